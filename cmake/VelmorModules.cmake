@@ -1,0 +1,38 @@
+# velmor_add_extension(<target> MODULE <name> OUTPUT_DIR <dir>
+#                      SOURCES <src...> [LINK <libs...>] [WITH_RUNTIME] [PRIMARY_ONLY])
+#
+# Builds the CPython extension module <name> once per interpreter of VELMOR_PY_TAGS
+# (only for the primary one with PRIMARY_ONLY). Each build is the target <target>_<tag>,
+# links velmor_runtime_<tag> with WITH_RUNTIME, and is written to <dir>/<name><EXT_SUFFIX>,
+# so one folder holds the builds of every interpreter side by side. Modules are linked
+# with -Bsymbolic so two modules' identically named symbols never bind to each other,
+# and never against libpython: the interpreter provides the C API.
+function(velmor_add_extension target)
+  cmake_parse_arguments(ARG "WITH_RUNTIME;PRIMARY_ONLY" "MODULE;OUTPUT_DIR" "SOURCES;LINK" ${ARGN})
+  if(ARG_PRIMARY_ONLY)
+    set(tags ${VELMOR_PRIMARY_TAG})
+  else()
+    set(tags ${VELMOR_PY_TAGS})
+  endif()
+  foreach(tag IN LISTS tags)
+    set(t ${target}_${tag})
+    add_library(${t} MODULE ${ARG_SOURCES})
+    set_target_properties(${t} PROPERTIES
+      PREFIX ""
+      OUTPUT_NAME "${ARG_MODULE}"
+      SUFFIX "${VELMOR_PY_${tag}_SUFFIX}"
+      LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
+    target_include_directories(${t} SYSTEM PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
+    target_link_options(${t} PRIVATE -Wl,-Bsymbolic)
+    if(ARG_WITH_RUNTIME)
+      target_link_libraries(${t} PRIVATE velmor_runtime_${tag})
+    endif()
+    foreach(lib IN LISTS ARG_LINK)
+      if(TARGET ${lib}_${tag})
+        target_link_libraries(${t} PRIVATE ${lib}_${tag})
+      else()
+        target_link_libraries(${t} PRIVATE ${lib})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,6 @@
+set(SOURCES
+  netcore_version.cpp
+  pal.cpp
+  strux.cpp
+  trace.cpp
+)

@@ -1,0 +1,12 @@
+"""Shared fixtures of the Python suites: the built tree is on PYTHONPATH (set by ./run)."""
+import os
+import pathlib
+
+import pytest
+
+BUILD_DIR = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+
+
+@pytest.fixture(scope="session")
+def build_dir():
+    return BUILD_DIR
