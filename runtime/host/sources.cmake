@@ -3,4 +3,12 @@ set(SOURCES
   pal.cpp
   strux.cpp
   trace.cpp
+  clr_host.cpp
+  coreclr_init_exception.cpp
+  dynamic_library.cpp
+  error_bridge.cpp
+  exchange_host.cpp
+  host_environment.cpp
+  missing_method_error.cpp
+  object_host.cpp
 )

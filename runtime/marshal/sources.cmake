@@ -1,2 +1,36 @@
 set(SOURCES
+  arg_checks.cpp
+  byref_convert.cpp
+  datetime_convert.cpp
+  decimal_convert.cpp
+  guid_convert.cpp
+  nullable_convert.cpp
+  scalar_convert.cpp
+  bytes_convert.cpp
+  string_convert.cpp
+  version_convert.cpp
+  error_raisers.cpp
+  interned_ids.cpp
+  type_import.cpp
+  dependency_import.cpp
+  descriptor_types.cpp
+  module_support.cpp
+  pyinstaller_hooks.cpp
+  version_types.cpp
+  object_api_table.cpp
+  empty_callback_lists.cpp
+  safe_target_handle.cpp
+  wrapper_layout.cpp
+  host_access.cpp
+  host_state.cpp
+  object_marshal.cpp
+  sysobj_translate.cpp
+  type_functions.cpp
+  rightmost_super.cpp
+  base_slots.cpp
+  object_api.cpp
+  ucol_callbacks.cpp
+  list_callbacks.cpp
+  sequence_callbacks.cpp
+  iterator_callbacks.cpp
 )

@@ -1,0 +1,169 @@
+#include "error_bridge.h"
+
+#include "interned_ids.h"
+#include "py_owned.h"
+#include "string_convert.h"
+
+namespace {
+
+// The pending error as three owned, normalised references (cleared from the thread state).
+struct FetchedError {
+    PyOwned type;
+    PyOwned value;
+    PyOwned traceback;
+
+    void fetch()
+    {
+#if PY_VERSION_HEX >= 0x030C0000
+        PyObject* raised = PyErr_GetRaisedException();
+        if (!raised)
+            return;
+        type.reset(Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(raised))));
+        traceback.reset(PyException_GetTraceback(raised));
+        value.reset(raised);
+#else
+        PyObject *t = nullptr, *v = nullptr, *tb = nullptr;
+        PyErr_Fetch(&t, &v, &tb);
+        PyErr_NormalizeException(&t, &v, &tb);
+        if (tb && v)
+            PyException_SetTraceback(v, tb);
+        type.reset(t);
+        value.reset(v);
+        traceback.reset(tb);
+#endif
+    }
+
+    void restore()
+    {
+#if PY_VERSION_HEX >= 0x030C0000
+        type.reset();
+        traceback.reset();
+        PyErr_SetRaisedException(value.release());
+#else
+        PyErr_Restore(type.release(), value.release(), traceback.release());
+#endif
+    }
+
+    void clear()
+    {
+        type.reset();
+        value.reset();
+        traceback.reset();
+    }
+
+    explicit operator bool() const { return static_cast<bool>(type); }
+};
+
+// The text the traceback module gives the error, or null (with or without an error set).
+PyObject* format_with_traceback_module(const FetchedError& error)
+{
+    PyOwned module(PyImport_ImportModule("traceback"));
+    if (!module)
+        return nullptr;
+    PyObject* name = error.traceback ? PyWrpIdTraceBack_FormatException
+                                     : PyWrpIdTraceBack_FormatExceptionOnly;
+    PyOwned formatter(PyObject_GetAttr(module.get(), name));
+    if (!formatter || !PyCallable_Check(formatter.get()))
+        return nullptr;
+    PyOwned lines(error.traceback
+                      ? PyObject_CallFunctionObjArgs(formatter.get(), error.type.get(), error.value.get(),
+                                                     error.traceback.get(), nullptr)
+                      : PyObject_CallFunctionObjArgs(formatter.get(), error.type.get(), error.value.get(),
+                                                     nullptr));
+    if (!lines)
+        return nullptr;
+    return PyUnicode_Join(PyWrpIdStr_Empty, lines.get());
+}
+
+// "name: value\ntraceback", "name: value" or "name:", or null when the name or the value's
+// text cannot be made.
+PyObject* fallback_text(const FetchedError& error)
+{
+    PyOwned name;
+    if (error.type) {
+        PyOwned qualname(PyObject_GetAttr(error.type.get(), PyWrpIdType_Qualname));
+        if (qualname && PyUnicode_Check(qualname.get()))
+            name.reset(qualname.release());
+        else {
+            PyErr_Clear();
+            name.reset(PyObject_Str(error.type.get()));
+        }
+    }
+    if (!name)
+        return nullptr;
+    PyOwned value_text;
+    if (error.value) {
+        value_text.reset(PyObject_Str(error.value.get()));
+        if (!value_text)
+            return nullptr;
+    }
+    PyOwned traceback_text;
+    if (error.traceback) {
+        traceback_text.reset(PyObject_Str(error.traceback.get()));
+        if (!traceback_text)
+            PyErr_Clear();
+    }
+    if (traceback_text && PyUnicode_GetLength(traceback_text.get()) > 0 && value_text)
+        return PyUnicode_FromFormat("%U: %U\n%U", name.get(), value_text.get(), traceback_text.get());
+    if (value_text)
+        return PyUnicode_FromFormat("%U: %U", name.get(), value_text.get());
+    return PyUnicode_FromFormat("%U:", name.get());
+}
+
+}  // namespace
+
+void on_clr_exception(PyObject* first, PyObject* second)
+{
+    PyOwned type_text(first);
+    PyOwned message(second);
+    PyObject* unknown = PyWrpIdTraceBack_Unknown;
+    PyOwned unknown_fallback;
+    if (!unknown) {  // names not interned yet: never format a null
+        unknown_fallback.reset(PyUnicode_FromString("<unknown>"));
+        unknown = unknown_fallback.get();
+    }
+    PyObject* a = first ? first : unknown;
+    PyObject* b = second ? second : unknown;
+    PyErr_Clear();
+    if (a && b && PyUnicode_Check(a) && PyUnicode_Check(b))
+        PyErr_Format(PyExc_RuntimeError, "Proxy error(%U): %U", a, b);
+    else
+        PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
+}
+
+int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
+{
+    if (!PyErr_Occurred())
+        return -1;
+    FetchedError error;
+    error.fetch();
+
+    PyOwned text;
+    FetchedError held;  // the error met while formatting, if any
+    if (error.value)
+        text.reset(format_with_traceback_module(error));
+    if (!text) {
+        held.fetch();
+        text.reset(fallback_text(error));
+    }
+    error.clear();  // the error that was pending stays cleared in every case
+
+    int result = -1;
+    if (text) {
+        PyStringArg made = {-1, 0, nullptr};
+        if (fn_conv_py_string_to_clr_string_value(text.get(), &made)) {
+            *view = made;
+            *text_out = text.release();
+            result = 0;
+        }
+    }
+    if (held) {
+        if (PyErr_Occurred())
+            held.clear();
+        else
+            held.restore();
+    }
+    if (PyErr_Occurred())
+        PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
+    return result;
+}

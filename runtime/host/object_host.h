@@ -1,0 +1,61 @@
+// The managed object services behind every wrapper: string form, hash, equality, type tests,
+// the managed type and disposal. Bound once, on first use; a failed binding is final.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+class HostEnvironment;
+struct VariantArg;
+
+class ObjectHost {
+public:
+    static ObjectHost* get_instance();
+
+    bool set_method_ptr(const HostEnvironment& host, const char* method, void** slot);
+    bool is_not_valid() const { return not_valid_; }
+    const std::string& error_msg() const { return error_; }
+
+    // Forwarders. They do not test validity: a module whose object host is not valid fails its
+    // import, so no wrapper can reach them.
+    int to_string_of_obj(void* handle, PyObject** text) const;
+    int to_string_of_stc(void* handle, PyObject** text) const;
+    int32_t get_hash_code_of_obj(void* handle) const;
+    int32_t get_hash_code_of_stc(void* handle) const;
+    bool equals_of_obj(void* handle, VariantArg* other) const;
+    bool equals_of_stc(void* handle, VariantArg* other) const;
+    int is_type_of(void* type_handle, VariantArg* value) const;
+    int get_type_name(VariantArg* value, PyObject** name) const;
+    int get_obj_type(void* handle, void** type) const;
+    int get_stc_type(void* handle, void** type) const;
+    void dispose(void* handle) const;
+
+    enum Slot {
+        kToStringOfObj,
+        kToStringOfStc,
+        kGetHashOfObj,
+        kGetHashOfStc,
+        kIsEqualsOfObj,
+        kIsEqualsOfStc,
+        kIsTypeOf,
+        kGetTypeName,
+        kGetObjType,
+        kGetStcType,
+        kDispose,
+        kSlotCount
+    };
+    void* slot(Slot which) const { return slots_[which]; }
+
+private:
+    ObjectHost();
+
+    void* slots_[kSlotCount] = {};
+    const char* assembly_name_ = nullptr;
+    bool not_valid_ = false;
+    std::string error_;
+};

@@ -1,0 +1,41 @@
+#include "byref_convert.h"
+
+int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
+    if (!PyList_CheckExact(value) || PyList_GET_SIZE(value) == 0) {
+        PyErr_Format(PyExc_TypeError, "argument should be list contains default value, not '%.200s'",
+                     Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    param->list = value;
+    return param->converter(PyList_GET_ITEM(value, 0), param->dest) == 1;
+}
+
+int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list) {
+    if (!PyList_CheckExact(value)) {
+        PyErr_Format(PyExc_TypeError, "argument should be empty list, not '%.200s'", Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    *list = value;
+    return 1;
+}
+
+int fn_push_parbyref_outvalue(PyObject* list, PyObject* value) {
+    if (value == nullptr) {
+        if (!PyErr_Occurred()) {
+            PyErr_BadInternalCall();
+        }
+        return -1;
+    }
+    if (!PyList_Check(list)) {
+        Py_DECREF(value);
+        PyErr_BadInternalCall();
+        return -1;
+    }
+    if (PyList_GET_SIZE(list) > 0) {
+        // Steals the reference, on failure too.
+        return PyList_SetItem(list, 0, value) < 0 ? -1 : 0;
+    }
+    const int rc = PyList_Append(list, value);
+    Py_DECREF(value);
+    return rc < 0 ? -1 : 0;
+}

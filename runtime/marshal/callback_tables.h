@@ -1,0 +1,57 @@
+// The tables of native functions that a module hands its managed exchange type at start-up.
+// The managed side addresses every entry by position: order and counts never change, and an
+// entry whose function is still to come holds a null pointer at its final position.
+#pragma once
+
+#include <cstddef>
+
+extern "C" {
+
+// Registration 6: the object API, shared by both modules (common runtime).
+extern void* m_py_obj_api_callbacks[4];
+
+// Registrations 7 to 9. The common runtime defines them as weak lists of a single null pointer
+// (what the core module hands over); the 3D runtime library defines the full lists, which take
+// their place. The runtime's start-up refers to them, but the 3D library comes before the common
+// one on the link line, so the 3D module must itself name one of its lists or tables to have the
+// full ones linked in.
+extern void** m_all_statconceptp_pytocsfx[];
+extern void** m_all_genconcptp_pytocsfx[];
+extern void* m_all_regltp_pytocsfx[];
+
+}  // extern "C"
+
+constexpr std::size_t kObjApiCallbackCount = 4;
+constexpr std::size_t kStaticTableCount = 9;
+constexpr std::size_t kGenericTableCount = 46;
+constexpr std::size_t kReverseCallCount = 23;
+
+// The static tables, for tests that check the layout. Entries, then the terminator where the
+// table has one.
+namespace callback_tables {
+extern void* m_py_read_callbacks[12];
+extern void* m_py_write_callbacks[16];
+extern void* m_py_buffer_callbacks[4];
+extern void* m_py_iter_callbacks[2];
+extern void* m_py_ucol_callbacks[8];
+extern void* m_py_olist_callbacks[8];
+extern void* m_py_oseq_callbacks[4];
+extern void* m_py_rawio_callbacks[14];
+extern void* m_py_tpfuncs_callbacks[4];
+
+// The generic tables whose position tests pin down.
+extern void* m_pygn_pyiter_1C150A13_pytocsfx[1];
+extern void* m_pygn_pyiter_E2EB6BB6_pytocsfx[1];
+extern void* m_pygn_pyseq_289FE3BD_pytocsfx[1];
+extern void* m_pygn_pyseq_A987E49E_pytocsfx[1];
+}  // namespace callback_tables
+
+// Strong lists of a single null pointer, for a module that wants to state the core module's
+// registrations explicitly (the weak defaults above give the same). Expand once, at namespace
+// scope, in one source of a module that does not link the 3D runtime library.
+#define VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()              \
+    extern "C" {                                          \
+    void** m_all_statconceptp_pytocsfx[1] = {nullptr};    \
+    void** m_all_genconcptp_pytocsfx[1] = {nullptr};      \
+    void* m_all_regltp_pytocsfx[1] = {nullptr};           \
+    }

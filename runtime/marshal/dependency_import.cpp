@@ -1,0 +1,84 @@
+#include "dependency_import.h"
+
+#include "error_raisers.h"
+#include "interned_ids.h"
+#include "version_types.h"
+
+namespace {
+
+#define VELMOR_DEPENDENCY_PREFIX "Unable to import module dependencies. Cannot import the %U module. "
+
+// A dependency's version attribute, checked to be a version object before it is read.
+// attribute_text is the name as the error texts give it.
+PyObject* get_version_attribute(PyObject* module, PyObject* module_name, PyObject* attribute,
+                                const char* attribute_text) {
+  PyObject* value = PyObject_GetAttr(module, attribute);
+  if (value == nullptr) {
+    PyErr_Clear();  // the text replaces the AttributeError
+    PyErr_Format(PyExc_ImportError,
+                 VELMOR_DEPENDENCY_PREFIX
+                 "The %U module found does not have '%s' attribute to check version compatibility.",
+                 module_name, module_name, attribute_text);
+    return nullptr;
+  }
+  if (!PyShVersionAttr_IsVersionLayout(value, module_name)) {
+    PyErr_Format(PyExc_ImportError,
+                 VELMOR_DEPENDENCY_PREFIX
+                 "The '%s' attribute of the %U module found is not a version object ('%.200s').",
+                 module_name, attribute_text, module_name, Py_TYPE(value)->tp_name);
+    Py_DECREF(value);
+    return nullptr;
+  }
+  return value;
+}
+
+}  // namespace
+
+PyObject* PyShImport_ImportRefModule(PyObject* module_name, const int32_t* referenced) {
+  // The attribute names are interned at module init; make them if this runs first.
+  if (PyWrpIdOwn_Version == nullptr && fn_intern_static_ucso() < 0) return nullptr;
+  PyObject* module = PyImport_Import(module_name);
+  if (module == nullptr) {
+    PyShlErr_DependencyImportError(module_name);
+    return nullptr;
+  }
+  PyObject* version = get_version_attribute(module, module_name, PyWrpIdOwn_Version, "VERSION");
+  if (version == nullptr) {
+    Py_DECREF(module);
+    return nullptr;
+  }
+  if (PyShVersionAttr_Compare(referenced, version) > 0) {
+    PyErr_Format(PyExc_ImportError,
+                 VELMOR_DEPENDENCY_PREFIX
+                 "The %U module found has a version ('%U') that is lower than the referenced version of that "
+                 "module ('%i.%i.%i.%i').",
+                 module_name, module_name, PyShVersionAttr_GetView(version), referenced[0], referenced[1],
+                 referenced[2], referenced[3]);
+    Py_DECREF(version);
+    Py_DECREF(module);
+    return nullptr;
+  }
+  PyObject* threshold = get_version_attribute(module, module_name, PyWrpIdOwn_BackwardCompatibilityThreshold,
+                                              "BACKWARD_COMPATIBILITY_THRESHOLD");
+  if (threshold == nullptr) {
+    Py_DECREF(version);
+    Py_DECREF(module);
+    return nullptr;
+  }
+  if (PyShVersionAttr_Compare(referenced, threshold) < 0) {
+    PyErr_Format(PyExc_ImportError,
+                 VELMOR_DEPENDENCY_PREFIX
+                 "The installed version of the module ('%U') is not compatible with the referenced version of the "
+                 "module ('%i.%i.%i.%i'). The installed version of the module is not compatible with the module "
+                 "versions < '%U'.",
+                 module_name, PyShVersionAttr_GetView(version), referenced[0], referenced[1], referenced[2],
+                 referenced[3], PyShVersionAttr_GetView(threshold));
+    Py_DECREF(threshold);
+    Py_DECREF(version);
+    Py_DECREF(module);
+    return nullptr;
+  }
+  Py_DECREF(threshold);
+  Py_DECREF(version);
+  return module;
+}

@@ -1,0 +1,32 @@
+// The runtime's Python error raisers. Each one leaves an exception set; when an exception is
+// already pending, the pending one (normalised) becomes both the cause and the context of
+// the new one.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdarg>
+
+// The chaining rule itself; with nothing pending it simply raises.
+void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...);
+void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args);
+// A fixed text, chained when an exception is pending.
+void PyShlErr_ChainOrFormat(PyObject* exception_type, const char* text);
+
+void PyShlErr_UnableToImportModule(PyObject* module_name);
+void PyShlErr_UnableToImportFunction(PyObject* function_name, PyObject* module_name);
+void PyShlErr_UnableToImportType(PyObject* type_name, PyObject* module_name);
+void PyShlErr_UnableToImportNestedType(const char* outer_type_name, PyObject* nested_name);
+void PyShlErr_DependencyImportError(PyObject* module_name);
+void PyShlErr_ModulePyInitError(const char* module_name, int code);
+void PyShlErr_ModuleInitializationInternalError(int code);
+void PyShlErr_ModuleInitializationInternalError(int code, const char* name);
+void PyShlErr_ModuleInitializationInternalError(int code, const char* name, const char* other_name);
+void PyShlErr_TypeInitializationInternalError(int code, const char* name);
+void PyShlErr_TypeInitializationInternalError(int code, const char* name, const char* other_name);
+void PyShlErr_CapsuleImportError(const char* capsule_name);
+// TypeError with the message, then "enum type '%s' is not initialized" chained onto it.
+void PyShlErr_EnumTypeInitialization(const char* message, const char* enum_name);

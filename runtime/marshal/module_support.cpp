@@ -1,0 +1,82 @@
+#include "module_support.h"
+
+#include "error_raisers.h"
+#include "interned_ids.h"
+
+namespace {
+
+// Sets a mark in the type's own dictionary and drops the lookup caches that may hold the old value.
+int set_type_mark(PyTypeObject* type, PyObject* const& name, PyObject* value) {
+  // The names are interned at module init; make them if this runs first.
+  if (name == nullptr && fn_intern_static_ucso() < 0) return -1;
+  if (type->tp_dict == nullptr) {
+    PyErr_Format(PyExc_SystemError, "type '%s' is not ready", type->tp_name);
+    return -1;
+  }
+  if (PyDict_SetItem(type->tp_dict, name, value) < 0) return -1;
+  PyType_Modified(type);
+  return 0;
+}
+
+// The type's own mark, borrowed; null when it has no dictionary or no mark. Never raises.
+PyObject* own_host_mark(PyObject* obj) {
+  PyObject* dict = Py_TYPE(obj)->tp_dict;
+  if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr) return nullptr;
+  PyObject* mark = PyDict_GetItemWithError(dict, PyWrpIdMarkattr_VelmorClrHost);
+  if (mark == nullptr) PyErr_Clear();
+  return mark;
+}
+
+}  // namespace
+
+int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name) {
+  if (PyType_Ready(type) < 0) {
+    PyShlErr_TypeInitializationInternalError(-1015, type->tp_name);
+    return -1;
+  }
+  Py_INCREF(type);
+  if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(type)) < 0) {
+    // PyModule_GetDef raises for a non-module, which would replace the error being chained.
+    PyModuleDef* def = PyModule_Check(module) ? PyModule_GetDef(module) : nullptr;
+    const char* module_name = def != nullptr && def->m_name != nullptr ? def->m_name : "?";
+    PyShlErr_TypeInitializationInternalError(-1014, module_name, type->tp_name);
+    Py_DECREF(type);
+    return -1;
+  }
+  return 0;
+}
+
+int fn_set_fnlt_handle_markattr(PyTypeObject* type) {
+  return set_type_mark(type, PyWrpIdMarkattr_Handle, Py_Ellipsis);
+}
+
+bool fn_set_obj_type_host_markattr(PyTypeObject* type) {
+  return set_type_mark(type, PyWrpIdMarkattr_VelmorClrHost, Py_None) == 0;
+}
+
+bool fn_set_stc_type_host_markattr(PyTypeObject* type) {
+  return set_type_mark(type, PyWrpIdMarkattr_VelmorClrHost, Py_Ellipsis) == 0;
+}
+
+bool fn_is_refobj_has_host_markattr(PyObject* obj) { return own_host_mark(obj) == Py_None; }
+
+bool fn_is_instance_has_host_markattr(PyObject* obj, int* is_value_type) {
+  PyObject* mark = own_host_mark(obj);
+  if (mark == Py_None) {
+    *is_value_type = 0;
+    return true;
+  }
+  if (mark == Py_Ellipsis) {
+    *is_value_type = 1;
+    return true;
+  }
+  return false;
+}
+
+bool PyShlObject_HasLength(PyObject* obj) {
+  PyTypeObject* type = Py_TYPE(obj);
+  return (type->tp_as_sequence != nullptr && type->tp_as_sequence->sq_length != nullptr) ||
+         (type->tp_as_mapping != nullptr && type->tp_as_mapping->mp_length != nullptr);
+}
+
+bool PyShlObject_HasIter(PyObject* obj) { return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj); }

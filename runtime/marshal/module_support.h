@@ -1,0 +1,27 @@
+// Adding types to a module, the type marks and two object-capability tests.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+// Readies the type and adds it to the module under name. 0, or -1 with an ImportError
+// (-1015 when the type cannot be readied, -1014 when it cannot be added).
+int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);
+
+// Marks live in the type's own dictionary; the tests never look at the bases.
+// "_vlmsc2p_handle" = Ellipsis. 0, or -1 with an exception.
+int fn_set_fnlt_handle_markattr(PyTypeObject* type);
+// "_velmor_clr_host" = None (reference type) or Ellipsis (value type). True when set.
+bool fn_set_obj_type_host_markattr(PyTypeObject* type);
+bool fn_set_stc_type_host_markattr(PyTypeObject* type);
+// True when the object's type maps "_velmor_clr_host" to None.
+bool fn_is_refobj_has_host_markattr(PyObject* obj);
+// True when the mark is None (0 stored) or Ellipsis (1 stored).
+bool fn_is_instance_has_host_markattr(PyObject* obj, int* is_value_type);
+
+// The type has a sequence or a mapping length slot.
+bool PyShlObject_HasLength(PyObject* obj);
+// The type has tp_iter, or the object passes PySequence_Check.
+bool PyShlObject_HasIter(PyObject* obj);

@@ -1,0 +1,337 @@
+#include "object_marshal.h"
+
+#include <datetime.h>
+
+#include "host_access.h"
+#include "interned_ids.h"
+#include "py_owned.h"
+#include "safe_target_handle.h"
+#include "sysobj_translate.h"
+#include "type_import.h"
+#include "wrapper_layout.h"
+
+namespace {
+
+// How the object's type stores a handle, if it does.
+enum class Layout { none, wrapper, brenlow };
+
+Layout layout_of(PyObject* obj)
+{
+    if (fn_has_wrapper_layout(Py_TYPE(obj)))
+        return Layout::wrapper;
+    if (fn_is_brenlow_instance(obj))
+        return Layout::brenlow;
+    return Layout::none;
+}
+
+// The kind word of an inline handle; the sibling classes hold reference objects only.
+int32_t inline_kind(PyObject* obj, Layout layout)
+{
+    return layout == Layout::wrapper ? reinterpret_cast<PySealTpObject*>(obj)->kind : kVariantRefHandle;
+}
+
+// "_vlmsc2p_handle" of the object, or null (a failed lookup is cleared).
+PyObject* handle_attribute(PyObject* obj)
+{
+    if (PyWrpIdMarkattr_Handle == nullptr)
+        return nullptr;
+    PyObject* attribute = PyObject_GetAttr(obj, PyWrpIdMarkattr_Handle);
+    if (attribute == nullptr)
+        PyErr_Clear();
+    return attribute;
+}
+
+// The "_velmor_clr_host" entry of the type's own dictionary (borrowed), or null. Never raises.
+PyObject* own_host_mark(PyObject* obj)
+{
+    PyObject* dict = Py_TYPE(obj)->tp_dict;
+    if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr)
+        return nullptr;
+    return PyDict_GetItem(dict, PyWrpIdMarkattr_VelmorClrHost);
+}
+
+// Step 4 of the readers: the type's own mark says which kind the inline handle is. The sibling
+// classes carry no mark of ours but are known to hold reference objects.
+bool read_by_type_mark(PyObject* obj, Layout layout, bool ref_only, VariantArg* out)
+{
+    if (layout == Layout::none)
+        return false;
+    PyObject* mark = own_host_mark(obj);
+    int32_t kind;
+    if (mark == Py_None || (mark == nullptr && layout == Layout::brenlow))
+        kind = kVariantRefHandle;
+    else if (mark == Py_Ellipsis && !ref_only)
+        kind = kVariantStructHandle;
+    else
+        return false;
+    out->kind = kind;
+    out->value = fn_inline_handle(obj);
+    return true;
+}
+
+int read_handle(PyObject* obj, bool ref_only, VariantArg* out)
+{
+    if (obj == Py_None)
+        return 0;
+    Layout layout = layout_of(obj);
+    void* value = nullptr;
+    int32_t kind = kVariantRefHandle;
+    if (PyObject* attribute = handle_attribute(obj)) {
+        if (attribute == Py_Ellipsis) {
+            // Inline handles are read only from objects whose layout holds one.
+            if (layout != Layout::none) {
+                kind = inline_kind(obj, layout);
+                if (!ref_only || kind == kVariantRefHandle)
+                    value = fn_inline_handle(obj);
+            }
+        } else if (fn_is_safe_target_handle(attribute)) {
+            value = fn_safe_target_handle_value(attribute);
+            kind = kVariantRefHandle;
+        }
+        Py_DECREF(attribute);
+    }
+    if (value != nullptr) {
+        out->kind = kind;
+        out->value = value;
+        return 1;
+    }
+    return read_by_type_mark(obj, layout, ref_only, out) ? 1 : 0;
+}
+
+bool is_instance_of_imported(PyObject* obj, PyObject* module_name, PyObject* type_name, int* result)
+{
+    PyOwned type(PyShImport_ImportType(module_name, type_name));
+    if (!type)
+        return false;
+    *result = PyObject_IsInstance(obj, type.get());
+    return *result >= 0;
+}
+
+bool set_kind(VariantArg* out, int32_t kind)
+{
+    out->kind = kind;
+    return true;
+}
+
+// Kinds 2 and 6 carry a Python object; the others a handle.
+bool carries_py_object(const VariantArg& value)
+{
+    return value.kind == kInLentPyObject || value.kind == kInOwnedPyObject;
+}
+
+PyObject* take_py_object(const VariantArg& value)
+{
+    PyObject* obj = static_cast<PyObject*>(value.value);
+    if (obj == nullptr) {
+        PyErr_SetString(PyExc_SystemError, "a Python object value from the managed side is null");
+        return nullptr;
+    }
+    // A lent object gets our own reference; an owned one is taken over.
+    if (value.kind == kInLentPyObject)
+        Py_INCREF(obj);
+    return obj;
+}
+
+}  // namespace
+
+PyObject* fn_new_unbound_instance(PyTypeObject* type)
+{
+    if (type->tp_new == nullptr) {
+        PyErr_Format(PyExc_TypeError, "cannot create '%.200s' instances", type->tp_name);
+        return nullptr;
+    }
+    // An empty argument tuple rather than null: the generated tp_new ignores its arguments, and
+    // a type whose tp_new reads them (object's own among them) must not be handed null.
+    PyOwned args(PyTuple_New(0));
+    if (!args)
+        return nullptr;
+    return type->tp_new(type, args.get(), nullptr);
+}
+
+int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
+{
+    out->value = obj;
+    if (obj == Py_None) {
+        out->kind = kVariantRefHandle;
+        out->value = nullptr;
+        return 1;
+    }
+    PyTypeObject* type = Py_TYPE(obj);
+    if (type == &PyBool_Type)
+        return set_kind(out, kVariantBool);
+    if (type == &PyLong_Type)
+        return set_kind(out, kVariantInt);
+    if (PyType_HasFeature(type, Py_TPFLAGS_LONG_SUBCLASS)) {
+        // Integer subclasses pass as integers only when they are enumeration types themselves,
+        // which no instance is; the rest go on to the later tests.
+        int is_enum_type = 0;
+        if (!is_instance_of_imported(obj, PyWrpIdModuleName_Enum, PyWrpIdTypeName_EnumType, &is_enum_type))
+            return 0;
+        if (is_enum_type)
+            return set_kind(out, kVariantInt);
+    }
+    if (PyFloat_Check(obj))
+        return set_kind(out, kVariantFloat);
+
+    int found = 0;
+    if (!is_instance_of_imported(obj, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple, &found))
+        return 0;
+    if (found)
+        return set_kind(out, kVariantDecimalTuple);
+    if (!is_instance_of_imported(obj, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_Decimal, &found))
+        return 0;
+    if (found)
+        return set_kind(out, kVariantDecimal);
+    if (!is_instance_of_imported(obj, PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid, &found))
+        return 0;
+    if (found)
+        return set_kind(out, kVariantUuid);
+
+    PyDateTime_IMPORT;
+    if (PyDateTimeAPI == nullptr)
+        return 0;
+    if (PyDelta_Check(obj))
+        return set_kind(out, kVariantTimeDelta);
+    if (PyDateTime_Check(obj))
+        return set_kind(out, kVariantDateTime);
+    if (PyDate_Check(obj))
+        return set_kind(out, kVariantDate);
+    if (PyTime_Check(obj))
+        return set_kind(out, kVariantTime);
+
+    if (PyType_HasFeature(type, Py_TPFLAGS_UNICODE_SUBCLASS))
+        return set_kind(out, kVariantStr);
+    if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) ||
+         type == &PyMemoryView_Type) &&
+        PyObject_CheckBuffer(obj))
+        return set_kind(out, kVariantBytes);
+    if (type == &PyList_Type)
+        return set_kind(out, kVariantList);
+    if (type == &PyTuple_Type)
+        return set_kind(out, kVariantTuple);
+
+    VariantArg handle{kVariantRefHandle, nullptr};
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &handle)) {
+        *out = handle;
+        return 1;
+    }
+    PyErr_SetString(PyExc_TypeError, "unknown variant type");
+    return 0;
+}
+
+int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out)
+{
+    return read_handle(obj, false, out);
+}
+
+int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
+{
+    if (obj == Py_None) {
+        out->kind = kVariantRefHandle;
+        out->value = nullptr;
+        return 1;
+    }
+    return read_handle(obj, false, out);
+}
+
+int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out)
+{
+    VariantArg value{kVariantRefHandle, nullptr};
+    if (!read_handle(obj, true, &value))
+        return 0;
+    *out = value.value;
+    return 1;
+}
+
+int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out)
+{
+    *out = nullptr;
+    PyObject* attribute = handle_attribute(obj);
+    if (attribute == nullptr)
+        return 0;
+    if (fn_is_safe_target_handle(attribute))
+        *out = fn_safe_target_handle_value(attribute);
+    Py_DECREF(attribute);
+    return *out != nullptr ? 1 : 0;
+}
+
+PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type)
+{
+    if (handle == nullptr)
+        Py_RETURN_NONE;
+    PyObject* instance = fn_new_unbound_instance(type);
+    if (instance == nullptr) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    fn_inline_handle(instance) = handle;
+    return instance;
+}
+
+PyObject* fn_conv_clr_derivltp_to_py_derivltp(void* handle, PyTypeObject* type)
+{
+    if (handle == nullptr)
+        Py_RETURN_NONE;
+    if (PyShSafeTargetHandle_New == nullptr) {
+        fn_release_clr_handle(handle);
+        PyErr_Format(PyExc_TypeError, "cannot bind a '%.200s' object: safe target handles are not available",
+                     type->tp_name);
+        return nullptr;
+    }
+    PyOwned safe_handle(PyShSafeTargetHandle_New(handle, type));
+    if (!safe_handle) {
+        // The safe target handle did not take the handle over.
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    // From here on releasing the safe target handle releases the managed handle.
+    PyOwned instance(fn_new_unbound_instance(type));
+    if (!instance)
+        return nullptr;
+    if (PyObject_SetAttr(instance.get(), PyWrpIdMarkattr_Handle, safe_handle.get()) < 0)
+        return nullptr;
+    return instance.release();
+}
+
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp(const VariantArg& value, PyTypeObject* type)
+{
+    if (carries_py_object(value))
+        return take_py_object(value);
+    return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
+}
+
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(const VariantArg& value, PyTypeObject* type)
+{
+    if (carries_py_object(value))
+        return take_py_object(value);
+    if (PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE))
+        return fn_conv_clr_derivltp_to_py_derivltp(value.value, type);
+    return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
+}
+
+PyObject* fn_conv_clr_icnpt_to_py_icnpt(const VariantArg& value, PyTypeObject* type)
+{
+    if (carries_py_object(value))
+        return take_py_object(value);
+    return fn_conv_clr_sealtp_to_py_sealtp(value.value, type);
+}
+
+PyObject* fn_py_return_none()
+{
+    Py_RETURN_NONE;
+}
+
+extern "C" void PyShWrp_FreeGcHandlePtr(void* handle)
+{
+    fn_release_clr_handle(handle);
+}
+
+extern "C" void PyShWrp_FreeTwinOriginObj(const VariantArg* value)
+{
+    if (value == nullptr)
+        return;
+    if (value->kind == kInOwnedPyObject)
+        Py_XDECREF(static_cast<PyObject*>(value->value));
+    else if (value->kind == kInOwnedHandle)
+        fn_release_clr_handle(value->value);
+}

@@ -1,0 +1,47 @@
+// Object references across the managed boundary: Python values into VariantArg, the handle
+// behind a wrapper object, new wrapper objects for returned handles, and the release of what
+// a value from the managed side owns. Converters to the managed side return 1 or 0; those
+// from it return a new reference (None for a null handle) or null with an exception, and own
+// the handle passed in from the call on.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include "variant_arg.h"
+
+// A value of the managed `object` type; 0 with TypeError "unknown variant type" when no kind fits.
+int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out);
+
+// The handle readers. They set no exception when the object is no wrapper; only objects whose
+// type has the wrapper instance layout (or holds a safe target handle) are read.
+int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out);
+// As above, None giving {0, null}.
+int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out);
+// Reference objects only: value-type wrappers are refused.
+int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out);
+// Only a safe target handle in "_vlmsc2p_handle"; 1 when its handle is not null.
+int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out);
+
+// A wrapper of exactly `type` holding the handle; the type's tp_new leaves the handle unset.
+PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type);
+// An instance of a Python-implementable interface type bound through a safe target handle.
+PyObject* fn_conv_clr_derivltp_to_py_derivltp(void* handle, PyTypeObject* type);
+// Kind 2 (and 6): the Python object itself; any other kind is a handle for the forms above.
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp(const VariantArg& value, PyTypeObject* type);
+PyObject* fn_conv_clr_twinorgntp_to_py_twinorgntp_of_externtp(const VariantArg& value, PyTypeObject* type);
+PyObject* fn_conv_clr_icnpt_to_py_icnpt(const VariantArg& value, PyTypeObject* type);
+
+PyObject* fn_py_return_none();
+
+// A new instance from the type's tp_new alone (no tp_init): handle unset, kind word set.
+PyObject* fn_new_unbound_instance(PyTypeObject* type);
+
+extern "C" {
+// Releases a non-null reference-object handle.
+void PyShWrp_FreeGcHandlePtr(void* handle);
+// Releases what a value from the managed side owns: kind 6 its Python reference, kind 0 its handle.
+void PyShWrp_FreeTwinOriginObj(const VariantArg* value);
+}

@@ -1,0 +1,250 @@
+#include "raw_stream_callbacks.h"
+
+#include "buffer_view.h"
+#include "error_raisers.h"
+#include "interned_ids.h"
+#include "py_owned.h"
+#include "scalar_convert.h"
+
+namespace {
+
+// method(view over the memory); the loan ends before this returns, whatever the method did.
+PyObject* call_with_view(PyObject* file, PyObject* method, const void* data, int32_t length, int32_t readonly)
+{
+    PyOwned view(fn_create_shlbuffer_view(const_cast<void*>(data), length, readonly));
+    if (!view)
+        return nullptr;
+    PyOwned result(PyObject_CallMethodObjArgs(file, method, view.get(), nullptr));
+    if (fn_release_shlbuffer_view(view.get()) < 0)
+        return nullptr;
+    return result.release();
+}
+
+// The count a write or readinto reported: 0 for None, else an int32 from 0 to `length`.
+// A count beyond what was lent would make the managed side trust bytes that never moved.
+int32_t count_of(PyObject* result, int32_t length, const char* method)
+{
+    if (result == Py_None)
+        return 0;
+    int32_t count = 0;
+    if (!fn_conv_py_long_to_clr_int32(result, &count))
+        return -1;
+    if (count < 0 || count > length) {
+        PyErr_Format(PyExc_OSError, "raw %s() returned invalid length %d (should have been between 0 and %d)",
+                     method, count, length);
+        return -1;
+    }
+    return count;
+}
+
+// A position from "seek" or "tell": an int64 of 0 or more, or false with the error set.
+bool position_of(PyObject* result, int64_t* position)
+{
+    if (!fn_conv_py_long_to_clr_int64(result, position))
+        return false;
+    if (*position < 0) {
+        PyErr_Format(PyExc_OSError, "Raw stream returned invalid position %lld", static_cast<long long>(*position));
+        return false;
+    }
+    return true;
+}
+
+// "closed" as exactly a bool: 1 closed, 0 open, -1 failure.
+int is_closed(PyObject* file)
+{
+    PyOwned closed(PyObject_GetAttr(file, PyWrpIdRawIo_Closed));
+    if (!closed) {
+        PyShlErr_ChainFormat(PyExc_TypeError, "An error occurred while checking if the stream is closed");
+        return -1;
+    }
+    if (Py_TYPE(closed.get()) != &PyBool_Type) {
+        PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(closed.get())->tp_name);
+        PyShlErr_ChainFormat(PyExc_TypeError, "An error occurred while checking if the stream is closed");
+        return -1;
+    }
+    return closed.get() == Py_True ? 1 : 0;
+}
+
+// method() as exactly a bool: 1, 0, or -1 with the error set.
+int bool_call(PyObject* file, PyObject* method)
+{
+    PyOwned result(PyObject_CallMethodObjArgs(file, method, nullptr));
+    if (!result)
+        return -1;
+    if (Py_TYPE(result.get()) != &PyBool_Type) {
+        PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(result.get())->tp_name);
+        return -1;
+    }
+    return result.get() == Py_True ? 1 : 0;
+}
+
+int32_t capability(PyObject* file, PyObject* method)
+{
+    const int closed = is_closed(file);
+    if (closed != 0)
+        return closed > 0 ? 0 : -1;
+    return bool_call(file, method);
+}
+
+// Steps 2 to 5 of the length: -2 not seekable, 0 with the end in `end`, -1 failure.
+int64_t seek_to_end_and_back(PyObject* file, int64_t* end)
+{
+    const int seekable = bool_call(file, PyWrpIdRawIo_Seekable);
+    if (seekable <= 0)
+        return seekable == 0 ? -2 : -1;
+    PyOwned zero(PyLong_FromLong(0));
+    PyOwned from_current(PyLong_FromLong(1));
+    PyOwned from_end(PyLong_FromLong(2));
+    if (!zero || !from_current || !from_end)
+        return -1;
+    PyOwned current(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, zero.get(), from_current.get(), nullptr));
+    if (!current)
+        return -1;
+    PyOwned last(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, zero.get(), from_end.get(), nullptr));
+    if (!last)
+        return -1;
+    PyOwned restored(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, current.get(), nullptr));
+    if (!restored)
+        return -1;
+    return position_of(last.get(), end) ? 0 : -1;
+}
+
+}  // namespace
+
+int32_t fn_clbk_rawio_write(PyObject* file, const void* data, int32_t length)
+{
+    PyOwned result(call_with_view(file, PyWrpIdRawIo_Write, data, length, 1));
+    if (!result)
+        return -1;
+    return count_of(result.get(), length, "write");
+}
+
+int32_t fn_clbk_rawio_write_byte(PyObject* file, uint8_t byte)
+{
+    uint8_t local = byte;
+    return fn_clbk_rawio_write(file, &local, 1);
+}
+
+int32_t fn_clbk_rawio_read(PyObject* file, void* buffer, int32_t length)
+{
+    PyOwned result(call_with_view(file, PyWrpIdRawIo_ReadInto, buffer, length, 0));
+    if (!result)
+        return -1;
+    return count_of(result.get(), length, "readinto");
+}
+
+int32_t fn_clbk_rawio_readbyte(PyObject* file)
+{
+    uint8_t local = 0;
+    PyOwned result(call_with_view(file, PyWrpIdRawIo_ReadInto, &local, 1, 0));
+    if (!result)
+        return -2;
+    if (result.get() == Py_None) {
+        PyErr_SetString(PyExc_OSError, "no bytes are available for reading");
+        return -2;
+    }
+    const int32_t count = count_of(result.get(), 1, "readinto");
+    if (count < 0)
+        return -2;
+    return count == 0 ? -1 : local;
+}
+
+int64_t fn_clbk_rawio_seek(PyObject* file, int64_t offset, int32_t whence)
+{
+    PyOwned py_offset(PyLong_FromLongLong(offset));
+    PyOwned py_whence(PyLong_FromLong(whence));
+    if (!py_offset || !py_whence)
+        return -1;
+    PyOwned result(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, py_offset.get(), py_whence.get(), nullptr));
+    if (!result)
+        return -1;
+    int64_t position = 0;
+    return position_of(result.get(), &position) ? position : -1;
+}
+
+int32_t fn_clbk_rawio_truncate(PyObject* file, int64_t length)
+{
+    PyOwned py_length(PyLong_FromLongLong(length));
+    if (!py_length)
+        return -1;
+    PyOwned truncated(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Truncate, py_length.get(), nullptr));
+    if (!truncated)
+        return -1;
+    // The managed convention for setting a length: a position past the new end moves to it.
+    // Failures of this fix-up are not the truncate's and are dropped.
+    PyOwned told(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Tell, nullptr));
+    if (!told) {
+        PyErr_Clear();
+        return 0;
+    }
+    int64_t position = 0;
+    if (!fn_conv_py_long_to_clr_int64(told.get(), &position)) {
+        PyErr_Clear();
+        return 0;
+    }
+    if (position >= 0 && length >= 0 && position > length) {
+        PyOwned from_start(PyLong_FromLong(0));
+        PyOwned moved(from_start ? PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, py_length.get(),
+                                                               from_start.get(), nullptr)
+                                 : nullptr);
+        if (!moved)
+            PyErr_Clear();
+    }
+    return 0;
+}
+
+int32_t fn_clbk_rawio_flush(PyObject* file)
+{
+    PyOwned result(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Flush, nullptr));
+    return result ? 0 : -1;
+}
+
+void fn_clbk_rawio_close(PyObject* file)
+{
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyOwned result(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Close, nullptr));
+    if (!result)
+        PyErr_WriteUnraisable(file);
+    PyErr_Restore(type, value, traceback);
+}
+
+int32_t fn_clbk_rawio_readable(PyObject* file)
+{
+    return capability(file, PyWrpIdRawIo_Readable);
+}
+
+int32_t fn_clbk_rawio_writable(PyObject* file)
+{
+    return capability(file, PyWrpIdRawIo_Writable);
+}
+
+int32_t fn_clbk_rawio_seekable(PyObject* file)
+{
+    return capability(file, PyWrpIdRawIo_Seekable);
+}
+
+int64_t fn_clbk_rawio_tell(PyObject* file)
+{
+    PyOwned result(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Tell, nullptr));
+    if (!result)
+        return -1;
+    int64_t position = 0;
+    return position_of(result.get(), &position) ? position : -1;
+}
+
+int64_t fn_clbk_rawio_length(PyObject* file)
+{
+    const int closed = is_closed(file);
+    if (closed != 0)
+        return closed > 0 ? -3 : -1;
+    int64_t end = 0;
+    const int64_t rc = seek_to_end_and_back(file, &end);
+    if (rc == -2)
+        return -2;
+    if (rc < 0) {
+        PyShlErr_ChainFormat(PyExc_TypeError, "While calculating the length of the stream, an error occurred.");
+        return -1;
+    }
+    return end;
+}

@@ -1,0 +1,215 @@
+// Records that cross between native code and the managed interop assembly.
+// The managed side reads and writes them with the same layout: fields in this
+// order, natural alignment of the 64-bit platform. The asserts below pin it.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+
+struct VariantArg;
+
+// A str lent without copying: code-point count (-1 for None), bytes per code
+// point (1, 2 or 4), the str's own storage. Callers start from {-1, 0, nullptr}.
+struct PyStringArg {
+    int32_t length;
+    int32_t char_size;
+    const void* data;
+};
+
+// A str-or-path argument: the view plus the str decoded from a non-str
+// argument (owned; released by the caller after the managed call).
+struct PyEphStrArg {
+    PyStringArg str;
+    PyObject* temp;
+};
+
+// A bytes-like object lent for one call. `view` points at caller storage of
+// the interpreter's buffer record (zero-filled); when `acquired` is 1 the
+// caller releases it with PyBuffer_Release, after a failed conversion too.
+struct PyBytesArg {
+    int32_t acquired;
+    Py_buffer* view;
+    const void* data;
+    int32_t length;
+};
+
+// A managed System.Version: count -1 for None, else 2 to 4 meaningful words.
+struct PySysVersionArg {
+    int32_t count;
+    int32_t major;
+    int32_t minor;
+    int32_t build;
+    int32_t revision;
+};
+
+// The view through which the nullable argument converters write one element.
+struct PyNullableGenArg {
+    uint32_t has_value;
+    void* value;
+};
+
+// Managed decimal: 96-bit unsigned mantissa in three words, then the flags
+// word (scale in bits 16-23, sign in bit 31).
+struct ClrDecimal {
+    uint32_t lo;
+    uint32_t mid;
+    uint32_t hi;
+    uint32_t flags;
+};
+
+// DateTime value: ticks (100 ns since 0001-01-01) in bits 0-61, kind in 62-63.
+using ClrDateTime = int64_t;
+
+constexpr int64_t kClrDateTimeTicksMask = (int64_t(1) << 62) - 1;
+constexpr int64_t kClrDateTimeKindUtc = int64_t(1) << 62;
+constexpr int64_t kClrDateTimeMaxTicks = 3155378975999999999LL;
+
+// A DateTime of kind local (2 or 3) is followed by its UTC offset in ticks.
+struct ClrLocalDateTime {
+    int64_t value;
+    int64_t utc_offset;
+};
+
+// DateTimeOffset: clock time as seen at the offset, and the offset (clock - UTC).
+struct ClrDateTimeOffset {
+    int64_t clock;
+    int64_t offset;
+};
+
+// What the datetime/time read entries fill: the object's own clock ticks and,
+// for an aware object, its UTC offset.
+struct ClrDateTimeReadPair {
+    int64_t ticks;
+    int64_t offset;
+};
+
+// Nullable argument records, passed by value to managed entry points.
+struct NullBlittPyToCsArg_1C150A13 {  // int32
+    uint32_t has_value;
+    int32_t value;
+};
+struct NullBlittPyToCsArg_422E2CC8 {  // bool
+    uint32_t has_value;
+    uint8_t value;
+};
+struct NullBlittPyToCsArg_67DCD58E {  // DateTime
+    uint32_t has_value;
+    int64_t value;
+};
+struct NullBlittPyToCsArg_99E25633 {  // Axis
+    uint32_t has_value;
+    int32_t value;
+};
+struct NullBlittPyToCsArg_458639EC {  // CoordinateSystem
+    uint32_t has_value;
+    int32_t value;
+};
+// Value-type elements pass the address of the element's VariantArg.
+struct NullBlittPyToCsArg_690D13E3 {  // Vector2
+    uint32_t has_value;
+    VariantArg* value;
+};
+struct NullBlittPyToCsArg_A8761733 {  // Vector3
+    uint32_t has_value;
+    VariantArg* value;
+};
+struct NullBlittPyToCsArg_6FDAD6C7 {  // Vector4
+    uint32_t has_value;
+    VariantArg* value;
+};
+struct NullBlittPyToCsArg_2D01B8A1 {  // Matrix4
+    uint32_t has_value;
+    VariantArg* value;
+};
+
+// Nullable result records, filled by the managed side and read by reference.
+struct NullBlittCsToPyArg_1C150A13 {  // int32
+    uint32_t has_value;
+    int32_t value;
+};
+struct NullBlittCsToPyArg_422E2CC8 {  // bool
+    uint32_t has_value;
+    uint8_t value;
+};
+struct NullBlittCsToPyArg_67DCD58E {  // DateTime, already built as a Python object
+    uint32_t has_value;
+    PyObject* value;
+};
+struct NullBlittCsToPyArg_99E25633 {  // Axis
+    uint32_t has_value;
+    int32_t value;
+};
+struct NullBlittCsToPyArg_458639EC {  // CoordinateSystem
+    uint32_t has_value;
+    int32_t value;
+};
+// Value-type elements: a value-type handle owned by the receiver.
+struct NullBlittCsToPyArg_690D13E3 {  // Vector2
+    uint32_t has_value;
+    void* value;
+};
+struct NullBlittCsToPyArg_A8761733 {  // Vector3
+    uint32_t has_value;
+    void* value;
+};
+struct NullBlittCsToPyArg_6FDAD6C7 {  // Vector4
+    uint32_t has_value;
+    void* value;
+};
+struct NullBlittCsToPyArg_2D01B8A1 {  // Matrix4
+    uint32_t has_value;
+    void* value;
+};
+
+static_assert(sizeof(void*) == 8, "the records are laid out for a 64-bit platform");
+
+static_assert(sizeof(PyStringArg) == 16, "PyStringArg layout");
+static_assert(offsetof(PyStringArg, char_size) == 4, "PyStringArg layout");
+static_assert(offsetof(PyStringArg, data) == 8, "PyStringArg layout");
+
+static_assert(sizeof(PyEphStrArg) == 24, "PyEphStrArg layout");
+static_assert(offsetof(PyEphStrArg, temp) == 16, "PyEphStrArg layout");
+
+static_assert(sizeof(Py_buffer) == 80, "the managed side allocates 80 bytes per buffer record");
+static_assert(sizeof(PyBytesArg) == 32, "PyBytesArg layout");
+static_assert(offsetof(PyBytesArg, view) == 8, "PyBytesArg layout");
+static_assert(offsetof(PyBytesArg, data) == 16, "PyBytesArg layout");
+static_assert(offsetof(PyBytesArg, length) == 24, "PyBytesArg layout");
+
+static_assert(sizeof(PySysVersionArg) == 20, "PySysVersionArg layout");
+static_assert(offsetof(PySysVersionArg, revision) == 16, "PySysVersionArg layout");
+
+static_assert(sizeof(PyNullableGenArg) == 16, "PyNullableGenArg layout");
+static_assert(offsetof(PyNullableGenArg, value) == 8, "PyNullableGenArg layout");
+
+static_assert(sizeof(ClrDecimal) == 16 && offsetof(ClrDecimal, flags) == 12, "decimal layout");
+static_assert(sizeof(ClrLocalDateTime) == 16 && offsetof(ClrLocalDateTime, utc_offset) == 8,
+              "local DateTime layout");
+static_assert(sizeof(ClrDateTimeOffset) == 16 && offsetof(ClrDateTimeOffset, offset) == 8,
+              "DateTimeOffset layout");
+static_assert(sizeof(ClrDateTimeReadPair) == 16 && offsetof(ClrDateTimeReadPair, offset) == 8,
+              "read pair layout");
+
+static_assert(sizeof(NullBlittPyToCsArg_1C150A13) == 8 && offsetof(NullBlittPyToCsArg_1C150A13, value) == 4,
+              "nullable int32 argument layout");
+static_assert(sizeof(NullBlittPyToCsArg_422E2CC8) == 8 && offsetof(NullBlittPyToCsArg_422E2CC8, value) == 4,
+              "nullable bool argument layout");
+static_assert(sizeof(NullBlittPyToCsArg_67DCD58E) == 16 && offsetof(NullBlittPyToCsArg_67DCD58E, value) == 8,
+              "nullable DateTime argument layout");
+static_assert(sizeof(NullBlittPyToCsArg_99E25633) == 8 && sizeof(NullBlittPyToCsArg_458639EC) == 8,
+              "nullable enumeration argument layout");
+static_assert(sizeof(NullBlittPyToCsArg_690D13E3) == 16 && offsetof(NullBlittPyToCsArg_690D13E3, value) == 8,
+              "nullable value-type argument layout");
+static_assert(sizeof(NullBlittCsToPyArg_1C150A13) == 8 && offsetof(NullBlittCsToPyArg_1C150A13, value) == 4,
+              "nullable int32 result layout");
+static_assert(sizeof(NullBlittCsToPyArg_422E2CC8) == 8 && offsetof(NullBlittCsToPyArg_422E2CC8, value) == 4,
+              "nullable bool result layout");
+static_assert(sizeof(NullBlittCsToPyArg_67DCD58E) == 16 && offsetof(NullBlittCsToPyArg_67DCD58E, value) == 8,
+              "nullable DateTime result layout");
+static_assert(sizeof(NullBlittCsToPyArg_99E25633) == 8 && sizeof(NullBlittCsToPyArg_458639EC) == 8,
+              "nullable enumeration result layout");
+static_assert(sizeof(NullBlittCsToPyArg_690D13E3) == 16 && offsetof(NullBlittCsToPyArg_690D13E3, value) == 8,
+              "nullable value-type result layout");

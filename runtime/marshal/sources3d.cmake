@@ -1,0 +1,5 @@
+set(SOURCES
+  raw_stream_callbacks.cpp
+  typed_collection_callbacks.cpp
+  callback_tables.cpp
+)

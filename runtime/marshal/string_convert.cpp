@@ -1,0 +1,153 @@
+#include "string_convert.h"
+
+#include <climits>
+#include <new>
+
+#include "interned_ids.h"
+
+namespace {
+
+// Little-endian whatever the platform; the empty handler name is deliberate:
+// malformed text fails with the interpreter's unknown-handler LookupError.
+PyObject* decode_utf16(const char16_t* units, Py_ssize_t count) {
+    if (count < 0 || (units == nullptr && count != 0)) {
+        PyErr_BadInternalCall();
+        return nullptr;
+    }
+    if (count > PY_SSIZE_T_MAX / 2) {
+        PyErr_NoMemory();
+        return nullptr;
+    }
+    int byteorder = -1;
+    return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), count * 2, "", &byteorder);
+}
+
+}  // namespace
+
+int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out) {
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
+        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+        return 0;
+    }
+#endif
+    const int kind = static_cast<int>(PyUnicode_KIND(value));
+    if (kind != 1 && kind != 2 && kind != 4) {
+        PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
+        return 0;
+    }
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(value);
+    // The managed length is 32 bits: a longer str must not pass truncated.
+    if (length > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "string is too long");
+        return 0;
+    }
+    out->length = static_cast<int32_t>(length);
+    out->char_size = kind;
+    out->data = PyUnicode_DATA(value);
+    return 1;
+}
+
+int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out) {
+    if (value == Py_None) {
+        out->length = -1;
+        return 1;
+    }
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    return fn_conv_py_string_to_clr_string_value(value, out);
+}
+
+int fn_read_py_string(PyObject* value, PyStringArg* out) {
+    // The view reads the object's storage: only a str may reach it.
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    return fn_conv_py_string_to_clr_string_value(value, out);
+}
+
+int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out) {
+    // Cleared on every path, so a caller never releases what it does not own.
+    out->temp = nullptr;
+    if (value == Py_None) {
+        out->str.length = -1;
+        return 1;
+    }
+    if (PyUnicode_Check(value)) {
+        return fn_conv_py_string_to_clr_string_value(value, &out->str);
+    }
+    PyObject* decoded = nullptr;
+    if (!PyUnicode_FSDecoder(value, &decoded)) {
+        return 0;
+    }
+    if (!fn_conv_py_string_to_clr_string_value(decoded, &out->str)) {
+        Py_DECREF(decoded);
+        return 0;
+    }
+    out->temp = decoded;
+    return 1;
+}
+
+int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out) {
+    if (!PyUnicode_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "can't build Char from '%s'", Py_TYPE(value)->tp_name);
+        return 0;
+    }
+    PyObject* encoded = PyUnicode_AsUTF16String(value);
+    if (encoded == nullptr) {
+        if (!PyErr_Occurred()) {
+            PyErr_SetString(PyExc_TypeError, "cannot convert unicode object to byte string");
+        }
+        return 0;
+    }
+    // A byte-order mark, then exactly one unit.
+    if (PyBytes_GET_SIZE(encoded) != 4) {
+        Py_DECREF(encoded);
+        PyErr_SetString(PyExc_TypeError, "string must contain one UTF-16 code unit");
+        return 0;
+    }
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(PyBytes_AS_STRING(encoded));
+    *out = static_cast<uint16_t>(bytes[2] | (bytes[3] << 8));
+    Py_DECREF(encoded);
+    return 1;
+}
+
+std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) {
+    if (count < 0 || (units == nullptr && count != 0)) {
+        return nullptr;
+    }
+    // The managed side owns the copy; no exception may leave this entry.
+    try {
+        return count == 0 ? new std::u16string() : new std::u16string(units, static_cast<size_t>(count));
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count) {
+    return decode_utf16(units, count);
+}
+
+PyObject* fn_conv_clr_string_to_py_string_value(const char16_t* units, int64_t count) {
+    return decode_utf16(units, static_cast<Py_ssize_t>(count));
+}
+
+PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count) {
+    PyObject* result = decode_utf16(units, count);
+    if (result == nullptr) {
+        PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
+    }
+    return result;
+}
+
+PyObject* fn_conv_clr_char_to_py_string(uint16_t unit) {
+    const char16_t c = static_cast<char16_t>(unit);
+    return decode_utf16(&c, 1);
+}
+
+PyObject* fn_write_py_char(uint16_t unit) {
+    return fn_conv_clr_char_to_py_string(unit);
+}

@@ -1,0 +1,30 @@
+// Strings and single UTF-16 characters between Python and the managed side.
+// Python strings go out as views of their own storage; managed text comes in
+// as UTF-16 code units and is decoded little-endian.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+#include "records.h"
+
+// Argument converters ("O&" contract: 1 converted, 0 failed with an error set).
+int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out);
+int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out);
+int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out);
+int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out);
+
+// Read entry of the managed side: the same as fn_conv_py_string_to_clr_string_value.
+int fn_read_py_string(PyObject* value, PyStringArg* out);
+
+// Builders the managed side calls; each returns a new reference or NULL.
+std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count);
+PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count);
+PyObject* fn_conv_clr_string_to_py_string_value(const char16_t* units, int64_t count);
+// Returns NULL with no error pending: a decoding failure is reported unraisably.
+PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count);
+PyObject* fn_conv_clr_char_to_py_string(uint16_t unit);
+PyObject* fn_write_py_char(uint16_t unit);

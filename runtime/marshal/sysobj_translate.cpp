@@ -1,0 +1,261 @@
+#include "sysobj_translate.h"
+
+#include <cstring>
+
+#include "error_raisers.h"
+#include "host_access.h"
+#include "host_state.h"
+#include "interned_ids.h"
+#include "object_marshal.h"
+#include "py_owned.h"
+#include "type_import.h"
+#include "wrapper_layout.h"
+
+namespace {
+
+constexpr const char kBrenlowModule[] = "velmor.brenlow";
+
+// The module and class names, interned once per image: the core module's own interning step
+// does not make them, and the runtime needs them in both modules.
+PyObject* interned(const char* text, PyObject*& slot)
+{
+    if (slot == nullptr)
+        slot = PyUnicode_InternFromString(text);
+    return slot;
+}
+
+PyObject* class_name(BrenlowClass which)
+{
+    static PyObject* type_name = nullptr;
+    static PyObject* object_name = nullptr;
+    static PyObject* enum_name = nullptr;
+    switch (which) {
+    case BrenlowClass::Type:
+        return interned("Type", type_name);
+    case BrenlowClass::Object:
+        return interned("Object", object_name);
+    case BrenlowClass::Enum:
+        break;
+    }
+    return interned("Enum", enum_name);
+}
+
+const char* class_text(BrenlowClass which)
+{
+    switch (which) {
+    case BrenlowClass::Type:
+        return "Type";
+    case BrenlowClass::Object:
+        return "Object";
+    case BrenlowClass::Enum:
+        break;
+    }
+    return "Enum";
+}
+
+bool has_known_layout(PyObject* cls)
+{
+    return fn_has_sibling_handle_layout(reinterpret_cast<PyTypeObject*>(cls));
+}
+
+// A new instance of the class owning the handle; the handle is released on every failure.
+PyObject* translate_to_py(BrenlowClass which, void* handle)
+{
+    PyOwned cls(fn_import_brenlow_class(which));
+    if (!cls) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    if (handle == nullptr)
+        Py_RETURN_NONE;
+    PyTypeObject* type = reinterpret_cast<PyTypeObject*>(cls.get());
+    if (!has_known_layout(cls.get()) || type->tp_new == nullptr) {
+        fn_release_clr_handle(handle);
+        PyErr_Format(PyExc_TypeError, "%s.%s is not the sibling module's wrapper class", kBrenlowModule,
+                     class_text(which));
+        return nullptr;
+    }
+    // The class's tp_new takes no arguments and leaves the handle unset.
+    PyObject* instance = fn_new_unbound_instance(type);
+    if (instance == nullptr) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    if (!PyObject_TypeCheck(instance, type)) {
+        Py_DECREF(instance);
+        fn_release_clr_handle(handle);
+        PyErr_Format(PyExc_TypeError, "%s.%s() made a '%.200s' object", kBrenlowModule, class_text(which),
+                     Py_TYPE(instance)->tp_name);
+        return nullptr;
+    }
+    fn_inline_handle(instance) = handle;
+    return instance;
+}
+
+// None, or an instance of exactly the class (borrowed handle).
+int translate_to_clr(BrenlowClass which, PyObject* obj, void** out)
+{
+    PyOwned cls(fn_import_brenlow_class(which));
+    if (!cls)
+        return 0;
+    if (obj == Py_None) {
+        *out = nullptr;
+        return 1;
+    }
+    if (Py_TYPE(obj) == reinterpret_cast<PyTypeObject*>(cls.get()) && has_known_layout(cls.get())) {
+        *out = fn_inline_handle(obj);
+        return 1;
+    }
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", class_text(which), Py_TYPE(obj)->tp_name);
+    return 0;
+}
+
+// Calls the class's built-in without arguments; null (cleared) when it is missing or raises.
+PyObject* call_class_method_quietly(PyObject* cls, PyObject* name, bool* missing)
+{
+    PyOwned method(PyObject_GetAttr(cls, name));
+    if (!method) {
+        PyErr_Clear();
+        *missing = true;
+        return nullptr;
+    }
+    *missing = false;
+    PyObject* result = PyObject_CallObject(method.get(), nullptr);
+    if (result == nullptr)
+        PyErr_Clear();
+    return result;
+}
+
+// A class counts as a wrapper class when its `_vlmsc2p_asserttp` does not return False (an
+// exception counts as False), or, without that built-in, when it has "_velmor_clr_castable_obj".
+bool is_wrapper_class(PyObject* cls)
+{
+    bool missing = false;
+    PyOwned verdict(call_class_method_quietly(cls, PyWrpIdCastMeth_AssertTp, &missing));
+    if (!missing)
+        return verdict && verdict.get() != Py_False;
+    int has = PyObject_HasAttr(cls, PyWrpIdMarkattr_VelmorClrCastableObj);
+    return has > 0;
+}
+
+}  // namespace
+
+PyObject* fn_import_brenlow_class(BrenlowClass which)
+{
+    static PyObject* module_name = nullptr;
+    PyObject* module = interned(kBrenlowModule, module_name);
+    PyObject* name = class_name(which);
+    if (module == nullptr || name == nullptr)
+        return nullptr;
+    return PyShImport_ImportType(module, name);
+}
+
+bool fn_is_brenlow_instance(PyObject* obj)
+{
+    // Only the sibling's extension types are named "velmor.brenlow.*"; a cheap test keeps the
+    // imports off the path of every object that is no wrapper.
+    static const size_t prefix_length = std::strlen(kBrenlowModule);
+    bool candidate = false;
+    for (PyTypeObject* t = Py_TYPE(obj); t != nullptr && !candidate; t = t->tp_base) {
+        candidate = !PyType_HasFeature(t, Py_TPFLAGS_HEAPTYPE) && t->tp_name != nullptr &&
+                    std::strncmp(t->tp_name, kBrenlowModule, prefix_length) == 0 &&
+                    t->tp_name[prefix_length] == '.';
+    }
+    if (!candidate)
+        return false;
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    bool found = false;
+    for (BrenlowClass which : {BrenlowClass::Type, BrenlowClass::Object, BrenlowClass::Enum}) {
+        PyOwned cls(fn_import_brenlow_class(which));
+        if (!cls) {
+            PyErr_Clear();
+            continue;
+        }
+        if (fn_is_brenlow_layout_instance(obj, cls.get(), true)) {
+            found = true;
+            break;
+        }
+    }
+    PyErr_Restore(type, value, traceback);
+    return found;
+}
+
+PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle)
+{
+    return translate_to_py(BrenlowClass::Type, handle);
+}
+
+PyObject* wrpPye_conv_clr_to_py_FFFFFFF_Type(void* handle)
+{
+    return translate_to_py(BrenlowClass::Type, handle);
+}
+
+PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Object(void* handle)
+{
+    return translate_to_py(BrenlowClass::Object, handle);
+}
+
+PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Enum(void* handle)
+{
+    return translate_to_py(BrenlowClass::Enum, handle);
+}
+
+PyObject* fn_write_py_sysobj(void* handle)
+{
+    return translate_to_py(BrenlowClass::Object, handle);
+}
+
+int wrpPye_tran_py_to_clr_FFFFFFF_Type(PyObject* obj, void** out)
+{
+    return translate_to_clr(BrenlowClass::Type, obj, out);
+}
+
+int wrpPye_tran_py_to_clr_FFFFFFF_Object(PyObject* obj, void** out)
+{
+    return translate_to_clr(BrenlowClass::Object, obj, out);
+}
+
+int wrpPye_conv_py_to_clr_FFFFFFF_Type(PyObject* obj, PyEphObjArg* out)
+{
+    PyOwned cls(fn_import_brenlow_class(BrenlowClass::Type));
+    if (!cls)
+        return 0;
+    return wrpPy_iconvqref_py_to_clr_1DFEF1EF_Type(reinterpret_cast<PyTypeObject*>(cls.get()), obj, out);
+}
+
+int wrpPy_iconvqref_py_to_clr_1DFEF1EF_Type(PyTypeObject* type_class, PyObject* obj, PyEphObjArg* out)
+{
+    out->handle = nullptr;
+    out->temp = nullptr;
+    if (obj == Py_None)
+        return 1;
+    PyObject* subject = obj;
+    if (!PyObject_TypeCheck(subject, type_class) && PyType_Check(subject) && is_wrapper_class(subject)) {
+        PyObject* type_of = PyObject_CallMethodObjArgs(subject, PyWrpIdCastMeth_TypeOf, nullptr);
+        if (type_of == nullptr) {
+            PyErr_Clear();
+        } else {
+            out->temp = type_of;
+            subject = type_of;
+        }
+    }
+    if (PyObject_TypeCheck(subject, type_class) && has_known_layout(reinterpret_cast<PyObject*>(type_class))) {
+        out->handle = fn_inline_handle(subject);
+        return 1;
+    }
+    void* handle = nullptr;
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(subject, &handle) && handle != nullptr) {
+        if (PyShHostState_Check(wrpPy_uafn_1DFEF1EF_Type_get_aggregate_host_state()) < 0)
+            return 0;
+        int32_t is_type = PyHost_cs_1DFEF1EF_Type::get_instance()->btp_IsAssignable(handle);
+        if (PyErr_Occurred())
+            return 0;
+        if (is_type != 0) {
+            out->handle = handle;
+            return 1;
+        }
+    }
+    PyErr_Format(PyExc_TypeError, "can't build Type value from '%s'", Py_TYPE(subject)->tp_name);
+    return 0;
+}

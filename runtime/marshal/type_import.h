@@ -1,0 +1,13 @@
+// Importing a type, a nested type or a function by name. Nothing is cached: every call imports
+// again. Each returns a new reference, or null with an ImportError or TypeError set.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+PyObject* PyShImport_ImportType(PyObject* module_name, PyObject* type_name);
+// names: module name, type name, then nested type names from the outermost inward, null-terminated.
+PyObject* PyShImport_ImportTypeEx(PyObject** names);
+PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_name);

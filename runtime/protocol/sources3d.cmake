@@ -1,0 +1,3 @@
+set(SOURCES
+  buffer_view.cpp
+)

@@ -1,0 +1,86 @@
+#include "interop_registrations.h"
+
+#include <string>
+
+namespace standin {
+
+namespace {
+
+const StandinServices* g_services = nullptr;
+
+std::u16string utf8_to_utf16(const std::string& text)
+{
+    std::u16string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        char32_t cp;
+        size_t extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
+        else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
+        else { cp = c & 0x07; extra = 3; }
+        if (i + extra >= text.size()) {  // a truncated sequence ends the text
+            out.push_back(u'\ufffd');
+            break;
+        }
+        for (size_t k = 1; k <= extra; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        i += extra + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+InteropRegistrations& registrations()
+{
+    static InteropRegistrations state;
+    return state;
+}
+
+const StandinServices& services()
+{
+    return *g_services;
+}
+
+void set_services(const StandinServices* services)
+{
+    g_services = services;
+}
+
+const char* assembly_name()
+{
+    return VELMOR_STANDIN_ASSEMBLY_NAME;
+}
+
+PyObjectOpaque* build_py_string(const std::string& utf8)
+{
+    StringBuilder builder = registrations().string_builder;
+    if (!builder)
+        return nullptr;
+    std::u16string units = utf8_to_utf16(utf8);
+    return builder(units.data(), static_cast<int32_t>(units.size()));
+}
+
+void report_exception(const std::string& type_name, const std::string& message)
+{
+    ExceptionCallback callback = registrations().exception_callback;
+    if (!callback) {
+        services().note(assembly_name(), ("unreported " + type_name + ": " + message).c_str());
+        return;
+    }
+    // A string the builder could not make goes over as null; the host names it itself.
+    PyObjectOpaque* type_text = build_py_string(type_name);
+    PyObjectOpaque* message_text = build_py_string(message);
+    callback(type_text, message_text);
+}
+
+}  // namespace standin

@@ -1,0 +1,46 @@
+// What the host registered with this assembly's exchange type. Each assembly image keeps its
+// own set, so two modules in one process never see each other's callbacks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "standin_abi.h"
+
+namespace standin {
+
+// Python objects are opaque here: the assembly reaches Python only through these callbacks.
+typedef struct PyObjectOpaque PyObjectOpaque;
+
+typedef void (*ExceptionCallback)(PyObjectOpaque* type_name, PyObjectOpaque* message);
+typedef int (*CatchAndClearCallback)(PyObjectOpaque** text, void* view);
+typedef void* (*U16BufferBuilder)(const char16_t* units, int32_t count);
+typedef PyObjectOpaque* (*StringBuilder)(const char16_t* units, int32_t count);
+typedef PyObjectOpaque* (*BytesBuilder)(const void* data, int32_t count);
+
+struct InteropRegistrations {
+    ExceptionCallback exception_callback = nullptr;
+    CatchAndClearCallback catch_and_clear = nullptr;
+    U16BufferBuilder u16_buffer_builder = nullptr;
+    StringBuilder string_builder = nullptr;
+    StringBuilder unraisable_string_builder = nullptr;
+    BytesBuilder bytes_builder = nullptr;
+    void** obj_api = nullptr;
+    void*** static_tables = nullptr;
+    void*** generic_tables = nullptr;
+    void** reverse_calls = nullptr;
+    bool services_ready = false;
+};
+
+InteropRegistrations& registrations();
+const StandinServices& services();
+void set_services(const StandinServices* services);
+const char* assembly_name();
+
+// A new Python str built by the registered string builder (null when there is none or it failed).
+PyObjectOpaque* build_py_string(const std::string& utf8);
+
+// Hands a managed exception to the registered exception callback (which takes both strings).
+void report_exception(const std::string& type_name, const std::string& message);
+
+}  // namespace standin

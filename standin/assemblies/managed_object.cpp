@@ -1,0 +1,32 @@
+#include "managed_object.h"
+
+#include "interop_registrations.h"
+#include "managed_exception.h"
+
+namespace standin {
+
+namespace {
+
+void release_object(void* object)
+{
+    delete static_cast<ManagedObject*>(object);
+}
+
+}  // namespace
+
+ManagedObject& object_of(void* handle)
+{
+    if (!handle)
+        throw_managed("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    void* object = services().handle_target(handle);
+    if (!object)
+        throw_managed("System.ObjectDisposedException", "The handle is not live.");
+    return *static_cast<ManagedObject*>(object);
+}
+
+void* new_handle(ManagedObject* object)
+{
+    return services().handle_new(object, release_object);
+}
+
+}  // namespace standin

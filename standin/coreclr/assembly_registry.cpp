@@ -1,0 +1,120 @@
+#include "assembly_registry.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include "call_log.h"
+#include "handle_ledger.h"
+#include "standin_status.h"
+#include "test_controls.h"
+
+namespace standin {
+
+namespace {
+
+int enter(const char* assembly, const char* type_name, const char* member_name, const char* summary)
+{
+    log_line(std::string("call ") + assembly + " " + type_name + "." + member_name + " " +
+             (summary ? summary : ""));
+    return should_throw(type_name, member_name) ? 1 : 0;
+}
+
+void note(const char* assembly, const char* text)
+{
+    log_line(std::string("note ") + assembly + " " + text);
+}
+
+void* handle_new(void* object, void (*release)(void*))
+{
+    return HandleLedger::instance().issue(object, release);
+}
+
+void* handle_share(void* handle)
+{
+    return HandleLedger::instance().share(handle);
+}
+
+void* handle_target(void* handle)
+{
+    return HandleLedger::instance().target(handle);
+}
+
+int handle_free(void* handle)
+{
+    return HandleLedger::instance().free(handle);
+}
+
+}  // namespace
+
+const StandinServices& runtime_services()
+{
+    static const StandinServices services = {enter, note, handle_new, handle_share, handle_target,
+                                             handle_free};
+    return services;
+}
+
+AssemblyRegistry::AssemblyRegistry(std::vector<std::string> app_paths)
+    : app_paths_(std::move(app_paths))
+{
+}
+
+AssemblyRegistry::~AssemblyRegistry()
+{
+    // Assemblies stay mapped: their entry points may be held by native code until exit.
+}
+
+const AssemblyRegistry::Assembly* AssemblyRegistry::load(const std::string& name)
+{
+    auto found = loaded_.find(name);
+    if (found != loaded_.end())
+        return &found->second;
+    for (const std::string& folder : app_paths_) {
+        if (folder.empty())
+            continue;
+        const std::string path = folder + "/" + name + ".so";
+        if (access(path.c_str(), R_OK) != 0)
+            continue;
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            log_line("note " + name + " cannot load " + path + ": " + dlerror());
+            return nullptr;
+        }
+        auto registrar = reinterpret_cast<StandinRegisterFn>(dlsym(library, kStandinRegisterSymbol));
+        if (!registrar) {
+            log_line("note " + name + " has no registration function: " + path);
+            dlclose(library);
+            return nullptr;
+        }
+        size_t count = 0;
+        const StandinEntry* table = registrar(&runtime_services(), &count);
+        Assembly assembly;
+        assembly.library = library;
+        if (table)
+            assembly.entries.assign(table, table + count);
+        return &loaded_.emplace(name, std::move(assembly)).first->second;
+    }
+    return nullptr;
+}
+
+int AssemblyRegistry::find_entry(const std::string& assembly_name, const std::string& type_name,
+                                 const std::string& member, void** function)
+{
+    const Assembly* assembly = load(assembly_name);
+    if (!assembly)
+        return standin_status::kNoAssembly;
+    bool type_found = false;
+    for (const StandinEntry& entry : assembly->entries) {
+        if (type_name != entry.type_name)
+            continue;
+        type_found = true;
+        if (member == entry.member_name && entry.function) {
+            if (is_hidden(type_name, member))
+                return standin_status::kNoMember;
+            *function = entry.function;
+            return 0;
+        }
+    }
+    return type_found ? standin_status::kNoMember : standin_status::kNoType;
+}
+
+}  // namespace standin

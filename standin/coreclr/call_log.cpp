@@ -1,0 +1,23 @@
+#include "call_log.h"
+
+#include <cstdio>
+
+#include "test_controls.h"
+
+namespace standin {
+
+void log_line(const std::string& line)
+{
+    const std::string path = call_log_path();
+    if (path.empty())
+        return;
+    // Opened per line: the log survives crashes and is shared by every user in the process.
+    FILE* file = std::fopen(path.c_str(), "a");
+    if (!file)
+        return;
+    std::fputs(line.c_str(), file);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+}  // namespace standin

@@ -1,0 +1,14 @@
+// The call log: one line per binding and per entry call, appended to the file named by
+// VELMOR_STANDIN_CALL_LOG (nothing is written without it). Lines:
+//   bind <assembly> <Type>.<Member> <status>
+//   call <assembly> <Type>.<Member> <summary>
+//   note <assembly> <text>
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+void log_line(const std::string& line);
+
+}  // namespace standin

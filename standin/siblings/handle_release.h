@@ -1,0 +1,17 @@
+// Releasing the managed handles that sibling objects own. The siblings reach the managed
+// runtime already loaded in the process (the stand-in libcoreclr.so) for its handle-free
+// entry; every release is also recorded so the tests can see it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+namespace sibling {
+
+void release_handle(void* handle);
+// The latest handles released by this module (at most kReleasedKept), oldest first.
+constexpr std::size_t kReleasedKept = 4096;
+const std::deque<uintptr_t>& released_handles();
+
+}  // namespace sibling

@@ -1,0 +1,225 @@
+"""Cases of the base slots and object marshalling on live managed objects. They run in one
+fresh interpreter (tests/test_base_slots_host.py), because a module image starts its host once
+per process: the probe starts it on the core module's assembly, and the stand-in's object
+factory makes the objects. Each case is a function named case_*; the run ends by checking
+that the handle ledger is back at its start count."""
+import gc
+import json
+import os
+import sys
+import traceback
+import types
+
+import ctypes
+
+import velmor.brenlow as brenlow
+import velmor.quenda as quenda
+import velmor_object_probe as probe
+import velmor_probe as ledger_probe
+
+
+def live():
+    return ledger_probe.ledger()["live"]
+
+
+def ref(type_name="Demo.Node"):
+    return probe.wrap(probe.new_object(type_name), probe.RefWrapper)
+
+
+def struct(type_name="Demo.Vector"):
+    return probe.wrap(probe.new_object(type_name), probe.StructWrapper)
+
+
+def twin_of(wrapper, cls=probe.RefWrapper):
+    """A second wrapper, on its own ticket, of the same managed object."""
+    return probe.wrap(probe.share(wrapper._probe_handle), cls)
+
+
+class throwing:
+    """Makes the named stand-in entries throw a managed exception while active."""
+
+    def __init__(self, *members):
+        self.value = ",".join(members)
+
+    def __enter__(self):
+        os.environ["VELMOR_STANDIN_THROW"] = self.value
+
+    def __exit__(self, *exc):
+        os.environ.pop("VELMOR_STANDIN_THROW", None)
+
+
+def raises(exc_type, func, *args, match=None):
+    try:
+        func(*args)
+    except exc_type as error:
+        assert match is None or match in str(error), str(error)
+        return error
+    raise AssertionError("%s not raised" % exc_type.__name__)
+
+
+def case_printed_form_is_the_managed_text():
+    node, vector = ref("Demo.Node"), struct("Demo.Vector")
+    assert repr(node) == str(node) == "Demo.Node"
+    assert repr(vector) == "Demo.Vector"
+
+
+def case_printed_form_failure_surfaces():
+    node = ref()
+    with throwing("ToStringOfObj"):
+        raises(RuntimeError, repr, node, match="Proxy error(System.InvalidOperationException)")
+
+
+def case_printed_form_keeps_the_pending_exception():
+    node = ref()
+    seen = []
+    old_hook, sys.unraisablehook = sys.unraisablehook, seen.append
+    try:
+        text, pending = probe.repr_pending(node)
+        assert text == "Demo.Node" and isinstance(pending, ValueError) and not seen
+        with throwing("ToStringOfObj"):
+            text, pending = probe.repr_pending(node)
+        assert text is None and isinstance(pending, ValueError)
+        assert len(seen) == 1 and isinstance(seen[0].exc_value, RuntimeError)
+        assert seen[0].object == "FormatCallbackException"
+    finally:
+        sys.unraisablehook = old_hook
+        seen.clear()  # the report's traceback holds this frame
+
+
+def case_equality_asks_the_managed_side():
+    node = ref()
+    same = twin_of(node)
+    other = ref()
+    before = sys.getrefcount(same)
+    assert node == same and not (node != same)
+    assert sys.getrefcount(same) == before
+    assert node != other and not (node == other)
+    assert (node == None) is False and (node != None) is True  # noqa: E711 - a null argument
+    assert (node == 5) is False
+    raises(TypeError, lambda: node < same)
+    vector = struct()
+    assert vector == twin_of(vector, probe.StructWrapper) and vector != struct()
+    with throwing("IsEqualsOfObj"):
+        raises(RuntimeError, lambda: node == other, match="IsEqualsOfObj")
+        assert node == node  # identity needs no managed call
+
+
+def case_hash_is_the_managed_hash():
+    node = ref()
+    assert hash(node) == hash(twin_of(node)) != -1
+    assert hash(struct()) != -1
+    assert probe.hash_handle(node._probe_handle) == hash(node)
+    assert probe.compare_handle(node._probe_handle, twin_of(node), 2) is True
+    with throwing("GetHashOfObj"):
+        raises(RuntimeError, hash, node, match="GetHashOfObj")
+
+
+def case_unbound_wrapper_reaches_the_managed_side_with_null():
+    unbound = probe.RefWrapper.__new__(probe.RefWrapper)
+    raises(RuntimeError, hash, unbound, match="NullReferenceException")
+
+
+def case_get_type_failure_surfaces_and_leaks_nothing():
+    node = ref()
+    start = live()
+    raises(RuntimeError, node.get_type, match="GetObjType")
+    raises(RuntimeError, struct().get_type, match="GetStcType")
+    assert live() == start
+
+
+def case_wrappers_release_their_handles():
+    start = live()
+    made = [ref(), struct(), probe.wrap(probe.new_object("Demo.Node"), probe.RefWrapper)]
+    assert live() == start + len(made)
+    del made
+    assert live() == start
+
+
+def case_sibling_objects_release_their_handles():
+    """Type, Object and proxies release through the sibling modules, which reach the runtime."""
+    start = live()
+    handles = [probe.new_object(name) for name in ("System.Type", "System.Object", "Demo.Shape")]
+    made = [probe.sys_to_py("Type", handles[0]), probe.sys_to_py("Object", handles[1]),
+            probe.proxy(handles[2], probe.IProbe)]
+    del made
+    gc.collect()
+    assert brenlow._standin_released().count(handles[0]) == 1
+    assert brenlow._standin_released().count(handles[1]) == 1
+    assert quenda._standin_released().count(handles[2]) == 1
+    assert live() == start
+
+
+def case_failed_creation_releases_the_handle_once():
+    start = ledger_probe.ledger()
+    raises(MemoryError, probe.wrap, probe.new_object("Demo.Node"), probe.FailingWrapper)
+    raises(TypeError, probe.from_obj, ["builtins", "int"], 0, probe.new_object("Demo.Node"))
+    raises(ImportError, probe.from_obj, ["velmor_no_such_module", "T"], 0, probe.new_object("Demo.Node"))
+    probe.free_twin(0, probe.new_object("Demo.Node"))
+    end = ledger_probe.ledger()
+    assert end["live"] == start["live"]
+    assert end["double_frees"] == start["double_frees"]
+
+
+def case_replaced_brenlow_releases_the_handle():
+    saved = sys.modules["velmor.brenlow"]
+    fake = types.ModuleType("velmor.brenlow")
+    fake.Type = type("Type", (), {})
+    sys.modules["velmor.brenlow"] = fake
+    start = live()
+    try:
+        raises(TypeError, probe.sys_to_py, "Type", probe.new_object("System.Type"))
+        del fake.Type
+        raises(ImportError, probe.sys_to_py, "Type", probe.new_object("System.Type"))
+    finally:
+        sys.modules["velmor.brenlow"] = saved
+    assert live() == start
+
+
+def case_interface_proxy_acts_on_the_managed_object():
+    node = ref("Demo.Shape")
+    proxy = probe.proxy(probe.share(node._probe_handle), probe.IProbe)
+    assert repr(proxy) == "Demo.Shape"
+    assert proxy == node and hash(proxy) == hash(node)
+    assert proxy != ref()
+    raises(TypeError, lambda: proxy < node)
+
+
+def case_type_parameter_needs_the_type_test_host():
+    invalid, message = probe.type_host_state()
+    node = ref()
+    if invalid:  # the stand-in assembly has no System.Type test yet
+        assert message.startswith("While initializing the host for the 'Velmor.Loomix.Generic.WrpQr_Type_1DFEF1EF "
+                                  "(Assembly=Haldex.Velmor.Tivorn)' type, an error occurred - Method "
+                                  "'btp_IsAssignable' not found (error=")
+        raises(TypeError, probe.conv_type, node, match="WrpQr_Type_1DFEF1EF")
+    else:
+        raises(TypeError, probe.conv_type, node, match="can't build Type value from")
+
+
+def sibling_release_reaches_runtime():
+    """The sibling modules free handles through this symbol of the loaded runtime."""
+    runtime = ctypes.CDLL("libcoreclr.so", mode=os.RTLD_NOW | os.RTLD_NOLOAD)
+    return hasattr(runtime, "velmor_standin_handle_free")
+
+
+def run():
+    probe.start_host("Haldex.Velmor.Tivorn")
+    start = ledger_probe.ledger()
+    results = {}
+    for name, case in sorted(globals().items()):
+        if not name.startswith("case_"):
+            continue
+        try:
+            case()
+            results[name] = "ok"
+        except BaseException:
+            results[name] = traceback.format_exc()
+        gc.collect()
+    end = ledger_probe.ledger()
+    results["ledger"] = {"start": start, "end": end}
+    results["sibling_release_reaches_runtime"] = sibling_release_reaches_runtime()
+    sys.stdout.write("RESULTS " + json.dumps(results) + "\n")
+
+
+if __name__ == "__main__":
+    run()

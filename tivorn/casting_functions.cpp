@@ -1,0 +1,343 @@
+#include "casting_functions.h"
+
+#include "addon_ids.h"
+#include "interned_ids.h"
+#include "object_host.h"
+#include "object_marshal.h"
+#include "variant_arg.h"
+
+extern "C" {
+int (*PyShCastOpResult_IsType)(PyObject*) = nullptr;
+}
+
+namespace {
+
+// A cast built-in's reference, released on every path.
+struct Ref {
+    PyObject* obj = nullptr;
+    Ref() = default;
+    explicit Ref(PyObject* o) : obj(o) {}
+    ~Ref() { Py_XDECREF(obj); }
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    PyObject* release()
+    {
+        PyObject* o = obj;
+        obj = nullptr;
+        return o;
+    }
+};
+
+const char* type_name(PyObject* type)
+{
+    return reinterpret_cast<PyTypeObject*>(type)->tp_name;
+}
+
+// hasattr semantics: only AttributeError means "absent"; any other error is reported (-1).
+int lookup_optional(PyObject* obj, PyObject* name, PyObject** value)
+{
+    *value = PyObject_GetAttr(obj, name);
+    if (*value)
+        return 1;
+    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
+        PyErr_Clear();
+        return 0;
+    }
+    return -1;
+}
+
+// The enumeration case: the member's own unified enumeration object stands for it.
+int take_uni_enum(PyObject* candidate, PyObject** subject, PyObject** owned_subject)
+{
+    PyObject* uni = PyObject_CallMethodObjArgs(candidate, PyWrpIdCastMeth_AsUniEnum, nullptr);
+    if (!uni)
+        return -1;
+    *subject = uni;
+    *owned_subject = uni;
+    return 1;
+}
+
+// Checks what a _cast_to/_cast_from/_cast_as built-in returned (and takes it over):
+// 1 with *value set (new reference) when the cast succeeded, 0 when it reported failure,
+// -1 with an exception.
+int take_cast_result(PyObject* result, PyObject* method, PyObject** value)
+{
+    if (!result && PyErr_Occurred())
+        return -1;
+    if (!result || !PyShCastOpResult_IsType || !PyShCastOpResult_IsType(result)) {
+        const char* name = result ? Py_TYPE(result)->tp_name : "NULL";
+        PyErr_Format(PyExc_TypeError,
+                     "The %U method is expected to return a 'cast' operation result , not '%.200s'", method, name);
+        Py_XDECREF(result);
+        return -1;
+    }
+    PyShCastOpResultObject* cast = reinterpret_cast<PyShCastOpResultObject*>(result);
+    int succeeded = cast->status != 0;
+    if (succeeded) {
+        *value = cast->result_value ? cast->result_value : Py_None;
+        Py_INCREF(*value);
+    }
+    Py_DECREF(result);
+    return succeeded;
+}
+
+bool check_pair(PyObject* args, const char* function)
+{
+    Py_ssize_t given = PyTuple_GET_SIZE(args);
+    if (given != 2) {
+        PyErr_Format(PyExc_TypeError, "%s() takes exactly 2 positional arguments (%i given)", function,
+                     static_cast<int>(given));
+        return false;
+    }
+    return true;
+}
+
+PyObject* raise_unable_to_cast(PyObject* subject, PyObject* dst_type)
+{
+    PyObject* description = fn_get_unable_cast_obj_str(subject);
+    if (!description)
+        return nullptr;
+    PyErr_Format(PyExc_ValueError, "Unable to cast %U to %.200s type", description, type_name(dst_type));
+    Py_DECREF(description);
+    return nullptr;
+}
+
+}  // namespace
+
+int fn_assert_given_tp(PyObject* candidate, int raise)
+{
+    if (!PyType_HasFeature(Py_TYPE(candidate), Py_TPFLAGS_TYPE_SUBCLASS)) {
+        PyErr_Format(PyExc_TypeError, "Argument 'type' must be %.200s object, not %S", PyType_Type.tp_name,
+                     candidate);
+        return -1;
+    }
+    bool wrapper = false;
+    PyObject* assert_tp = nullptr;
+    int found = lookup_optional(candidate, PyWrpIdCastMeth_AssertTp, &assert_tp);
+    if (found < 0)
+        return -1;
+    if (found) {
+        Ref result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
+        Py_DECREF(assert_tp);
+        if (!result.obj)
+            return -1;
+        wrapper = result.obj == Py_True || result.obj == Py_Ellipsis;
+    } else {
+        int castable = PyObject_HasAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj);
+        wrapper = castable != 0;
+    }
+    if (wrapper)
+        return 1;
+    if (raise)
+        PyErr_Format(PyExc_ValueError, "Argument 'type' must be a wrapper-type, not %S type", candidate);
+    return 0;
+}
+
+int fn_assert_given_obj(PyObject* candidate, int raise, PyObject** subject, PyObject** owned_subject)
+{
+    *owned_subject = nullptr;
+    if (candidate == Py_None) {
+        *subject = candidate;
+        return 1;
+    }
+    PyObject* assert_tp = nullptr;
+    int found = lookup_optional(candidate, PyWrpIdCastMeth_AssertTp, &assert_tp);
+    if (found < 0)
+        return -1;
+    if (found) {
+        Ref result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
+        Py_DECREF(assert_tp);
+        if (!result.obj)
+            return -1;
+        if (result.obj == Py_Ellipsis)
+            return take_uni_enum(candidate, subject, owned_subject);
+        if (result.obj == Py_True) {
+            *subject = candidate;
+            return 1;
+        }
+    } else {
+        Ref mark(PyObject_GetAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj));
+        if (!mark.obj) {
+            PyErr_Clear();
+        } else if (mark.obj == Py_Ellipsis) {
+            return take_uni_enum(candidate, subject, owned_subject);
+        } else {
+            *subject = candidate;
+            return 1;
+        }
+    }
+    if (raise)
+        PyErr_Format(PyExc_ValueError, "Argument must be a wrapper type object, not '%.200s'",
+                     Py_TYPE(candidate)->tp_name);
+    return 0;
+}
+
+PyObject* fn_get_unable_cast_obj_str(PyObject* value)
+{
+    if (value == Py_None)
+        return PyUnicode_FromFormat("%S", value);
+    VariantArg handle = {0, nullptr};
+    if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, &handle)) {
+        PyObject* name = nullptr;
+        if (ObjectHost::get_instance()->get_type_name(&handle, &name) && name) {
+            PyObject* text = PyUnicode_FromFormat("a '%U' .Net object", name);
+            Py_DECREF(name);
+            return text;
+        }
+        Py_XDECREF(name);
+        PyErr_Clear();
+    }
+    return PyUnicode_FromFormat("a %s object", Py_TYPE(value)->tp_name);
+}
+
+PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
+{
+    Ref clr_type(PyObject_CallMethodObjArgs(type, PyWrpIdCastMeth_TypeOf, nullptr));
+    if (!clr_type.obj)
+        return nullptr;
+    auto not_a_type = [&clr_type]() -> PyObject* {
+        PyErr_Format(PyExc_TypeError,
+                     "The %U method is expected to return an object of the wrapper-type of .Net System.Type, "
+                     "not '%.200s'",
+                     PyWrpIdCastMeth_TypeOf, Py_TYPE(clr_type.obj)->tp_name);
+        return nullptr;
+    };
+    void* type_handle = nullptr;
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.obj, &type_handle))
+        return not_a_type();
+    VariantArg subject = {0, nullptr};
+    if (!fn_conv_py_obj_to_clr_gen_handle(value, &subject)) {
+        PyErr_Format(PyExc_ValueError, "Argument type must be a wrapper-type object, not '%.200s'",
+                     Py_TYPE(value)->tp_name);
+        return nullptr;
+    }
+    int result = ObjectHost::get_instance()->is_type_of(type_handle, &subject);
+    if (result == 0 || result == 1)
+        return PyBool_FromLong(result);
+    if (result == -2)
+        return not_a_type();
+    if (!PyErr_Occurred())
+        PyErr_SetString(PyExc_SystemError, "type test failed without an error");
+    return nullptr;
+}
+
+PyObject* fn_do_is_assignable(PyObject* type, PyObject* value)
+{
+    PyObject* result = PyObject_CallMethodObjArgs(type, PyWrpIdCastMeth_IsAssignable, value, nullptr);
+    if (!result || PyBool_Check(result))
+        return result;
+    PyErr_Format(PyExc_TypeError, "The %U method is expected to return a bool, not '%.200s'",
+                 PyWrpIdCastMeth_IsAssignable, Py_TYPE(result)->tp_name);
+    Py_DECREF(result);
+    return nullptr;
+}
+
+PyObject* fn_cast(PyObject*, PyObject* args)
+{
+    if (!check_pair(args, "cast"))
+        return nullptr;
+    PyObject* dst_type = PyTuple_GET_ITEM(args, 0);
+    PyObject* obj = PyTuple_GET_ITEM(args, 1);
+    if (fn_assert_given_tp(dst_type, 1) != 1)
+        return nullptr;
+    PyObject* subject = nullptr;
+    PyObject* owned = nullptr;
+    if (fn_assert_given_obj(obj, 1, &subject, &owned) != 1)
+        return nullptr;
+    Ref owned_subject(owned);
+
+    PyObject* value = nullptr;
+    int status = take_cast_result(PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_CastTo, subject, nullptr),
+                                  PyWrpIdCastMeth_CastTo, &value);
+    if (status != 0)
+        return status > 0 ? value : nullptr;
+    if (subject == Py_None) {
+        PyErr_Format(PyExc_ValueError, "Unable to cast %S to %.200s type", subject, type_name(dst_type));
+        return nullptr;
+    }
+    PyObject* clr_type = PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_TypeOf, nullptr);
+    if (!clr_type)
+        return nullptr;
+    PyObject* from = PyObject_CallMethodObjArgs(subject, PyWrpIdCastMeth_CastFrom, clr_type, nullptr);
+    Py_DECREF(clr_type);
+    status = take_cast_result(from, PyWrpIdCastMeth_CastFrom, &value);
+    if (status < 0)
+        return nullptr;
+    if (status == 0)
+        return raise_unable_to_cast(subject, dst_type);
+    Ref converted(value);
+    return PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_ReInterpretObj, converted.obj, nullptr);
+}
+
+PyObject* fn_as_of(PyObject*, PyObject* args)
+{
+    if (!check_pair(args, "as_of"))
+        return nullptr;
+    PyObject* obj = PyTuple_GET_ITEM(args, 0);
+    PyObject* dst_type = PyTuple_GET_ITEM(args, 1);
+    PyObject* subject = nullptr;
+    PyObject* owned = nullptr;
+    if (fn_assert_given_obj(obj, 1, &subject, &owned) != 1)
+        return nullptr;
+    Ref owned_subject(owned);
+    if (fn_assert_given_tp(dst_type, 1) != 1)
+        return nullptr;
+    PyObject* value = nullptr;
+    int status = take_cast_result(PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_CastAs, subject, nullptr),
+                                  PyWrpIdCastMeth_CastAs, &value);
+    if (status < 0)
+        return nullptr;
+    if (status == 0)
+        return raise_unable_to_cast(subject, dst_type);
+    return value;
+}
+
+PyObject* fn_is_assignable(PyObject*, PyObject* args)
+{
+    if (!check_pair(args, "is_assignable"))
+        return nullptr;
+    PyObject* obj = PyTuple_GET_ITEM(args, 0);
+    PyObject* dst_type = PyTuple_GET_ITEM(args, 1);
+    PyObject* subject = nullptr;
+    PyObject* owned = nullptr;
+    int obj_is_wrapper = fn_assert_given_obj(obj, 0, &subject, &owned);
+    if (obj_is_wrapper < 0)
+        return nullptr;
+    Ref owned_subject(owned);
+    int type_is_wrapper = fn_assert_given_tp(dst_type, 0);
+    if (type_is_wrapper < 0)
+        return nullptr;
+    if (obj_is_wrapper && type_is_wrapper)
+        return fn_do_is_assignable(dst_type, subject);
+    int is_instance = PyObject_IsInstance(obj, dst_type);
+    if (is_instance < 0)
+        return nullptr;
+    return PyBool_FromLong(is_instance);
+}
+
+PyObject* fn_is_typeof_eq(PyObject*, PyObject* args)
+{
+    if (!check_pair(args, "is_typeof_eq"))
+        return nullptr;
+    PyObject* obj = PyTuple_GET_ITEM(args, 0);
+    PyObject* origin_type = PyTuple_GET_ITEM(args, 1);
+    PyObject* subject = nullptr;
+    PyObject* owned = nullptr;
+    int obj_is_wrapper = fn_assert_given_obj(obj, 0, &subject, &owned);
+    if (obj_is_wrapper < 0)
+        return nullptr;
+    Ref owned_subject(owned);
+    int type_is_wrapper = fn_assert_given_tp(origin_type, 0);
+    if (type_is_wrapper < 0)
+        return nullptr;
+    if (obj_is_wrapper && type_is_wrapper)
+        return fn_do_is_typeof_eq(origin_type, subject);
+    return PyBool_FromLong(reinterpret_cast<PyObject*>(Py_TYPE(obj)) == origin_type);
+}
+
+PyObject* fn_type_of(PyObject*, PyObject* ptype)
+{
+    if (fn_assert_given_tp(ptype, 1) != 1)
+        return nullptr;
+    return PyObject_CallMethodObjArgs(ptype, PyWrpIdCastMeth_TypeOf, nullptr);
+}

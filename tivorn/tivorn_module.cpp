@@ -1,0 +1,195 @@
+// velmor.tivorn: module initialisation.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "addon_ids.h"
+#include "bytes_as_stream.h"
+#include "casting_functions.h"
+#include "clr_host.h"
+#include "error_raisers.h"
+#include "interned_ids.h"
+#include "dependency_import.h"
+#include "module_support.h"
+#include "pyinstaller_hooks.h"
+#include "object_marshal.h"
+#include "safe_target_handle.h"
+#include "type_functions.h"
+#include "version_types.h"
+
+extern "C" {
+PyObject* PyWrpIdUcsO_15FC0AB4 = nullptr;
+PyObject* PyWrpIdCastMeth_CastTo = nullptr;
+PyObject* PyWrpIdCastMeth_CastFrom = nullptr;
+PyObject* PyWrpIdCastMeth_CastAs = nullptr;
+PyObject* PyWrpIdCastMeth_ReInterpretObj = nullptr;
+PyObject* PyWrpIdCastMeth_IsAssignable = nullptr;
+
+void* PyShAddOn_AcceptMaintCaps(void** capsule_table);
+int PyShAddOn_Init(PyObject* module);
+PyMODINIT_FUNC PyInit_tivorn(void);
+}
+
+namespace {
+
+const char kModuleName[] = "velmor.tivorn";
+const char kCapsuleName[] = "velmor.quenda._C_APIF";
+const int32_t RefVer_quenda_15FC0AB4[4] = {25, 7, 0, 0};
+
+// The core module names no types for the managed side: its table holds no list.
+PyObject** tivorn_type_name_table[] = {nullptr};
+
+const char* kHookNames[] = {"tivorn", "quenda"};
+
+PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject* module, PyObject*);
+
+const char kCastDoc[] =
+    "cast(dst_type, obj)\n--\n\nCasts or converts a wrapper-object to a type\n\nThe function returns a new "
+    "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
+    "cannot be\ncast to 'dst_type', an error occurs. Unlike the 'as_of' function, this\nfunction converts 'obj' "
+    "to 'dst_type' with respect to internal methods\npossibly defined in 'dst_type' for explicit conversions "
+    "between\n'dst_type' and the original'obj' type\n\n";
+const char kAsOfDoc[] =
+    "as_of(obj, dst_type)\n--\n\nReinterprets 'obj' as an object of 'dst_type'\n\nThe function returns a new "
+    "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
+    "cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function\n, this function "
+    "converts 'obj' to 'dst_type' without regard to internal\nmethods possibly defined in 'dst_type' for "
+    "explicit conversions between\n'dst_type'and the original type of 'obj'\n\n";
+const char kIsAssignableDoc[] =
+    "is_assignable(obj, dst_type)\n--\n\nReturns True if 'obj' can be cast to 'dst_type' with the 'as_of'\n"
+    "function, otherwise False\n\n";
+const char kIsTypeofEqDoc[] =
+    "is_typeof_eq(obj, origin_type)\n--\n\nReturns True if the original wrapper-type of the underlying .Net "
+    "object\nof the Python object 'obj' is 'origin_type' otherwise False\n\n";
+const char kTypeOfDoc[] =
+    "type_of(ptype)\n--\n\nReturns a wrapper-object representing the underlying .Net type for\na ptype\n\n";
+const char kModuleDoc[] =
+    "This module contains the functions for wrapper-type-casting,\nwrapper-type conversions and "
+    "wrapper-type-testing";
+
+PyMethodDef wrpPy_mlmd_tivorn[] = {
+    {"get_pyinstaller_hook_dirs", wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs, METH_NOARGS,
+     PyShPyInstaller_HookDirsDoc},
+    {"cast", fn_cast, METH_VARARGS, kCastDoc},
+    {"as_of", fn_as_of, METH_VARARGS, kAsOfDoc},
+    {"is_assignable", fn_is_assignable, METH_VARARGS, kIsAssignableDoc},
+    {"is_typeof_eq", fn_is_typeof_eq, METH_VARARGS, kIsTypeofEqDoc},
+    {"type_of", fn_type_of, METH_O, kTypeOfDoc},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef wrpPy_mlds_tivorn = {
+    PyModuleDef_HEAD_INIT, kModuleName, nullptr, -1, wrpPy_mlmd_tivorn, nullptr, nullptr, nullptr, nullptr,
+};
+
+PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject*, PyObject*)
+{
+    return fn_get_pyinstaller_hook_dirs(&wrpPy_mlds_tivorn, kHookNames, 2, "__pyinstaller");
+}
+
+void wrpPyj_mlof_FFFFFF_dynamic_ucso()
+{
+    PyWrpIdUcsO_15FC0AB4 = PyUnicode_InternFromString("velmor.quenda");
+    PyWrpIdUcsbTpNamesGlobAreaSign = tivorn_type_name_table;
+}
+
+// Raises the coded import error, chained onto whatever caused it.
+PyObject* fail(int code)
+{
+    PyShlErr_ModulePyInitError(kModuleName, code);
+    return nullptr;
+}
+
+// Adds a version attribute; the object is released when it could not be added.
+bool add_version(PyObject* module, const char* name, int32_t major, int32_t minor, const char* text)
+{
+    PyObject* version = PyShVersionAttr_Create(major, minor, 0, 0, text);
+    if (!version)
+        return false;
+    if (PyModule_AddObject(module, name, version) < 0) {
+        Py_DECREF(version);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void* PyShAddOn_AcceptMaintCaps(void** capsule_table)
+{
+    PyShCastOpResult_IsType = reinterpret_cast<int (*)(PyObject*)>(capsule_table[1]);
+    return capsule_table[1];
+}
+
+int PyShAddOn_Init(PyObject* module)
+{
+    PyWrpIdCastMeth_CastTo = PyUnicode_InternFromString("_cast_to");
+    PyWrpIdCastMeth_CastFrom = PyUnicode_InternFromString("_cast_from");
+    PyWrpIdCastMeth_CastAs = PyUnicode_InternFromString("_cast_as");
+    PyWrpIdCastMeth_ReInterpretObj = PyUnicode_InternFromString("_reinterpret_obj");
+    PyWrpIdCastMeth_IsAssignable = PyUnicode_InternFromString("_is_assignable");
+
+    PyObject* doc = PyUnicode_FromString(kModuleDoc);
+    if (!doc || PyObject_SetAttrString(module, "__doc__", doc) < 0) {
+        Py_XDECREF(doc);
+        return -1;
+    }
+    Py_DECREF(doc);
+
+    if (PyType_Ready(&PyShlBytesAsStream_Type) < 0) {
+        PyShlErr_TypeInitializationInternalError(-1015, PyShlBytesAsStream_Type.tp_name);
+        return -1;
+    }
+    Py_INCREF(&PyShlBytesAsStream_Type);
+    if (PyModule_AddObject(module, "BytesAsStream", reinterpret_cast<PyObject*>(&PyShlBytesAsStream_Type)) < 0) {
+        Py_DECREF(&PyShlBytesAsStream_Type);
+        PyShlErr_TypeInitializationInternalError(-1014, kModuleName, PyShlBytesAsStream_Type.tp_name);
+        return -1;
+    }
+    return 0;
+}
+
+PyMODINIT_FUNC PyInit_tivorn(void)
+{
+    if (fn_intern_static_ucso() < 0)
+        return nullptr;
+    wrpPyj_mlof_FFFFFF_dynamic_ucso();
+    PyShVersionType_SetModuleName("velmor.tivorn");
+
+    PyObject* quenda = PyShImport_ImportRefModule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4);
+    if (!quenda)
+        return fail(-1008);
+    void** capsule = static_cast<void**>(PyCapsule_Import(kCapsuleName, 0));
+    if (!capsule) {
+        Py_DECREF(quenda);
+        PyShlErr_CapsuleImportError(kCapsuleName);
+        return fail(-1008);
+    }
+    PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
+    PyShAddOn_AcceptMaintCaps(capsule);
+    Py_DECREF(quenda);
+
+    if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn") < 0)
+        return fail(-1007);
+
+    PyObject* module = PyModule_Create2(&wrpPy_mlds_tivorn, 1013);
+    if (!module) {
+        PyShlErr_ModuleInitializationInternalError(-1003, kModuleName);
+        return nullptr;
+    }
+    if (PyShAddOn_Init(module) < 0) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    int code = 0;
+    if (PyShModule_AddType(module, &wrpPye_tyds_FFFFFFFF_ModuleVersion, "_ModuleVersionType") < 0)
+        code = -1004;
+    else if (!add_version(module, "VERSION", 25, 7, "25.7.0.0"))
+        code = -1001;
+    else if (!add_version(module, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, "22.6.0.0"))
+        code = -1019;
+    if (code) {
+        Py_DECREF(module);
+        return fail(code);
+    }
+    return module;
+}
