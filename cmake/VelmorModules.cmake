@@ -3,7 +3,8 @@
 #
 # Builds the CPython extension module <name> once per interpreter of VELMOR_PY_TAGS
 # (only for the primary one with PRIMARY_ONLY). Each build is the target <target>_<tag>,
-# links velmor_runtime_<tag> with WITH_RUNTIME, and is written to <dir>/<name><EXT_SUFFIX>,
+# links velmor_runtime_<tag> with WITH_RUNTIME (or the whole 3D runtime instead, with
+# LINK velmor_runtime3d), and is written to <dir>/<name><EXT_SUFFIX>,
 # so one folder holds the builds of every interpreter side by side. Modules are linked
 # with -Bsymbolic so two modules' identically named symbols never bind to each other,
 # and never against libpython: the interpreter provides the C API.
@@ -24,7 +25,8 @@ function(velmor_add_extension target)
       LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
     target_include_directories(${t} SYSTEM PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
     target_link_options(${t} PRIVATE -Wl,-Bsymbolic)
-    if(ARG_WITH_RUNTIME)
+    # The 3D library holds the whole runtime; a module links one runtime archive only.
+    if(ARG_WITH_RUNTIME AND NOT "velmor_runtime3d" IN_LIST ARG_LINK)
       target_link_libraries(${t} PRIVATE velmor_runtime_${tag})
     endif()
     foreach(lib IN LISTS ARG_LINK)

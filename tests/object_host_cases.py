@@ -10,8 +10,6 @@ import sys
 import traceback
 import types
 
-import ctypes
-
 import velmor.brenlow as brenlow
 import velmor.quenda as quenda
 import velmor_object_probe as probe
@@ -196,12 +194,6 @@ def case_type_parameter_needs_the_type_test_host():
         raises(TypeError, probe.conv_type, node, match="can't build Type value from")
 
 
-def sibling_release_reaches_runtime():
-    """The sibling modules free handles through this symbol of the loaded runtime."""
-    runtime = ctypes.CDLL("libcoreclr.so", mode=os.RTLD_NOW | os.RTLD_NOLOAD)
-    return hasattr(runtime, "velmor_standin_handle_free")
-
-
 def run():
     probe.start_host("Haldex.Velmor.Tivorn")
     start = ledger_probe.ledger()
@@ -217,7 +209,6 @@ def run():
         gc.collect()
     end = ledger_probe.ledger()
     results["ledger"] = {"start": start, "end": end}
-    results["sibling_release_reaches_runtime"] = sibling_release_reaches_runtime()
     sys.stdout.write("RESULTS " + json.dumps(results) + "\n")
 
 

@@ -29,7 +29,8 @@ def test_comparisons_settled_without_a_managed_call(cls):
     a = cls.__new__(cls)
     b = cls.__new__(cls)
     assert a == a and not (a != a)
-    assert (a == 5) is False and (a != 5) is True  # NotImplemented, then the identity fallback
+    assert cls.__eq__(a, 5) is NotImplemented and cls.__ne__(a, "x") is NotImplemented
+    assert (a == 5) is False and (a != 5) is True  # the interpreter's identity fallback
     with pytest.raises(TypeError):
         a < b
     with pytest.raises(RuntimeError, match="not started"):

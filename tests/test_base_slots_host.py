@@ -31,21 +31,12 @@ def case_names():
     return [line.split("(")[0][len("def "):] for line in text.splitlines() if line.startswith("def case_")]
 
 
-def needs_sibling_release(results):
-    if not results["sibling_release_reaches_runtime"]:
-        pytest.xfail("the stand-in runtime does not export velmor_standin_handle_free, through which the "
-                     "sibling modules release their handles")
-
-
 @pytest.mark.parametrize("name", case_names())
 def test_case(results, name):
-    if name == "case_sibling_objects_release_their_handles":
-        needs_sibling_release(results)
     assert results[name] == "ok", results[name]
 
 
 def test_ledger_back_at_its_start_count(results):
-    needs_sibling_release(results)
     start, end = results["ledger"]["start"], results["ledger"]["end"]
     assert end["live"] == start["live"]
     assert end["double_frees"] == 0 and end["stale_uses"] == 0

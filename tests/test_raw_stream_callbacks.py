@@ -182,6 +182,26 @@ def test_buffer_held_after_the_call_is_a_failure(method):
     held.clear()
 
 
+@pytest.mark.parametrize("method", ["write", "readinto"])
+def test_buffer_left_in_a_failed_frame_is_given_back(method):
+    def failing(b):
+        m = memoryview(b)
+        raise KeyError("failed with a view in hand")
+
+    stream = Raw()
+    setattr(stream, method, failing)
+    result = probe.raw_write(stream, b"abc") if method == "write" else probe.raw_read(stream, 3)
+    rc, error = result[0], result[-1]
+    assert rc == -1
+    check_error(error, KeyError)  # the call's own error, not a broken loan
+    frames = []
+    tb = error.__traceback__
+    while tb is not None:
+        frames.append(tb.tb_frame)
+        tb = tb.tb_next
+    assert frames and all("m" not in frame.f_locals for frame in frames)
+
+
 def test_view_type_cannot_be_made_from_python():
     stream = Raw()
     stream.write = keep_view(stream)

@@ -4,6 +4,7 @@
 
 #include "addon_ids.h"
 #include "bytes_as_stream.h"
+#include "callback_tables.h"
 #include "casting_functions.h"
 #include "clr_host.h"
 #include "error_raisers.h"
@@ -15,6 +16,9 @@
 #include "safe_target_handle.h"
 #include "type_functions.h"
 #include "version_types.h"
+
+// The core module hands the managed side no static, generic or reverse-call functions.
+VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
 
 extern "C" {
 PyObject* PyWrpIdUcsO_15FC0AB4 = nullptr;

@@ -1,7 +1,6 @@
 #include "exchange_host.h"
 
-#include "host_environment.h"
-#include "missing_method_error.h"
+#include "entry_binder.h"
 
 namespace {
 
@@ -45,25 +44,12 @@ ExchangeHost* ExchangeHost::get_instance()
     return &host;
 }
 
-bool ExchangeHost::set_method_ptr(const HostEnvironment& host, const char* method, void** slot)
-{
-    void* function = nullptr;
-    int status = host.try_create_delegate(assembly_name_, kTypeName, method, &function);
-    if (status != 0) {
-        error_ = missing_method_error_message(assembly_name_, kTypeName, method, status);
-        return false;
-    }
-    *slot = function;
-    return true;
-}
-
 bool ExchangeHost::initialize(const char* assembly)
 {
     assembly_name_ = assembly;
-    const HostEnvironment* host =
-        HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+    EntryBinder binder{assembly_name_, kTypeName};
     for (const Binding& binding : kBindings) {
-        if (!set_method_ptr(*host, binding.method, &slots_[binding.slot]))
+        if (!binder.bind_one(binding.method, &slots_[binding.slot], error_))
             return false;
     }
     return true;

@@ -9,7 +9,6 @@
 
 #include <string>
 
-class HostEnvironment;
 
 class ExchangeHost {
 public:
@@ -17,7 +16,6 @@ public:
 
     // Binds every slot; false with error_msg() set at the first entry that cannot be bound.
     bool initialize(const char* assembly);
-    bool set_method_ptr(const HostEnvironment& host, const char* method, void** slot);
     const char* get_assembly_name() const { return assembly_name_; }
     const std::string& error_msg() const { return error_; }
 

@@ -1,8 +1,7 @@
 #include "object_host.h"
 
 #include "exchange_host.h"
-#include "host_environment.h"
-#include "missing_method_error.h"
+#include "entry_binder.h"
 
 namespace {
 
@@ -32,25 +31,8 @@ ObjectHost* ObjectHost::get_instance()
 
 ObjectHost::ObjectHost() : assembly_name_(ExchangeHost::get_instance()->get_assembly_name())
 {
-    const HostEnvironment* host =
-        HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
-    for (int i = 0; i < kSlotCount; ++i) {
-        if (!set_method_ptr(*host, kMethods[i], &slots_[i]))
-            break;
-    }
-}
-
-bool ObjectHost::set_method_ptr(const HostEnvironment& host, const char* method, void** slot)
-{
-    void* function = nullptr;
-    int status = host.try_create_delegate(assembly_name_, kTypeName, method, &function);
-    if (status != 0) {
-        error_ = missing_method_error_message(assembly_name_, kTypeName, method, status);
-        not_valid_ = true;
-        return false;
-    }
-    *slot = function;
-    return true;
+    EntryBinder binder{assembly_name_, kTypeName};
+    not_valid_ = !binder.bind(kMethods, kSlotCount, slots_, error_);
 }
 
 int ObjectHost::to_string_of_obj(void* handle, PyObject** text) const

@@ -10,14 +10,12 @@
 #include <cstdint>
 #include <string>
 
-class HostEnvironment;
 struct VariantArg;
 
 class ObjectHost {
 public:
     static ObjectHost* get_instance();
 
-    bool set_method_ptr(const HostEnvironment& host, const char* method, void** slot);
     bool is_not_valid() const { return not_valid_; }
     const std::string& error_msg() const { return error_; }
 

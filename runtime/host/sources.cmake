@@ -6,6 +6,7 @@ set(SOURCES
   clr_host.cpp
   coreclr_init_exception.cpp
   dynamic_library.cpp
+  entry_binder.cpp
   error_bridge.cpp
   exchange_host.cpp
   host_environment.cpp

@@ -58,6 +58,6 @@ Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self);
 PyObject* wrapPyDerivlTp_tp_str(PyObject* self);
 
 #if PY_VERSION_HEX >= 0x03090000 && PY_VERSION_HEX < 0x030D0000
-// "__dictoffset__" and "__weaklistoffset__" for the interface types' specifications.
+// "__dictoffset__" and "__weaklistoffset__", for the slot tables of the interface types.
 extern PyMemberDef wrapPyDerivlTp_tp_members[3];
 #endif

@@ -10,11 +10,7 @@ extern "C" {
 // Registration 6: the object API, shared by both modules (common runtime).
 extern void* m_py_obj_api_callbacks[4];
 
-// Registrations 7 to 9. The common runtime defines them as weak lists of a single null pointer
-// (what the core module hands over); the 3D runtime library defines the full lists, which take
-// their place. The runtime's start-up refers to them, but the 3D library comes before the common
-// one on the link line, so the 3D module must itself name one of its lists or tables to have the
-// full ones linked in.
+// Registrations 7 to 9: defined by each module (see VELMOR_DEFINE_EMPTY_CALLBACK_LISTS below).
 extern void** m_all_statconceptp_pytocsfx[];
 extern void** m_all_genconcptp_pytocsfx[];
 extern void* m_all_regltp_pytocsfx[];
@@ -46,9 +42,11 @@ extern void* m_pygn_pyseq_289FE3BD_pytocsfx[1];
 extern void* m_pygn_pyseq_A987E49E_pytocsfx[1];
 }  // namespace callback_tables
 
-// Strong lists of a single null pointer, for a module that wants to state the core module's
-// registrations explicitly (the weak defaults above give the same). Expand once, at namespace
-// scope, in one source of a module that does not link the 3D runtime library.
+// The registration lists of a module that offers the managed side no static, generic or
+// reverse-call functions (the core module): a single null pointer each. Every module that
+// starts the host defines its lists exactly once: the 3D runtime library defines the full
+// ones, and a module that does not link it expands this macro at namespace scope in one of
+// its sources. A module that defines neither fails to link, never registers the wrong lists.
 #define VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()              \
     extern "C" {                                          \
     void** m_all_statconceptp_pytocsfx[1] = {nullptr};    \

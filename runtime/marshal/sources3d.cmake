@@ -2,4 +2,6 @@ set(SOURCES
   raw_stream_callbacks.cpp
   typed_collection_callbacks.cpp
   callback_tables.cpp
+  cast_result.cpp
+  type_registration.cpp
 )

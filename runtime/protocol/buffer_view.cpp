@@ -1,6 +1,7 @@
 #include "buffer_view.h"
 
 #include "error_raisers.h"
+#include "py_owned.h"
 
 namespace {
 
@@ -23,6 +24,27 @@ PyTypeObject make_type()
     type.tp_as_buffer = &wrpPye_tybp_ShlBufferView;
     // No tp_new: Python code cannot make one.
     return type;
+}
+
+// A call that raised can leave buffers of the view in the locals of its frames, which its
+// traceback keeps alive; clearing those finished frames gives the buffers back before the
+// memory goes. A frame that refuses to clear is left as it is.
+void clear_frames_of_pending_error()
+{
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyOwned step(traceback);
+    Py_XINCREF(traceback);
+    while (step && step.get() != Py_None) {
+        PyOwned frame(PyObject_GetAttrString(step.get(), "tb_frame"));
+        PyOwned cleared(frame ? PyObject_CallMethod(frame.get(), "clear", nullptr) : nullptr);
+        if (!cleared)
+            PyErr_Clear();
+        step.reset(PyObject_GetAttrString(step.get(), "tb_next"));
+        if (!step)
+            PyErr_Clear();
+    }
+    PyErr_Restore(type, value, traceback);
 }
 
 }  // namespace
@@ -56,6 +78,8 @@ int fn_release_shlbuffer_view(PyObject* obj)
     view->data = nullptr;
     view->length = 0;
     view->released = 1;
+    if (view->exports > 0 && PyErr_Occurred())
+        clear_frames_of_pending_error();
     if (view->exports > 0) {
         // The holder's pointer cannot be taken back; the loan is reported as broken.
         PyShlErr_ChainFormat(PyExc_BufferError, "%zd buffer(s) of the lent memory still held after the call",

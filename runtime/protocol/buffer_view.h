@@ -26,9 +26,11 @@ extern PyTypeObject wrpPye_tyds_ShlBufferView;
 // ready on first use. A negative length, or no memory behind a non-empty length, is refused.
 PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly);
 
-// Ends the loan: the view forgets the memory and refuses every later buffer request.
-// 0, or -1 with BufferError (chained onto any pending error) when Python code still holds
-// a buffer of the memory, which the lender must then treat as a failed call.
+// Ends the loan: the view forgets the memory and refuses every later buffer request. When
+// buffers are still out and an error is pending, the finished frames of its traceback are
+// cleared first, since their locals may hold them. 0, or -1 with BufferError (chained onto any
+// pending error) when Python code still holds a buffer of the memory, which the lender must
+// then treat as a failed call.
 int fn_release_shlbuffer_view(PyObject* view);
 
 // The buffer slots.

@@ -1,3 +1,4 @@
 set(SOURCES
   buffer_view.cpp
+  interop_registration.cpp
 )

@@ -22,6 +22,8 @@
 #ifdef VELMOR_PROBE_PEER
 #define PROBE_NAME "velmor_probe_peer"
 #define PROBE_INIT PyInit_velmor_probe_peer
+// The peer registers what the core module registers.
+VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
 #else
 #define PROBE_NAME "velmor_probe"
 #define PROBE_INIT PyInit_velmor_probe

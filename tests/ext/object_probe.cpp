@@ -832,7 +832,8 @@ PyMODINIT_FUNC PyInit_velmor_object_probe()
     }
     Py_INCREF(interface_type);  // the slots keep using it
     derived_interface_spec.slots = interface_slots;
-    PyObject* derived = PyType_FromSpecWithBases(&derived_interface_spec, interface_type);
+    PyOwned bases(PyTuple_Pack(1, interface_type));
+    PyObject* derived = bases ? PyType_FromSpecWithBases(&derived_interface_spec, bases.get()) : nullptr;
     if (derived == nullptr || PyModule_AddObject(module.get(), "IProbeDerived", derived) < 0) {
         Py_XDECREF(derived);
         return nullptr;

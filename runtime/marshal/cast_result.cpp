@@ -1,0 +1,5 @@
+#include "cast_result.h"
+
+extern "C" {
+PyShCastOpResult_NewFn PyShCastOpResult_New = nullptr;
+}
