@@ -24,6 +24,11 @@ def main():
     check(data == bytearray(b"line one\nLINE two\n"), "BytesAsStream wrote through")
     check(tivorn.is_assignable(5, int) is True, "is_assignable fallback")
     check(tivorn.is_typeof_eq(True, int) is False, "is_typeof_eq identity")
+    import velmor.polyra as polyra
+
+    check(str(polyra.VERSION) == "26.9.0.0", "polyra VERSION")
+    check(polyra.formats.gltf.__package__ == "velmor.polyra.formats", "polyra submodule tree")
+    check("velmor.polyra.formats" not in sys.modules, "submodules stay out of sys.modules")
     print("smoke ok %d.%d" % sys.version_info[:2])
 
 
