@@ -92,6 +92,32 @@ bool check_pair(PyObject* args, const char* function)
     return true;
 }
 
+// The (object, type) arguments of as_of, is_assignable and is_typeof_eq, checked in that
+// order. With `raise`, both must be wrappers; without it only an exception fails.
+struct ObjectTypeArgs {
+    PyObject* obj = nullptr;
+    PyObject* type = nullptr;
+    PyObject* subject = nullptr;
+    Ref owned_subject;
+    int obj_is_wrapper = 0;
+    int type_is_wrapper = 0;
+
+    bool parse(PyObject* args, const char* function, int raise)
+    {
+        if (!check_pair(args, function))
+            return false;
+        obj = PyTuple_GET_ITEM(args, 0);
+        type = PyTuple_GET_ITEM(args, 1);
+        obj_is_wrapper = fn_assert_given_obj(obj, raise, &subject, &owned_subject.obj);
+        if (obj_is_wrapper < 0 || (raise && !obj_is_wrapper))
+            return false;
+        type_is_wrapper = fn_assert_given_tp(type, raise);
+        return !(type_is_wrapper < 0 || (raise && !type_is_wrapper));
+    }
+
+    bool both_wrappers() const { return obj_is_wrapper && type_is_wrapper; }
+};
+
 PyObject* raise_unable_to_cast(PyObject* subject, PyObject* dst_type)
 {
     PyObject* description = fn_get_unable_cast_obj_str(subject);
@@ -271,45 +297,27 @@ PyObject* fn_cast(PyObject*, PyObject* args)
 
 PyObject* fn_as_of(PyObject*, PyObject* args)
 {
-    if (!check_pair(args, "as_of"))
-        return nullptr;
-    PyObject* obj = PyTuple_GET_ITEM(args, 0);
-    PyObject* dst_type = PyTuple_GET_ITEM(args, 1);
-    PyObject* subject = nullptr;
-    PyObject* owned = nullptr;
-    if (fn_assert_given_obj(obj, 1, &subject, &owned) != 1)
-        return nullptr;
-    Ref owned_subject(owned);
-    if (fn_assert_given_tp(dst_type, 1) != 1)
+    ObjectTypeArgs in;
+    if (!in.parse(args, "as_of", 1))
         return nullptr;
     PyObject* value = nullptr;
-    int status = take_cast_result(PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_CastAs, subject, nullptr),
+    int status = take_cast_result(PyObject_CallMethodObjArgs(in.type, PyWrpIdCastMeth_CastAs, in.subject, nullptr),
                                   PyWrpIdCastMeth_CastAs, &value);
     if (status < 0)
         return nullptr;
     if (status == 0)
-        return raise_unable_to_cast(subject, dst_type);
+        return raise_unable_to_cast(in.subject, in.type);
     return value;
 }
 
 PyObject* fn_is_assignable(PyObject*, PyObject* args)
 {
-    if (!check_pair(args, "is_assignable"))
+    ObjectTypeArgs in;
+    if (!in.parse(args, "is_assignable", 0))
         return nullptr;
-    PyObject* obj = PyTuple_GET_ITEM(args, 0);
-    PyObject* dst_type = PyTuple_GET_ITEM(args, 1);
-    PyObject* subject = nullptr;
-    PyObject* owned = nullptr;
-    int obj_is_wrapper = fn_assert_given_obj(obj, 0, &subject, &owned);
-    if (obj_is_wrapper < 0)
-        return nullptr;
-    Ref owned_subject(owned);
-    int type_is_wrapper = fn_assert_given_tp(dst_type, 0);
-    if (type_is_wrapper < 0)
-        return nullptr;
-    if (obj_is_wrapper && type_is_wrapper)
-        return fn_do_is_assignable(dst_type, subject);
-    int is_instance = PyObject_IsInstance(obj, dst_type);
+    if (in.both_wrappers())
+        return fn_do_is_assignable(in.type, in.subject);
+    int is_instance = PyObject_IsInstance(in.obj, in.type);
     if (is_instance < 0)
         return nullptr;
     return PyBool_FromLong(is_instance);
@@ -317,22 +325,12 @@ PyObject* fn_is_assignable(PyObject*, PyObject* args)
 
 PyObject* fn_is_typeof_eq(PyObject*, PyObject* args)
 {
-    if (!check_pair(args, "is_typeof_eq"))
+    ObjectTypeArgs in;
+    if (!in.parse(args, "is_typeof_eq", 0))
         return nullptr;
-    PyObject* obj = PyTuple_GET_ITEM(args, 0);
-    PyObject* origin_type = PyTuple_GET_ITEM(args, 1);
-    PyObject* subject = nullptr;
-    PyObject* owned = nullptr;
-    int obj_is_wrapper = fn_assert_given_obj(obj, 0, &subject, &owned);
-    if (obj_is_wrapper < 0)
-        return nullptr;
-    Ref owned_subject(owned);
-    int type_is_wrapper = fn_assert_given_tp(origin_type, 0);
-    if (type_is_wrapper < 0)
-        return nullptr;
-    if (obj_is_wrapper && type_is_wrapper)
-        return fn_do_is_typeof_eq(origin_type, subject);
-    return PyBool_FromLong(reinterpret_cast<PyObject*>(Py_TYPE(obj)) == origin_type);
+    if (in.both_wrappers())
+        return fn_do_is_typeof_eq(in.type, in.subject);
+    return PyBool_FromLong(reinterpret_cast<PyObject*>(Py_TYPE(in.obj)) == in.type);
 }
 
 PyObject* fn_type_of(PyObject*, PyObject* ptype)
