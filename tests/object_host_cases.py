@@ -117,11 +117,17 @@ def case_unbound_wrapper_reaches_the_managed_side_with_null():
     raises(RuntimeError, hash, unbound, match="NullReferenceException")
 
 
-def case_get_type_failure_surfaces_and_leaks_nothing():
-    node = ref()
+def case_get_type_gives_a_type_and_its_failure_leaks_nothing():
+    node, vector = ref(), struct()
     start = live()
-    raises(RuntimeError, node.get_type, match="GetObjType")
-    raises(RuntimeError, struct().get_type, match="GetStcType")
+    for wrapper in (node, vector):
+        made = wrapper.get_type()
+        assert type(made) is brenlow.Type and live() == start + 1
+        del made
+    assert live() == start
+    with throwing("GetObjType", "GetStcType"):
+        raises(RuntimeError, node.get_type, match="GetObjType")
+        raises(RuntimeError, vector.get_type, match="GetStcType")
     assert live() == start
 
 
@@ -184,14 +190,14 @@ def case_interface_proxy_acts_on_the_managed_object():
 
 def case_type_parameter_needs_the_type_test_host():
     invalid, message = probe.type_host_state()
+    assert not invalid, message
     node = ref()
-    if invalid:  # the stand-in assembly has no System.Type test yet
-        assert message.startswith("While initializing the host for the 'Velmor.Loomix.Generic.WrpQr_Type_1DFEF1EF "
-                                  "(Assembly=Haldex.Velmor.Tivorn)' type, an error occurred - Method "
-                                  "'btp_IsAssignable' not found (error=")
-        raises(TypeError, probe.conv_type, node, match="WrpQr_Type_1DFEF1EF")
-    else:
-        raises(TypeError, probe.conv_type, node, match="can't build Type value from")
+    raises(TypeError, probe.conv_type, node, match="can't build Type value from")
+    start = live()
+    handle, temp = probe.conv_type(node.get_type())
+    assert handle is not None and temp is None
+    gc.collect()
+    assert live() == start
 
 
 def run():

@@ -1,4 +1,14 @@
 set(SOURCES
+  protocol_hosts.cpp
+  protocol_frame.cpp
+  iterator_types.cpp
+  collection_types.cpp
+  list_types.cpp
   buffer_view.cpp
   interop_registration.cpp
+  array_types.cpp
+  arraylist_types.cpp
+  stream_wrapper.cpp
+  stream_converter.cpp
+  colbase_types.cpp
 )

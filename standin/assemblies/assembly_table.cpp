@@ -3,6 +3,10 @@
 
 #include "interop_entries.h"
 #include "interop_registrations.h"
+#include "managed_types.h"
+#include "protocol_lists.h"
+#include "protocol_arrays_b.h"
+#include "protocol_streams_b.h"
 
 extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_standin_register_assembly(
     const StandinServices* services, size_t* count)
@@ -12,6 +16,14 @@ extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_sta
         standin::set_services(services);
         standin::add_exchange_host_entries(table);
         standin::add_object_host_entries(table);
+        standin::add_protocol_enumeration_entries(table);
+        standin::add_protocol_list_entries(table);
+        standin::add_protocol_stub_b_entries(table);
+        standin::add_protocol_array_entries(table);
+        standin::add_protocol_stream_entries(table);
+        standin::add_protocol_fixture_a_entries(table);
+        standin::add_type_test_entries(table);
+        standin::add_object_fixture_entries(table);
     }
     *count = table.size();
     return table.data();

@@ -1,6 +1,9 @@
 // The objects that handles stand for in this assembly.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace standin {
@@ -9,6 +12,22 @@ struct ManagedObject {
     explicit ManagedObject(std::string type) : type_name(std::move(type)) {}
     virtual ~ManagedObject() = default;
 
+    // What ToString gives; false when the object's ToString returns no string.
+    virtual bool text_form(std::string& text) const
+    {
+        text = type_name;
+        return true;
+    }
+    // GetHashCode: the object's identity unless the object hashes its value.
+    virtual int32_t hash_code() const
+    {
+        size_t hash = std::hash<const void*>()(this);
+        return static_cast<int32_t>(hash ^ (hash >> 32));
+    }
+    // Equals: reference equality unless the object (a boxed value) compares by value.
+    virtual bool equals_object(const ManagedObject& other) const { return this == &other; }
+
+    // The managed run-time type is the one of this name (see managed_types.h).
     std::string type_name;
     bool disposed = false;
 };

@@ -5,6 +5,7 @@
 #include "interop_entries.h"
 #include "managed_entry.h"
 #include "managed_object.h"
+#include "managed_types.h"
 
 namespace standin {
 
@@ -23,7 +24,10 @@ constexpr int32_t kKindStructHandle = 1;
 int to_string_of(const char* member, void* handle, PyObjectOpaque** text)
 {
     return managed_entry(kType, member, "handle=" + pointer_text(handle), 0, [&]() {
-        PyObjectOpaque* made = build_py_string(object_of(handle).type_name);
+        std::string form;
+        if (!object_of(handle).text_form(form))
+            return 0;  // ToString gave null: the caller uses its own text
+        PyObjectOpaque* made = build_py_string(form);
         if (!made)
             return 0;
         *text = made;
@@ -37,34 +41,44 @@ int ToStringOfStc(void* handle, PyObjectOpaque** text) { return to_string_of("To
 int32_t hash_of(const char* member, void* handle)
 {
     return managed_entry(kType, member, "handle=" + pointer_text(handle), int32_t(0), [&]() {
-        size_t hash = std::hash<const void*>()(&object_of(handle));
-        return static_cast<int32_t>(hash ^ (hash >> 32));
+        return object_of(handle).hash_code();
     });
 }
 
 int32_t GetHashOfObj(void* handle) { return hash_of("GetHashOfObj", handle); }
 int32_t GetHashOfStc(void* handle) { return hash_of("GetHashOfStc", handle); }
 
-// Reference equality: the same object behind both handles.
+// Reference equality (the same object behind both handles) unless the object compares by value.
 bool equals_of(const char* member, void* handle, VariantArgView* other)
 {
     return managed_entry(kType, member, "handle=" + pointer_text(handle), false, [&]() {
         ManagedObject& self = object_of(handle);
         if (!other || (other->kind != kKindHandle && other->kind != kKindStructHandle) || !other->value)
             return false;
-        return &self == &object_of(other->value);
+        return self.equals_object(object_of(other->value));
     });
 }
 
 bool IsEqualsOfObj(void* handle, VariantArgView* other) { return equals_of("IsEqualsOfObj", handle, other); }
 bool IsEqualsOfStc(void* handle, VariantArgView* other) { return equals_of("IsEqualsOfStc", handle, other); }
 
-// No System.Type objects exist in this assembly yet, so every live handle is "not a type".
+// 1 when the value's run-time type is exactly the type; -2 when the first handle is no
+// System.Type. Null is of no type.
 int IsTypeOf(void* type_handle, VariantArgView* value)
 {
     return managed_entry(kType, "IsTypeOf", "type=" + pointer_text(type_handle), -1, [&]() {
-        object_of(type_handle);
-        return -2;
+        ManagedObject& type_object = object_of(type_handle);
+        const ManagedType* type = type_represented_by(type_object);
+        if (!type) {
+            if (is_system_type(type_object))
+                throw_managed("System.NotSupportedException", "The type object stands for no type of this assembly.");
+            return -2;
+        }
+        if (!value || (value->kind != kKindHandle && value->kind != kKindStructHandle))
+            throw_managed("System.NotSupportedException", "IsTypeOf: only handles are supported.");
+        if (!value->value)
+            return 0;
+        return &runtime_type_of(object_of(value->value)) == type ? 1 : 0;
     });
 }
 
@@ -84,8 +98,8 @@ int GetTypeName(VariantArgView* value, PyObjectOpaque** name)
 int type_of(const char* member, void* handle, void** type)
 {
     return managed_entry(kType, member, "handle=" + pointer_text(handle), 0, [&]() -> int {
-        object_of(handle);
-        throw_managed("System.NotSupportedException", std::string(member) + " is not supported.");
+        *type = new_type_handle(runtime_type_of(object_of(handle)));
+        return 1;
     });
 }
 

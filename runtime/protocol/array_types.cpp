@@ -1,0 +1,102 @@
+#include "array_types.h"
+
+#include "base_slots.h"
+#include "class_casts.h"
+#include "class_state.h"
+#include "protocol_frame.h"
+#include "iterator_types.h"
+#include "protocol_hosts.h"
+#include "seq_ops.h"
+
+namespace {
+
+struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array> {
+    typedef PyHost_ph_Array Host;
+    static constexpr bool kFixed = true;
+    static PyTypeObject* type() { return &wrpPye_tyds_ArrayWrapper; }
+    static const PyHostState& state() { return wrpPye_aufn_array_get_aggregate_host_state(); }
+    static bool gate() { return class_casts::gate<ArrayTraits>(); }
+    static constexpr const char* build_name = "can't build Array value from '%s'";
+
+    // Arrays keep their length: both are refused before anything reaches the managed side.
+    static int remove_at(PyObject*, int) { return seq_ops::SeqOps<ArrayTraits>::refuse_removal(); }
+    static int delete_slice(PyObject*, Py_ssize_t, Py_ssize_t, Py_ssize_t)
+    {
+        return seq_ops::SeqOps<ArrayTraits>::refuse_removal();
+    }
+};
+
+typedef seq_ops::SeqOps<ArrayTraits> Ops;
+
+PySequenceMethods wrpPye_tysd_ArrayWrapper = {
+    Ops::sq_length, Ops::sq_concat, Ops::sq_repeat, Ops::sq_item, nullptr, Ops::sq_ssitem, nullptr,
+    Ops::sq_contains, nullptr, nullptr,
+};
+
+PyMappingMethods wrpPye_tygd_ArrayWrapper = {Ops::sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
+
+PyMethodDef wrpPye_tymd_ArrayWrapper[] = {
+    {"index", Ops::index, METH_VARARGS, nullptr},
+    {"count", Ops::count, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Ops::sort)), METH_VARARGS | METH_KEYWORDS,
+     nullptr},
+    {"reverse", Ops::reverse, METH_NOARGS, nullptr},
+    {"copy", Ops::copy, METH_NOARGS, nullptr},
+    {"contains", Ops::contains, METH_O, nullptr},
+    VELMOR_CLASS_CAST_METHODS(ArrayTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef wrpPye_typd_ArrayWrapper[] = {
+    {const_cast<char*>("length"), Ops::length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyTypeObject make_type()
+{
+    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
+    type.tp_name = "velmor.polyra._loomix._interop._ArrayWrapper";
+    type.tp_basicsize = sizeof(PySealTpObject);
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_hash = wrapClrObject_tp_hash;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_iter = wrpPye_bltp_iterable_iter;
+    type.tp_new = wrpPye_tpsb_array_tp_new;
+    type.tp_as_sequence = &wrpPye_tysd_ArrayWrapper;
+    type.tp_as_mapping = &wrpPye_tygd_ArrayWrapper;
+    type.tp_methods = wrpPye_tymd_ArrayWrapper;
+    type.tp_getset = wrpPye_typd_ArrayWrapper;
+    return type;
+}
+
+}  // namespace
+
+PyTypeObject wrpPye_tyds_ArrayWrapper = make_type();
+
+const PyHostState& wrpPye_aufn_array_get_aggregate_host_state()
+{
+    static const PyHostState state = fn_class_host_state<PyHost_ph_Array>({wrpPye_bltp_iterable_is_not_valid});
+    return state;
+}
+
+bool wrpPye_bltp_array_is_not_valid(std::string& message)
+{
+    return class_casts::is_not_valid<ArrayTraits>(message);
+}
+
+PyObject* wrpPye_tpsb_array_tp_new(PyTypeObject* type, PyObject*, PyObject*)
+{
+    return fn_protocol_tp_new(type, &ArrayTraits::gate);
+}
+
+int wrpPye_conv_py_to_clr_array(PyObject* obj, VariantArg* out)
+{
+    return class_casts::param_collection<ArrayTraits>(obj, out);
+}
+
+PyObject* wrpPye_conv_clr_to_py_array(const VariantArg& value)
+{
+    return fn_protocol_result(value, &wrpPye_tyds_ArrayWrapper);
+}

@@ -1,0 +1,154 @@
+#include "colbase_types.h"
+
+#include "base_slots.h"
+#include "class_casts.h"
+#include "class_state.h"
+#include "collection_types.h"
+#include "iterator_types.h"
+#include "list_types.h"
+#include "protocol_hosts.h"
+
+namespace {
+
+struct ColBaseTraits : PyShClassCastCalls<PyHost_ph_ColBase> {
+    static PyTypeObject* type() { return &wrpPye_tyds_ColBaseWrapper; }
+    static const PyHostState& state() { return wrpPye_uafn_colbase_get_aggregate_host_state(); }
+    static bool gate() { return class_casts::gate<ColBaseTraits>(); }
+    static constexpr const char* build_name = "can't build CollectionBase value from '%s'";
+};
+
+struct RoColBaseTraits : PyShClassCastCalls<PyHost_ph_RoColBase> {
+    static PyTypeObject* type() { return &wrpPye_tyds_RoColBaseWrapper; }
+    static const PyHostState& state() { return wrpPye_uafn_rocolbase_get_aggregate_host_state(); }
+    static bool gate() { return class_casts::gate<RoColBaseTraits>(); }
+    static constexpr const char* build_name = "can't build ReadOnlyCollectionBase value from '%s'";
+};
+
+PySequenceMethods wrpPye_tysd_ColBaseWrapper = {
+    wrpPye_bltp_icol_sq_length,   wrpPye_bltp_ilist_sq_concat,         wrpPye_bltp_ilist_sq_repeat,
+    wrpPye_bltp_ilist_sq_item,    nullptr,                             wrpPye_bltp_ilist_sq_ssitem,
+    nullptr,                      wrpPye_bltp_ilist_sq_contains,       wrpPye_bltp_ilist_sq_inplace_concat,
+    wrpPye_bltp_ilist_sq_inplace_repeat,
+};
+
+PyMappingMethods wrpPye_tygd_ColBaseWrapper = {
+    wrpPye_bltp_icol_sq_length, wrpPye_bltp_ilist_mp_subscript, wrpPye_bltp_ilist_mp_ssubscript};
+
+PyMethodDef wrpPye_tymd_ColBaseWrapper[] = {
+    {"append", wrpPye_bltp_ilist_append, METH_O, nullptr},
+    {"insert", wrpPye_bltp_ilist_insert, METH_VARARGS, nullptr},
+    {"extend", wrpPye_bltp_ilist_extend, METH_O, nullptr},
+    {"remove", wrpPye_bltp_ilist_remove, METH_O, nullptr},
+    {"pop", wrpPye_bltp_ilist_pop, METH_VARARGS, nullptr},
+    {"clear", wrpPye_bltp_ilist_clear, METH_NOARGS, nullptr},
+    {"index", wrpPye_bltp_ilist_index_by, METH_VARARGS, nullptr},
+    {"count", wrpPye_bltp_ilist_count, METH_O, nullptr},
+    {"contains", wrpPye_bltp_ilist_contains, METH_O, nullptr},
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_ilist_sort)),
+     METH_VARARGS | METH_KEYWORDS, nullptr},
+    {"reverse", wrpPye_bltp_ilist_reverse, METH_NOARGS, nullptr},
+    {"copy", wrpPye_bltp_ilist_copy, METH_NOARGS, nullptr},
+    VELMOR_CLASS_CAST_METHODS(ColBaseTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PySequenceMethods wrpPye_tysd_RoColBaseWrapper = {
+    wrpPye_bltp_icol_sq_length, wrpPye_bltp_icol_sq_concat, wrpPye_bltp_icol_sq_repeat, nullptr, nullptr, nullptr,
+    nullptr, wrpPye_bltp_icol_sq_contains, nullptr, nullptr,
+};
+
+PyMethodDef wrpPye_tymd_RoColBaseWrapper[] = {
+    {"count", wrpPye_bltp_icol_count, METH_O, nullptr},
+    {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},
+    VELMOR_CLASS_CAST_METHODS(RoColBaseTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef wrpPye_typd_ColBases[] = {
+    {const_cast<char*>("length"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyTypeObject make_type(const char* name, newfunc tp_new, PySequenceMethods* sequence, PyMappingMethods* mapping,
+                       PyMethodDef* methods)
+{
+    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
+    type.tp_name = name;
+    type.tp_basicsize = sizeof(PySealTpObject);
+    type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_hash = wrapClrObject_tp_hash;
+    type.tp_richcompare = wrapClrObject_tp_richcompare;
+    type.tp_init = wrapClrObject_tp_init_fault;
+    type.tp_iter = wrpPye_bltp_iterable_iter;
+    type.tp_new = tp_new;
+    type.tp_as_sequence = sequence;
+    type.tp_as_mapping = mapping;
+    type.tp_methods = methods;
+    type.tp_getset = wrpPye_typd_ColBases;
+    return type;
+}
+
+}  // namespace
+
+PyTypeObject wrpPye_tyds_ColBaseWrapper =
+    make_type("velmor.polyra._loomix._interop._ColBaseWrapper", wrpPye_tpsb_colbase_tp_new,
+              &wrpPye_tysd_ColBaseWrapper, &wrpPye_tygd_ColBaseWrapper, wrpPye_tymd_ColBaseWrapper);
+PyTypeObject wrpPye_tyds_RoColBaseWrapper =
+    make_type("velmor.polyra._loomix._interop._RoColBaseWrapper", wrpPye_tpsb_rocolbase_tp_new,
+              &wrpPye_tysd_RoColBaseWrapper, nullptr, wrpPye_tymd_RoColBaseWrapper);
+
+const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state()
+{
+    static const PyHostState state = fn_class_host_state<PyHost_ph_ColBase>(
+        {wrpPye_bltp_ilist_is_not_valid, wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+    return state;
+}
+
+const PyHostState& wrpPye_uafn_rocolbase_get_aggregate_host_state()
+{
+    static const PyHostState state = fn_class_host_state<PyHost_ph_RoColBase>(
+        {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+    return state;
+}
+
+bool wrpPye_bltp_colbase_is_not_valid(std::string& message)
+{
+    return class_casts::is_not_valid<ColBaseTraits>(message);
+}
+
+bool wrpPye_bltp_rocolbase_is_not_valid(std::string& message)
+{
+    return class_casts::is_not_valid<RoColBaseTraits>(message);
+}
+
+PyObject* wrpPye_tpsb_colbase_tp_new(PyTypeObject* type, PyObject*, PyObject*)
+{
+    return fn_protocol_tp_new(type, &ColBaseTraits::gate);
+}
+
+PyObject* wrpPye_tpsb_rocolbase_tp_new(PyTypeObject* type, PyObject*, PyObject*)
+{
+    return fn_protocol_tp_new(type, &RoColBaseTraits::gate);
+}
+
+int wrpPye_conv_py_to_clr_colbase(PyObject* obj, VariantArg* out)
+{
+    return class_casts::param_collection<ColBaseTraits>(obj, out);
+}
+
+int wrpPye_conv_py_to_clr_rocolbase(PyObject* obj, VariantArg* out)
+{
+    return class_casts::param_collection<RoColBaseTraits>(obj, out);
+}
+
+PyObject* wrpPye_conv_clr_to_py_colbase(const VariantArg& value)
+{
+    return fn_protocol_result(value, &wrpPye_tyds_ColBaseWrapper);
+}
+
+PyObject* wrpPye_conv_clr_to_py_rocolbase(const VariantArg& value)
+{
+    return fn_protocol_result(value, &wrpPye_tyds_RoColBaseWrapper);
+}

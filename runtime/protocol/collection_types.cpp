@@ -1,0 +1,281 @@
+#include "collection_types.h"
+
+#include "iterator_types.h"
+#include "protocol_frame.h"
+#include "py_owned.h"
+
+namespace {
+
+void* handle_of(PyObject* self)
+{
+    return fn_inline_handle(self);
+}
+
+const PyHost_ph_ICol* col_host()
+{
+    return PyHost_ph_ICol::get_instance();
+}
+
+// Positions 0 .. length-1 of `result` (a new list of at least that size) from the object's
+// own items; -1 with an error. Items stored stay owned by the list on failure.
+int fill_by_iteration(PyObject* self, PyObject* result, Py_ssize_t length)
+{
+    PyOwned source(wrpPye_bltp_iterable_iter(self));
+    if (!source) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "the collection was modified during the operation");
+        return -1;
+    }
+    if (source.get() == Py_None) {
+        PyErr_SetString(PyExc_ValueError, "the collection was modified during the operation");
+        return -1;
+    }
+    // A Python object lent by the managed side need not be an iterator itself.
+    PyOwned iterator(PyIter_Check(source.get()) ? source.release() : PyObject_GetIter(source.get()));
+    if (!iterator)
+        return -1;
+    Py_ssize_t i = 0;
+    while (PyObject* item = PyIter_Next(iterator.get())) {
+        if (i >= length) {
+            Py_DECREF(item);
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+            return -1;
+        }
+        PyList_SET_ITEM(result, i++, item);
+    }
+    if (PyErr_Occurred())
+        return -1;
+    if (i != length) {
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return -1;
+    }
+    return 0;
+}
+
+int fill_by_index(PyObject* self, PyObject* result, Py_ssize_t length)
+{
+    const PyHost_ph_IList* host = PyHost_ph_IList::get_instance();
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        PyObject* item = host->sq_getitem_nocheck(handle_of(self), static_cast<int>(i));
+        if (!item || PyErr_Occurred()) {
+            Py_XDECREF(item);
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_SystemError, "the managed list produced no item");
+            return -1;
+        }
+        PyList_SET_ITEM(result, i, item);
+    }
+    return 0;
+}
+
+int fill_own(PyObject* self, PyObject* result, Py_ssize_t length, PyShOwnItems own)
+{
+    return own == PyShOwnItems::ByIndex ? fill_by_index(self, result, length) : fill_by_iteration(self, result, length);
+}
+
+bool has_sq_length(PyObject* obj)
+{
+    PySequenceMethods* sequence = Py_TYPE(obj)->tp_as_sequence;
+    return sequence && sequence->sq_length;
+}
+
+int contains(PyObject* self, PyObject* value)
+{
+    VariantArg arg{kVariantRefHandle, nullptr};
+    if (!fn_conv_py_variant_to_clr_variant(value, &arg))
+        return -1;
+    int found = col_host()->sq_contains(handle_of(self), &arg);
+    if (PyErr_Occurred())
+        return -1;
+    return found != 0;
+}
+
+}  // namespace
+
+bool fn_protocol_index_out_of_int32(Py_ssize_t index)
+{
+    if (index >= INT32_MIN && index <= INT32_MAX)
+        return false;
+    PyErr_Format(PyExc_OverflowError, "the index (%zi) is out of the INT32 range", index);
+    return true;
+}
+
+Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self)
+{
+    int count = col_host()->sq_length(handle_of(self));
+    if (count < 0) {
+        if (!PyErr_Occurred())
+            PyErr_Format(PyExc_SystemError, "the managed collection reported a count of %d", count);
+        return -1;
+    }
+    return count;
+}
+
+PyObject* wrpPye_bltp_icol_length(PyObject* self, void*)
+{
+    Py_ssize_t count = wrpPye_bltp_icol_sq_length(self);
+    return count < 0 ? nullptr : PyLong_FromSsize_t(count);
+}
+
+PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
+{
+    Py_ssize_t length = wrpPye_bltp_icol_sq_length(self);
+    if (length < 0)
+        return nullptr;
+    enum { Fast, Sized, Iterated } mode;
+    PyOwned fast;
+    Py_ssize_t extra = 0;
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
+        fast.reset(PySequence_Fast(other, "argument must be iterable"));
+        if (!fast)
+            return nullptr;
+        extra = PySequence_Fast_GET_SIZE(fast.get());
+        mode = Fast;
+    } else if (PySequence_Check(other) && has_sq_length(other)) {
+        extra = PySequence_Size(other);
+        if (extra < 0)
+            return nullptr;
+        mode = Sized;
+    } else if (Py_TYPE(other)->tp_iter || PySequence_Check(other)) {
+        mode = Iterated;
+    } else {
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    }
+    if (extra > PY_SSIZE_T_MAX - length)
+        return PyErr_NoMemory();
+    PyOwned result(PyList_New(length + extra));
+    if (!result || fill_own(self, result.get(), length, own) < 0)
+        return nullptr;
+    if (mode == Fast) {
+        PyObject** items = PySequence_Fast_ITEMS(fast.get());
+        for (Py_ssize_t j = 0; j < extra; ++j) {
+            Py_INCREF(items[j]);
+            PyList_SET_ITEM(result.get(), length + j, items[j]);
+        }
+    } else if (mode == Sized) {
+        for (Py_ssize_t j = 0; j < extra; ++j) {
+            PyObject* item = PySequence_GetItem(other, j);
+            if (!item)
+                return nullptr;
+            PyList_SET_ITEM(result.get(), length + j, item);
+        }
+    } else {
+        PyOwned iterator(PyObject_GetIter(other));
+        if (!iterator) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+            return nullptr;
+        }
+        while (PyObject* item = PyIter_Next(iterator.get())) {
+            int appended = PyList_Append(result.get(), item);
+            Py_DECREF(item);
+            if (appended < 0)
+                return nullptr;
+        }
+        if (PyErr_Occurred())
+            return nullptr;
+    }
+    return result.release();
+}
+
+PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
+{
+    Py_ssize_t length = wrpPye_bltp_icol_sq_length(self);
+    if (length < 0)
+        return nullptr;
+    if (count < 1 || length == 0)
+        return PyList_New(0);
+    if (length > PY_SSIZE_T_MAX / count)
+        return PyErr_NoMemory();
+    PyOwned result(PyList_New(length * count));
+    if (!result || fill_own(self, result.get(), length, own) < 0)
+        return nullptr;
+    for (Py_ssize_t i = 0; i < length; ++i) {
+        PyObject* item = PyList_GET_ITEM(result.get(), i);
+        for (Py_ssize_t k = 1; k < count; ++k) {
+            Py_INCREF(item);
+            PyList_SET_ITEM(result.get(), i + k * length, item);
+        }
+    }
+    return result.release();
+}
+
+PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other)
+{
+    return fn_protocol_concat(self, other, PyShOwnItems::ByIteration);
+}
+
+PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count)
+{
+    return fn_protocol_repeat(self, count, PyShOwnItems::ByIteration);
+}
+
+int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value)
+{
+    return contains(self, value);
+}
+
+PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value)
+{
+    int found = contains(self, value);
+    return found < 0 ? nullptr : PyBool_FromLong(found);
+}
+
+PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value)
+{
+    VariantArg arg{kVariantRefHandle, nullptr};
+    if (!fn_conv_py_variant_to_clr_variant(value, &arg))
+        return nullptr;
+    int count = col_host()->count_of(handle_of(self), &arg);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyLong_FromLong(count);
+}
+
+PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*)
+{
+    return wrpPye_bltp_icol_sq_repeat(self, 1);
+}
+
+namespace {
+
+PySequenceMethods wrpPye_tysd_IColWrapper = {
+    wrpPye_bltp_icol_sq_length,   // sq_length
+    wrpPye_bltp_icol_sq_concat,   // sq_concat
+    wrpPye_bltp_icol_sq_repeat,   // sq_repeat
+    nullptr,                      // sq_item
+    nullptr,                      // was_sq_slice
+    nullptr,                      // sq_ass_item
+    nullptr,                      // was_sq_ass_slice
+    wrpPye_bltp_icol_sq_contains, // sq_contains
+    nullptr,                      // sq_inplace_concat
+    nullptr,                      // sq_inplace_repeat
+};
+
+PyMethodDef wrpPye_tymd_IColWrapper[] = {
+    {"count", wrpPye_bltp_icol_count, METH_O, nullptr},
+    {"copy", wrpPye_bltp_icol_copy, METH_NOARGS, nullptr},
+    {"contains", wrpPye_bltp_icol_contains, METH_O, nullptr},
+    VELMOR_PROTOCOL_BUILTIN_METHODS(PyShIColTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef wrpPye_typd_IColWrapper[] = {
+    {const_cast<char*>("length"), wrpPye_bltp_icol_length, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyTypeObject make_type()
+{
+    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._IColWrapper",
+                                                  wrpPye_tpsb_icol_tp_new, wrpPye_tymd_IColWrapper);
+    type.tp_as_sequence = &wrpPye_tysd_IColWrapper;
+    type.tp_getset = wrpPye_typd_IColWrapper;
+    type.tp_iter = wrpPye_bltp_iterable_iter;
+    return type;
+}
+
+}  // namespace
+
+PyTypeObject wrpPye_tyds_IColWrapper = make_type();

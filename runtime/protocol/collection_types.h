@@ -1,0 +1,30 @@
+// `_IColWrapper`: a managed ICollection as a sized, iterable Python container; and the
+// collection functions (length, membership, counting, concatenation, repetition) that the list
+// types share, each working on the handle of the object it is given.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self);
+PyObject* wrpPye_bltp_icol_length(PyObject* self, void* closure);
+PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other);
+PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count);
+int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value);
+PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value);
+PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject* unused);
+PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value);
+
+// How a concatenation or repetition reads the object's own items: by iterating it (collections)
+// or by index through the list host (lists).
+enum class PyShOwnItems { ByIteration, ByIndex };
+
+// A new list of the object's items followed by the other operand's.
+PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
+// A new list of the object's items repeated `count` times (empty for a count below 1).
+PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own);
+
+// The OverflowError of an index outside 32 bits; true when raised.
+bool fn_protocol_index_out_of_int32(Py_ssize_t index);

@@ -1,0 +1,84 @@
+#include "iterator_types.h"
+
+#include "protocol_frame.h"
+
+PyObject* wrpPye_bltp_iter_iter(PyObject* self)
+{
+    Py_INCREF(self);
+    return self;
+}
+
+// The iterator host is valid here: an _IterWrapper exists only when its gate passed.
+PyObject* wrpPye_bltp_iter_iternext(PyObject* self)
+{
+    void* item = nullptr;
+    int status = PyHost_ph_Iter::get_instance()->move_next(fn_inline_handle(self), &item);
+    if (status == 0) {
+        if (!item && !PyErr_Occurred())
+            PyErr_SetString(PyExc_SystemError, "the managed enumerator produced no item");
+        return static_cast<PyObject*>(item);
+    }
+    if (status == 1) {
+        PyErr_SetNone(PyExc_StopIteration);
+        return nullptr;
+    }
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_SystemError, "the managed enumerator failed with status %d", status);
+    return nullptr;
+}
+
+PyObject* wrpPye_bltp_iterable_iter(PyObject* self)
+{
+    VariantArg enumerator{kInOwnedHandle, nullptr};
+    int status = PyHost_ph_Iterable::get_instance()->get_enumerator(fn_inline_handle(self), &enumerator);
+    if (status < 0) {
+        if (!PyErr_Occurred())
+            PyErr_Format(PyExc_SystemError, "the managed enumerable failed with status %d", status);
+        return nullptr;
+    }
+    if (enumerator.kind == kInLentPyObject) {
+        PyObject* obj = static_cast<PyObject*>(enumerator.value);
+        if (!obj) {
+            PyErr_SetString(PyExc_SystemError, "a Python object value from the managed side is null");
+            return nullptr;
+        }
+        Py_INCREF(obj);
+        return obj;
+    }
+    // None for a null enumerator; the wrapper owns the handle, or it is released.
+    return fn_conv_clr_sealtp_to_py_sealtp(enumerator.value, &wrpPye_tyds_IterWrapper);
+}
+
+namespace {
+
+PyMethodDef wrpPye_tymd_IterWrapper[] = {
+    VELMOR_PROTOCOL_BUILTIN_METHODS(PyShIterTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef wrpPye_tymd_IterableWrapper[] = {
+    VELMOR_PROTOCOL_BUILTIN_METHODS(PyShIterableTraits),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyTypeObject make_iter_type()
+{
+    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._IterWrapper",
+                                                  wrpPye_tpsb_iter_tp_new, wrpPye_tymd_IterWrapper);
+    type.tp_iter = wrpPye_bltp_iter_iter;
+    type.tp_iternext = wrpPye_bltp_iter_iternext;
+    return type;
+}
+
+PyTypeObject make_iterable_type()
+{
+    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._IterableWrapper",
+                                                  wrpPye_tpsb_iterable_tp_new, wrpPye_tymd_IterableWrapper);
+    type.tp_iter = wrpPye_bltp_iterable_iter;
+    return type;
+}
+
+}  // namespace
+
+PyTypeObject wrpPye_tyds_IterWrapper = make_iter_type();
+PyTypeObject wrpPye_tyds_IterableWrapper = make_iterable_type();

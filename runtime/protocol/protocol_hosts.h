@@ -1,0 +1,276 @@
+// The ten protocol hosts: one process-wide binder per managed protocol type of the interop
+// assembly ("Velmor.Loomix.Interop.SiApi..."). Each binds its entries by name, in slot order,
+// on first use and never raises: a failed binding leaves the host not valid with the
+// missing-method message, which the wrapper types' host states turn into the TypeError.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "variant_arg.h"
+
+class HostEnvironment;
+
+// What every protocol host keeps, in this order: the slots (bound through EntryBinder), the
+// assembly name (owned by the exchange host), the not-valid flag and the error text.
+template <size_t N>
+struct ProtocolHostRecord {
+    void* slots[N] = {};
+    const char* assembly = nullptr;
+    bool not_valid = false;
+    std::string error;
+};
+
+// One entry into one slot through the given environment (the form of `set_method_ptr`); false
+// with `error` replaced by the entry's missing-method message.
+bool fn_protocol_host_bind_entry(const HostEnvironment& host, const char* assembly,
+                                 const char* managed_type, const char* entry, void** slot,
+                                 std::string& error);
+
+// The members every host class has. `kEntryCount` and the entry enumeration come first in the
+// class; the managed type name and the entry table live in protocol_hosts.cpp.
+#define VELMOR_PROTOCOL_HOST_COMMON(Host)                                                   \
+public:                                                                                     \
+    static Host* get_instance();                                                            \
+    ~Host();                                                                                \
+    Host(const Host&) = delete;                                                             \
+    Host& operator=(const Host&) = delete;                                                  \
+    bool set_method_ptr(const HostEnvironment& host, const char* entry, void** slot);       \
+    bool is_not_valid() const { return record_.not_valid; }                                 \
+    const std::string& error_msg() const { return record_.error; }                          \
+    void* slot(Entry which) const { return record_.slots[which]; }                          \
+    static const char* managed_type_name();                                                 \
+    static const char* const* entry_names();                                                \
+                                                                                            \
+private:                                                                                    \
+    Host();                                                                                 \
+    template <typename Fn>                                                                  \
+    Fn fn(Entry which) const { return reinterpret_cast<Fn>(record_.slots[which]); }          \
+    ProtocolHostRecord<kEntryCount> record_;                                                \
+                                                                                            \
+public:
+
+// The cast entries of the five hosts that front managed interfaces.
+#define VELMOR_PROTOCOL_INTERFACE_CASTS                                                     \
+    int btp_IsAssignable(VariantArg* value) const                                           \
+    { return fn<int (*)(VariantArg*)>(kIsAssignable)(value); }                              \
+    int btp_TypeOf(void** type) const { return fn<int (*)(void**)>(kTypeOf)(type); }        \
+    int btp_CastTo(VariantArg const* value, void** out) const                               \
+    { return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out); }                 \
+    int btp_CastAs(VariantArg const* value, void** out) const                               \
+    { return fn<int (*)(VariantArg const*, void**)>(kCastAs)(value, out); }
+
+// The cast entries of the five hosts that front managed classes.
+#define VELMOR_PROTOCOL_CLASS_CASTS                                                         \
+    int btp_IsAssignable(void* handle) const { return fn<int (*)(void*)>(kIsAssignable)(handle); } \
+    int btp_TypeOf(void** type) const { return fn<int (*)(void**)>(kTypeOf)(type); }        \
+    int btp_CastTo(VariantArg const* value, void** out) const                               \
+    { return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out); }                 \
+    int btp_ReInterpretObj(void* handle, void** out) const                                  \
+    { return fn<int (*)(void*, void**)>(kReInterpretObj)(handle, out); }                    \
+    int btp_CastAs(void* handle, void** out) const                                          \
+    { return fn<int (*)(void*, void**)>(kCastAs)(handle, out); }
+
+class PyHost_ph_Disposable {
+public:
+    enum Entry { kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Disposable)
+    VELMOR_PROTOCOL_INTERFACE_CASTS
+};
+
+class PyHost_ph_Iter {
+public:
+    enum Entry { kMoveNext, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Iter)
+    // 0 an item (a new reference in *item), 1 the end, anything else an error.
+    int move_next(void* handle, void** item) const { return fn<int (*)(void*, void**)>(kMoveNext)(handle, item); }
+    VELMOR_PROTOCOL_INTERFACE_CASTS
+};
+
+class PyHost_ph_Iterable {
+public:
+    enum Entry { kGetEnumerator, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Iterable)
+    // Negative on error; the out value is a lent Python object (kind 2) or an owned handle.
+    int get_enumerator(void* handle, VariantArg* out) const
+    { return fn<int (*)(void*, VariantArg*)>(kGetEnumerator)(handle, out); }
+    VELMOR_PROTOCOL_INTERFACE_CASTS
+};
+
+class PyHost_ph_ICol {
+public:
+    enum Entry { kSqLength, kSqContains, kCountOf, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ICol)
+    int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
+    int sq_contains(void* handle, VariantArg* value) const
+    { return fn<int (*)(void*, VariantArg*)>(kSqContains)(handle, value); }
+    int count_of(void* handle, VariantArg* value) const
+    { return fn<int (*)(void*, VariantArg*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_INTERFACE_CASTS
+};
+
+class PyHost_ph_IList {
+public:
+    enum Entry {
+        kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoCheck, kAdd, kInsert, kRemove,
+        kRemoveAt, kPop, kClear, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems, kMpRemoveItems,
+        kReverse, kSort, kIndexBy, kSqContains, kCountOf, kIsAssignable, kTypeOf, kCastTo, kCastAs,
+        kEntryCount
+    };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_IList)
+    // Statuses: 0 success, 2 index out of range, anything else an error (Pop: 1 empty list).
+    int sq_getitem(void* handle, int index, void** item) const
+    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
+    PyObject* sq_getitem_nocheck(void* handle, int index) const
+    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
+    int sq_setitem(void* handle, int index, VariantArg* value) const
+    { return fn<int (*)(void*, int, VariantArg*)>(kSqSetItem)(handle, index, value); }
+    void sq_setitem_nocheck(void* handle, int index, VariantArg* value) const
+    { fn<void (*)(void*, int, VariantArg*)>(kSqSetItemNoCheck)(handle, index, value); }
+    void add(void* handle, VariantArg* value) const { fn<void (*)(void*, VariantArg*)>(kAdd)(handle, value); }
+    void insert(void* handle, int index, VariantArg* value) const
+    { fn<void (*)(void*, int, VariantArg*)>(kInsert)(handle, index, value); }
+    int remove(void* handle, VariantArg* value) const { return fn<int (*)(void*, VariantArg*)>(kRemove)(handle, value); }
+    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); }
+    int pop(void* handle, int argc, int index, void** item) const
+    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }
+    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }
+    int sq_inplaceconcat(void* handle, VariantArg* other) const
+    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }
+    void sq_inplacerepeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); }
+    int mp_set_items(void* handle, VariantArg* source, int start, int count, int step) const
+    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
+    void mp_remove_items(void* handle, int start, int count, int step) const
+    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
+    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
+    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
+    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg* value) const
+    { return fn<int (*)(void*, int, int, int, int, VariantArg*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
+    int sq_contains(void* handle, VariantArg* value) const
+    { return fn<int (*)(void*, VariantArg*)>(kSqContains)(handle, value); }
+    int count_of(void* handle, VariantArg* value) const
+    { return fn<int (*)(void*, VariantArg*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_INTERFACE_CASTS
+};
+
+class PyHost_ph_Array {
+public:
+    enum Entry {
+        kSqLength, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoChek,
+        kMpSetItems, kReverse, kSort, kIndexBy, kCountOf, kIsAssignable, kTypeOf, kCastTo,
+        kReInterpretObj, kCastAs, kEntryCount
+    };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Array)
+    int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
+    int sq_contains(void* handle, VariantArg const* value) const
+    { return fn<int (*)(void*, VariantArg const*)>(kSqContains)(handle, value); }
+    int sq_item(void* handle, int index, void** item) const
+    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
+    PyObject* sq_item_nocheck(void* handle, int index) const
+    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
+    int sq_ssitem(void* handle, int index, VariantArg const* value) const
+    { return fn<int (*)(void*, int, VariantArg const*)>(kSqSetItem)(handle, index, value); }
+    void sq_ssitem_nocheck(void* handle, int index, VariantArg const* value) const
+    { fn<void (*)(void*, int, VariantArg const*)>(kSqSetItemNoChek)(handle, index, value); }
+    int mp_subscript(void* handle, VariantArg* source, int start, int count, int step) const
+    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
+    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
+    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
+    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg const* value) const
+    { return fn<int (*)(void*, int, int, int, int, VariantArg const*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
+    int count_of(void* handle, VariantArg const* value) const
+    { return fn<int (*)(void*, VariantArg const*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_CLASS_CASTS
+};
+
+class PyHost_ph_ArrList {
+public:
+    enum Entry {
+        kSqLength, kAdd, kRemove, kClear, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem,
+        kSqSetItemNoChek, kInsert, kRemoveAt, kPop, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems,
+        kMpRemoveItems, kReverse, kSort, kIndexBy, kCountOf, kEnsureCapacity, kIsAssignable, kTypeOf,
+        kCastTo, kReInterpretObj, kCastAs, kEntryCount
+    };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ArrList)
+    int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
+    void add(void* handle, VariantArg const* value) const { fn<void (*)(void*, VariantArg const*)>(kAdd)(handle, value); }
+    int remove(void* handle, VariantArg const* value) const
+    { return fn<int (*)(void*, VariantArg const*)>(kRemove)(handle, value); }
+    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }
+    int sq_contains(void* handle, VariantArg const* value) const
+    { return fn<int (*)(void*, VariantArg const*)>(kSqContains)(handle, value); }
+    int sq_item(void* handle, int index, void** item) const
+    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
+    PyObject* sq_item_nocheck(void* handle, int index) const
+    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
+    int sq_ssitem(void* handle, int index, VariantArg const* value) const
+    { return fn<int (*)(void*, int, VariantArg const*)>(kSqSetItem)(handle, index, value); }
+    void sq_ssitem_nocheck(void* handle, int index, VariantArg const* value) const
+    { fn<void (*)(void*, int, VariantArg const*)>(kSqSetItemNoChek)(handle, index, value); }
+    void insert(void* handle, int index, VariantArg const* value) const
+    { fn<void (*)(void*, int, VariantArg const*)>(kInsert)(handle, index, value); }
+    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); }
+    int pop(void* handle, int argc, int index, void** item) const
+    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }
+    int sq_inplace_concat(void* handle, VariantArg* other) const
+    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }
+    void sq_inplace_repeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); }
+    int mp_subscript(void* handle, VariantArg* source, int start, int count, int step) const
+    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
+    void mp_remove(void* handle, int start, int count, int step) const
+    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
+    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
+    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
+    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg const* value) const
+    { return fn<int (*)(void*, int, int, int, int, VariantArg const*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
+    int count_of(void* handle, VariantArg const* value) const
+    { return fn<int (*)(void*, VariantArg const*)>(kCountOf)(handle, value); }
+    void ensure_capacity(void* handle, int capacity) const
+    { fn<void (*)(void*, int)>(kEnsureCapacity)(handle, capacity); }
+    VELMOR_PROTOCOL_CLASS_CASTS
+};
+
+class PyHost_ph_ColBase {
+public:
+    enum Entry { kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ColBase)
+    VELMOR_PROTOCOL_CLASS_CASTS
+};
+
+class PyHost_ph_RoColBase {
+public:
+    enum Entry { kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_RoColBase)
+    VELMOR_PROTOCOL_CLASS_CASTS
+};
+
+class PyHost_ph_Stream {
+public:
+    enum Entry {
+        kCanRead, kCanSeek, kCanWrite, kLength, kPosition, kClose, kFlush, kRead, kSeek, kSetLength,
+        kWrite, kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount
+    };
+    VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Stream)
+    int can_read(void* handle) const { return fn<int (*)(void*)>(kCanRead)(handle); }
+    int can_seek(void* handle) const { return fn<int (*)(void*)>(kCanSeek)(handle); }
+    int can_write(void* handle) const { return fn<int (*)(void*)>(kCanWrite)(handle); }
+    long long length(void* handle) const { return fn<long long (*)(void*)>(kLength)(handle); }
+    long long position(void* handle) const { return fn<long long (*)(void*)>(kPosition)(handle); }
+    void close(void* handle) const { fn<void (*)(void*)>(kClose)(handle); }
+    void flush(void* handle) const { fn<void (*)(void*)>(kFlush)(handle); }
+    int read(void* handle, void* buffer, int count) const
+    { return fn<int (*)(void*, void*, int)>(kRead)(handle, buffer, count); }
+    long long seek(void* handle, long long offset, int origin) const
+    { return fn<long long (*)(void*, long long, int)>(kSeek)(handle, offset, origin); }
+    long long set_length(void* handle, int no_size, long long size) const
+    { return fn<long long (*)(void*, int, long long)>(kSetLength)(handle, no_size, size); }
+    void write(void* handle, void* buffer, int count) const
+    { fn<void (*)(void*, void*, int)>(kWrite)(handle, buffer, count); }
+    VELMOR_PROTOCOL_CLASS_CASTS
+};

@@ -1,0 +1,293 @@
+#include "boxed_values.h"
+
+#include <cstring>
+#include <utility>
+
+#include "managed_exception.h"
+
+namespace standin {
+
+namespace {
+
+// Kinds of the `object` values the host writes.
+constexpr int32_t kRefHandle = 0;
+constexpr int32_t kStr = 2;
+constexpr int32_t kBool = 4;
+constexpr int32_t kInt = 5;
+constexpr int32_t kFloat = 6;
+
+struct StringView {
+    int32_t length;
+    int32_t char_size;
+    const void* data;
+};
+
+typedef int (*ReadString)(PyObjectOpaque*, StringView*);
+typedef bool (*ReadBool)(PyObjectOpaque*);
+typedef int (*ReadLong)(PyObjectOpaque*, int64_t*);
+typedef int (*ReadDouble)(PyObjectOpaque*, double*);
+typedef PyObjectOpaque* (*WriteBool)(uint32_t);
+typedef PyObjectOpaque* (*WriteLongLong)(int64_t);
+typedef PyObjectOpaque* (*WriteDouble)(double);
+typedef PyObjectOpaque* (*GetNone)();
+typedef void (*RefFn)(PyObjectOpaque*);
+
+void* read_entry(int index)
+{
+    void** table = static_callback_table(0);
+    if (!table[index])
+        throw_managed("System.InvalidOperationException", "the read callbacks are incomplete.");
+    return table[index];
+}
+
+void* write_entry(int index)
+{
+    void** table = static_callback_table(1);
+    if (!table[index])
+        throw_managed("System.InvalidOperationException", "the write callbacks are incomplete.");
+    return table[index];
+}
+
+void* obj_api(int index)
+{
+    void** api = registrations().obj_api;
+    if (!api || !api[index])
+        throw_managed("System.InvalidOperationException", "no object API registered.");
+    return api[index];
+}
+
+std::u16string to_units(const StringView& view)
+{
+    std::u16string out;
+    for (int32_t i = 0; i < view.length; ++i) {
+        uint32_t cp;
+        if (view.char_size == 1)
+            cp = static_cast<const uint8_t*>(view.data)[i];
+        else if (view.char_size == 2)
+            cp = static_cast<const uint16_t*>(view.data)[i];
+        else
+            cp = static_cast<const uint32_t*>(view.data)[i];
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xd800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xdc00 + (cp & 0x3ff)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string to_utf8(const StringView& view)
+{
+    std::string out;
+    for (int32_t i = 0; i < view.length; ++i) {
+        uint32_t cp = view.char_size == 1   ? static_cast<const uint8_t*>(view.data)[i]
+                      : view.char_size == 2 ? static_cast<const uint16_t*>(view.data)[i]
+                                            : static_cast<const uint32_t*>(view.data)[i];
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        } else {
+            out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void** static_callback_table(int position)
+{
+    void*** tables = registrations().static_tables;
+    if (!tables || !tables[position])
+        throw_managed("System.InvalidOperationException", "the static callback tables are not registered.");
+    return tables[position];
+}
+
+// The Python error is taken over (and cleared) as the managed side does: its text becomes the
+// message of a managed exception, which the entry's boundary reports back.
+void throw_python_error(const char* what)
+{
+    std::string message = std::string(what) + " failed in Python";
+    CatchAndClearCallback take = registrations().catch_and_clear;
+    PyObjectOpaque* text = nullptr;
+    StringView view{};
+    if (take && take(&text, &view) == 0) {
+        message += ": " + to_utf8(view);
+        if (registrations().obj_api && registrations().obj_api[2])
+            reinterpret_cast<RefFn>(registrations().obj_api[2])(text);
+    }
+    throw ManagedException{"Velmor.Loomix.Interop.PythonException", message};
+}
+
+Boxed Boxed::of_int(int64_t v)
+{
+    Boxed b;
+    b.kind_ = Int;
+    b.int_ = v;
+    return b;
+}
+
+Boxed::Boxed(const Boxed& other)
+    : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(other.text_), py_(other.py_)
+{
+    if (py_)
+        reinterpret_cast<RefFn>(obj_api(1))(py_);
+}
+
+Boxed& Boxed::operator=(const Boxed& other)
+{
+    if (this != &other) {
+        Boxed copy(other);
+        std::swap(kind_, copy.kind_);
+        std::swap(int_, copy.int_);
+        std::swap(float_, copy.float_);
+        std::swap(text_, copy.text_);
+        std::swap(py_, copy.py_);
+    }
+    return *this;
+}
+
+Boxed::~Boxed()
+{
+    if (py_ && registrations().obj_api && registrations().obj_api[2])
+        reinterpret_cast<RefFn>(registrations().obj_api[2])(py_);
+}
+
+Boxed Boxed::from_variant(const VariantValue* value)
+{
+    if (!value)
+        throw_managed("System.ArgumentNullException", "Value cannot be null.");
+    PyObjectOpaque* obj = static_cast<PyObjectOpaque*>(value->value);
+    Boxed b;
+    switch (value->kind) {
+    case kRefHandle:
+        if (value->value)
+            throw_managed("System.NotSupportedException", "managed objects are not kept in these collections.");
+        return b;
+    case kInt:
+    {
+        b.kind_ = Int;
+        int read = reinterpret_cast<ReadLong>(read_entry(2))(obj, &b.int_);
+        if (read == 0)
+            throw_python_error("reading an integer");
+        if (read == 3)
+            throw_managed("System.OverflowException", "Value was either too large or too small for an Int64.");
+        return b;
+    }
+    case kFloat:
+        b.kind_ = Float;
+        if (!reinterpret_cast<ReadDouble>(read_entry(3))(obj, &b.float_))
+            throw_python_error("reading a float");
+        return b;
+    case kBool:
+        b.kind_ = Bool;
+        b.int_ = reinterpret_cast<ReadBool>(read_entry(1))(obj) ? 1 : 0;
+        return b;
+    case kStr: {
+        StringView view{};
+        if (!reinterpret_cast<ReadString>(read_entry(0))(obj, &view))
+            throw_python_error("reading a string");
+        b.kind_ = Text;
+        b.text_ = to_units(view);
+        return b;
+    }
+    default:
+        b.kind_ = PyRef;
+        reinterpret_cast<RefFn>(obj_api(1))(obj);
+        b.py_ = obj;
+        return b;
+    }
+}
+
+PyObjectOpaque* Boxed::to_python() const
+{
+    PyObjectOpaque* made = nullptr;
+    switch (kind_) {
+    case Null:
+        made = reinterpret_cast<GetNone>(obj_api(0))();
+        break;
+    case Int:
+        made = reinterpret_cast<WriteLongLong>(write_entry(4))(int_);
+        break;
+    case Float:
+        made = reinterpret_cast<WriteDouble>(write_entry(6))(float_);
+        break;
+    case Bool:
+        made = reinterpret_cast<WriteBool>(write_entry(1))(static_cast<uint32_t>(int_));
+        break;
+    case Text:
+        if (!registrations().string_builder)
+            throw_managed("System.InvalidOperationException", "no string builder registered.");
+        made = registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()));
+        break;
+    case PyRef:
+        reinterpret_cast<RefFn>(obj_api(1))(py_);
+        made = py_;
+        break;
+    }
+    if (!made)
+        throw_python_error("building a value");
+    return made;
+}
+
+bool Boxed::equals(const Boxed& other) const
+{
+    bool numeric = (kind_ == Int || kind_ == Float || kind_ == Bool);
+    bool other_numeric = (other.kind_ == Int || other.kind_ == Float || other.kind_ == Bool);
+    if (numeric && other_numeric) {
+        if (kind_ != Float && other.kind_ != Float)
+            return int_ == other.int_;
+        double a = kind_ == Float ? float_ : static_cast<double>(int_);
+        double b = other.kind_ == Float ? other.float_ : static_cast<double>(other.int_);
+        return a == b;
+    }
+    if (kind_ != other.kind_)
+        return false;
+    if (kind_ == Text)
+        return text_ == other.text_;
+    if (kind_ == PyRef)
+        return py_ == other.py_;
+    return true;  // both null
+}
+
+bool Boxed::less(const Boxed& other) const
+{
+    bool numeric = (kind_ == Int || kind_ == Float || kind_ == Bool);
+    bool other_numeric = (other.kind_ == Int || other.kind_ == Float || other.kind_ == Bool);
+    if (numeric && other_numeric) {
+        if (kind_ != Float && other.kind_ != Float)
+            return int_ < other.int_;
+        double a = kind_ == Float ? float_ : static_cast<double>(int_);
+        double b = other.kind_ == Float ? other.float_ : static_cast<double>(other.int_);
+        return a < b;
+    }
+    if (kind_ == Text && other.kind_ == Text)
+        return text_ < other.text_;
+    throw_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+}
+
+std::string Boxed::describe() const
+{
+    switch (kind_) {
+    case Null: return "null";
+    case Int: return std::to_string(int_);
+    case Float: return std::to_string(float_);
+    case Bool: return int_ ? "True" : "False";
+    case Text: return "text(" + std::to_string(text_.size()) + ")";
+    case PyRef: return "pyobject";
+    }
+    return "?";
+}
+
+}  // namespace standin

@@ -1,0 +1,55 @@
+// Values of the managed `object` type as the stand-in collections keep them: numbers, text,
+// booleans and null in managed form, read from Python through the registered read table and
+// written back through the write table and builders; any other Python value is kept as a
+// reference to the Python object itself.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "interop_registrations.h"
+
+namespace standin {
+
+// The tagged value of the boundary: a 32-bit kind and a pointer-sized value.
+struct VariantValue {
+    int32_t kind;
+    void* value;
+};
+
+class Boxed {
+public:
+    enum Kind { Null, Int, Float, Bool, Text, PyRef };
+
+    Boxed() = default;
+    static Boxed of_int(int64_t v);
+    Boxed(const Boxed& other);
+    Boxed& operator=(const Boxed& other);
+    ~Boxed();
+
+    // The managed value of a parameter of the `object` type; throws for values it cannot take.
+    static Boxed from_variant(const VariantValue* value);
+    // A new Python reference (through the write table); throws when the build failed.
+    PyObjectOpaque* to_python() const;
+
+    Kind kind() const { return kind_; }
+    bool equals(const Boxed& other) const;
+    // Sort order of comparable values; throws InvalidOperationException for mixed kinds.
+    bool less(const Boxed& other) const;
+    std::string describe() const;
+
+private:
+    Kind kind_ = Null;
+    int64_t int_ = 0;
+    double float_ = 0;
+    std::u16string text_;
+    PyObjectOpaque* py_ = nullptr;
+};
+
+// The registered static callback table at `position` (read 0, write 1, ..., rawio 7).
+void** static_callback_table(int position);
+// Takes the Python error a failed callback left over (its text into a managed exception, the
+// Python error cleared) and throws it.
+[[noreturn]] void throw_python_error(const char* what);
+
+}  // namespace standin

@@ -1,0 +1,20 @@
+// The stand-in managed streams and their fixtures.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "standin_abi.h"
+
+namespace standin {
+
+// Flags of the memory-stream fixture.
+constexpr int32_t kStreamNotSeekable = 1;
+constexpr int32_t kStreamNotWritable = 2;
+// A faulty stream: every read reports one byte more than it was asked for (nothing is copied
+// beyond the request).
+constexpr int32_t kStreamOverReports = 4;
+
+void add_protocol_stream_entries(std::vector<StandinEntry>& table);
+
+}  // namespace standin

@@ -1,0 +1,79 @@
+"""_IterWrapper and _IterableWrapper, and the iteration slot every collection type shares, over
+stand-in managed lists. Run by tests/test_protocol_iter.py in a fresh interpreter."""
+import pytest
+
+from protocol_cases_support import call_log, live, probe, throwing
+
+LEDGER_START = live()
+
+
+def test_an_iterator_is_its_own_iterator_and_walks_in_managed_order():
+    it = iter(probe.new_list([3, "b", None, 1.5]))
+    assert type(it) is probe.IterWrapper
+    assert iter(it) is it
+    assert list(it) == [3, "b", None, 1.5]
+    with pytest.raises(StopIteration):
+        next(it)
+
+
+@pytest.mark.parametrize("make", [
+    lambda items: probe.new_list(items),
+    lambda items: probe.new_collection(items),
+    lambda items: probe.rewrap(probe.new_list(items), probe.IterableWrapper),
+], ids=["list", "collection", "iterable"])
+def test_each_iter_asks_for_a_new_enumerator(make):
+    source = make([1, 2])
+    first, second = iter(source), iter(source)
+    assert type(first) is probe.IterWrapper and first is not second
+    assert probe.handle(first) != probe.handle(second)
+    assert next(first) == 1 and list(second) == [1, 2] and list(first) == [2]
+    assert list(source) == [1, 2] and [x for x in source] == [1, 2]
+
+
+def test_an_iterable_wrapper_has_no_next_slot():
+    iterable = probe.rewrap(probe.new_list([1]), probe.IterableWrapper)
+    with pytest.raises(TypeError):
+        next(iterable)
+
+
+def test_iter_of_a_list_hands_back_a_python_object_the_managed_side_lends():
+    source = iter(["a", "b"])
+    wrapper = probe.new_py_enum_list([1, 2], source)
+    assert iter(wrapper) is source
+    assert list(wrapper) == ["a", "b"]
+
+
+def test_the_enumerator_fails_when_the_list_changes():
+    wrapper = probe.new_list([1, 2, 3])
+    it = iter(wrapper)
+    assert next(it) == 1
+    wrapper.append(4)
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\): Collection was modified"):
+        next(it)
+
+
+def test_managed_exceptions_end_the_loop():
+    wrapper = probe.new_list([1, 2])
+    with throwing("GetEnumerator"):
+        with pytest.raises(RuntimeError, match="GetEnumerator was made to throw"):
+            iter(wrapper)
+    it = iter(wrapper)
+    with throwing("MoveNext"):
+        with pytest.raises(RuntimeError, match="MoveNext was made to throw"):
+            list(it)
+
+
+def test_iteration_calls():
+    wrapper = probe.new_list([7])
+    with call_log() as calls:
+        for item in wrapper:
+            assert item == 7
+    members = [m for m, _ in calls]
+    # The exhausted iterator releases its enumerator when it goes.
+    assert members == ["GetEnumerator", "MoveNext", "MoveNext", "FreeInstance"]
+
+
+def test_ledger_back_at_its_start():
+    end = live()
+    assert end["live"] == LEDGER_START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
