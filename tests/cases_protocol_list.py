@@ -239,14 +239,34 @@ def test_slice_assignment_is_fine_at_the_same_length_with_any_step():
     assert wrapper[:] == [7, "a", 8, "c", 9]
 
 
+class ReversedView:
+    """A Python sequence that reads a list from its end, on every access."""
+
+    def __init__(self, target):
+        self.target = target
+
+    def __len__(self):
+        return len(self.target)
+
+    def __getitem__(self, i):
+        if i >= len(self.target):
+            raise IndexError(i)
+        return self.target[len(self.target) - 1 - i]
+
+
 def test_slice_assignment_from_this_very_list_reads_before_it_writes():
     wrapper = probe.new_list([1, 2, 3, 4])
-    source = probe.rewrap(wrapper, probe.IColWrapper)  # a sequence with a handle, but no list
-    wrapper[::-1] = wrapper
+    wrapper[::-1] = wrapper  # handed to the managed side in one call
     assert wrapper[:] == [4, 3, 2, 1]
-    # An _IColWrapper source is no Python sequence: the slice refuses it.
+    view = probe.new_list([1, 2, 3, 4])
+    view[:] = ReversedView(view)  # item by item; read while written it would give [4, 3, 3, 4]
+    assert view[:] == [4, 3, 2, 1]
+
+
+def test_a_collection_is_no_source_for_slice_assignment():
+    wrapper = probe.new_list([1, 2])
     with pytest.raises(TypeError, match="^must assign iterable to extended slice$"):
-        wrapper[:] = source
+        wrapper[:] = probe.rewrap(wrapper, probe.IColWrapper)
 
 
 def test_extend_and_slice_assignment_from_managed_lists_are_one_call():

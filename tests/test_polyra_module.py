@@ -24,6 +24,10 @@ for path in ["animation", "deformers", "entities", "formats", "formats.gltf", "p
                     "public": sorted(n for n in vars(module) if not n.startswith("__"))}
 report["root"] = {"name": root.__name__, "package": root.__package__, "path": root.__path__,
                   "public": sorted(n for n in vars(root) if not n.startswith("__"))}
+interop = root._loomix._interop
+report["interop_marks"] = {n: [t.__dict__.get("_velmor_clr_host", "absent") is None,
+                               getattr(t, "_vlmsc2p_handle", None) is Ellipsis, t.__module__]
+                           for n, t in vars(interop).items() if not n.startswith("__")}
 report["modules"] = sorted(m for m in sys.modules if m.startswith("velmor."))
 v, t = root.VERSION, root._BACKWARD_COMPATIBILITY_THRESHOLD
 report["versions"] = [str(v), str(t), type(v).__name__, type(v) is root._ModuleVersionType]
@@ -80,6 +84,19 @@ def test_root_and_module_table(tree):
     assert tree["hook_dirs"] == ["velmor", "polyra", "brenlow", "quenda", "tivorn"]
     assert tree["hook_args"] == "refused"
     assert tree["animation"]["public"] == []  # the submodules have no functions
+
+
+INTEROP_TYPES = ["_IDisposableWrapper", "_IterWrapper", "_IterableWrapper", "_IColWrapper", "_IListWrapper",
+                 "_RoColBaseWrapper", "_ColBaseWrapper", "_ArrayWrapper", "_ArrListWrapper", "_ShlBufferView",
+                 "_StreamWrapper"]
+
+
+def test_interop_types_and_their_marks(tree):
+    marks = tree["interop_marks"]
+    assert sorted(marks) == sorted(INTEROP_TYPES)
+    for name in INTEROP_TYPES:
+        wrapper = name != "_ShlBufferView"
+        assert marks[name] == [wrapper, wrapper, "velmor.polyra._loomix._interop"], name
 
 
 def chain_of(outcome):

@@ -141,6 +141,7 @@ def case_results_are_new_plain_lists():
         result[0] = 99
     assert list(a) == [1, 2, 3]
     assert a.length == len(a) == 3
+    assert a.contains(2) is True and a.contains(9) is False
 
 
 def case_concat_with_another_managed_sequence():
@@ -312,6 +313,24 @@ def case_array_converter_kinds():
     raises(TypeError, p.conv, "arrlist", 5, match="can't build ArrayList value from 'int'")
 
 
+def case_python_collections_cross_as_array_parameters():
+    p = probe()
+    item = ("kept",)
+    table = [([1, "a", None, item], [1, "a", None, item]), ((item, 2.5, True), [item, 2.5, True]), ("ab", ["a", "b"]),
+             (b"ab", [97, 98]), (range(3), [0, 1, 2]), (p.new_array([4, 5]), [4, 5])]
+    before = sys.getrefcount(item)
+    for converter in ("array", "arrlist", "colbase", "rocolbase"):
+        for value, expected in table:
+            if converter != "array" and not isinstance(value, (list, tuple, str, bytes, range)):
+                continue
+            made = p.to_array(converter, value)
+            assert list(made) == expected, (converter, value)
+            assert type(made) is p.ArrayWrapper
+            del made
+    assert sys.getrefcount(item) == before
+    raises(TypeError, p.to_array, "array", {1}, match="can't build Array value from 'set'")
+
+
 def case_result_converter_forms():
     p = probe()
     obj = [1]
@@ -353,7 +372,8 @@ def case_cast_builtins():
     assert [s for m, s in calls if m == "btp_ReInterpretObj"] == ["handle=(nil)"], calls
     raises(TypeError, L._reinterpret_obj, 5,
            match="_reinterpret_obj() expects a .Net Object argument, got a int object")
-    raises(RuntimeError, L._type_of, match="NotSupportedException")
+    import velmor.brenlow
+    assert type(L._type_of()) is velmor.brenlow.Type and type(A._type_of()) is velmor.brenlow.Type
     raises(TypeError, L, match="type has no available constructor")
     assert l.get_type is not None
 

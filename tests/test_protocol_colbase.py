@@ -78,6 +78,8 @@ def case_cast_builtins():
     assert C._reinterpret_obj(None) is None
     raises(TypeError, R._reinterpret_obj, 5, match="got a int object")
     raises(TypeError, C, match="type has no available constructor")
+    import velmor.brenlow
+    assert type(C._type_of()) is velmor.brenlow.Type and type(R._type_of()) is velmor.brenlow.Type
 
 
 def case_host_states_are_valid():

@@ -295,6 +295,21 @@ def case_converter_accepts_bytes_as_stream():
     assert p.conv("stream", velmor.tivorn.BytesAsStream(b"abc")) == (2, "object")
 
 
+def case_converter_without_the_core_module():
+    p = probe()
+    saved = sys.modules.get("velmor.tivorn")
+    sys.modules["velmor.tivorn"] = None  # the import now fails
+    try:
+        assert p.conv("stream", io.BytesIO()) == (2, "object")
+        assert p.conv("stream", stream()) == (0, "handle")
+        raises(ImportError, p.conv, "stream", b"abc")
+    finally:
+        if saved is None:
+            del sys.modules["velmor.tivorn"]
+        else:
+            sys.modules["velmor.tivorn"] = saved
+
+
 def case_managed_stream_over_python_files():
     p = probe()
     with tempfile.TemporaryDirectory() as folder:
@@ -378,6 +393,8 @@ def case_cast_builtins():
     assert S._reinterpret_obj(None) is None
     raises(TypeError, S._reinterpret_obj, s, match="got a velmor.polyra._loomix._interop._StreamWrapper object")
     raises(TypeError, S, match="type has no available constructor")
+    import velmor.brenlow
+    assert type(S._type_of()) is velmor.brenlow.Type
 
 
 def case_result_converter_forms():

@@ -2,9 +2,8 @@
 
 #include "base_slots.h"
 #include "class_casts.h"
-#include "class_state.h"
-#include "protocol_frame.h"
 #include "iterator_types.h"
+#include "protocol_frame.h"
 #include "protocol_hosts.h"
 #include "seq_ops.h"
 
@@ -272,7 +271,8 @@ PyTypeObject wrpPye_tyds_ArrListWrapper = make_type();
 
 const PyHostState& wrpPye_uafn_arrlist_get_aggregate_host_state()
 {
-    static const PyHostState state = fn_class_host_state<PyHost_ph_ArrList>({wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state =
+        fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_ArrList>, {wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

@@ -2,7 +2,6 @@
 
 #include "base_slots.h"
 #include "class_casts.h"
-#include "class_state.h"
 #include "collection_types.h"
 #include "iterator_types.h"
 #include "list_types.h"
@@ -101,15 +100,17 @@ PyTypeObject wrpPye_tyds_RoColBaseWrapper =
 
 const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state()
 {
-    static const PyHostState state = fn_class_host_state<PyHost_ph_ColBase>(
+    static const PyHostState state = fn_protocol_host_state(
+        fn_protocol_host_failed<PyHost_ph_ColBase>,
         {wrpPye_bltp_ilist_is_not_valid, wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 
 const PyHostState& wrpPye_uafn_rocolbase_get_aggregate_host_state()
 {
-    static const PyHostState state = fn_class_host_state<PyHost_ph_RoColBase>(
-        {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state =
+        fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_RoColBase>,
+                               {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

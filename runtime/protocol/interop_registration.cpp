@@ -1,6 +1,11 @@
 #include "interop_registration.h"
 
+#include "array_types.h"
+#include "arraylist_types.h"
 #include "buffer_view.h"
+#include "colbase_types.h"
+#include "protocol_frame.h"
+#include "stream_wrapper.h"
 #include "error_raisers.h"
 #include "type_registration.h"
 
@@ -15,7 +20,17 @@ struct InteropType {
 
 // Registration order.
 const InteropType kInteropTypes[] = {
+    {&wrpPye_tyds_IDisposableWrapper, true},
+    {&wrpPye_tyds_IterWrapper, true},
+    {&wrpPye_tyds_IterableWrapper, true},
+    {&wrpPye_tyds_IColWrapper, true},
+    {&wrpPye_tyds_IListWrapper, true},
+    {&wrpPye_tyds_RoColBaseWrapper, true},
+    {&wrpPye_tyds_ColBaseWrapper, true},
+    {&wrpPye_tyds_ArrayWrapper, true},
+    {&wrpPye_tyds_ArrListWrapper, true},
     {&wrpPye_tyds_ShlBufferView, false},
+    {&wrpPye_tyds_StreamWrapper, true},
 };
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "arg_checks.h"
 #include "base_slots.h"
 #include "class_casts.h"
-#include "class_state.h"
 #include "error_raisers.h"
 #include "interned_ids.h"
 #include "object_host.h"
@@ -472,7 +471,7 @@ PyTypeObject wrpPye_tyds_StreamWrapper = make_type();
 
 const PyHostState& wrpPye_uafn_stream_get_aggregate_host_state()
 {
-    static const PyHostState state = fn_class_host_state<PyHost_ph_Stream>({});
+    static const PyHostState state = fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_Stream>, {});
     return state;
 }
 

@@ -5,6 +5,7 @@
 
 #include "managed_entry.h"
 #include "managed_exception.h"
+#include "managed_types.h"
 
 namespace standin {
 
@@ -326,9 +327,9 @@ struct Entries {
     }
     static int32_t btp_TypeOf(void** out)
     {
-        return managed_entry(type(), "btp_TypeOf", "", int32_t(0), [&]() -> int32_t {
-            *out = nullptr;
-            throw_managed("System.NotSupportedException", "btp_TypeOf: no System.Type objects in this assembly.");
+        return managed_entry(type(), "btp_TypeOf", "", int32_t(0), [&]() {
+            *out = new_type_handle(managed_type(Fixed ? "System.Array" : "System.Collections.ArrayList"));
+            return int32_t(1);
         });
     }
     // 1 with a further handle (null for null) when the object is of the class, else 0.
@@ -388,6 +389,67 @@ void* NewSequence(const VariantValue* items, int32_t count, int32_t fixed)
                          });
 }
 
+// The items of an `object` collection parameter: a managed list (kind 0), or a Python list
+// (kind 2) or other sized sequence (kind 3) read back through the collection callbacks.
+std::vector<Boxed> items_of_parameter(const VariantValue* value)
+{
+    if (!value)
+        throw_managed("System.ArgumentNullException", "Value cannot be null.");
+    if (value->kind == 0) {
+        ManagedList* list = value->value ? try_list(value->value) : nullptr;
+        if (!list)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'items')");
+        return list->items;
+    }
+    if (value->kind != 2 && value->kind != 3)
+        throw_managed("System.ArgumentException", "unknown collection value kind " + std::to_string(value->kind));
+    PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
+    const bool is_list = value->kind == 2;
+    void** ucol = static_callback_table(4);
+    void** getters = static_callback_table(is_list ? 5 : 6);
+    auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(ucol[is_list ? 0 : 3]);
+    auto get_item = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, VariantValue*)>(getters[0]);
+    int32_t n = length(source);
+    if (n < 0)
+        throw_python_error("the length");
+    std::vector<Boxed> items;
+    for (int32_t i = 0; i < n; ++i) {
+        VariantValue item{0, nullptr};
+        if (get_item(source, i, &item) != 0)
+            throw_python_error("reading an item");
+        // A list lends its item; a sequence hands its new reference over to this side.
+        bool owned = !is_list && item.kind != 0 && item.kind != 1 && item.value;
+        try {
+            items.push_back(Boxed::from_variant(&item));
+        } catch (...) {
+            if (owned)
+                reinterpret_cast<void (*)(PyObjectOpaque*)>(registrations().obj_api[2])(
+                    static_cast<PyObjectOpaque*>(item.value));
+            throw;
+        }
+        if (owned)
+            reinterpret_cast<void (*)(PyObjectOpaque*)>(registrations().obj_api[2])(
+                static_cast<PyObjectOpaque*>(item.value));
+    }
+    return items;
+}
+
+// ToArray(items): a managed method with an array parameter; a new array of its items.
+void* ToArray(const VariantValue* value)
+{
+    return managed_entry(kFixtures, "ToArray", value ? "kind=" + std::to_string(value->kind) : "null",
+                         static_cast<void*>(nullptr), [&]() {
+                             auto* s = new ManagedSeq("System.Object[]", true);
+                             try {
+                                 s->items = items_of_parameter(value);
+                             } catch (...) {
+                                 delete s;
+                                 throw;
+                             }
+                             return new_handle(s);
+                         });
+}
+
 // Capacity(handle): what EnsureCapacity left.
 int32_t Capacity(void* handle)
 {
@@ -420,6 +482,7 @@ const StandinEntry kEntries[] = {
 
     {kFixtures, "NewSequence", reinterpret_cast<void*>(&NewSequence)},
     {kFixtures, "Capacity", reinterpret_cast<void*>(&Capacity)},
+    {kFixtures, "ToArray", reinterpret_cast<void*>(&ToArray)},
 };
 
 #undef ENTRY

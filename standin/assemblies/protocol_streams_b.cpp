@@ -9,6 +9,7 @@
 #include "managed_entry.h"
 #include "managed_exception.h"
 #include "managed_object.h"
+#include "managed_types.h"
 #include "protocol_streams_b.h"
 
 namespace standin {
@@ -323,9 +324,9 @@ int32_t btp_IsAssignable(void* handle)
 }
 int32_t btp_TypeOf(void** out)
 {
-    return managed_entry(kStream, "btp_TypeOf", "", int32_t(0), [&]() -> int32_t {
-        *out = nullptr;
-        throw_managed("System.NotSupportedException", "btp_TypeOf: no System.Type objects in this assembly.");
+    return managed_entry(kStream, "btp_TypeOf", "", int32_t(0), [&]() {
+        *out = new_type_handle(managed_type("System.IO.Stream"));
+        return int32_t(1);
     });
 }
 int32_t btp_CastTo(const VariantValue* value, void** out)

@@ -5,6 +5,7 @@
 
 #include "managed_entry.h"
 #include "managed_exception.h"
+#include "managed_types.h"
 #include "protocol_lists.h"
 
 namespace standin {
@@ -50,9 +51,10 @@ struct ClassCasts {
     }
     static int32_t TypeOf(void** out)
     {
-        return managed_entry(Type, "btp_TypeOf", "", int32_t(0), [&]() -> int32_t {
-            *out = nullptr;
-            throw_managed("System.NotSupportedException", std::string(Type) + ".btp_TypeOf is not supported.");
+        return managed_entry(Type, "btp_TypeOf", "", int32_t(0), [&]() {
+            *out = new_type_handle(managed_type(ReadOnly ? "System.Collections.ReadOnlyCollectionBase"
+                                                         : "System.Collections.CollectionBase"));
+            return int32_t(1);
         });
     }
     static int32_t CastTo(const VariantValue* value, void** out)

@@ -294,6 +294,26 @@ PyObject* probe_result(PyObject*, PyObject* args)
     return c->result(value);
 }
 
+// to_array(converter, value): a managed method whose array parameter is converted by the named
+// converter; the managed side reads Python collections back through the collection callbacks.
+PyObject* probe_to_array(PyObject*, PyObject* args)
+{
+    const char* name;
+    PyObject* obj;
+    if (!PyArg_ParseTuple(args, "sO", &name, &obj))
+        return nullptr;
+    const Converter* c = converter(name);
+    if (!c)
+        return nullptr;
+    VariantArg value{};
+    if (!c->param(obj, &value))
+        return nullptr;
+    auto make = fixture<void* (*)(const VariantArg*)>("Velmor.Standin.Fixtures.Arrays", "ToArray");
+    if (!make)
+        return nullptr;
+    return wrap(make(&value), &wrpPye_tyds_ArrayWrapper);
+}
+
 // next_buffer_size(size, cap): the readers' growth schedule.
 PyObject* probe_next_buffer_size(PyObject*, PyObject* args)
 {
@@ -336,6 +356,7 @@ PyMethodDef probe_methods[] = {
     {"new_colbase", probe_new_colbase, METH_O, nullptr},
     {"new_rocolbase", probe_new_rocolbase, METH_O, nullptr},
     {"capacity", probe_capacity, METH_O, nullptr},
+    {"to_array", probe_to_array, METH_VARARGS, nullptr},
     {"new_stream", probe_new_stream, METH_VARARGS, nullptr},
     {"stream_over", probe_stream_over, METH_O, nullptr},
     {"contents", probe_contents, METH_O, nullptr},
