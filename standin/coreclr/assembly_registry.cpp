@@ -14,8 +14,9 @@ namespace {
 
 int enter(const char* assembly, const char* type_name, const char* member_name, const char* summary)
 {
-    log_line(std::string("call ") + assembly + " " + type_name + "." + member_name + " " +
-             (summary ? summary : ""));
+    if (call_log_enabled())
+        log_line(std::string("call ") + assembly + " " + type_name + "." + member_name + " " +
+                 (summary ? summary : ""));
     return should_throw(type_name, member_name) ? 1 : 0;
 }
 

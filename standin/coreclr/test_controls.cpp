@@ -17,7 +17,12 @@ std::string env(const char* name)
 
 bool entry_listed(const char* variable, const std::string& type_name, const std::string& member)
 {
-    const std::string list = env(variable);
+    // Read on every call (tests change the controls while a process runs), but cheaply
+    // when the control is not set at all.
+    const char* set = std::getenv(variable);
+    if (!set || !*set)
+        return false;
+    const std::string list = set;
     const std::string qualified = type_name + "." + member;
     size_t start = 0;
     while (start <= list.size()) {
@@ -59,6 +64,12 @@ bool forced_result(const char* variable, int& result)
 std::string call_log_path()
 {
     return env("VELMOR_STANDIN_CALL_LOG");
+}
+
+bool call_log_enabled()
+{
+    const char* path = std::getenv("VELMOR_STANDIN_CALL_LOG");
+    return path && *path;
 }
 
 }  // namespace standin

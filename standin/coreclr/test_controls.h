@@ -18,5 +18,6 @@ bool should_throw(const std::string& type_name, const std::string& member);
 // True with the chosen result when the variable holds an integer.
 bool forced_result(const char* variable, int& result);
 std::string call_log_path();
+bool call_log_enabled();
 
 }  // namespace standin

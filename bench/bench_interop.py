@@ -1,0 +1,143 @@
+"""Benchmark of the interop paths, run on demand (not a test):
+
+    ./run python bench/bench_interop.py
+
+Measures, each beside the same work done by Python itself:
+  - the import time of each module (a fresh process per import);
+  - an item read and an item write through a managed list from Python;
+  - handing a 1,000,000-item Python list to the managed side, which reads it back through the
+    collection callbacks (an array list extended in place by the Python list);
+  - reading 100 MB from a managed stream through _StreamWrapper.
+The managed side is the stand-in platform, so the figures measure the native layer and the
+boundary, not a managed library. Each group runs in its own process, because the host and the
+callback registrations are once per process. Needs the test-only probes (build/testsite).
+"""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+BUILD = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+
+IMPORT = r"""
+import sys, time
+name = sys.argv[1]
+start = time.perf_counter()
+__import__(name)
+print(time.perf_counter() - start)
+"""
+
+LIST_ITEMS = r"""
+import json, time
+import velmor_protocol_probe_a as probe
+probe.start()
+N = 1000
+py = list(range(N))
+managed = probe.new_list(py)
+
+def per_item(fn, rounds=20):
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        fn()
+        best = min(best, time.perf_counter() - start)
+    return best / N
+
+def read(seq):
+    def run():
+        for i in range(N):
+            seq[i]
+    return run
+
+def write(seq):
+    def run():
+        for i in range(N):
+            seq[i] = i
+    return run
+
+print(json.dumps({"read": [per_item(read(managed)), per_item(read(py))],
+                  "write": [per_item(write(managed)), per_item(write(py))]}))
+"""
+
+LIST_PASS = r"""
+import json, time
+import velmor_protocol_probe_b as probe
+probe.start_host()
+items = list(range(1000000))
+managed = probe.new_arraylist([])
+start = time.perf_counter()
+managed += items
+managed_time = time.perf_counter() - start
+assert len(managed) == len(items)
+target = []
+start = time.perf_counter()
+target += items
+print(json.dumps([managed_time, time.perf_counter() - start]))
+"""
+
+STREAM_READ = r"""
+import io, json, time
+import velmor_protocol_probe_b as probe
+probe.start_host()
+SIZE = 100 * 1024 * 1024
+data = bytes(SIZE)
+stream = probe.new_stream(data, 0)
+start = time.perf_counter()
+got = stream.read()
+managed_time = time.perf_counter() - start
+assert len(got) == SIZE
+buffer = bytearray(1024 * 1024)
+stream.seek(0)
+start = time.perf_counter()
+while stream.readinto(buffer):
+    pass
+managed_chunks = time.perf_counter() - start
+py = io.BytesIO(data)
+start = time.perf_counter()
+py.read()
+py_time = time.perf_counter() - start
+py.seek(0)
+start = time.perf_counter()
+while py.readinto(buffer):
+    pass
+py_chunks = time.perf_counter() - start
+print(json.dumps({"read": [managed_time, py_time], "readinto_1mb": [managed_chunks, py_chunks]}))
+"""
+
+
+def run(code, *args):
+    env = dict(os.environ)
+    env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "testsite"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
+    env.setdefault("NETCORE_WRAPPER_NETCORE_DIR_velmor", str(BUILD / "dotnet"))
+    env.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_velmor", str(BUILD / "assemblies"))
+    done = subprocess.run([sys.executable, "-c", code, *args], env=env, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise SystemExit(done.stderr)
+    return done.stdout.strip().splitlines()[-1]
+
+
+def row(what, ours, theirs, unit="s"):
+    scale, unit_text = (1e9, "ns") if unit == "ns" else (1e3, "ms")
+    ratio = ours / theirs if theirs else float("inf")
+    print("  %-44s %10.1f %s  %10.1f %s  x%.1f" % (what, ours * scale, unit_text, theirs * scale, unit_text, ratio))
+
+
+def main():
+    print("%-46s %13s  %13s  %s" % ("", "velmor", "Python", "ratio"))
+    imports = {name: min(float(run(IMPORT, name)) for _ in range(5))
+               for name in ("velmor.tivorn", "velmor.polyra", "decimal")}
+    row("import velmor.tivorn (vs import decimal)", imports["velmor.tivorn"], imports["decimal"])
+    row("import velmor.polyra (vs import decimal)", imports["velmor.polyra"], imports["decimal"])
+    items = json.loads(run(LIST_ITEMS))
+    row("managed list item read (vs list)", items["read"][0], items["read"][1], "ns")
+    row("managed list item write (vs list)", items["write"][0], items["write"][1], "ns")
+    managed, python = json.loads(run(LIST_PASS))
+    row("1,000,000-item list to the managed side (vs +=)", managed, python)
+    stream = json.loads(run(STREAM_READ))
+    row("100 MB read() through _StreamWrapper (vs BytesIO)", *stream["read"])
+    row("100 MB readinto(1 MB) through _StreamWrapper", *stream["readinto_1mb"])
+
+
+if __name__ == "__main__":
+    main()
