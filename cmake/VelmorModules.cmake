@@ -1,16 +1,19 @@
 # velmor_add_extension(<target> MODULE <name> OUTPUT_DIR <dir>
-#                      SOURCES <src...> [LINK <libs...>] [WITH_RUNTIME] [PRIMARY_ONLY])
+#                      SOURCES <src...> [LINK <libs...>] [INCLUDE_DIRS <dirs...>]
+#                      [DEFINITIONS <defs...>] [WITH_RUNTIME] [PRIMARY_ONLY])
 #
 # Builds the CPython extension module <name> once per interpreter of VELMOR_PY_TAGS
-# (only for the primary one with PRIMARY_ONLY). Each build is the target <target>_<tag>,
+# (only for the primary one with PRIMARY_ONLY, unless VELMOR_TEST_MODULES_EVERYWHERE is on).
+# Each build is the target <target>_<tag>,
 # links velmor_runtime_<tag> with WITH_RUNTIME (or the whole 3D runtime instead, with
 # LINK velmor_runtime3d), and is written to <dir>/<name><EXT_SUFFIX>,
 # so one folder holds the builds of every interpreter side by side. Modules are linked
 # with -Bsymbolic so two modules' identically named symbols never bind to each other,
 # and never against libpython: the interpreter provides the C API.
 function(velmor_add_extension target)
-  cmake_parse_arguments(ARG "WITH_RUNTIME;PRIMARY_ONLY" "MODULE;OUTPUT_DIR" "SOURCES;LINK" ${ARGN})
-  if(ARG_PRIMARY_ONLY)
+  cmake_parse_arguments(ARG "WITH_RUNTIME;PRIMARY_ONLY" "MODULE;OUTPUT_DIR" "SOURCES;LINK;INCLUDE_DIRS;DEFINITIONS"
+                        ${ARGN})
+  if(ARG_PRIMARY_ONLY AND NOT VELMOR_TEST_MODULES_EVERYWHERE)
     set(tags ${VELMOR_PRIMARY_TAG})
   else()
     set(tags ${VELMOR_PY_TAGS})
@@ -24,6 +27,8 @@ function(velmor_add_extension target)
       SUFFIX "${VELMOR_PY_${tag}_SUFFIX}"
       LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
     target_include_directories(${t} SYSTEM PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
+    target_include_directories(${t} PRIVATE ${ARG_INCLUDE_DIRS})
+    target_compile_definitions(${t} PRIVATE ${ARG_DEFINITIONS})
     target_link_options(${t} PRIVATE -Wl,-Bsymbolic)
     # The 3D library holds the whole runtime; a module links one runtime archive only.
     if(ARG_WITH_RUNTIME AND NOT "velmor_runtime3d" IN_LIST ARG_LINK)

@@ -34,7 +34,10 @@ print("OUTCOME " + json.dumps(outcomes))
 def clean_environment(**controls):
     env = {k: v for k, v in os.environ.items()
            if not k.startswith(("VELMOR_STANDIN_", "NETCORE_WRAPPER_", "COREHOST_"))}
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site")])
+    # The built tree first; whatever else the suite itself was given (for example where an
+    # interpreter finds pytest) stays behind it.
+    inherited = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
+    env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site")] + inherited)
     env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD_DIR / "dotnet")
     env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD_DIR / "assemblies")
     for key, value in controls.items():

@@ -68,6 +68,8 @@ def case_printed_form_failure_surfaces():
 
 
 def case_printed_form_keeps_the_pending_exception():
+    if not hasattr(sys, "unraisablehook"):
+        return  # the hook this case observes appeared in Python 3.8
     node = ref()
     seen = []
     old_hook, sys.unraisablehook = sys.unraisablehook, seen.append

@@ -19,8 +19,9 @@ def run_in_child(module_name, prefix="case_", **controls):
     """The results of the module's functions named prefix* (name -> "ok" or a traceback), plus
     "ledger"; `controls` are stand-in test controls set in the child's environment."""
     env = {k: v for k, v in os.environ.items() if not k.startswith(("VELMOR_STANDIN_", "COREHOST_"))}
+    inherited = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
     env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site"),
-                                         os.path.dirname(os.path.abspath(__file__))])
+                                         os.path.dirname(os.path.abspath(__file__))] + inherited)
     env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD_DIR / "dotnet")
     env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD_DIR / "assemblies")
     env.update({k: str(v) for k, v in controls.items()})

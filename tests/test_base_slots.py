@@ -9,6 +9,7 @@ import pytest
 
 import velmor.quenda as quenda
 import velmor_object_probe as probe
+from conftest import needs_unraisablehook
 
 UNBOUND = "the method cannot be invoked on an object that is not bound to the clr object"
 
@@ -74,6 +75,7 @@ def test_unbound_interface_instance_raises_in_every_slot():
         probe.IProbe()
 
 
+@needs_unraisablehook
 def test_printed_form_keeps_an_exception_pending_on_entry(monkeypatch):
     seen = []
     monkeypatch.setattr("sys.unraisablehook", seen.append)

@@ -4,6 +4,7 @@ import pathlib
 import sys
 
 import pytest
+from conftest import needs_unraisablehook
 
 probe = pytest.importorskip("velmor_convert_probe")
 
@@ -110,6 +111,7 @@ def test_malformed_utf16_fails_with_the_handler_lookup(entry, text):
         probe.from_utf16(utf16(text), entry)
 
 
+@needs_unraisablehook
 def test_malformed_utf16_unraisable_builder_reports_and_returns_nothing():
     seen = []
     hook = sys.unraisablehook

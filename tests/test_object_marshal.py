@@ -480,6 +480,7 @@ def test_from_enum_and_pytype(fixture_module):
         probe.from_enum(["velmor_om_fixture", "Color"], number)
     with pytest.raises(ImportError):
         probe.from_enum(["velmor_om_fixture", "Missing"], number)
+    gc.collect()  # older interpreters keep the raised errors' frames in cycles until then
     assert sys.getrefcount(number) == before
 
 

@@ -177,6 +177,29 @@ def case_array_slice_assignment_keeps_the_length():
     assert list(a) == [7, 8, 3]
 
 
+class ReversedView:
+    """A Python sequence that reads its target from the end, on every access."""
+
+    def __init__(self, target):
+        self.target = target
+
+    def __len__(self):
+        return len(self.target)
+
+    def __getitem__(self, i):
+        if i >= len(self.target):
+            raise IndexError(i)
+        return self.target[len(self.target) - 1 - i]
+
+
+def case_slice_assignment_from_a_view_of_itself_reads_before_it_writes():
+    p = probe()
+    for make in (p.new_array, p.new_arraylist):
+        target = make([1, 2, 3, 4])
+        target[:] = ReversedView(target)  # read while written it would give [4, 3, 3, 4]
+        assert list(target) == [4, 3, 2, 1], make
+
+
 def case_slice_assignment_from_a_managed_source_is_one_call():
     p = probe()
     a, source = p.new_array([1, 2, 3]), p.new_arraylist([7, 8])

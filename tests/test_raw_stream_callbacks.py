@@ -5,6 +5,7 @@ import io
 import sys
 
 import pytest
+from conftest import needs_unraisablehook
 
 probe = pytest.importorskip("velmor_callback_probe")
 
@@ -329,6 +330,7 @@ def test_flush():
 
 # --- close ---
 
+@needs_unraisablehook
 def test_close_reports_failures_unraisably(monkeypatch):
     seen = []
     monkeypatch.setattr(sys, "unraisablehook", seen.append)

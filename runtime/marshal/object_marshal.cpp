@@ -98,13 +98,18 @@ int read_handle(PyObject* obj, bool ref_only, VariantArg* out)
     return read_by_type_mark(obj, layout, ref_only, out) ? 1 : 0;
 }
 
-bool is_instance_of_imported(PyObject* obj, PyObject* module_name, PyObject* type_name, int* result)
+bool is_instance_of(PyObject* obj, PyObject* imported_type, int* result)
 {
-    PyOwned type(PyShImport_ImportType(module_name, type_name));
+    PyOwned type(imported_type);
     if (!type)
         return false;
     *result = PyObject_IsInstance(obj, type.get());
     return *result >= 0;
+}
+
+bool is_instance_of_imported(PyObject* obj, PyObject* module_name, PyObject* type_name, int* result)
+{
+    return is_instance_of(obj, PyShImport_ImportType(module_name, type_name), result);
 }
 
 bool set_kind(VariantArg* out, int32_t kind)
@@ -165,7 +170,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
         // Integer subclasses pass as integers only when they are enumeration types themselves,
         // which no instance is; the rest go on to the later tests.
         int is_enum_type = 0;
-        if (!is_instance_of_imported(obj, PyWrpIdModuleName_Enum, PyWrpIdTypeName_EnumType, &is_enum_type))
+        if (!is_instance_of(obj, PyShImport_ImportEnumType(), &is_enum_type))
             return 0;
         if (is_enum_type)
             return set_kind(out, kVariantInt);

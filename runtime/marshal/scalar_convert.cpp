@@ -30,19 +30,6 @@ PyObject* fn_write_py_bool(uint32_t value) {
 
 namespace {
 
-// The metaclass of enumerations; it is named EnumMeta before 3.11.
-PyObject* import_enum_metaclass() {
-#if PY_VERSION_HEX >= 0x030B0000
-    return PyShImport_ImportType(PyWrpIdModuleName_Enum, PyWrpIdTypeName_EnumType);
-#else
-    PyOwned name(PyUnicode_InternFromString("EnumMeta"));
-    if (!name) {
-        return nullptr;
-    }
-    return PyShImport_ImportType(PyWrpIdModuleName_Enum, name.get());
-#endif
-}
-
 // 1 accepted, 0 failed with the error set.
 int accept_integer(PyObject* value) {
     const int accepted = PyShLong_Check(value);
@@ -97,7 +84,7 @@ int PyShLong_Check(PyObject* value) {
     }
     // Of the other int subclasses only enumeration members (IntEnum, IntFlag)
     // pass: their type is an instance of the enumeration metaclass.
-    PyOwned metaclass(import_enum_metaclass());
+    PyOwned metaclass(PyShImport_ImportEnumType());
     if (!metaclass) {
         return -1;
     }

@@ -1,6 +1,7 @@
 #include "type_import.h"
 
 #include "error_raisers.h"
+#include "interned_ids.h"
 
 namespace {
 
@@ -68,4 +69,16 @@ PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_na
     return nullptr;
   }
   return attribute;
+}
+
+PyObject* PyShImport_ImportEnumType()
+{
+#if PY_VERSION_HEX >= 0x030B0000
+    return PyShImport_ImportType(PyWrpIdModuleName_Enum, PyWrpIdTypeName_EnumType);
+#else
+    static PyObject* old_name = PyUnicode_InternFromString("EnumMeta");
+    if (!old_name)
+        return nullptr;
+    return PyShImport_ImportType(PyWrpIdModuleName_Enum, old_name);
+#endif
 }

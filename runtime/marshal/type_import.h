@@ -11,3 +11,5 @@ PyObject* PyShImport_ImportType(PyObject* module_name, PyObject* type_name);
 // names: module name, type name, then nested type names from the outermost inward, null-terminated.
 PyObject* PyShImport_ImportTypeEx(PyObject** names);
 PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_name);
+// The metaclass of enumerations: enum.EnumType, which is named EnumMeta before 3.11.
+PyObject* PyShImport_ImportEnumType();

@@ -3,29 +3,22 @@
 #include "base_slots.h"
 #include "class_casts.h"
 #include "iterator_types.h"
+#include "list_ops.h"
 #include "protocol_frame.h"
 #include "protocol_hosts.h"
-#include "seq_ops.h"
 
 namespace {
 
-struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array> {
-    typedef PyHost_ph_Array Host;
+// Arrays keep their length: deletions are refused before anything reaches the managed side.
+struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array>, list_ops::ArrayHostTraits<PyHost_ph_Array> {
     static constexpr bool kFixed = true;
     static PyTypeObject* type() { return &wrpPye_tyds_ArrayWrapper; }
     static const PyHostState& state() { return wrpPye_aufn_array_get_aggregate_host_state(); }
     static bool gate() { return class_casts::gate<ArrayTraits>(); }
     static constexpr const char* build_name = "can't build Array value from '%s'";
-
-    // Arrays keep their length: both are refused before anything reaches the managed side.
-    static int remove_at(PyObject*, int) { return seq_ops::SeqOps<ArrayTraits>::refuse_removal(); }
-    static int delete_slice(PyObject*, Py_ssize_t, Py_ssize_t, Py_ssize_t)
-    {
-        return seq_ops::SeqOps<ArrayTraits>::refuse_removal();
-    }
 };
 
-typedef seq_ops::SeqOps<ArrayTraits> Ops;
+typedef list_ops::ListOps<ArrayTraits> Ops;
 
 PySequenceMethods wrpPye_tysd_ArrayWrapper = {
     Ops::sq_length, Ops::sq_concat, Ops::sq_repeat, Ops::sq_item, nullptr, Ops::sq_ssitem, nullptr,
@@ -35,13 +28,7 @@ PySequenceMethods wrpPye_tysd_ArrayWrapper = {
 PyMappingMethods wrpPye_tygd_ArrayWrapper = {Ops::sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
 
 PyMethodDef wrpPye_tymd_ArrayWrapper[] = {
-    {"index", Ops::index, METH_VARARGS, nullptr},
-    {"count", Ops::count, METH_O, nullptr},
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Ops::sort)), METH_VARARGS | METH_KEYWORDS,
-     nullptr},
-    {"reverse", Ops::reverse, METH_NOARGS, nullptr},
-    {"copy", Ops::copy, METH_NOARGS, nullptr},
-    {"contains", Ops::contains, METH_O, nullptr},
+    VELMOR_LIST_OPS_ARRAY_METHODS(Ops),
     VELMOR_CLASS_CAST_METHODS(ArrayTraits),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -53,19 +40,11 @@ PyGetSetDef wrpPye_typd_ArrayWrapper[] = {
 
 PyTypeObject make_type()
 {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = "velmor.polyra._loomix._interop._ArrayWrapper";
-    type.tp_basicsize = sizeof(PySealTpObject);
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
-    type.tp_dealloc = wrapClrObject_tp_dealloc;
-    type.tp_hash = wrapClrObject_tp_hash;
-    type.tp_richcompare = wrapClrObject_tp_richcompare;
-    type.tp_init = wrapClrObject_tp_init_fault;
+    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._ArrayWrapper",
+                                                  wrpPye_tpsb_array_tp_new, wrpPye_tymd_ArrayWrapper);
     type.tp_iter = wrpPye_bltp_iterable_iter;
-    type.tp_new = wrpPye_tpsb_array_tp_new;
     type.tp_as_sequence = &wrpPye_tysd_ArrayWrapper;
     type.tp_as_mapping = &wrpPye_tygd_ArrayWrapper;
-    type.tp_methods = wrpPye_tymd_ArrayWrapper;
     type.tp_getset = wrpPye_typd_ArrayWrapper;
     return type;
 }

@@ -23,30 +23,12 @@ struct RoColBaseTraits : PyShClassCastCalls<PyHost_ph_RoColBase> {
     static constexpr const char* build_name = "can't build ReadOnlyCollectionBase value from '%s'";
 };
 
-PySequenceMethods wrpPye_tysd_ColBaseWrapper = {
-    wrpPye_bltp_icol_sq_length,   wrpPye_bltp_ilist_sq_concat,         wrpPye_bltp_ilist_sq_repeat,
-    wrpPye_bltp_ilist_sq_item,    nullptr,                             wrpPye_bltp_ilist_sq_ssitem,
-    nullptr,                      wrpPye_bltp_ilist_sq_contains,       wrpPye_bltp_ilist_sq_inplace_concat,
-    wrpPye_bltp_ilist_sq_inplace_repeat,
-};
+PySequenceMethods wrpPye_tysd_ColBaseWrapper = {VELMOR_ILIST_SEQUENCE_SLOTS};
 
-PyMappingMethods wrpPye_tygd_ColBaseWrapper = {
-    wrpPye_bltp_icol_sq_length, wrpPye_bltp_ilist_mp_subscript, wrpPye_bltp_ilist_mp_ssubscript};
+PyMappingMethods wrpPye_tygd_ColBaseWrapper = {VELMOR_ILIST_MAPPING_SLOTS};
 
 PyMethodDef wrpPye_tymd_ColBaseWrapper[] = {
-    {"append", wrpPye_bltp_ilist_append, METH_O, nullptr},
-    {"insert", wrpPye_bltp_ilist_insert, METH_VARARGS, nullptr},
-    {"extend", wrpPye_bltp_ilist_extend, METH_O, nullptr},
-    {"remove", wrpPye_bltp_ilist_remove, METH_O, nullptr},
-    {"pop", wrpPye_bltp_ilist_pop, METH_VARARGS, nullptr},
-    {"clear", wrpPye_bltp_ilist_clear, METH_NOARGS, nullptr},
-    {"index", wrpPye_bltp_ilist_index_by, METH_VARARGS, nullptr},
-    {"count", wrpPye_bltp_ilist_count, METH_O, nullptr},
-    {"contains", wrpPye_bltp_ilist_contains, METH_O, nullptr},
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_ilist_sort)),
-     METH_VARARGS | METH_KEYWORDS, nullptr},
-    {"reverse", wrpPye_bltp_ilist_reverse, METH_NOARGS, nullptr},
-    {"copy", wrpPye_bltp_ilist_copy, METH_NOARGS, nullptr},
+    VELMOR_ILIST_METHODS,
     VELMOR_CLASS_CAST_METHODS(ColBaseTraits),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -72,19 +54,10 @@ PyGetSetDef wrpPye_typd_ColBases[] = {
 PyTypeObject make_type(const char* name, newfunc tp_new, PySequenceMethods* sequence, PyMappingMethods* mapping,
                        PyMethodDef* methods)
 {
-    PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(PySealTpObject);
-    type.tp_flags = Py_TPFLAGS_DEFAULT;
-    type.tp_dealloc = wrapClrObject_tp_dealloc;
-    type.tp_hash = wrapClrObject_tp_hash;
-    type.tp_richcompare = wrapClrObject_tp_richcompare;
-    type.tp_init = wrapClrObject_tp_init_fault;
+    PyTypeObject type = fn_protocol_type_template(name, tp_new, methods);
     type.tp_iter = wrpPye_bltp_iterable_iter;
-    type.tp_new = tp_new;
     type.tp_as_sequence = sequence;
     type.tp_as_mapping = mapping;
-    type.tp_methods = methods;
     type.tp_getset = wrpPye_typd_ColBases;
     return type;
 }

@@ -52,33 +52,6 @@ int fill_by_iteration(PyObject* self, PyObject* result, Py_ssize_t length)
     return 0;
 }
 
-int fill_by_index(PyObject* self, PyObject* result, Py_ssize_t length)
-{
-    const PyHost_ph_IList* host = PyHost_ph_IList::get_instance();
-    for (Py_ssize_t i = 0; i < length; ++i) {
-        PyObject* item = host->sq_getitem_nocheck(handle_of(self), static_cast<int>(i));
-        if (!item || PyErr_Occurred()) {
-            Py_XDECREF(item);
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_SystemError, "the managed list produced no item");
-            return -1;
-        }
-        PyList_SET_ITEM(result, i, item);
-    }
-    return 0;
-}
-
-int fill_own(PyObject* self, PyObject* result, Py_ssize_t length, PyShOwnItems own)
-{
-    return own == PyShOwnItems::ByIndex ? fill_by_index(self, result, length) : fill_by_iteration(self, result, length);
-}
-
-bool has_sq_length(PyObject* obj)
-{
-    PySequenceMethods* sequence = Py_TYPE(obj)->tp_as_sequence;
-    return sequence && sequence->sq_length;
-}
-
 int contains(PyObject* self, PyObject* value)
 {
     VariantArg arg{kVariantRefHandle, nullptr};
@@ -119,7 +92,7 @@ PyObject* wrpPye_bltp_icol_length(PyObject* self, void*)
 
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
 {
-    Py_ssize_t length = wrpPye_bltp_icol_sq_length(self);
+    Py_ssize_t length = own.length(self);
     if (length < 0)
         return nullptr;
     enum { Fast, Sized, Iterated } mode;
@@ -131,7 +104,7 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
             return nullptr;
         extra = PySequence_Fast_GET_SIZE(fast.get());
         mode = Fast;
-    } else if (PySequence_Check(other) && has_sq_length(other)) {
+    } else if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
         extra = PySequence_Size(other);
         if (extra < 0)
             return nullptr;
@@ -145,7 +118,7 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
     if (extra > PY_SSIZE_T_MAX - length)
         return PyErr_NoMemory();
     PyOwned result(PyList_New(length + extra));
-    if (!result || fill_own(self, result.get(), length, own) < 0)
+    if (!result || own.fill(self, result.get(), length) < 0)
         return nullptr;
     if (mode == Fast) {
         PyObject** items = PySequence_Fast_ITEMS(fast.get());
@@ -181,7 +154,7 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
 
 PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
 {
-    Py_ssize_t length = wrpPye_bltp_icol_sq_length(self);
+    Py_ssize_t length = own.length(self);
     if (length < 0)
         return nullptr;
     if (count < 1 || length == 0)
@@ -189,7 +162,7 @@ PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
     if (length > PY_SSIZE_T_MAX / count)
         return PyErr_NoMemory();
     PyOwned result(PyList_New(length * count));
-    if (!result || fill_own(self, result.get(), length, own) < 0)
+    if (!result || own.fill(self, result.get(), length) < 0)
         return nullptr;
     for (Py_ssize_t i = 0; i < length; ++i) {
         PyObject* item = PyList_GET_ITEM(result.get(), i);
@@ -203,12 +176,12 @@ PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
 
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other)
 {
-    return fn_protocol_concat(self, other, PyShOwnItems::ByIteration);
+    return fn_protocol_concat(self, other, PyShOwnItems{wrpPye_bltp_icol_sq_length, fill_by_iteration});
 }
 
 PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count)
 {
-    return fn_protocol_repeat(self, count, PyShOwnItems::ByIteration);
+    return fn_protocol_repeat(self, count, PyShOwnItems{wrpPye_bltp_icol_sq_length, fill_by_iteration});
 }
 
 int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value)

@@ -17,9 +17,13 @@ PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value);
 PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject* unused);
 PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value);
 
-// How a concatenation or repetition reads the object's own items: by iterating it (collections)
-// or by index through the list host (lists).
-enum class PyShOwnItems { ByIteration, ByIndex };
+// How a concatenation or repetition reads the object's own items: its length, and the filling
+// of positions 0 .. length-1 of a new list (by iterating it for collections, by index for the
+// list types); the fill gives -1 with an error, the items stored staying owned by the list.
+struct PyShOwnItems {
+    Py_ssize_t (*length)(PyObject* self);
+    int (*fill)(PyObject* self, PyObject* result, Py_ssize_t length);
+};
 
 // A new list of the object's items followed by the other operand's.
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
@@ -28,3 +32,10 @@ PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
 
 // The OverflowError of an index outside 32 bits; true when raised.
 bool fn_protocol_index_out_of_int32(Py_ssize_t index);
+
+// True when the object's type has a sequence length slot.
+inline bool fn_protocol_has_sq_length(PyObject* obj)
+{
+    PySequenceMethods* sequence = Py_TYPE(obj)->tp_as_sequence;
+    return sequence && sequence->sq_length;
+}

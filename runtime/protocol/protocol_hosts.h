@@ -115,6 +115,46 @@ public:
     VELMOR_PROTOCOL_INTERFACE_CASTS
 };
 
+// The list entries of the list, array and array-list hosts, under one set of names so that one
+// implementation of the list behaviour drives all three. `Value` is the host's value parameter
+// type (the array hosts take it const). Statuses: 0 success, 2 index out of range, anything
+// else an error (Pop: 1 empty list).
+#define VELMOR_PROTOCOL_LIST_ENTRIES(Value)                                                  \
+    int sq_getitem(void* handle, int index, void** item) const                              \
+    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }             \
+    PyObject* sq_getitem_nocheck(void* handle, int index) const                             \
+    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }              \
+    int sq_setitem(void* handle, int index, Value* value) const                             \
+    { return fn<int (*)(void*, int, Value*)>(kSqSetItem)(handle, index, value); }            \
+    void sq_setitem_nocheck(void* handle, int index, Value* value) const                    \
+    { fn<void (*)(void*, int, Value*)>(kSqSetItemNoCheck)(handle, index, value); }           \
+    int mp_set_items(void* handle, VariantArg* source, int start, int count, int step) const \
+    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); } \
+    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }             \
+    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); } \
+    int index_by(void* handle, int has_start, int start, int has_stop, int stop, Value* value) const \
+    { return fn<int (*)(void*, int, int, int, int, Value*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); } \
+    int sq_contains(void* handle, Value* value) const                                       \
+    { return fn<int (*)(void*, Value*)>(kSqContains)(handle, value); }                       \
+    int count_of(void* handle, Value* value) const                                          \
+    { return fn<int (*)(void*, Value*)>(kCountOf)(handle, value); }
+
+// The entries that change the length (the list and array-list hosts).
+#define VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(Value)                                           \
+    void add(void* handle, Value* value) const { fn<void (*)(void*, Value*)>(kAdd)(handle, value); } \
+    void insert(void* handle, int index, Value* value) const                                \
+    { fn<void (*)(void*, int, Value*)>(kInsert)(handle, index, value); }                     \
+    int remove(void* handle, Value* value) const { return fn<int (*)(void*, Value*)>(kRemove)(handle, value); } \
+    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); } \
+    int pop(void* handle, int argc, int index, void** item) const                           \
+    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }        \
+    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }                 \
+    int sq_inplaceconcat(void* handle, VariantArg* other) const                             \
+    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }             \
+    void sq_inplacerepeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); } \
+    void mp_remove_items(void* handle, int start, int count, int step) const                \
+    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
+
 class PyHost_ph_IList {
 public:
     enum Entry {
@@ -124,68 +164,22 @@ public:
         kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_IList)
-    // Statuses: 0 success, 2 index out of range, anything else an error (Pop: 1 empty list).
-    int sq_getitem(void* handle, int index, void** item) const
-    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
-    PyObject* sq_getitem_nocheck(void* handle, int index) const
-    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
-    int sq_setitem(void* handle, int index, VariantArg* value) const
-    { return fn<int (*)(void*, int, VariantArg*)>(kSqSetItem)(handle, index, value); }
-    void sq_setitem_nocheck(void* handle, int index, VariantArg* value) const
-    { fn<void (*)(void*, int, VariantArg*)>(kSqSetItemNoCheck)(handle, index, value); }
-    void add(void* handle, VariantArg* value) const { fn<void (*)(void*, VariantArg*)>(kAdd)(handle, value); }
-    void insert(void* handle, int index, VariantArg* value) const
-    { fn<void (*)(void*, int, VariantArg*)>(kInsert)(handle, index, value); }
-    int remove(void* handle, VariantArg* value) const { return fn<int (*)(void*, VariantArg*)>(kRemove)(handle, value); }
-    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); }
-    int pop(void* handle, int argc, int index, void** item) const
-    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }
-    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }
-    int sq_inplaceconcat(void* handle, VariantArg* other) const
-    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }
-    void sq_inplacerepeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); }
-    int mp_set_items(void* handle, VariantArg* source, int start, int count, int step) const
-    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
-    void mp_remove_items(void* handle, int start, int count, int step) const
-    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
-    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
-    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
-    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg* value) const
-    { return fn<int (*)(void*, int, int, int, int, VariantArg*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
-    int sq_contains(void* handle, VariantArg* value) const
-    { return fn<int (*)(void*, VariantArg*)>(kSqContains)(handle, value); }
-    int count_of(void* handle, VariantArg* value) const
-    { return fn<int (*)(void*, VariantArg*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_LIST_ENTRIES(VariantArg)
+    VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(VariantArg)
     VELMOR_PROTOCOL_INTERFACE_CASTS
 };
 
+// The array hosts bind the unchecked store as "SqSetItemNoChek"; the slot keeps the list name.
 class PyHost_ph_Array {
 public:
     enum Entry {
-        kSqLength, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoChek,
+        kSqLength, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoCheck,
         kMpSetItems, kReverse, kSort, kIndexBy, kCountOf, kIsAssignable, kTypeOf, kCastTo,
         kReInterpretObj, kCastAs, kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Array)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
-    int sq_contains(void* handle, VariantArg const* value) const
-    { return fn<int (*)(void*, VariantArg const*)>(kSqContains)(handle, value); }
-    int sq_item(void* handle, int index, void** item) const
-    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
-    PyObject* sq_item_nocheck(void* handle, int index) const
-    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
-    int sq_ssitem(void* handle, int index, VariantArg const* value) const
-    { return fn<int (*)(void*, int, VariantArg const*)>(kSqSetItem)(handle, index, value); }
-    void sq_ssitem_nocheck(void* handle, int index, VariantArg const* value) const
-    { fn<void (*)(void*, int, VariantArg const*)>(kSqSetItemNoChek)(handle, index, value); }
-    int mp_subscript(void* handle, VariantArg* source, int start, int count, int step) const
-    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
-    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
-    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
-    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg const* value) const
-    { return fn<int (*)(void*, int, int, int, int, VariantArg const*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
-    int count_of(void* handle, VariantArg const* value) const
-    { return fn<int (*)(void*, VariantArg const*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_LIST_ENTRIES(VariantArg const)
     VELMOR_PROTOCOL_CLASS_CASTS
 };
 
@@ -193,44 +187,14 @@ class PyHost_ph_ArrList {
 public:
     enum Entry {
         kSqLength, kAdd, kRemove, kClear, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem,
-        kSqSetItemNoChek, kInsert, kRemoveAt, kPop, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems,
+        kSqSetItemNoCheck, kInsert, kRemoveAt, kPop, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems,
         kMpRemoveItems, kReverse, kSort, kIndexBy, kCountOf, kEnsureCapacity, kIsAssignable, kTypeOf,
         kCastTo, kReInterpretObj, kCastAs, kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ArrList)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
-    void add(void* handle, VariantArg const* value) const { fn<void (*)(void*, VariantArg const*)>(kAdd)(handle, value); }
-    int remove(void* handle, VariantArg const* value) const
-    { return fn<int (*)(void*, VariantArg const*)>(kRemove)(handle, value); }
-    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }
-    int sq_contains(void* handle, VariantArg const* value) const
-    { return fn<int (*)(void*, VariantArg const*)>(kSqContains)(handle, value); }
-    int sq_item(void* handle, int index, void** item) const
-    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }
-    PyObject* sq_item_nocheck(void* handle, int index) const
-    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }
-    int sq_ssitem(void* handle, int index, VariantArg const* value) const
-    { return fn<int (*)(void*, int, VariantArg const*)>(kSqSetItem)(handle, index, value); }
-    void sq_ssitem_nocheck(void* handle, int index, VariantArg const* value) const
-    { fn<void (*)(void*, int, VariantArg const*)>(kSqSetItemNoChek)(handle, index, value); }
-    void insert(void* handle, int index, VariantArg const* value) const
-    { fn<void (*)(void*, int, VariantArg const*)>(kInsert)(handle, index, value); }
-    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); }
-    int pop(void* handle, int argc, int index, void** item) const
-    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }
-    int sq_inplace_concat(void* handle, VariantArg* other) const
-    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }
-    void sq_inplace_repeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); }
-    int mp_subscript(void* handle, VariantArg* source, int start, int count, int step) const
-    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); }
-    void mp_remove(void* handle, int start, int count, int step) const
-    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
-    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }
-    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); }
-    int index_by(void* handle, int has_start, int start, int has_stop, int stop, VariantArg const* value) const
-    { return fn<int (*)(void*, int, int, int, int, VariantArg const*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); }
-    int count_of(void* handle, VariantArg const* value) const
-    { return fn<int (*)(void*, VariantArg const*)>(kCountOf)(handle, value); }
+    VELMOR_PROTOCOL_LIST_ENTRIES(VariantArg const)
+    VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(VariantArg const)
     void ensure_capacity(void* handle, int capacity) const
     { fn<void (*)(void*, int)>(kEnsureCapacity)(handle, capacity); }
     VELMOR_PROTOCOL_CLASS_CASTS

@@ -285,7 +285,7 @@ PyObject* probe_param(PyObject*, PyObject* args)
         return nullptr;
     if (value.kind == kParamPyObject || value.kind == kParamSequence)
         return Py_BuildValue("(iO)", value.kind, static_cast<PyObject*>(value.value));
-    return Py_BuildValue("(iN)", value.kind, value.value ? PyLong_FromVoidPtr(value.value) : Py_NewRef(Py_None));
+    return Py_BuildValue("(iN)", value.kind, value.value ? PyLong_FromVoidPtr(value.value) : (Py_INCREF(Py_None), Py_None));
 }
 
 // result(name, kind, value): the result converter given kind 2 or 6 with a Python object, or kind

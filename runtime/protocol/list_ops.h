@@ -1,0 +1,557 @@
+// The list behaviour of the list-like wrapper types (`_IListWrapper` and `_ColBaseWrapper` over
+// the list host, `_ArrayWrapper`, `_ArrListWrapper` over their own hosts), written once. The
+// hosts name their list entries alike (protocol_hosts.h); what differs comes from `Traits`:
+//   Host                         the host class
+//   kFixed                       arrays: no element can be removed, nor any length-changing entry
+//   length(self)                 the length, -1 with an error set
+//   raise_failure(status)        the error of a failed entry that set none
+//   raise_no_item()              the error of an own item read for `+` or `*` that gave none
+//   removal_run(start, step, n)  the run one "MpRemoveItems" call is given (resizable types only)
+//   reserve(self, n)             before `extend` appends n items; false with an error set
+// Managed statuses: 0 success, 2 index out of range, anything else a failure; a status is only
+// trusted while no Python error is pending.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdint>
+
+#include "arg_checks.h"
+#include "collection_types.h"
+#include "object_marshal.h"
+#include "protocol_frame.h"
+#include "py_owned.h"
+#include "variant_arg.h"
+#include "wrapper_layout.h"
+
+namespace list_ops {
+
+template <typename Traits>
+struct ListOps {
+    static const typename Traits::Host* host() { return Traits::Host::get_instance(); }
+    static void* handle(PyObject* self) { return fn_inline_handle(self); }
+
+    static void ensure_error(int status)
+    {
+        if (!PyErr_Occurred())
+            Traits::raise_failure(status);
+    }
+
+    static int status_result(int status)
+    {
+        if (!PyErr_Occurred()) {
+            if (status == 0)
+                return 0;
+            if (status == 2) {
+                PyErr_SetString(PyExc_IndexError, "list index out of range");
+                return -1;
+            }
+        }
+        ensure_error(status);
+        return -1;
+    }
+
+    static int refuse_removal()
+    {
+        PyErr_SetString(PyExc_ValueError, "elements removing not supported");
+        return -1;
+    }
+
+    // A converted value lent for the call; false with the converter's error.
+    static bool convert(PyObject* value, VariantArg* arg)
+    {
+        *arg = VariantArg{kVariantRefHandle, nullptr};
+        return fn_conv_py_variant_to_clr_variant(value, arg) != 0;
+    }
+
+    static Py_ssize_t sq_length(PyObject* self) { return Traits::length(self); }
+
+    static PyObject* length(PyObject* self, void*)
+    {
+        Py_ssize_t n = Traits::length(self);
+        return n < 0 ? nullptr : PyLong_FromSsize_t(n);
+    }
+
+    // Positions 0 .. n-1 of `result` by "SqGetItemNoCheck"; -1 with an error (items stored stay
+    // owned by the list).
+    static int fill_by_index(PyObject* self, PyObject* result, Py_ssize_t n)
+    {
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            PyObject* item = host()->sq_getitem_nocheck(handle(self), static_cast<int>(i));
+            if (!item || PyErr_Occurred()) {
+                Py_XDECREF(item);
+                if (!PyErr_Occurred())
+                    Traits::raise_no_item();
+                return -1;
+            }
+            PyList_SET_ITEM(result, i, item);
+        }
+        return 0;
+    }
+
+    static PyShOwnItems own_items() { return PyShOwnItems{&Traits::length, &fill_by_index}; }
+
+    static PyObject* sq_concat(PyObject* self, PyObject* other) { return fn_protocol_concat(self, other, own_items()); }
+    static PyObject* sq_repeat(PyObject* self, Py_ssize_t count) { return fn_protocol_repeat(self, count, own_items()); }
+    static PyObject* copy(PyObject* self, PyObject*) { return sq_repeat(self, 1); }
+
+    static PyObject* sq_item(PyObject* self, Py_ssize_t index)
+    {
+        if (fn_protocol_index_out_of_int32(index))
+            return nullptr;
+        void* item = nullptr;
+        int status = host()->sq_getitem(handle(self), static_cast<int>(index), &item);
+        if (status == 0 && !PyErr_Occurred())
+            return static_cast<PyObject*>(item);
+        Py_XDECREF(static_cast<PyObject*>(item));
+        status_result(status);
+        return nullptr;
+    }
+
+    static int delete_item(PyObject* self, Py_ssize_t index)
+    {
+        if constexpr (Traits::kFixed)
+            return refuse_removal();
+        else
+            return status_result(host()->remove_at(handle(self), static_cast<int>(index)));
+    }
+
+    static int sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value)
+    {
+        // Arrays refuse a deletion before anything else, the index range included.
+        if (!value && Traits::kFixed)
+            return refuse_removal();
+        if (fn_protocol_index_out_of_int32(index))
+            return -1;
+        if (!value)
+            return delete_item(self, index);
+        VariantArg arg;
+        if (!convert(value, &arg))
+            return -1;
+        return status_result(host()->sq_setitem(handle(self), static_cast<int>(index), &arg));
+    }
+
+    static int sq_contains(PyObject* self, PyObject* value)
+    {
+        VariantArg arg;
+        if (!convert(value, &arg))
+            return -1;
+        int found = host()->sq_contains(handle(self), &arg);
+        if (PyErr_Occurred())
+            return -1;
+        return found != 0;
+    }
+
+    static PyObject* contains(PyObject* self, PyObject* value)
+    {
+        int found = sq_contains(self, value);
+        return found < 0 ? nullptr : PyBool_FromLong(found);
+    }
+
+    static PyObject* count(PyObject* self, PyObject* value)
+    {
+        VariantArg arg;
+        if (!convert(value, &arg))
+            return nullptr;
+        int n = host()->count_of(handle(self), &arg);
+        if (PyErr_Occurred())
+            return nullptr;
+        return PyLong_FromLong(n);
+    }
+
+    // An integer key: 1 with the index adjusted once to the length, 0 not an index, -1 with the
+    // error set.
+    static int index_key(PyObject* key, Py_ssize_t length, Py_ssize_t* index)
+    {
+        if (!PyIndex_Check(key))
+            return 0;
+        *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+        if (*index == -1 && PyErr_Occurred())
+            return -1;
+        if (*index < 0)
+            *index += length;
+        return 1;
+    }
+
+    static void raise_bad_key(PyObject* key)
+    {
+        PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
+    }
+
+    static PyObject* slice_items(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count)
+    {
+        if (count < 1)
+            return PyList_New(0);
+        PyOwned result(PyList_New(count));
+        if (!result)
+            return nullptr;
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            PyObject* item = host()->sq_getitem_nocheck(handle(self), static_cast<int>(start + i * step));
+            if (!item || PyErr_Occurred()) {
+                Py_XDECREF(item);
+                ensure_error(0);
+                return nullptr;
+            }
+            PyList_SET_ITEM(result.get(), i, item);
+        }
+        return result.release();
+    }
+
+    static PyObject* mp_subscript(PyObject* self, PyObject* key)
+    {
+        Py_ssize_t length = Traits::length(self);
+        if (length < 0)
+            return nullptr;
+        Py_ssize_t index = 0;
+        int is_index = index_key(key, length, &index);
+        if (is_index < 0)
+            return nullptr;
+        if (is_index)
+            return sq_item(self, index);
+        if (!PySlice_Check(key)) {
+            raise_bad_key(key);
+            return nullptr;
+        }
+        Py_ssize_t start = 0, stop = 0, step = 0, count = 0;
+        if (PySlice_GetIndicesEx(key, length, &start, &stop, &step, &count) < 0)
+            return nullptr;
+        return slice_items(self, start, step, count);
+    }
+
+    static int store_no_check(PyObject* self, Py_ssize_t at, PyObject* item)
+    {
+        VariantArg arg;
+        if (!convert(item, &arg))
+            return -1;
+        host()->sq_setitem_nocheck(handle(self), static_cast<int>(at), &arg);
+        return PyErr_Occurred() ? -1 : 0;
+    }
+
+    static int raise_size_mismatch(Py_ssize_t given, Py_ssize_t count)
+    {
+        PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zd to extended slice of size %zd", given,
+                     count);
+        return -1;
+    }
+
+    // Every slice assignment keeps the length: the source has exactly `count` items.
+    static int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count, PyObject* source)
+    {
+        if (PyList_CheckExact(source) || PyTuple_CheckExact(source)) {
+            PyOwned fast(PySequence_Fast(source, "must assign iterable to extended slice"));
+            if (!fast)
+                return -1;
+            Py_ssize_t given = PySequence_Fast_GET_SIZE(fast.get());
+            if (given != count)
+                return raise_size_mismatch(given, count);
+            for (Py_ssize_t i = 0; i < count; ++i) {
+                if (store_no_check(self, start + i * step, PySequence_Fast_GET_ITEM(fast.get(), i)) < 0)
+                    return -1;
+            }
+            return 0;
+        }
+        if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source))) {
+            PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
+            return -1;
+        }
+        Py_ssize_t given = PySequence_Size(source);
+        if (given < 0)
+            return -1;
+        if (given != count)
+            return raise_size_mismatch(given, count);
+        VariantArg managed{kParamRefHandle, nullptr};
+        if (fn_protocol_handle_of(source, &managed)) {
+            int done = host()->mp_set_items(handle(self), &managed, static_cast<int>(start), static_cast<int>(count),
+                                            static_cast<int>(step));
+            if (PyErr_Occurred())
+                return -1;
+            if (done == 1)
+                return 0;
+        }
+        // All items are read before any is stored: the source may be a view of this very list.
+        PyOwned items(PyTuple_New(count));
+        if (!items)
+            return -1;
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            PyObject* item = PySequence_GetItem(source, i);
+            if (!item)
+                return -1;
+            PyTuple_SET_ITEM(items.get(), i, item);
+        }
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            if (store_no_check(self, start + i * step, PyTuple_GET_ITEM(items.get(), i)) < 0)
+                return -1;
+        }
+        return 0;
+    }
+
+    static int delete_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count)
+    {
+        if constexpr (Traits::kFixed) {
+            return refuse_removal();
+        } else {
+            Traits::removal_run(start, step, count);
+            host()->mp_remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
+                                    static_cast<int>(step));
+            return PyErr_Occurred() ? -1 : 0;
+        }
+    }
+
+    static int mp_ssubscript(PyObject* self, PyObject* key, PyObject* value)
+    {
+        Py_ssize_t length = Traits::length(self);
+        if (length < 0)
+            return -1;
+        Py_ssize_t index = 0;
+        int is_index = index_key(key, length, &index);
+        if (is_index < 0)
+            return -1;
+        if (is_index)
+            return sq_ssitem(self, index, value);
+        if (!PySlice_Check(key)) {
+            raise_bad_key(key);
+            return -1;
+        }
+        Py_ssize_t start = 0, stop = 0, step = 0, count = 0;
+        if (PySlice_GetIndicesEx(key, length, &start, &stop, &step, &count) < 0)
+            return -1;
+        if (!value)
+            return delete_slice(self, start, step, count);
+        return assign_slice(self, start, step, count, value);
+    }
+
+    static PyObject* none_unless_error()
+    {
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+
+    static PyObject* reverse(PyObject* self, PyObject*)
+    {
+        host()->reverse(handle(self));
+        return none_unless_error();
+    }
+
+    static PyObject* sort(PyObject* self, PyObject* args, PyObject* kwds)
+    {
+        static const char* keywords[] = {"key", "reverse", nullptr};
+        PyObject* key = Py_None;
+        int reverse = 0;
+        if (!PyArg_ParseTupleAndKeywords(args, kwds, "|Op:sort", const_cast<char**>(keywords), &key, &reverse))
+            return nullptr;
+        if (key != Py_None) {
+            PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
+            return nullptr;
+        }
+        host()->sort(handle(self), reverse ? 1 : 0);
+        return none_unless_error();
+    }
+
+    static PyObject* index(PyObject* self, PyObject* args)
+    {
+        VariantArg value{kVariantRefHandle, nullptr};
+        Py_ssize_t start = 0, stop = 0;
+        if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &value, &start, &stop))
+            return nullptr;
+        if (fn_protocol_index_out_of_int32(start) || fn_protocol_index_out_of_int32(stop))
+            return nullptr;
+        Py_ssize_t given = PyTuple_GET_SIZE(args);
+        int found = host()->index_by(handle(self), given > 1, static_cast<int>(start), given > 2,
+                                     static_cast<int>(stop), &value);
+        if (PyErr_Occurred())
+            return nullptr;
+        if (found < 0) {
+            PyErr_SetString(PyExc_ValueError, "value is not in list");
+            return nullptr;
+        }
+        return PyLong_FromLong(found);
+    }
+
+    // ---- The length-changing part (not for arrays) ----
+
+    static int append_one(PyObject* self, PyObject* item)
+    {
+        VariantArg arg;
+        if (!convert(item, &arg))
+            return -1;
+        host()->add(handle(self), &arg);
+        return PyErr_Occurred() ? -1 : 0;
+    }
+
+    static PyObject* append(PyObject* self, PyObject* value)
+    {
+        if (append_one(self, value) < 0)
+            return nullptr;
+        Py_RETURN_NONE;
+    }
+
+    static PyObject* insert(PyObject* self, PyObject* args)
+    {
+        Py_ssize_t index = 0;
+        VariantArg value{kVariantRefHandle, nullptr};
+        if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &value))
+            return nullptr;
+        if (fn_protocol_index_out_of_int32(index))
+            return nullptr;
+        host()->insert(handle(self), static_cast<int>(index), &value);
+        return none_unless_error();
+    }
+
+    static PyObject* extend(PyObject* self, PyObject* other)
+    {
+        VariantArg managed{kParamRefHandle, nullptr};
+        if (fn_protocol_handle_of(other, &managed)) {
+            int done = host()->sq_inplaceconcat(handle(self), &managed);
+            if (PyErr_Occurred())
+                return nullptr;
+            if (done == 1)
+                Py_RETURN_NONE;
+        }
+        if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
+            PyOwned fast(PySequence_Fast(other, "argument must be iterable"));
+            if (!fast)
+                return nullptr;
+            Py_ssize_t size = PySequence_Fast_GET_SIZE(fast.get());
+            if (!Traits::reserve(self, size))
+                return nullptr;
+            for (Py_ssize_t i = 0; i < size; ++i) {
+                if (append_one(self, PySequence_Fast_GET_ITEM(fast.get(), i)) < 0)
+                    return nullptr;
+            }
+            Py_RETURN_NONE;
+        }
+        if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
+            Py_ssize_t size = PySequence_Size(other);
+            if (size < 0 || !Traits::reserve(self, size))
+                return nullptr;
+            for (Py_ssize_t i = 0; i < size; ++i) {
+                PyOwned item(PySequence_GetItem(other, i));
+                if (!item || append_one(self, item.get()) < 0)
+                    return nullptr;
+            }
+            Py_RETURN_NONE;
+        }
+        if (!Py_TYPE(other)->tp_iter && !PySequence_Check(other)) {
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+            return nullptr;
+        }
+        PyOwned iterator(PyObject_GetIter(other));
+        if (!iterator) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+            return nullptr;
+        }
+        while (PyObject* next = PyIter_Next(iterator.get())) {
+            PyOwned item(next);
+            if (append_one(self, item.get()) < 0)
+                return nullptr;
+        }
+        return none_unless_error();
+    }
+
+    static PyObject* remove(PyObject* self, PyObject* value)
+    {
+        VariantArg arg;
+        if (!convert(value, &arg))
+            return nullptr;
+        int removed = host()->remove(handle(self), &arg);
+        if (PyErr_Occurred())
+            return nullptr;
+        if (!removed) {
+            PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
+            return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+
+    // pop(None) is pop(): None stands for the absent index, never for index 0.
+    static PyObject* pop(PyObject* self, PyObject* args)
+    {
+        Py_ssize_t given = PyTuple_GET_SIZE(args);
+        if (fn_check_args_count_out_of_range(given, "pop", 0, 1))
+            return nullptr;
+        Py_ssize_t index = 0;
+        int argc = 0;
+        if (given == 1 && PyTuple_GET_ITEM(args, 0) != Py_None) {
+            if (!fn_conv_py_obj_to_ssize_t(PyTuple_GET_ITEM(args, 0), &index) || fn_protocol_index_out_of_int32(index))
+                return nullptr;
+            argc = 1;
+        }
+        void* item = nullptr;
+        int status = host()->pop(handle(self), argc, static_cast<int>(index), &item);
+        if (status == 0 && !PyErr_Occurred())
+            return static_cast<PyObject*>(item);
+        Py_XDECREF(static_cast<PyObject*>(item));
+        if (!PyErr_Occurred() && (status == 1 || status == 2)) {
+            PyErr_SetString(PyExc_IndexError, status == 1 ? "pop from empty list" : "pop index out of range");
+            return nullptr;
+        }
+        ensure_error(status);
+        return nullptr;
+    }
+
+    static PyObject* clear(PyObject* self, PyObject*)
+    {
+        host()->clear(handle(self));
+        return none_unless_error();
+    }
+
+    static PyObject* sq_inplace_concat(PyObject* self, PyObject* other)
+    {
+        PyOwned done(extend(self, other));
+        if (!done)
+            return nullptr;
+        Py_INCREF(self);
+        return self;
+    }
+
+    static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t count)
+    {
+        if (count < INT32_MIN || count > INT32_MAX) {
+            PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
+            return nullptr;
+        }
+        host()->sq_inplacerepeat(handle(self), static_cast<int>(count));
+        if (PyErr_Occurred())
+            return nullptr;
+        Py_INCREF(self);
+        return self;
+    }
+};
+
+// What the two array hosts share: the length from their own "SqLength", and one text for a
+// failure that set no error.
+template <class HostClass>
+struct ArrayHostTraits {
+    typedef HostClass Host;
+
+    static Py_ssize_t length(PyObject* self)
+    {
+        int n = Host::get_instance()->sq_length(fn_inline_handle(self));
+        if (n < 0 && PyErr_Occurred())
+            return -1;
+        return n;
+    }
+
+    static void raise_failure(int)
+    {
+        PyErr_SetString(PyExc_RuntimeError, "the managed call failed without reporting an exception");
+    }
+    static void raise_no_item() { raise_failure(0); }
+};
+
+}  // namespace list_ops
+
+// The methods that read or reorder without changing the length, in the array types' table order.
+#define VELMOR_LIST_OPS_ARRAY_METHODS(Ops)                                                                    \
+    {"index", Ops::index, METH_VARARGS, nullptr},                                                             \
+    {"count", Ops::count, METH_O, nullptr},                                                                   \
+    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Ops::sort)), METH_VARARGS | METH_KEYWORDS, \
+     nullptr},                                                                                                \
+    {"reverse", Ops::reverse, METH_NOARGS, nullptr},                                                          \
+    {"copy", Ops::copy, METH_NOARGS, nullptr},                                                                \
+    {"contains", Ops::contains, METH_O, nullptr}
