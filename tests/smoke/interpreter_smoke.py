@@ -2,6 +2,8 @@
 
 It uses only what each interpreter has (no pytest) and exits non-zero on the first failure.
 """
+import importlib.util
+import subprocess
 import sys
 
 
@@ -29,8 +31,31 @@ def main():
     check(str(polyra.VERSION) == "26.9.0.0", "polyra VERSION")
     check(polyra.formats.gltf.__package__ == "velmor.polyra.formats", "polyra submodule tree")
     check("velmor.polyra.formats" not in sys.modules, "submodules stay out of sys.modules")
+    # The protocol types in a process of their own: their test module starts its own host.
+    if importlib.util.find_spec("velmor_protocol_probe_a") is not None:
+        done = subprocess.run([sys.executable, __file__, "protocol"])
+        check(done.returncode == 0, "protocol list smoke")
     print("smoke ok %d.%d" % sys.version_info[:2])
 
 
+def protocol():
+    import velmor_protocol_probe_a as probe
+
+    probe.start()
+    items = list(range(10))
+    managed = probe.new_list(items)
+    check(len(managed) == 10 and managed[-1] == 9, "managed list indexing")
+    check(list(managed[1:8:3]) == items[1:8:3] and list(managed[::-2]) == items[::-2], "managed list slices")
+    del managed[::3]
+    del items[::3]
+    check(list(managed) == items, "managed list slice deletion")
+    managed.insert(-1, 42)
+    items.insert(-1, 42)
+    check(list(managed) == items and managed.pop() == items.pop(), "managed list insert and pop")
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[1:] == ["protocol"]:
+        protocol()
+    else:
+        main()
