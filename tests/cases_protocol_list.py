@@ -5,6 +5,7 @@ import sys
 import pytest
 
 from protocol_cases_support import call_log, live, probe, throwing
+from protocol_helpers import ReversedView
 
 LEDGER_START = live()
 
@@ -237,21 +238,6 @@ def test_slice_assignment_is_fine_at_the_same_length_with_any_step():
     wrapper[1:4] = ("a", "b", "c")
     wrapper[::-2] = [9, 8, 7]
     assert wrapper[:] == [7, "a", 8, "c", 9]
-
-
-class ReversedView:
-    """A Python sequence that reads a list from its end, on every access."""
-
-    def __init__(self, target):
-        self.target = target
-
-    def __len__(self):
-        return len(self.target)
-
-    def __getitem__(self, i):
-        if i >= len(self.target):
-            raise IndexError(i)
-        return self.target[len(self.target) - 1 - i]
 
 
 def test_slice_assignment_from_this_very_list_reads_before_it_writes():

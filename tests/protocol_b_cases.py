@@ -2,15 +2,16 @@
 host on the 3D module's assembly once (a module image binds its hosts once per process), and
 checks that the handle ledger ends where it started. The test modules parametrize over the
 case names and read the outcome of each; the helpers below are for the cases themselves."""
-import contextlib
 import gc
 import importlib
 import json
 import os
 import subprocess
 import sys
-import tempfile
 import traceback
+
+import protocol_helpers
+from protocol_helpers import throwing  # noqa: F401 (for the case files)
 
 from conftest import BUILD_DIR
 
@@ -73,36 +74,10 @@ def raises(exc_type, func, *args, match=None, **kwargs):
     raise AssertionError("%s not raised" % exc_type.__name__)
 
 
-@contextlib.contextmanager
-def call_log(member_filter=None):
-    """Collects the stand-in entry calls made inside the block as (Type.Member, summary) pairs,
-    fixture entries left out."""
-    handle, path = tempfile.mkstemp(prefix="velmor-calls-")
-    os.close(handle)
-    calls = []
-    os.environ["VELMOR_STANDIN_CALL_LOG"] = path
-    try:
-        yield calls
-    finally:
-        os.environ.pop("VELMOR_STANDIN_CALL_LOG", None)
-        with open(path) as log:
-            for line in log:
-                parts = line.rstrip("\n").split(" ", 3)
-                if len(parts) < 3 or parts[0] != "call" or ".Fixtures." in parts[2]:
-                    continue
-                member = parts[2].rsplit(".", 1)[1]
-                calls.append((member, parts[3] if len(parts) > 3 else ""))
-        os.unlink(path)
-
-
-@contextlib.contextmanager
-def throwing(*members):
-    """Makes the named stand-in entries throw a managed exception inside the block."""
-    os.environ["VELMOR_STANDIN_THROW"] = ",".join(members)
-    try:
-        yield
-    finally:
-        os.environ.pop("VELMOR_STANDIN_THROW", None)
+def call_log():
+    """The stand-in entry calls made inside the block as (member, summary) pairs, fixture entries
+    left out."""
+    return protocol_helpers.call_log(fixtures=False)
 
 
 def members(calls):

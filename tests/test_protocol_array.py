@@ -8,6 +8,7 @@ import pytest
 
 import protocol_b_cases as harness
 from protocol_b_cases import call_log, members, raises
+from protocol_helpers import ReversedView
 
 ITEMS = [5, 3, 8, 3, 1]
 
@@ -175,21 +176,6 @@ def case_array_slice_assignment_keeps_the_length():
     raises(ValueError, assign, a, slice(0, 2), [1, 2, 3], match="size 3 to extended slice of size 2")
     raises(TypeError, assign, a, slice(0, 2), 5, match="must assign iterable to extended slice")
     assert list(a) == [7, 8, 3]
-
-
-class ReversedView:
-    """A Python sequence that reads its target from the end, on every access."""
-
-    def __init__(self, target):
-        self.target = target
-
-    def __len__(self):
-        return len(self.target)
-
-    def __getitem__(self, i):
-        if i >= len(self.target):
-            raise IndexError(i)
-        return self.target[len(self.target) - 1 - i]
 
 
 def case_slice_assignment_from_a_view_of_itself_reads_before_it_writes():

@@ -38,20 +38,11 @@ PyGetSetDef wrpPye_typd_ArrayWrapper[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type()
-{
-    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._ArrayWrapper",
-                                                  wrpPye_tpsb_array_tp_new, wrpPye_tymd_ArrayWrapper);
-    type.tp_iter = wrpPye_bltp_iterable_iter;
-    type.tp_as_sequence = &wrpPye_tysd_ArrayWrapper;
-    type.tp_as_mapping = &wrpPye_tygd_ArrayWrapper;
-    type.tp_getset = wrpPye_typd_ArrayWrapper;
-    return type;
-}
-
 }  // namespace
 
-PyTypeObject wrpPye_tyds_ArrayWrapper = make_type();
+PyTypeObject wrpPye_tyds_ArrayWrapper = fn_protocol_sequence_type(
+    "velmor.polyra._loomix._interop._ArrayWrapper", wrpPye_tpsb_array_tp_new, wrpPye_tymd_ArrayWrapper,
+    &wrpPye_tysd_ArrayWrapper, &wrpPye_tygd_ArrayWrapper, wrpPye_typd_ArrayWrapper);
 
 const PyHostState& wrpPye_aufn_array_get_aggregate_host_state()
 {

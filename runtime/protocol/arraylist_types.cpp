@@ -70,20 +70,11 @@ PyGetSetDef wrpPye_typd_ArrListWrapper[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type()
-{
-    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._ArrListWrapper",
-                                                  wrpPye_tpsb_arrlist_tp_new, wrpPye_tymd_ArrListWrapper);
-    type.tp_iter = wrpPye_bltp_iterable_iter;
-    type.tp_as_sequence = &wrpPye_tysd_ArrListWrapper;
-    type.tp_as_mapping = &wrpPye_tygd_ArrListWrapper;
-    type.tp_getset = wrpPye_typd_ArrListWrapper;
-    return type;
-}
-
 }  // namespace
 
-PyTypeObject wrpPye_tyds_ArrListWrapper = make_type();
+PyTypeObject wrpPye_tyds_ArrListWrapper = fn_protocol_sequence_type(
+    "velmor.polyra._loomix._interop._ArrListWrapper", wrpPye_tpsb_arrlist_tp_new, wrpPye_tymd_ArrListWrapper,
+    &wrpPye_tysd_ArrListWrapper, &wrpPye_tygd_ArrListWrapper, wrpPye_typd_ArrListWrapper);
 
 const PyHostState& wrpPye_uafn_arrlist_get_aggregate_host_state()
 {

@@ -51,25 +51,14 @@ PyGetSetDef wrpPye_typd_ColBases[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type(const char* name, newfunc tp_new, PySequenceMethods* sequence, PyMappingMethods* mapping,
-                       PyMethodDef* methods)
-{
-    PyTypeObject type = fn_protocol_type_template(name, tp_new, methods);
-    type.tp_iter = wrpPye_bltp_iterable_iter;
-    type.tp_as_sequence = sequence;
-    type.tp_as_mapping = mapping;
-    type.tp_getset = wrpPye_typd_ColBases;
-    return type;
-}
-
 }  // namespace
 
-PyTypeObject wrpPye_tyds_ColBaseWrapper =
-    make_type("velmor.polyra._loomix._interop._ColBaseWrapper", wrpPye_tpsb_colbase_tp_new,
-              &wrpPye_tysd_ColBaseWrapper, &wrpPye_tygd_ColBaseWrapper, wrpPye_tymd_ColBaseWrapper);
-PyTypeObject wrpPye_tyds_RoColBaseWrapper =
-    make_type("velmor.polyra._loomix._interop._RoColBaseWrapper", wrpPye_tpsb_rocolbase_tp_new,
-              &wrpPye_tysd_RoColBaseWrapper, nullptr, wrpPye_tymd_RoColBaseWrapper);
+PyTypeObject wrpPye_tyds_ColBaseWrapper = fn_protocol_sequence_type(
+    "velmor.polyra._loomix._interop._ColBaseWrapper", wrpPye_tpsb_colbase_tp_new, wrpPye_tymd_ColBaseWrapper,
+    &wrpPye_tysd_ColBaseWrapper, &wrpPye_tygd_ColBaseWrapper, wrpPye_typd_ColBases);
+PyTypeObject wrpPye_tyds_RoColBaseWrapper = fn_protocol_sequence_type(
+    "velmor.polyra._loomix._interop._RoColBaseWrapper", wrpPye_tpsb_rocolbase_tp_new, wrpPye_tymd_RoColBaseWrapper,
+    &wrpPye_tysd_RoColBaseWrapper, nullptr, wrpPye_typd_ColBases);
 
 const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state()
 {

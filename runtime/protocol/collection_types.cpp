@@ -239,16 +239,19 @@ PyGetSetDef wrpPye_typd_IColWrapper[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type()
+}  // namespace
+
+PyTypeObject fn_protocol_sequence_type(const char* name, newfunc tp_new, PyMethodDef* methods,
+                                       PySequenceMethods* sequence, PyMappingMethods* mapping, PyGetSetDef* getset)
 {
-    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._IColWrapper",
-                                                  wrpPye_tpsb_icol_tp_new, wrpPye_tymd_IColWrapper);
-    type.tp_as_sequence = &wrpPye_tysd_IColWrapper;
-    type.tp_getset = wrpPye_typd_IColWrapper;
+    PyTypeObject type = fn_protocol_type_template(name, tp_new, methods);
     type.tp_iter = wrpPye_bltp_iterable_iter;
+    type.tp_as_sequence = sequence;
+    type.tp_as_mapping = mapping;
+    type.tp_getset = getset;
     return type;
 }
 
-}  // namespace
-
-PyTypeObject wrpPye_tyds_IColWrapper = make_type();
+PyTypeObject wrpPye_tyds_IColWrapper =
+    fn_protocol_sequence_type("velmor.polyra._loomix._interop._IColWrapper", wrpPye_tpsb_icol_tp_new,
+                              wrpPye_tymd_IColWrapper, &wrpPye_tysd_IColWrapper, nullptr, wrpPye_typd_IColWrapper);

@@ -30,6 +30,11 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
 // A new list of the object's items repeated `count` times (empty for a count below 1).
 PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own);
 
+// A collection or list type object: the frame's template with the iteration slot, the sequence
+// and mapping slots (mapping may be null) and the properties.
+PyTypeObject fn_protocol_sequence_type(const char* name, newfunc tp_new, PyMethodDef* methods,
+                                       PySequenceMethods* sequence, PyMappingMethods* mapping, PyGetSetDef* getset);
+
 // The OverflowError of an index outside 32 bits; true when raised.
 bool fn_protocol_index_out_of_int32(Py_ssize_t index);
 

@@ -93,17 +93,8 @@ PyGetSetDef wrpPye_typd_IListWrapper[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-PyTypeObject make_type()
-{
-    PyTypeObject type = fn_protocol_type_template("velmor.polyra._loomix._interop._IListWrapper",
-                                                  wrpPye_tpsb_ilist_tp_new, wrpPye_tymd_IListWrapper);
-    type.tp_as_sequence = &wrpPye_tysd_IListWrapper;
-    type.tp_as_mapping = &wrpPye_tygd_IListWrapper;
-    type.tp_getset = wrpPye_typd_IListWrapper;
-    type.tp_iter = wrpPye_bltp_iterable_iter;
-    return type;
-}
-
 }  // namespace
 
-PyTypeObject wrpPye_tyds_IListWrapper = make_type();
+PyTypeObject wrpPye_tyds_IListWrapper = fn_protocol_sequence_type(
+    "velmor.polyra._loomix._interop._IListWrapper", wrpPye_tpsb_ilist_tp_new, wrpPye_tymd_IListWrapper,
+    &wrpPye_tysd_IListWrapper, &wrpPye_tygd_IListWrapper, wrpPye_typd_IListWrapper);

@@ -5,26 +5,22 @@
 #include <Python.h>
 
 #include <cstring>
-#include <string>
-#include <vector>
 
-#include "cast_result.h"
-#include "clr_host.h"
-#include "entry_binder.h"
 #include "exchange_host.h"
 #include "interned_ids.h"
-#include "object_marshal.h"
 #include "protocol_frame.h"
 #include "protocol_hosts.h"
-#include "py_owned.h"
-#include "safe_target_handle.h"
+#include "protocol_probe_support.h"
 #include "type_registration.h"
 #include "wrapper_layout.h"
 
 namespace {
 
+using probe_support::NamedType;
+using probe_support::Values;
+using probe_support::wrap;
+
 const char kModuleName[] = "velmor_protocol_probe_a";
-const char kAssembly[] = "Haldex.Velmor.Polyra";
 const char kFixtures[] = "Velmor.Standin.Fixtures.Lists";
 
 enum Fixture { kNewList, kNewCollection, kNewPyEnumList, kNewObject, kShare, kIsDisposed, kFixtureCount };
@@ -57,11 +53,6 @@ PyTypeObject make_probe_object_type()
 
 PyTypeObject ProbeObjectType = make_probe_object_type();
 
-struct NamedType {
-    const char* name;
-    PyTypeObject* type;
-};
-
 const NamedType kTypes[] = {
     {"IDisposableWrapper", &wrpPye_tyds_IDisposableWrapper},
     {"IterWrapper", &wrpPye_tyds_IterWrapper},
@@ -76,18 +67,6 @@ bool require_started()
     if (!g_started)
         PyErr_SetString(PyExc_RuntimeError, "start() the probe first");
     return g_started;
-}
-
-// The values of a Python sequence as `object` parameters (lent by `fast` for the call).
-bool variants_of(PyObject* fast, std::vector<VariantArg>& out)
-{
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast);
-    out.resize(static_cast<size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!fn_conv_py_variant_to_clr_variant(PySequence_Fast_GET_ITEM(fast, i), &out[i]))
-            return false;
-    }
-    return true;
 }
 
 PyTypeObject* type_arg(PyObject* type, PyTypeObject* fallback)
@@ -112,38 +91,13 @@ bool handle_arg(PyObject* obj, void** handle)
     return true;
 }
 
-// A new wrapper of `type` owning `handle`; a null handle is a failed fixture call.
-PyObject* wrap(void* handle, PyTypeObject* type)
-{
-    if (!handle) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the fixture returned no object");
-        return nullptr;
-    }
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, type);
-}
-
 PyObject* probe_start(PyObject*, PyObject*)
 {
     if (g_started)
         Py_RETURN_NONE;
-    PyOwned quenda(PyImport_ImportModule("velmor.quenda"));
-    if (!quenda)
+    if (!probe_support::import_capsule(true) || !probe_support::start_host() ||
+        !probe_support::bind_fixtures(kFixtures, kFixtureEntries, kFixtureCount, g_fixtures))
         return nullptr;
-    void** capsule = static_cast<void**>(PyCapsule_Import("velmor.quenda._C_APIF", 0));
-    if (!capsule)
-        return nullptr;
-    PyShCastOpResult_New = reinterpret_cast<PyShCastOpResult_NewFn>(capsule[0]);
-    PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
-    PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
-    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "polyra") != 0)
-        return nullptr;
-    std::string error;
-    EntryBinder binder{kAssembly, kFixtures};
-    if (!binder.bind(kFixtureEntries, kFixtureCount, g_fixtures, error)) {
-        PyErr_SetString(PyExc_RuntimeError, error.c_str());
-        return nullptr;
-    }
     g_started = true;
     Py_RETURN_NONE;
 }
@@ -156,12 +110,10 @@ PyObject* probe_new_list(PyObject*, PyObject* args)
     if (!require_started() || !PyArg_ParseTuple(args, "O|O", &items, &type))
         return nullptr;
     PyTypeObject* as = type_arg(type, &wrpPye_tyds_IListWrapper);
-    PyOwned fast(PySequence_Fast(items, "items must be a sequence"));
-    std::vector<VariantArg> values;
-    if (!as || !fast || !variants_of(fast.get(), values))
+    Values values;
+    if (!as || !values.read(items, "items must be a sequence"))
         return nullptr;
-    void* handle = reinterpret_cast<NewListFn>(g_fixtures[kNewList])(values.data(), static_cast<int32_t>(values.size()));
-    return wrap(handle, as);
+    return wrap(reinterpret_cast<NewListFn>(g_fixtures[kNewList])(values.data(), values.count()), as);
 }
 
 // new_collection(items[, bias[, type]]): a collection without list access whose count is off by bias.
@@ -173,13 +125,10 @@ PyObject* probe_new_collection(PyObject*, PyObject* args)
     if (!require_started() || !PyArg_ParseTuple(args, "O|iO", &items, &bias, &type))
         return nullptr;
     PyTypeObject* as = type_arg(type, &wrpPye_tyds_IColWrapper);
-    PyOwned fast(PySequence_Fast(items, "items must be a sequence"));
-    std::vector<VariantArg> values;
-    if (!as || !fast || !variants_of(fast.get(), values))
+    Values values;
+    if (!as || !values.read(items, "items must be a sequence"))
         return nullptr;
-    void* handle = reinterpret_cast<NewCollectionFn>(g_fixtures[kNewCollection])(
-        values.data(), static_cast<int32_t>(values.size()), bias);
-    return wrap(handle, as);
+    return wrap(reinterpret_cast<NewCollectionFn>(g_fixtures[kNewCollection])(values.data(), values.count(), bias), as);
 }
 
 // new_py_enum_list(items, enumerator): a list whose GetEnumerator lends `enumerator`.
@@ -189,13 +138,11 @@ PyObject* probe_new_py_enum_list(PyObject*, PyObject* args)
     PyObject* enumerator = nullptr;
     if (!require_started() || !PyArg_ParseTuple(args, "OO", &items, &enumerator))
         return nullptr;
-    PyOwned fast(PySequence_Fast(items, "items must be a sequence"));
-    std::vector<VariantArg> values;
-    if (!fast || !variants_of(fast.get(), values))
+    Values values;
+    if (!values.read(items, "items must be a sequence"))
         return nullptr;
-    void* handle = reinterpret_cast<NewPyEnumListFn>(g_fixtures[kNewPyEnumList])(
-        values.data(), static_cast<int32_t>(values.size()), enumerator);
-    return wrap(handle, &wrpPye_tyds_IListWrapper);
+    return wrap(reinterpret_cast<NewPyEnumListFn>(g_fixtures[kNewPyEnumList])(values.data(), values.count(), enumerator),
+                &wrpPye_tyds_IListWrapper);
 }
 
 PyObject* probe_new_object(PyObject*, PyObject* args)
@@ -242,32 +189,13 @@ PyObject* probe_handle(PyObject*, PyObject* obj)
     return PyLong_FromVoidPtr(handle);
 }
 
-typedef int (*ParamFn)(PyObject*, VariantArg*);
-typedef PyObject* (*ResultFn)(const VariantArg&);
-
-struct Converters {
-    const char* name;
-    ParamFn param;
-    ResultFn result;
-};
-
-const Converters kConverters[] = {
+const probe_support::Converter kConverters[] = {
     {"idisposable", wrpPye_conv_py_to_clr_idisposable, wrpPye_conv_clr_to_py_idisposable},
     {"iter", wrpPye_conv_py_to_clr_iter, wrpPye_conv_clr_to_py_iter},
     {"iterable", wrpPye_conv_py_to_clr_iterable, wrpPye_conv_clr_to_py_iterable},
     {"icollection", wrpPye_conv_py_to_clr_icollection, wrpPye_conv_clr_to_py_icollection},
     {"ilist", wrpPye_conv_py_to_clr_ilist, wrpPye_conv_clr_to_py_ilist},
 };
-
-const Converters* converters_named(const char* name)
-{
-    for (const Converters& c : kConverters) {
-        if (std::strcmp(c.name, name) == 0)
-            return &c;
-    }
-    PyErr_Format(PyExc_ValueError, "no converters named %s", name);
-    return nullptr;
-}
 
 // param(name, obj): (kind, value) as the parameter converter fills them; the value is the object
 // itself for the Python kinds, the handle as an int for the handle kinds.
@@ -277,7 +205,7 @@ PyObject* probe_param(PyObject*, PyObject* args)
     PyObject* obj = nullptr;
     if (!PyArg_ParseTuple(args, "sO", &name, &obj))
         return nullptr;
-    const Converters* c = converters_named(name);
+    const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
     VariantArg value{-1, nullptr};
@@ -297,7 +225,7 @@ PyObject* probe_result(PyObject*, PyObject* args)
     PyObject* obj = nullptr;
     if (!PyArg_ParseTuple(args, "siO", &name, &kind, &obj))
         return nullptr;
-    const Converters* c = converters_named(name);
+    const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
     VariantArg value{kind, nullptr};
@@ -393,14 +321,10 @@ PyMODINIT_FUNC PyInit_velmor_protocol_probe_a(void)
     if (!module)
         return nullptr;
     // As the 3D module registers them: ready, marked, recorded as wrapper layout, added.
-    for (const NamedType& entry : kTypes) {
-        if (PyShRegister_StaticType(module.get(), kModuleName, entry.type, false, nullptr) < 0)
-            return nullptr;
-        Py_INCREF(entry.type);
-        if (PyModule_AddObject(module.get(), entry.name, reinterpret_cast<PyObject*>(entry.type)) < 0) {
-            Py_DECREF(entry.type);
-            return nullptr;
-        }
-    }
+    PyObject* into = module.get();
+    if (!probe_support::add_types(into, kTypes, [into](PyTypeObject* type) {
+            return PyShRegister_StaticType(into, kModuleName, type, false, nullptr) >= 0;
+        }))
+        return nullptr;
     return module.release();
 }

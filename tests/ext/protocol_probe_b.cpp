@@ -6,29 +6,26 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "array_types.h"
 #include "arraylist_types.h"
 #include "buffer_view.h"
-#include "cast_result.h"
-#include "clr_host.h"
 #include "colbase_types.h"
-#include "entry_binder.h"
 #include "exchange_host.h"
 #include "interned_ids.h"
 #include "module_support.h"
-#include "object_marshal.h"
 #include "protocol_frame.h"
-#include "py_owned.h"
+#include "protocol_probe_support.h"
 #include "stream_converter.h"
 #include "stream_wrapper.h"
 #include "wrapper_layout.h"
 
 namespace {
 
-const char kAssembly[] = "Haldex.Velmor.Polyra";
+using probe_support::fixture;
+using probe_support::NamedType;
+using probe_support::Values;
+using probe_support::wrap;
 
 // A generic array wrapper type: a subtype of `_ArrayWrapper`, as the generated ones are.
 PyTypeObject make_int32_array_type()
@@ -42,10 +39,6 @@ PyTypeObject make_int32_array_type()
 }
 PyTypeObject g_int32_array = make_int32_array_type();
 
-struct NamedType {
-    const char* name;
-    PyTypeObject* type;
-};
 const NamedType kTypes[] = {
     {"ArrayWrapper", &wrpPye_tyds_ArrayWrapper},     {"ArrListWrapper", &wrpPye_tyds_ArrListWrapper},
     {"ColBaseWrapper", &wrpPye_tyds_ColBaseWrapper}, {"RoColBaseWrapper", &wrpPye_tyds_RoColBaseWrapper},
@@ -53,71 +46,29 @@ const NamedType kTypes[] = {
     {"IterWrapper", &wrpPye_tyds_IterWrapper},  // what iterating the collections gives
 };
 
-template <typename Fn>
-Fn fixture(const char* managed_type, const char* member)
-{
-    void* slot = nullptr;
-    std::string error;
-    EntryBinder binder{kAssembly, managed_type};
-    if (!binder.bind_one(member, &slot, error)) {
-        PyErr_SetString(PyExc_RuntimeError, error.c_str());
-        return nullptr;
-    }
-    return reinterpret_cast<Fn>(slot);
-}
-
 // start_host(): the 3D module's start and the capsule's cast result.
 PyObject* probe_start_host(PyObject*, PyObject*)
 {
-    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "polyra") != 0)
+    if (!probe_support::start_host() || !probe_support::import_capsule(false))
         return nullptr;
-    PyOwned quenda(PyImport_ImportModule("velmor.quenda"));
-    if (!quenda)
-        return nullptr;
-    void** table = static_cast<void**>(PyCapsule_Import("velmor.quenda._C_APIF", 0));
-    if (table == nullptr)
-        return nullptr;
-    PyShCastOpResult_New = reinterpret_cast<PyShCastOpResult_NewFn>(table[0]);
     Py_RETURN_NONE;
 }
 
-// The `object` values of a Python sequence, lent for the call (the fast sequence holds them).
-struct Values {
-    PyOwned fast;
-    std::vector<VariantArg> items;
-    bool read(PyObject* seq)
-    {
-        fast.reset(PySequence_Fast(seq, "values must be a sequence"));
-        if (!fast)
-            return false;
-        Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-        items.resize(static_cast<size_t>(n));
-        for (Py_ssize_t i = 0; i < n; ++i)
-            if (!fn_conv_py_variant_to_clr_variant(PySequence_Fast_GET_ITEM(fast.get(), i), &items[i]))
-                return false;
-        return true;
-    }
-};
-
-PyObject* wrap(void* handle, PyTypeObject* type)
+// A fixture object made from the values and one flag: fixed (arrays) or read-only (collection
+// bases), wrapped in `type`.
+PyObject* new_from_values(const char* fixtures, const char* member, PyObject* values, int flag, PyTypeObject* type)
 {
-    if (handle == nullptr) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_RuntimeError, "the fixture made no object");
+    auto make = fixture<void* (*)(const VariantArg*, int32_t, int32_t)>(fixtures, member);
+    Values v;
+    if (!make || !v.read(values, "values must be a sequence"))
         return nullptr;
-    }
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, type);
+    return wrap(make(v.data(), v.count(), flag), type);
 }
 
 // new_array(values), new_arraylist(values), new_int32_array(values).
 PyObject* new_sequence(PyObject* values, int fixed, PyTypeObject* type)
 {
-    typedef void* (*NewFn)(const VariantArg*, int32_t, int32_t);
-    auto make = fixture<NewFn>("Velmor.Standin.Fixtures.Arrays", "NewSequence");
-    Values v;
-    if (!make || !v.read(values))
-        return nullptr;
-    return wrap(make(v.items.data(), static_cast<int32_t>(v.items.size()), fixed), type);
+    return new_from_values("Velmor.Standin.Fixtures.Arrays", "NewSequence", values, fixed, type);
 }
 PyObject* probe_new_array(PyObject*, PyObject* values) { return new_sequence(values, 1, &wrpPye_tyds_ArrayWrapper); }
 PyObject* probe_new_arraylist(PyObject*, PyObject* values)
@@ -129,12 +80,7 @@ PyObject* probe_new_int32_array(PyObject*, PyObject* values) { return new_sequen
 // new_colbase(values), new_rocolbase(values).
 PyObject* new_colbase(PyObject* values, int read_only, PyTypeObject* type)
 {
-    typedef void* (*NewFn)(const VariantArg*, int32_t, int32_t);
-    auto make = fixture<NewFn>("Velmor.Standin.Fixtures.CollectionBases", "NewCollectionBase");
-    Values v;
-    if (!make || !v.read(values))
-        return nullptr;
-    return wrap(make(v.items.data(), static_cast<int32_t>(v.items.size()), read_only), type);
+    return new_from_values("Velmor.Standin.Fixtures.CollectionBases", "NewCollectionBase", values, read_only, type);
 }
 PyObject* probe_new_colbase(PyObject*, PyObject* values) { return new_colbase(values, 0, &wrpPye_tyds_ColBaseWrapper); }
 PyObject* probe_new_rocolbase(PyObject*, PyObject* values)
@@ -223,29 +169,13 @@ PyObject* probe_copy_stream(PyObject*, PyObject* args)
     return PyLong_FromLongLong(n);
 }
 
-typedef int (*ParamFn)(PyObject*, VariantArg*);
-typedef PyObject* (*ResultFn)(const VariantArg&);
-struct Converter {
-    const char* name;
-    ParamFn param;
-    ResultFn result;
-};
-const Converter kConverters[] = {
+const probe_support::Converter kConverters[] = {
     {"array", wrpPye_conv_py_to_clr_array, wrpPye_conv_clr_to_py_array},
     {"arrlist", wrpPye_conv_py_to_clr_arrlist, wrpPye_conv_clr_to_py_arrlist},
     {"colbase", wrpPye_conv_py_to_clr_colbase, wrpPye_conv_clr_to_py_colbase},
     {"rocolbase", wrpPye_conv_py_to_clr_rocolbase, wrpPye_conv_clr_to_py_rocolbase},
     {"stream", wrpPye_conv_py_to_clr_stream, wrpPye_conv_clr_to_py_stream},
 };
-
-const Converter* converter(const char* name)
-{
-    for (const Converter& c : kConverters)
-        if (std::strcmp(c.name, name) == 0)
-            return &c;
-    PyErr_Format(PyExc_ValueError, "no converter %s", name);
-    return nullptr;
-}
 
 // conv(name, obj) -> (kind, what): what is "object" when the value is obj itself, "handle" when
 // it is obj's own handle, None for a null value.
@@ -255,7 +185,7 @@ PyObject* probe_conv(PyObject*, PyObject* args)
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "sO", &name, &obj))
         return nullptr;
-    const Converter* c = converter(name);
+    const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
     VariantArg value{-1, nullptr};
@@ -285,7 +215,7 @@ PyObject* probe_result(PyObject*, PyObject* args)
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "siO", &name, &kind, &obj))
         return nullptr;
-    const Converter* c = converter(name);
+    const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
     VariantArg value{kind, obj == Py_None && kind == 0 ? nullptr : obj};
@@ -302,7 +232,7 @@ PyObject* probe_to_array(PyObject*, PyObject* args)
     PyObject* obj;
     if (!PyArg_ParseTuple(args, "sO", &name, &obj))
         return nullptr;
-    const Converter* c = converter(name);
+    const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
     VariantArg value{};
@@ -382,15 +312,10 @@ PyMODINIT_FUNC PyInit_velmor_protocol_probe_b()
     // Readied and marked as the 3D module's registration does.
     if (PyType_Ready(&wrpPye_tyds_ShlBufferView) < 0)
         return nullptr;
-    for (const NamedType& entry : kTypes) {
-        if (PyType_Ready(entry.type) < 0 || PyShWrapperLayout_Register(entry.type) < 0 ||
-            fn_set_fnlt_handle_markattr(entry.type) < 0 || !fn_set_obj_type_host_markattr(entry.type))
-            return nullptr;
-        Py_INCREF(entry.type);
-        if (PyModule_AddObject(module.get(), entry.name, reinterpret_cast<PyObject*>(entry.type)) < 0) {
-            Py_DECREF(entry.type);
-            return nullptr;
-        }
-    }
+    if (!probe_support::add_types(module.get(), kTypes, [](PyTypeObject* type) {
+            return PyType_Ready(type) >= 0 && PyShWrapperLayout_Register(type) >= 0 &&
+                   fn_set_fnlt_handle_markattr(type) >= 0 && fn_set_obj_type_host_markattr(type);
+        }))
+        return nullptr;
     return module.release();
 }
