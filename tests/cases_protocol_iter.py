@@ -1,5 +1,8 @@
 """_IterWrapper and _IterableWrapper, and the iteration slot every collection type shares, over
 stand-in managed lists. Run by tests/test_protocol_iter.py in a fresh interpreter."""
+import gc
+import sys
+
 import pytest
 
 from protocol_cases_support import call_log, live, probe, throwing
@@ -71,6 +74,30 @@ def test_iteration_calls():
     members = [m for m, _ in calls]
     # The exhausted iterator releases its enumerator when it goes.
     assert members == ["GetEnumerator", "MoveNext", "MoveNext", "FreeInstance"]
+
+
+def test_managed_side_drains_a_python_iterator_through_the_callback():
+    kept = ["a list crosses as itself"]
+    before = sys.getrefcount(kept)
+    source = iter([1, "two", None, 2.5, kept])
+    managed = probe.list_from_iterator(source)
+    assert list(managed) == [1, "two", None, 2.5, kept]
+    assert next(source, "done") == "done"  # the managed side stepped it to its end
+    del managed
+    gc.collect()
+    assert sys.getrefcount(kept) == before  # every item reference handed out was dropped
+
+
+def test_a_failing_python_iterator_becomes_the_managed_callers_error():
+    def numbers():
+        yield 1
+        raise KeyError("stop here")
+
+    with pytest.raises(RuntimeError, match="KeyError"):
+        probe.list_from_iterator(numbers())
+    with pytest.raises(RuntimeError, match="unknown variant type"):
+        probe.list_from_iterator(iter([object()]))  # items must be values of the object type
+    assert list(probe.list_from_iterator(iter(()))) == []
 
 
 def test_ledger_back_at_its_start():

@@ -2,6 +2,7 @@
 // and plain objects the interface protocol types are tried on. No shipped module binds them.
 #include <iterator>
 
+#include "boxed_values.h"
 #include "managed_exception.h"
 #include "protocol_lists.h"
 
@@ -62,6 +63,38 @@ void* NewPyEnumList(const VariantValue* items, int32_t count, PyObjectOpaque* en
                          });
 }
 
+// FromPyIterator(iterator): a list of what a lent Python iterator yields, read through the
+// registered iterator callback; each item's reference is dropped through the object API.
+void* FromPyIterator(PyObjectOpaque* iterator)
+{
+    return managed_entry(kFixtures, "FromPyIterator", "", static_cast<void*>(nullptr), [&]() {
+        typedef int32_t (*StepFn)(PyObjectOpaque*, PyObjectOpaque**, VariantValue*);
+        auto step = reinterpret_cast<StepFn>(static_callback_table(3)[0]);
+        void** api = registrations().obj_api;
+        if (!step || !api || !api[2])
+            throw_managed("System.InvalidOperationException", "the iterator callbacks are incomplete.");
+        auto release = reinterpret_cast<RefFn>(api[2]);
+        std::unique_ptr<ManagedList> list(new ManagedList(true));
+        for (;;) {
+            PyObjectOpaque* item = nullptr;
+            VariantValue value{0, nullptr};
+            int32_t status = step(iterator, &item, &value);
+            if (status == 1)
+                break;
+            if (status != 0)
+                throw_python_error("iterating");
+            try {
+                list->items.push_back(Boxed::from_variant(&value));
+            } catch (...) {
+                release(item);
+                throw;
+            }
+            release(item);
+        }
+        return make(list.release());
+    });
+}
+
 // NewObject(): an object that implements none of the protocols.
 void* NewObject()
 {
@@ -89,6 +122,7 @@ const StandinEntry kEntries[] = {
     {kFixtures, "NewCollection", reinterpret_cast<void*>(&NewCollection)},
     {kFixtures, "NewPyEnumList", reinterpret_cast<void*>(&NewPyEnumList)},
     {kFixtures, "NewObject", reinterpret_cast<void*>(&NewObject)},
+    {kFixtures, "FromPyIterator", reinterpret_cast<void*>(&FromPyIterator)},
     {kFixtures, "Share", reinterpret_cast<void*>(&Share)},
     {kFixtures, "IsDisposed", reinterpret_cast<void*>(&IsDisposed)},
 };

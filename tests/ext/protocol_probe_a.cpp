@@ -23,9 +23,11 @@ using probe_support::wrap;
 const char kModuleName[] = "velmor_protocol_probe_a";
 const char kFixtures[] = "Velmor.Standin.Fixtures.Lists";
 
-enum Fixture { kNewList, kNewCollection, kNewPyEnumList, kNewObject, kShare, kIsDisposed, kFixtureCount };
+enum Fixture {
+    kNewList, kNewCollection, kNewPyEnumList, kNewObject, kShare, kIsDisposed, kFromPyIterator, kFixtureCount
+};
 const char* const kFixtureEntries[kFixtureCount] = {"NewList", "NewCollection", "NewPyEnumList",
-                                                    "NewObject", "Share", "IsDisposed"};
+                                                    "NewObject", "Share", "IsDisposed", "FromPyIterator"};
 void* g_fixtures[kFixtureCount] = {};
 bool g_started = false;
 
@@ -35,6 +37,7 @@ typedef void* (*NewPyEnumListFn)(const VariantArg*, int32_t, PyObject*);
 typedef void* (*NewObjectFn)();
 typedef void* (*ShareFn)(void*);
 typedef int32_t (*IsDisposedFn)(void*);
+typedef void* (*FromPyIteratorFn)(PyObject*);
 
 // A wrapper type of the runtime layout that is none of the protocol types: a foreign wrapper.
 PyTypeObject make_probe_object_type()
@@ -143,6 +146,19 @@ PyObject* probe_new_py_enum_list(PyObject*, PyObject* args)
         return nullptr;
     return wrap(reinterpret_cast<NewPyEnumListFn>(g_fixtures[kNewPyEnumList])(values.data(), values.count(), enumerator),
                 &wrpPye_tyds_IListWrapper);
+}
+
+// list_from_iterator(iterator): a managed list that the managed side filled by stepping the
+// Python iterator through the registered iterator callback.
+PyObject* probe_list_from_iterator(PyObject*, PyObject* iterator)
+{
+    if (!require_started())
+        return nullptr;
+    if (!PyIter_Check(iterator)) {
+        PyErr_SetString(PyExc_TypeError, "an iterator is expected");
+        return nullptr;
+    }
+    return wrap(reinterpret_cast<FromPyIteratorFn>(g_fixtures[kFromPyIterator])(iterator), &wrpPye_tyds_IListWrapper);
 }
 
 PyObject* probe_new_object(PyObject*, PyObject* args)
@@ -300,6 +316,7 @@ PyMethodDef probe_methods[] = {
     {"new_collection", probe_new_collection, METH_VARARGS, nullptr},
     {"new_py_enum_list", probe_new_py_enum_list, METH_VARARGS, nullptr},
     {"new_object", probe_new_object, METH_VARARGS, nullptr},
+    {"list_from_iterator", probe_list_from_iterator, METH_O, nullptr},
     {"rewrap", probe_rewrap, METH_VARARGS, nullptr},
     {"is_disposed", probe_is_disposed, METH_O, nullptr},
     {"handle", probe_handle, METH_O, nullptr},
