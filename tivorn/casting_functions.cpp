@@ -4,6 +4,7 @@
 #include "interned_ids.h"
 #include "object_host.h"
 #include "object_marshal.h"
+#include "py_owned.h"
 #include "variant_arg.h"
 
 extern "C" {
@@ -11,22 +12,6 @@ int (*PyShCastOpResult_IsType)(PyObject*) = nullptr;
 }
 
 namespace {
-
-// A cast built-in's reference, released on every path.
-struct Ref {
-    PyObject* obj = nullptr;
-    Ref() = default;
-    explicit Ref(PyObject* o) : obj(o) {}
-    ~Ref() { Py_XDECREF(obj); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    PyObject* release()
-    {
-        PyObject* o = obj;
-        obj = nullptr;
-        return o;
-    }
-};
 
 const char* type_name(PyObject* type)
 {
@@ -98,7 +83,7 @@ struct ObjectTypeArgs {
     PyObject* obj = nullptr;
     PyObject* type = nullptr;
     PyObject* subject = nullptr;
-    Ref owned_subject;
+    PyOwned owned_subject;
     int obj_is_wrapper = 0;
     int type_is_wrapper = 0;
 
@@ -108,7 +93,9 @@ struct ObjectTypeArgs {
             return false;
         obj = PyTuple_GET_ITEM(args, 0);
         type = PyTuple_GET_ITEM(args, 1);
-        obj_is_wrapper = fn_assert_given_obj(obj, raise, &subject, &owned_subject.obj);
+        PyObject* owned = nullptr;
+        obj_is_wrapper = fn_assert_given_obj(obj, raise, &subject, &owned);
+        owned_subject.reset(owned);
         if (obj_is_wrapper < 0 || (raise && !obj_is_wrapper))
             return false;
         type_is_wrapper = fn_assert_given_tp(type, raise);
@@ -143,11 +130,11 @@ int fn_assert_given_tp(PyObject* candidate, int raise)
     if (found < 0)
         return -1;
     if (found) {
-        Ref result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
+        PyOwned result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
         Py_DECREF(assert_tp);
-        if (!result.obj)
+        if (!result.get())
             return -1;
-        wrapper = result.obj == Py_True || result.obj == Py_Ellipsis;
+        wrapper = result.get() == Py_True || result.get() == Py_Ellipsis;
     } else {
         int castable = PyObject_HasAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj);
         wrapper = castable != 0;
@@ -171,21 +158,21 @@ int fn_assert_given_obj(PyObject* candidate, int raise, PyObject** subject, PyOb
     if (found < 0)
         return -1;
     if (found) {
-        Ref result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
+        PyOwned result(PyObject_CallFunctionObjArgs(assert_tp, nullptr));
         Py_DECREF(assert_tp);
-        if (!result.obj)
+        if (!result.get())
             return -1;
-        if (result.obj == Py_Ellipsis)
+        if (result.get() == Py_Ellipsis)
             return take_uni_enum(candidate, subject, owned_subject);
-        if (result.obj == Py_True) {
+        if (result.get() == Py_True) {
             *subject = candidate;
             return 1;
         }
     } else {
-        Ref mark(PyObject_GetAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj));
-        if (!mark.obj) {
+        PyOwned mark(PyObject_GetAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj));
+        if (!mark.get()) {
             PyErr_Clear();
-        } else if (mark.obj == Py_Ellipsis) {
+        } else if (mark.get() == Py_Ellipsis) {
             return take_uni_enum(candidate, subject, owned_subject);
         } else {
             *subject = candidate;
@@ -218,18 +205,18 @@ PyObject* fn_get_unable_cast_obj_str(PyObject* value)
 
 PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
 {
-    Ref clr_type(PyObject_CallMethodObjArgs(type, PyWrpIdCastMeth_TypeOf, nullptr));
-    if (!clr_type.obj)
+    PyOwned clr_type(PyObject_CallMethodObjArgs(type, PyWrpIdCastMeth_TypeOf, nullptr));
+    if (!clr_type.get())
         return nullptr;
     auto not_a_type = [&clr_type]() -> PyObject* {
         PyErr_Format(PyExc_TypeError,
                      "The %U method is expected to return an object of the wrapper-type of .Net System.Type, "
                      "not '%.200s'",
-                     PyWrpIdCastMeth_TypeOf, Py_TYPE(clr_type.obj)->tp_name);
+                     PyWrpIdCastMeth_TypeOf, Py_TYPE(clr_type.get())->tp_name);
         return nullptr;
     };
     void* type_handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.obj, &type_handle))
+    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.get(), &type_handle))
         return not_a_type();
     VariantArg subject = {0, nullptr};
     if (!fn_conv_py_obj_to_clr_gen_handle(value, &subject)) {
@@ -270,7 +257,7 @@ PyObject* fn_cast(PyObject*, PyObject* args)
     PyObject* owned = nullptr;
     if (fn_assert_given_obj(obj, 1, &subject, &owned) != 1)
         return nullptr;
-    Ref owned_subject(owned);
+    PyOwned owned_subject(owned);
 
     PyObject* value = nullptr;
     int status = take_cast_result(PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_CastTo, subject, nullptr),
@@ -291,8 +278,8 @@ PyObject* fn_cast(PyObject*, PyObject* args)
         return nullptr;
     if (status == 0)
         return raise_unable_to_cast(subject, dst_type);
-    Ref converted(value);
-    return PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_ReInterpretObj, converted.obj, nullptr);
+    PyOwned converted(value);
+    return PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_ReInterpretObj, converted.get(), nullptr);
 }
 
 PyObject* fn_as_of(PyObject*, PyObject* args)

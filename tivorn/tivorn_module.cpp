@@ -103,19 +103,6 @@ PyObject* fail(int code)
     return nullptr;
 }
 
-// Adds a version attribute; the object is released when it could not be added.
-bool add_version(PyObject* module, const char* name, int32_t major, int32_t minor, const char* text)
-{
-    PyObject* version = PyShVersionAttr_Create(major, minor, 0, 0, text);
-    if (!version)
-        return false;
-    if (PyModule_AddObject(module, name, version) < 0) {
-        Py_DECREF(version);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void* PyShAddOn_AcceptMaintCaps(void** capsule_table)
@@ -139,17 +126,7 @@ int PyShAddOn_Init(PyObject* module)
     }
     Py_DECREF(doc);
 
-    if (PyType_Ready(&PyShlBytesAsStream_Type) < 0) {
-        PyShlErr_TypeInitializationInternalError(-1015, PyShlBytesAsStream_Type.tp_name);
-        return -1;
-    }
-    Py_INCREF(&PyShlBytesAsStream_Type);
-    if (PyModule_AddObject(module, "BytesAsStream", reinterpret_cast<PyObject*>(&PyShlBytesAsStream_Type)) < 0) {
-        Py_DECREF(&PyShlBytesAsStream_Type);
-        PyShlErr_TypeInitializationInternalError(-1014, kModuleName, PyShlBytesAsStream_Type.tp_name);
-        return -1;
-    }
-    return 0;
+    return PyShModule_AddType(module, &PyShlBytesAsStream_Type, "BytesAsStream");
 }
 
 PyMODINIT_FUNC PyInit_tivorn(void)
@@ -159,18 +136,11 @@ PyMODINIT_FUNC PyInit_tivorn(void)
     wrpPyj_mlof_FFFFFF_dynamic_ucso();
     PyShVersionType_SetModuleName("velmor.tivorn");
 
-    PyObject* quenda = PyShImport_ImportRefModule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4);
-    if (!quenda)
+    void** capsule = PyShImport_RefModuleCapsule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4, kCapsuleName);
+    if (!capsule)
         return fail(-1008);
-    void** capsule = static_cast<void**>(PyCapsule_Import(kCapsuleName, 0));
-    if (!capsule) {
-        Py_DECREF(quenda);
-        PyShlErr_CapsuleImportError(kCapsuleName);
-        return fail(-1008);
-    }
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
     PyShAddOn_AcceptMaintCaps(capsule);
-    Py_DECREF(quenda);
 
     if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn") < 0)
         return fail(-1007);
@@ -187,9 +157,9 @@ PyMODINIT_FUNC PyInit_tivorn(void)
     int code = 0;
     if (PyShModule_AddType(module, &wrpPye_tyds_FFFFFFFF_ModuleVersion, "_ModuleVersionType") < 0)
         code = -1004;
-    else if (!add_version(module, "VERSION", 25, 7, "25.7.0.0"))
+    else if (!PyShVersionAttr_AddTo(module, "VERSION", 25, 7, 0, 0, "25.7.0.0"))
         code = -1001;
-    else if (!add_version(module, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, "22.6.0.0"))
+    else if (!PyShVersionAttr_AddTo(module, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, 0, 0, "22.6.0.0"))
         code = -1019;
     if (code) {
         Py_DECREF(module);

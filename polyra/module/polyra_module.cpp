@@ -114,11 +114,6 @@ bool add_attribute(PyObject* module, const char* name, PyObject* value)
     return true;
 }
 
-bool add_version(PyObject* root, const char* name, int32_t major, int32_t minor, const char* text)
-{
-    return add_attribute(root, name, PyShVersionAttr_Create(major, minor, 0, 0, text));
-}
-
 // __package__ and, where the table says so, an empty __path__ (code -1023).
 bool add_package_attributes(PyObject* module, const PolyraModuleSpec& spec)
 {
@@ -141,7 +136,7 @@ bool build_submodules(PyObject* modules[kModCount])
             return false;
         }
         if (PyModule_AddObject(modules[spec.parent], spec.attribute, module) < 0) {
-            PyShlErr_ModuleInitializationInternalError(-1002, polyra_module_name(spec.parent), spec.def->m_name);
+            PyShlErr_ModuleInitializationInternalError(-1002, kPolyraModules[spec.parent].def->m_name, spec.def->m_name);
             Py_DECREF(module);
             return false;
         }
@@ -186,19 +181,12 @@ PyMODINIT_FUNC PyInit_polyra(void)
         return fail_load(-1009);
     Py_DECREF(brenlow);
 
-    PyObject* quenda = PyShImport_ImportRefModule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4);
-    if (!quenda)
+    void** capsule = PyShImport_RefModuleCapsule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4, kCapsuleName);
+    if (!capsule)
         return fail_load(-1008);
-    void** capsule = static_cast<void**>(PyCapsule_Import(kCapsuleName, 0));
-    if (!capsule) {
-        Py_DECREF(quenda);
-        PyShlErr_CapsuleImportError(kCapsuleName);
-        return fail_load(-1008);
-    }
     PyShCastOpResult_New = reinterpret_cast<PyShCastOpResult_NewFn>(capsule[0]);
     PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
-    Py_DECREF(quenda);
 
     if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra") < 0)
         return fail_load(-1007);
@@ -215,11 +203,11 @@ PyMODINIT_FUNC PyInit_polyra(void)
         fail_load(-1004);
         return fail_release(root, nullptr);
     }
-    if (!add_version(root, "VERSION", 26, 9, "26.9.0.0")) {
+    if (!PyShVersionAttr_AddTo(root, "VERSION", 26, 9, 0, 0, "26.9.0.0")) {
         fail_load(-1001);
         return fail_release(root, nullptr);
     }
-    if (!add_version(root, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, "22.6.0.0")) {
+    if (!PyShVersionAttr_AddTo(root, "_BACKWARD_COMPATIBILITY_THRESHOLD", 22, 6, 0, 0, "22.6.0.0")) {
         fail_load(-1019);
         return fail_release(root, nullptr);
     }
@@ -231,10 +219,7 @@ PyMODINIT_FUNC PyInit_polyra(void)
     if (wrpPyj_mlof_FFFFFFFF_interop_wrappers(modules[kModInterop]) < 0)
         return fail_release(root, nullptr);
 
-    const char* module_names[kModCount];
-    for (int i = 0; i < kModCount; ++i)
-        module_names[i] = polyra_module_name(i);
-    if (PyShRegister_Types(kPolyraTypeRegistrations, kPolyraTypeRegistrationCount, modules, module_names) < 0)
+    if (PyShRegister_Types(kPolyraTypeRegistrations, kPolyraTypeRegistrationCount, modules) < 0)
         return fail_release(root, nullptr);
     return root;
 }

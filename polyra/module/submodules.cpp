@@ -59,8 +59,3 @@ const PolyraModuleSpec kPolyraModules[kModCount] = {
     {&wrpPy_mlds_400AC73D__interop, kModLoomix, "_interop", "velmor.polyra._loomix", false},
     {&wrpPy_mlds_32BE1615__generic, kModLoomix, "_generic", "velmor.polyra._loomix", false},
 };
-
-const char* polyra_module_name(int which)
-{
-    return kPolyraModules[which].def->m_name;
-}

@@ -31,6 +31,3 @@ struct PolyraModuleSpec {
 };
 
 extern const PolyraModuleSpec kPolyraModules[kModCount];
-
-// The module-name of each definition, as error texts quote it.
-const char* polyra_module_name(int which);

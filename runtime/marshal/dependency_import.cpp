@@ -82,3 +82,12 @@ PyObject* PyShImport_ImportRefModule(PyObject* module_name, const int32_t* refer
   Py_DECREF(version);
   return module;
 }
+
+void** PyShImport_RefModuleCapsule(PyObject* module_name, const int32_t* referenced, const char* capsule_name) {
+  PyObject* module = PyShImport_ImportRefModule(module_name, referenced);
+  if (module == nullptr) return nullptr;
+  void** table = static_cast<void**>(PyCapsule_Import(capsule_name, 0));
+  Py_DECREF(module);
+  if (table == nullptr) PyShlErr_CapsuleImportError(capsule_name);
+  return table;
+}

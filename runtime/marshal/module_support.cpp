@@ -35,11 +35,15 @@ int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name) {
     return -1;
   }
   Py_INCREF(type);
-  if (PyModule_AddObject(module, name, reinterpret_cast<PyObject*>(type)) < 0) {
+  return PyShModule_AddTypeObject(module, reinterpret_cast<PyObject*>(type), name, type->tp_name);
+}
+
+int PyShModule_AddTypeObject(PyObject* module, PyObject* type, const char* name, const char* reported_name) {
+  if (PyModule_AddObject(module, name, type) < 0) {
     // PyModule_GetDef raises for a non-module, which would replace the error being chained.
     PyModuleDef* def = PyModule_Check(module) ? PyModule_GetDef(module) : nullptr;
     const char* module_name = def != nullptr && def->m_name != nullptr ? def->m_name : "?";
-    PyShlErr_TypeInitializationInternalError(-1014, module_name, type->tp_name);
+    PyShlErr_TypeInitializationInternalError(-1014, module_name, reported_name);
     Py_DECREF(type);
     return -1;
   }

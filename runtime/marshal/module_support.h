@@ -9,6 +9,9 @@
 // Readies the type and adds it to the module under name. 0, or -1 with an ImportError
 // (-1015 when the type cannot be readied, -1014 when it cannot be added).
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);
+// Adds `type` (a reference the call takes over, released on failure) under name; failure
+// raises -1014 with the module definition's name and `reported_name`. 0, or -1.
+int PyShModule_AddTypeObject(PyObject* module, PyObject* type, const char* name, const char* reported_name);
 
 // Marks live in the type's own dictionary; the tests never look at the bases.
 // "_vlmsc2p_handle" = Ellipsis. 0, or -1 with an exception.

@@ -30,28 +30,17 @@ int prepare_static_type(PyTypeObject* type, bool value_type)
     return 0;
 }
 
-int add_to_module(PyObject* module, const char* module_name, PyObject* type, const char* name,
-                  const char* reported_name)
-{
-    if (PyModule_AddObject(module, name, type) < 0) {
-        PyShlErr_TypeInitializationInternalError(-1014, module_name, reported_name);
-        Py_DECREF(type);
-        return -1;
-    }
-    return 0;
-}
-
-int register_enumeration(PyObject* module, const char* module_name, const PyShTypeRegistration& entry)
+int register_enumeration(PyObject* module, const PyShTypeRegistration& entry)
 {
     PyObject* type = entry.builder();
     *entry.global = type;
     if (!type)
         return fail_type(-1013, entry.full_name);
     const char* name = reinterpret_cast<PyTypeObject*>(type)->tp_name;
-    return add_to_module(module, module_name, type, PyShRegister_ShortName(name), name);
+    return PyShModule_AddTypeObject(module, type, PyShRegister_ShortName(name), name);
 }
 
-int register_interface(PyObject* module, const char* module_name, const PyShTypeRegistration& entry)
+int register_interface(PyObject* module, const PyShTypeRegistration& entry)
 {
 #if PY_VERSION_HEX >= 0x03090000
     PyObject* type = PyType_FromModuleAndSpec(module, entry.spec, nullptr);
@@ -66,7 +55,7 @@ int register_interface(PyObject* module, const char* module_name, const PyShType
     *entry.global = type;
     if (!type)
         return fail_type(-1015, entry.spec->name);
-    return add_to_module(module, module_name, type, PyShRegister_ShortName(entry.spec->name), entry.spec->name);
+    return PyShModule_AddTypeObject(module, type, PyShRegister_ShortName(entry.spec->name), entry.spec->name);
 }
 
 }  // namespace
@@ -79,16 +68,15 @@ const char* PyShRegister_ShortName(const char* tp_name)
     return plus ? plus + 1 : start;
 }
 
-int PyShRegister_StaticType(PyObject* module, const char* module_name, PyTypeObject* type, bool value_type,
-                            PyShConstantInstaller installer)
+int PyShRegister_StaticType(PyObject* module, PyTypeObject* type, bool value_type, PyShConstantInstaller installer)
 {
     if (prepare_static_type(type, value_type) < 0)
         return -1;
     if (installer && installer(type) < 0)
         return -1;  // the installer's own error stands alone
     Py_INCREF(type);
-    return add_to_module(module, module_name, reinterpret_cast<PyObject*>(type), PyShRegister_ShortName(type->tp_name),
-                         type->tp_name);
+    return PyShModule_AddTypeObject(module, reinterpret_cast<PyObject*>(type), PyShRegister_ShortName(type->tp_name),
+                                    type->tp_name);
 }
 
 int PyShRegister_NestedType(PyTypeObject* owner, PyTypeObject* type, bool value_type)
@@ -104,30 +92,28 @@ int PyShRegister_NestedType(PyTypeObject* owner, PyTypeObject* type, bool value_
     return 0;
 }
 
-int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject* const* modules,
-                       const char* const* module_names)
+int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject* const* modules)
 {
     for (size_t i = 0; i < count; ++i) {
         const PyShTypeRegistration& entry = list[i];
         PyObject* module = modules[entry.module];
-        const char* module_name = module_names[entry.module];
         int rc = 0;
         switch (entry.kind) {
         case PyShRegKind::ReferenceClass:
         case PyShRegKind::Generic:
-            rc = PyShRegister_StaticType(module, module_name, entry.type, false, entry.installer);
+            rc = PyShRegister_StaticType(module, entry.type, false, entry.installer);
             break;
         case PyShRegKind::ValueType:
-            rc = PyShRegister_StaticType(module, module_name, entry.type, true, entry.installer);
+            rc = PyShRegister_StaticType(module, entry.type, true, entry.installer);
             break;
         case PyShRegKind::Nested:
             rc = PyShRegister_NestedType(entry.owner, entry.type, false);
             break;
         case PyShRegKind::Enumeration:
-            rc = register_enumeration(module, module_name, entry);
+            rc = register_enumeration(module, entry);
             break;
         case PyShRegKind::Interface:
-            rc = register_interface(module, module_name, entry);
+            rc = register_interface(module, entry);
             break;
         }
         if (rc < 0)

@@ -38,9 +38,8 @@ struct PyShTypeRegistration {
 // The steps of a static type (reference class, value type, generic or protocol wrapper):
 // ready (-1015), the host mark (-1016), the handle mark (-1022), the inline-handle layout
 // record, the installer when given, then a new reference added to the module under the
-// last component of tp_name (-1014 with module_name). 0, or -1 with the error set.
-int PyShRegister_StaticType(PyObject* module, const char* module_name, PyTypeObject* type, bool value_type,
-                            PyShConstantInstaller installer);
+// last component of tp_name (-1014 with the module definition's name). 0, or -1 with the error set.
+int PyShRegister_StaticType(PyObject* module, PyTypeObject* type, bool value_type, PyShConstantInstaller installer);
 
 // The steps of a nested type: ready and marked as a static type, then stored in the owner's
 // dictionary under its own short name (-1014 with the owner's and its tp_name).
@@ -49,6 +48,5 @@ int PyShRegister_NestedType(PyTypeObject* owner, PyTypeObject* type, bool value_
 // The last component of a dotted type name, after any "+" of a nested name.
 const char* PyShRegister_ShortName(const char* tp_name);
 
-// Walks the registration list in order over `modules` (and their module names).
-int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject* const* modules,
-                       const char* const* module_names);
+// Walks the registration list in order over `modules`.
+int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject* const* modules);

@@ -78,6 +78,17 @@ PyObject* PyShVersionAttr_Create(int32_t major, int32_t minor, int32_t patch, in
   return self;
 }
 
+bool PyShVersionAttr_AddTo(PyObject* module, const char* name, int32_t major, int32_t minor, int32_t patch,
+                           int32_t sub, const char* view) {
+  PyObject* version = PyShVersionAttr_Create(major, minor, patch, sub, view);
+  if (version == nullptr) return false;
+  if (PyModule_AddObject(module, name, version) < 0) {
+    Py_DECREF(version);
+    return false;
+  }
+  return true;
+}
+
 int PyShVersionAttr_Compare(const int32_t* version, PyObject* version_object) {
   int32_t other[4];
   components_of(version_object, other);

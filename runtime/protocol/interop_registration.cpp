@@ -6,12 +6,10 @@
 #include "colbase_types.h"
 #include "protocol_frame.h"
 #include "stream_wrapper.h"
-#include "error_raisers.h"
+#include "module_support.h"
 #include "type_registration.h"
 
 namespace {
-
-const char kInteropModuleName[] = "velmor.polyra._loomix._interop";
 
 struct InteropType {
     PyTypeObject* type;
@@ -38,22 +36,10 @@ const InteropType kInteropTypes[] = {
 int wrpPyj_mlof_FFFFFFFF_interop_wrappers(PyObject* module)
 {
     for (const InteropType& entry : kInteropTypes) {
-        if (entry.wrapper) {
-            if (PyShRegister_StaticType(module, kInteropModuleName, entry.type, false, nullptr) < 0)
-                return -1;
-            continue;
-        }
-        if (PyType_Ready(entry.type) < 0) {
-            PyShlErr_TypeInitializationInternalError(-1015, entry.type->tp_name);
+        int rc = entry.wrapper ? PyShRegister_StaticType(module, entry.type, false, nullptr)
+                               : PyShModule_AddType(module, entry.type, PyShRegister_ShortName(entry.type->tp_name));
+        if (rc < 0)
             return -1;
-        }
-        Py_INCREF(entry.type);
-        if (PyModule_AddObject(module, PyShRegister_ShortName(entry.type->tp_name),
-                               reinterpret_cast<PyObject*>(entry.type)) < 0) {
-            PyShlErr_TypeInitializationInternalError(-1014, kInteropModuleName, entry.type->tp_name);
-            Py_DECREF(entry.type);
-            return -1;
-        }
     }
     return 0;
 }

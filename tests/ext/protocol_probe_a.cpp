@@ -340,7 +340,7 @@ PyMODINIT_FUNC PyInit_velmor_protocol_probe_a(void)
     // As the 3D module registers them: ready, marked, recorded as wrapper layout, added.
     PyObject* into = module.get();
     if (!probe_support::add_types(into, kTypes, [into](PyTypeObject* type) {
-            return PyShRegister_StaticType(into, kModuleName, type, false, nullptr) >= 0;
+            return PyShRegister_StaticType(into, type, false, nullptr) >= 0;
         }))
         return nullptr;
     return module.release();

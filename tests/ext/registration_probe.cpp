@@ -102,7 +102,6 @@ PyObject* probe_run(PyObject*, PyObject* arg)
         return nullptr;
     }
     PyObject* modules[] = {main, generic};
-    const char* names[] = {"velmor_registration_probe.main", "velmor_registration_probe._generic"};
 
     PyShTypeRegistration list[8];
     size_t count = 0;
@@ -130,7 +129,7 @@ PyObject* probe_run(PyObject*, PyObject* arg)
     if (std::string(which) == "installer_fails")
         list[0].installer = failing_installer;
 
-    if (PyShRegister_Types(list, count, modules, names) < 0) {
+    if (PyShRegister_Types(list, count, modules) < 0) {
         Py_DECREF(main);
         Py_DECREF(generic);
         return nullptr;
