@@ -176,10 +176,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
     PyShVersionType_SetModuleName(kModuleName);
     PyShDescrTypes_SetModuleName(kModuleName);
 
-    PyObject* brenlow = PyShImport_ImportRefModule(PyWrpIdUcsO_C6067AD5, RefVer_brenlik_C6067AD5);
-    if (!brenlow)
+    if (wrpPyj_mlof_FFFFFF_rslv_stll() < 0)
         return fail_load(-1009);
-    Py_DECREF(brenlow);
 
     void** capsule = PyShImport_RefModuleCapsule(PyWrpIdUcsO_15FC0AB4, RefVer_quenda_15FC0AB4, kCapsuleName);
     if (!capsule)

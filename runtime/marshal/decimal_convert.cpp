@@ -219,24 +219,14 @@ int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* value, uint32_t d[4]) {
 }
 
 int fn_conv_py_decimal_to_clr_decimal(PyObject* value, uint32_t d[4]) {
-    {
-        PyOwned tuple_type(PyShImport_ImportType(PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple));
-        if (!tuple_type) {
-            return 0;
-        }
-        const int is_tuple = PyObject_IsInstance(value, tuple_type.get());
-        if (is_tuple < 0) {
-            return 0;
-        }
-        if (is_tuple) {
-            return fn_conv_py_decimal_tuple_to_clr_decimal(value, d);
-        }
-    }
-    PyOwned decimal_type(PyShImport_ImportType(PyWrpIdModuleName_Decimal, PyWrpIdTypeName_Decimal));
-    if (!decimal_type) {
+    const int is_tuple = PyShImport_IsInstance(value, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple);
+    if (is_tuple < 0) {
         return 0;
     }
-    const int is_decimal = PyObject_IsInstance(value, decimal_type.get());
+    if (is_tuple) {
+        return fn_conv_py_decimal_tuple_to_clr_decimal(value, d);
+    }
+    const int is_decimal = PyShImport_IsInstance(value, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_Decimal);
     if (is_decimal < 0) {
         return 0;
     }

@@ -50,13 +50,6 @@ void link_new_exception_to(PyObject* old_value) {
 #endif
 }
 
-void chain_format(PyObject* exception_type, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  PyShlErr_ChainFormatV(exception_type, format, args);
-  va_end(args);
-}
-
 }  // namespace
 
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args) {
@@ -80,72 +73,72 @@ void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...) {
 
 void PyShlErr_ChainOrFormat(PyObject* exception_type, const char* text) {
   if (PyErr_Occurred())
-    chain_format(exception_type, "%s", text);
+    PyShlErr_ChainFormat(exception_type, "%s", text);
   else
     PyErr_SetString(exception_type, text);
 }
 
 void PyShlErr_UnableToImportModule(PyObject* module_name) {
-  chain_format(PyExc_ImportError,
+  PyShlErr_ChainFormat(PyExc_ImportError,
                "Unable to import the specified module %U. The module not found or errors occurred while "
                "initializing it.",
                module_name);
 }
 
 void PyShlErr_UnableToImportFunction(PyObject* function_name, PyObject* module_name) {
-  chain_format(PyExc_ImportError,
+  PyShlErr_ChainFormat(PyExc_ImportError,
                "Unable to import the specified function %U from the module %U. The function not found.",
                function_name, module_name);
 }
 
 void PyShlErr_UnableToImportType(PyObject* type_name, PyObject* module_name) {
-  chain_format(PyExc_ImportError,
+  PyShlErr_ChainFormat(PyExc_ImportError,
                "Unable to import the specified type %U from the module %U. The type not found or errors "
                "occurred while initializing it.",
                type_name, module_name);
 }
 
 void PyShlErr_UnableToImportNestedType(const char* outer_type_name, PyObject* nested_name) {
-  chain_format(PyExc_ImportError, "%s does not contain nested type %U", outer_type_name, nested_name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "%s does not contain nested type %U", outer_type_name, nested_name);
 }
 
 void PyShlErr_DependencyImportError(PyObject* module_name) {
-  chain_format(PyExc_ImportError,
+  PyShlErr_ChainFormat(PyExc_ImportError,
                "Unable to import module dependencies. Cannot import the %U module. The module not found or "
                "errors occurred while initializing it.",
                module_name);
 }
 
 void PyShlErr_ModulePyInitError(const char* module_name, int code) {
-  chain_format(PyExc_ImportError, "One or more errors occurred while loading the module '%s' (%i)", module_name,
+  PyShlErr_ChainFormat(PyExc_ImportError, "One or more errors occurred while loading the module '%s' (%i)", module_name,
                code);
 }
 
 void PyShlErr_ModuleInitializationInternalError(int code) {
-  chain_format(PyExc_ImportError, "Module initialization internal error (%i)", code);
+  PyShlErr_ChainFormat(PyExc_ImportError, "Module initialization internal error (%i)", code);
 }
 
 void PyShlErr_ModuleInitializationInternalError(int code, const char* name) {
-  chain_format(PyExc_ImportError, "Module initialization internal error (%i) <%s>", code, name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "Module initialization internal error (%i) <%s>", code, name);
 }
 
 void PyShlErr_ModuleInitializationInternalError(int code, const char* name, const char* other_name) {
-  chain_format(PyExc_ImportError, "Module initialization internal error (%i) <%s,%s>", code, name, other_name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "Module initialization internal error (%i) <%s,%s>", code, name, other_name);
 }
 
 void PyShlErr_TypeInitializationInternalError(int code, const char* name) {
-  chain_format(PyExc_ImportError, "Type initialization internal error (%i) <%s>", code, name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "Type initialization internal error (%i) <%s>", code, name);
 }
 
 void PyShlErr_TypeInitializationInternalError(int code, const char* name, const char* other_name) {
-  chain_format(PyExc_ImportError, "Type initialization internal error (%i) <%s,%s>", code, name, other_name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "Type initialization internal error (%i) <%s,%s>", code, name, other_name);
 }
 
 void PyShlErr_CapsuleImportError(const char* capsule_name) {
-  chain_format(PyExc_ImportError, "can't import capsule '%s'", capsule_name);
+  PyShlErr_ChainFormat(PyExc_ImportError, "can't import capsule '%s'", capsule_name);
 }
 
 void PyShlErr_EnumTypeInitialization(const char* message, const char* enum_name) {
   PyErr_SetString(PyExc_TypeError, message);
-  chain_format(PyExc_TypeError, "enum type '%s' is not initialized", enum_name);
+  PyShlErr_ChainFormat(PyExc_TypeError, "enum type '%s' is not initialized", enum_name);
 }

@@ -26,11 +26,7 @@ int copy_bytes_le(PyObject* value, uint8_t g[16]) {
 }  // namespace
 
 int fn_conv_py_uuid_to_clr_guid(PyObject* value, uint8_t g[16]) {
-    PyOwned uuid_type(PyShImport_ImportType(PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid));
-    if (!uuid_type) {
-        return 0;
-    }
-    const int is_uuid = PyObject_IsInstance(value, uuid_type.get());
+    const int is_uuid = PyShImport_IsInstance(value, PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid);
     if (is_uuid < 0) {
         return 0;
     }

@@ -109,7 +109,8 @@ bool is_instance_of(PyObject* obj, PyObject* imported_type, int* result)
 
 bool is_instance_of_imported(PyObject* obj, PyObject* module_name, PyObject* type_name, int* result)
 {
-    return is_instance_of(obj, PyShImport_ImportType(module_name, type_name), result);
+    *result = PyShImport_IsInstance(obj, module_name, type_name);
+    return *result >= 0;
 }
 
 bool set_kind(VariantArg* out, int32_t kind)

@@ -49,33 +49,28 @@ bool position_of(PyObject* result, int64_t* position)
     return true;
 }
 
+// A Python bool as 1 or 0, refused (-1 with the error set) unless it is exactly a bool.
+int strict_bool(PyObject* value)
+{
+    bool flag = false;
+    return fn_conv_py_bool_to_clr_bool(value, &flag) ? (flag ? 1 : 0) : -1;
+}
+
 // "closed" as exactly a bool: 1 closed, 0 open, -1 failure.
 int is_closed(PyObject* file)
 {
     PyOwned closed(PyObject_GetAttr(file, PyWrpIdRawIo_Closed));
-    if (!closed) {
+    const int state = closed ? strict_bool(closed.get()) : -1;
+    if (state < 0)
         PyShlErr_ChainFormat(PyExc_TypeError, "An error occurred while checking if the stream is closed");
-        return -1;
-    }
-    if (Py_TYPE(closed.get()) != &PyBool_Type) {
-        PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(closed.get())->tp_name);
-        PyShlErr_ChainFormat(PyExc_TypeError, "An error occurred while checking if the stream is closed");
-        return -1;
-    }
-    return closed.get() == Py_True ? 1 : 0;
+    return state;
 }
 
 // method() as exactly a bool: 1, 0, or -1 with the error set.
 int bool_call(PyObject* file, PyObject* method)
 {
     PyOwned result(PyObject_CallMethodObjArgs(file, method, nullptr));
-    if (!result)
-        return -1;
-    if (Py_TYPE(result.get()) != &PyBool_Type) {
-        PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(result.get())->tp_name);
-        return -1;
-    }
-    return result.get() == Py_True ? 1 : 0;
+    return result ? strict_bool(result.get()) : -1;
 }
 
 int32_t capability(PyObject* file, PyObject* method)

@@ -82,3 +82,13 @@ PyObject* PyShImport_ImportEnumType()
     return PyShImport_ImportType(PyWrpIdModuleName_Enum, old_name);
 #endif
 }
+
+int PyShImport_IsInstance(PyObject* obj, PyObject* module_name, PyObject* type_name)
+{
+    PyObject* type = PyShImport_ImportType(module_name, type_name);
+    if (!type)
+        return -1;
+    int result = PyObject_IsInstance(obj, type);
+    Py_DECREF(type);
+    return result;
+}

@@ -13,3 +13,6 @@ PyObject* PyShImport_ImportTypeEx(PyObject** names);
 PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_name);
 // The metaclass of enumerations: enum.EnumType, which is named EnumMeta before 3.11.
 PyObject* PyShImport_ImportEnumType();
+// Whether obj is an instance of the type imported by module and name: 1, 0, or -1 with the
+// import's or the test's error set.
+int PyShImport_IsInstance(PyObject* obj, PyObject* module_name, PyObject* type_name);

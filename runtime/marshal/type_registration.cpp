@@ -1,5 +1,6 @@
 #include "type_registration.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "error_raisers.h"
@@ -48,8 +49,8 @@ int register_interface(PyObject* module, const PyShTypeRegistration& entry)
     PyObject* type = PyType_FromSpecWithBases(entry.spec, nullptr);
     if (type) {
         // The instance keeps its dictionary and weak-reference list right after the header.
-        reinterpret_cast<PyTypeObject*>(type)->tp_dictoffset = 16;
-        reinterpret_cast<PyTypeObject*>(type)->tp_weaklistoffset = 24;
+        reinterpret_cast<PyTypeObject*>(type)->tp_dictoffset = offsetof(PyDerivlTpObject, dict);
+        reinterpret_cast<PyTypeObject*>(type)->tp_weaklistoffset = offsetof(PyDerivlTpObject, weaklist);
     }
 #endif
     *entry.global = type;

@@ -9,36 +9,13 @@
 
 namespace {
 
-// Element readers with the converter contract: 1, or 0 with the error set.
+// The managed side keeps booleans in one byte; the strict conversion is the scalar one.
 int read_bool(PyObject* value, uint8_t* out)
 {
-    if (Py_TYPE(value) != &PyBool_Type) {
-        PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(value)->tp_name);
+    bool flag = false;
+    if (!fn_conv_py_bool_to_clr_bool(value, &flag))
         return 0;
-    }
-    *out = value == Py_True ? 1 : 0;
-    return 1;
-}
-
-int read_double(PyObject* value, double* out)
-{
-    if (!PyFloat_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "numeric argument expected, got '%s'", Py_TYPE(value)->tp_name);
-        return 0;
-    }
-    const double number = PyFloat_AsDouble(value);
-    if (number == -1.0 && PyErr_Occurred())
-        return 0;
-    *out = number;
-    return 1;
-}
-
-int read_float32(PyObject* value, float* out)
-{
-    double number = 0.0;
-    if (!read_double(value, &number))
-        return 0;
-    *out = static_cast<float>(number);
+    *out = flag ? 1 : 0;
     return 1;
 }
 
@@ -84,11 +61,6 @@ int32_t iter_next(PyObject* iterator, PyObject** item, T* out)
     return 0;
 }
 
-PyObject* build_int32(int32_t value)
-{
-    return PyLong_FromLong(value);
-}
-
 }  // namespace
 
 // int32: the members that take an element build its Python int first, then do what the
@@ -101,13 +73,13 @@ int32_t fn_clbk_pylist_1C150A13_get_item(PyObject* list, int32_t index, int32_t*
 
 int32_t fn_clbk_pylist_1C150A13_set_item(PyObject* list, int32_t index, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_olist_set_item(list, index, item) : -1;
 }
 
 int32_t fn_clbk_pylist_1C150A13_add(PyObject* list, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     if (item == nullptr)
         return -1;
     return fn_clbk_olist_add(list, item) >= 0 ? 0 : -1;
@@ -115,25 +87,25 @@ int32_t fn_clbk_pylist_1C150A13_add(PyObject* list, int32_t value)
 
 int32_t fn_clbk_pylist_1C150A13_insert(PyObject* list, int32_t index, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_olist_insert(list, index, item) : -1;
 }
 
 int32_t fn_clbk_pylist_1C150A13_remove(PyObject* list, int32_t value)
 {
-    PyOwned item(build_int32(value));
+    PyOwned item(fn_write_py_long(value));
     return item ? list_ops::remove_if_present(list, item.get()) : -1;
 }
 
 int32_t fn_clbk_pylist_1C150A13_contains(PyObject* list, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_olist_contains(list, item) : -1;
 }
 
 int32_t fn_clbk_pylist_1C150A13_index_of(PyObject* list, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_olist_index_of(list, item) : -2;
 }
 
@@ -144,13 +116,13 @@ int32_t fn_clbk_pyseq_1C150A13_get_item(PyObject* sequence, int32_t index, PyObj
 
 int32_t fn_clbk_pyseq_1C150A13_contains(PyObject* sequence, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_oseq_contains(sequence, item) : -1;
 }
 
 int32_t fn_clbk_pyseq_1C150A13_index_of(PyObject* sequence, int32_t value)
 {
-    PyObject* item = build_int32(value);
+    PyObject* item = fn_write_py_long(value);
     return item != nullptr ? fn_clbk_oseq_index_of(sequence, item) : -2;
 }
 
@@ -170,9 +142,9 @@ int32_t fn_clbk_pyiter_1C150A13_iter_next(PyObject* iterator, PyObject** item, i
     }
 
 VELMOR_READ_ONLY_FAMILY(422E2CC8, uint8_t, read_bool)
-VELMOR_READ_ONLY_FAMILY(23DE84C0, double, read_double)
+VELMOR_READ_ONLY_FAMILY(23DE84C0, double, fn_conv_py_float_to_clr_double)
 VELMOR_READ_ONLY_FAMILY(FAEE3A42, int16_t, fn_conv_py_long_to_clr_int16)
-VELMOR_READ_ONLY_FAMILY(A4A4219C, float, read_float32)
+VELMOR_READ_ONLY_FAMILY(A4A4219C, float, fn_conv_py_float_to_clr_float)
 VELMOR_READ_ONLY_FAMILY(B3A70401, PyStringArg, fn_conv_py_string_to_clr_string)
 VELMOR_READ_ONLY_FAMILY(4FC011C9, uint16_t, fn_conv_py_ulong_to_clr_uint16)
 VELMOR_READ_ONLY_FAMILY(A987E49E, uint32_t, fn_conv_py_ulong_to_clr_uint32)

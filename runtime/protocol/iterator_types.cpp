@@ -36,17 +36,8 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self)
             PyErr_Format(PyExc_SystemError, "the managed enumerable failed with status %d", status);
         return nullptr;
     }
-    if (enumerator.kind == kInLentPyObject) {
-        PyObject* obj = static_cast<PyObject*>(enumerator.value);
-        if (!obj) {
-            PyErr_SetString(PyExc_SystemError, "a Python object value from the managed side is null");
-            return nullptr;
-        }
-        Py_INCREF(obj);
-        return obj;
-    }
-    // None for a null enumerator; the wrapper owns the handle, or it is released.
-    return fn_conv_clr_sealtp_to_py_sealtp(enumerator.value, &wrpPye_tyds_IterWrapper);
+    // A Python object the managed side holds comes back as itself; a handle gets a wrapper.
+    return fn_protocol_result(enumerator, &wrpPye_tyds_IterWrapper);
 }
 
 namespace {

@@ -2,22 +2,6 @@
 
 #include "entry_binder.h"
 #include "exchange_host.h"
-#include "host_environment.h"
-#include "missing_method_error.h"
-
-bool fn_protocol_host_bind_entry(const HostEnvironment& host, const char* assembly,
-                                 const char* managed_type, const char* entry, void** slot,
-                                 std::string& error)
-{
-    void* function = nullptr;
-    int status = host.try_create_delegate(assembly, managed_type, entry, &function);
-    if (status != 0) {
-        error = missing_method_error_message(assembly, managed_type, entry, status);
-        return false;
-    }
-    *slot = function;
-    return true;
-}
 
 namespace {
 
@@ -66,14 +50,7 @@ const char* const kStreamEntries[] = {
         EntryBinder binder{record_.assembly, ManagedType};                                  \
         record_.not_valid = !binder.bind(Entries, kEntryCount, record_.slots, record_.error); \
     }                                                                                       \
-    Host::~Host() = default;                                                                \
-    bool Host::set_method_ptr(const HostEnvironment& host, const char* entry, void** slot)  \
-    {                                                                                       \
-        if (fn_protocol_host_bind_entry(host, record_.assembly, ManagedType, entry, slot, record_.error)) \
-            return true;                                                                    \
-        record_.not_valid = true;                                                           \
-        return false;                                                                       \
-    }
+    Host::~Host() = default;
 
 VELMOR_DEFINE_PROTOCOL_HOST(PyHost_ph_Disposable, "Velmor.Loomix.Interop.SiApiDisposable", kDisposableEntries)
 VELMOR_DEFINE_PROTOCOL_HOST(PyHost_ph_Iter, "Velmor.Loomix.Interop.SiApiEnumerator", kIterEntries)

@@ -15,7 +15,6 @@
 
 #include "variant_arg.h"
 
-class HostEnvironment;
 
 // What every protocol host keeps, in this order: the slots (bound through EntryBinder), the
 // assembly name (owned by the exchange host), the not-valid flag and the error text.
@@ -27,12 +26,6 @@ struct ProtocolHostRecord {
     std::string error;
 };
 
-// One entry into one slot through the given environment (the form of `set_method_ptr`); false
-// with `error` replaced by the entry's missing-method message.
-bool fn_protocol_host_bind_entry(const HostEnvironment& host, const char* assembly,
-                                 const char* managed_type, const char* entry, void** slot,
-                                 std::string& error);
-
 // The members every host class has. `kEntryCount` and the entry enumeration come first in the
 // class; the managed type name and the entry table live in protocol_hosts.cpp.
 #define VELMOR_PROTOCOL_HOST_COMMON(Host)                                                   \
@@ -41,7 +34,6 @@ public:                                                                         
     ~Host();                                                                                \
     Host(const Host&) = delete;                                                             \
     Host& operator=(const Host&) = delete;                                                  \
-    bool set_method_ptr(const HostEnvironment& host, const char* entry, void** slot);       \
     bool is_not_valid() const { return record_.not_valid; }                                 \
     const std::string& error_msg() const { return record_.error; }                          \
     void* slot(Entry which) const { return record_.slots[which]; }                          \

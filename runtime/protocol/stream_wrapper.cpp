@@ -489,7 +489,7 @@ PyObject* wrpPye_tpsb_stream_tp_new(PyTypeObject* type, PyObject*, PyObject*)
 {
     PyObject* self = fn_protocol_tp_new(type, &StreamTraits::gate);
     if (self != nullptr)
-        as_stream(self)->closed = 0;
+        wrpPye_init_fields_stream(self);
     return self;
 }
 

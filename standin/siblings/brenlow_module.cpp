@@ -66,23 +66,8 @@ PyTypeObject g_type_type = make_wrapper_type("velmor.brenlow.Type", "A managed S
 PyTypeObject g_object_type = make_wrapper_type("velmor.brenlow.Object", "A managed System.Object value.");
 PyTypeObject g_enum_type = make_wrapper_type("velmor.brenlow.Enum", "A managed System.Enum value.");
 
-PyObject* released(PyObject*, PyObject*) {
-  const auto& handles = sibling::released_handles();
-  PyObject* list = PyList_New(static_cast<Py_ssize_t>(handles.size()));
-  if (list == nullptr) return nullptr;
-  for (size_t i = 0; i < handles.size(); ++i) {
-    PyObject* item = PyLong_FromVoidPtr(reinterpret_cast<void*>(handles[i]));
-    if (item == nullptr) {
-      Py_DECREF(list);
-      return nullptr;
-    }
-    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item);
-  }
-  return list;
-}
-
 PyMethodDef brenlow_methods[] = {
-    {"_standin_released", released, METH_NOARGS, "The latest handles released by this module, oldest first."},
+    {"_standin_released", sibling::released_list, METH_NOARGS, "The latest handles released by this module, oldest first."},
     {nullptr, nullptr, 0, nullptr},
 };
 

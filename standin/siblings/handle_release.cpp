@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <deque>
+
 namespace sibling {
 
 namespace {
@@ -28,6 +30,18 @@ void release_handle(void* handle) {
   if (HandleFreeFn free_fn = runtime_handle_free()) free_fn(handle);
 }
 
-const std::deque<uintptr_t>& released_handles() { return g_released; }
+PyObject* released_list(PyObject*, PyObject*) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(g_released.size()));
+  if (list == nullptr) return nullptr;
+  for (size_t i = 0; i < g_released.size(); ++i) {
+    PyObject* item = PyLong_FromVoidPtr(reinterpret_cast<void*>(g_released[i]));
+    if (item == nullptr) {
+      Py_DECREF(list);
+      return nullptr;
+    }
+    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item);
+  }
+  return list;
+}
 
 }  // namespace sibling

@@ -5,13 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+
+#include "sibling_python.h"
 
 namespace sibling {
 
 void release_handle(void* handle);
 // The latest handles released by this module (at most kReleasedKept), oldest first.
 constexpr std::size_t kReleasedKept = 4096;
-const std::deque<uintptr_t>& released_handles();
+// _standin_released(): those handles as a list of integers.
+PyObject* released_list(PyObject*, PyObject*);
 
 }  // namespace sibling

@@ -172,23 +172,8 @@ void* g_capsule_table[4] = {
     reinterpret_cast<void*>(safe_handle_check),
 };
 
-PyObject* released(PyObject*, PyObject*) {
-  const auto& handles = sibling::released_handles();
-  PyObject* list = PyList_New(static_cast<Py_ssize_t>(handles.size()));
-  if (list == nullptr) return nullptr;
-  for (size_t i = 0; i < handles.size(); ++i) {
-    PyObject* item = PyLong_FromVoidPtr(reinterpret_cast<void*>(handles[i]));
-    if (item == nullptr) {
-      Py_DECREF(list);
-      return nullptr;
-    }
-    PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item);
-  }
-  return list;
-}
-
 PyMethodDef quenda_methods[] = {
-    {"_standin_released", released, METH_NOARGS, "The latest handles released by this module, oldest first."},
+    {"_standin_released", sibling::released_list, METH_NOARGS, "The latest handles released by this module, oldest first."},
     {nullptr, nullptr, 0, nullptr},
 };
 
