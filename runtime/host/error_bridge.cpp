@@ -1,5 +1,6 @@
 #include "error_bridge.h"
 
+#include "error_raisers.h"
 #include "interned_ids.h"
 #include "py_owned.h"
 #include "string_convert.h"
@@ -14,23 +15,13 @@ struct FetchedError {
 
     void fetch()
     {
-#if PY_VERSION_HEX >= 0x030C0000
-        PyObject* raised = PyErr_GetRaisedException();
+        PyObject* raised = PyShlErr_TakePending();
         if (!raised)
             return;
-        type.reset(Py_NewRef(reinterpret_cast<PyObject*>(Py_TYPE(raised))));
+        Py_INCREF(Py_TYPE(raised));
+        type.reset(reinterpret_cast<PyObject*>(Py_TYPE(raised)));
         traceback.reset(PyException_GetTraceback(raised));
         value.reset(raised);
-#else
-        PyObject *t = nullptr, *v = nullptr, *tb = nullptr;
-        PyErr_Fetch(&t, &v, &tb);
-        PyErr_NormalizeException(&t, &v, &tb);
-        if (tb && v)
-            PyException_SetTraceback(v, tb);
-        type.reset(t);
-        value.reset(v);
-        traceback.reset(tb);
-#endif
     }
 
     void restore()
@@ -125,10 +116,8 @@ void on_clr_exception(PyObject* first, PyObject* second)
     PyObject* a = first ? first : unknown;
     PyObject* b = second ? second : unknown;
     PyErr_Clear();
-    if (a && b && PyUnicode_Check(a) && PyUnicode_Check(b))
-        PyErr_Format(PyExc_RuntimeError, "Proxy error(%U): %U", a, b);
-    else
-        PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
+    // %S gives a str's own text, and still formats anything else the managed side hands over.
+    PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
 }
 
 int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)

@@ -2,23 +2,6 @@
 
 namespace {
 
-// The pending exception, normalised, with its traceback attached to the value; null if none.
-PyObject* take_pending_exception() {
-#if PY_VERSION_HEX >= 0x030C0000
-  // Raised exceptions are always normalised and carry their traceback from 3.12 on.
-  return PyErr_GetRaisedException();
-#else
-  PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-  PyErr_Fetch(&type, &value, &traceback);
-  if (type == nullptr) return nullptr;
-  PyErr_NormalizeException(&type, &value, &traceback);
-  if (traceback != nullptr && value != nullptr) PyException_SetTraceback(value, traceback);
-  Py_XDECREF(traceback);
-  Py_DECREF(type);
-  return value;
-#endif
-}
-
 void link_new_exception_to(PyObject* old_value) {
 #if PY_VERSION_HEX >= 0x030C0000
   PyObject* value = PyErr_GetRaisedException();
@@ -52,8 +35,24 @@ void link_new_exception_to(PyObject* old_value) {
 
 }  // namespace
 
+PyObject* PyShlErr_TakePending() {
+#if PY_VERSION_HEX >= 0x030C0000
+  // Raised exceptions are always normalised and carry their traceback from 3.12 on.
+  return PyErr_GetRaisedException();
+#else
+  PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+  PyErr_Fetch(&type, &value, &traceback);
+  if (type == nullptr) return nullptr;
+  PyErr_NormalizeException(&type, &value, &traceback);
+  if (traceback != nullptr && value != nullptr) PyException_SetTraceback(value, traceback);
+  Py_XDECREF(traceback);
+  Py_DECREF(type);
+  return value;
+#endif
+}
+
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args) {
-  PyObject* old_value = take_pending_exception();
+  PyObject* old_value = PyShlErr_TakePending();
   PyErr_FormatV(exception_type, format, args);
   if (old_value == nullptr) return;
   // Only an exception instance can be linked; anything else was not a real exception.

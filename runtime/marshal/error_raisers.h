@@ -10,6 +10,10 @@
 
 #include <cstdarg>
 
+// Takes the pending exception, normalised, with its traceback attached to the value; null if
+// none is pending.
+PyObject* PyShlErr_TakePending();
+
 // The chaining rule itself; with nothing pending it simply raises.
 void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...);
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args);

@@ -1,7 +1,6 @@
 #include "host_state.h"
 
-#include <exception>
-
+#include "entry_binder.h"
 #include "error_raisers.h"
 #include "exchange_host.h"
 #include "host_environment.h"
@@ -55,26 +54,16 @@ PyHost_cs_1DFEF1EF_Type* PyHost_cs_1DFEF1EF_Type::get_instance()
 PyHost_cs_1DFEF1EF_Type::PyHost_cs_1DFEF1EF_Type()
     : assembly(ExchangeHost::get_instance()->get_assembly_name())
 {
-    int status = HostEnvironment::kNotStarted;
     // Without a bound exchange host there is no started host to bind on; asking for one here
-    // would try to start it unconfigured. Nothing may be thrown out of a first-use constructor.
-    if (assembly != nullptr) {
-        try {
-            const HostEnvironment* host =
-                HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
-            void* function = nullptr;
-            status = host->try_create_delegate(assembly, kTypeHostName, kIsAssignable, &function);
-            if (status == 0)
-                btp_IsAssignable_ = reinterpret_cast<IsAssignableFn>(function);
-        } catch (...) {
-            status = HostEnvironment::kNotStarted;
-        }
-    }
-    if (status != 0) {
+    // would try to start it unconfigured.
+    if (assembly == nullptr) {
         not_valid = true;
-        error = missing_method_error_message(assembly != nullptr ? assembly : "", kTypeHostName,
-                                             kIsAssignable, status);
+        error = missing_method_error_message("", kTypeHostName, kIsAssignable, HostEnvironment::kNotStarted);
+        return;
     }
+    void* function = nullptr;
+    not_valid = !EntryBinder{assembly, kTypeHostName}.bind_one(kIsAssignable, &function, error);
+    btp_IsAssignable_ = reinterpret_cast<IsAssignableFn>(function);
 }
 
 const PyHostState& wrpPy_uafn_1DFEF1EF_Type_get_aggregate_host_state()

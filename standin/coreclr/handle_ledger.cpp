@@ -26,8 +26,6 @@ void* HandleLedger::issue_locked(std::shared_ptr<void> object)
 {
     uintptr_t ticket = kTicketBase + kTicketStep * next_ticket_++;
     live_.emplace(ticket, std::move(object));
-    counts_.issued++;
-    counts_.live++;
     return reinterpret_cast<void*>(ticket);
 }
 
@@ -75,8 +73,6 @@ int HandleLedger::free(void* handle)
         }
         last = std::move(it->second);
         live_.erase(it);
-        counts_.live--;
-        counts_.freed++;
     }
     return 0;
 }
@@ -84,7 +80,12 @@ int HandleLedger::free(void* handle)
 StandinLedgerCounts HandleLedger::counts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    return counts_;
+    StandinLedgerCounts counts = counts_;
+    // What the live map and the ticket counter already say.
+    counts.live = static_cast<int64_t>(live_.size());
+    counts.issued = static_cast<int64_t>(next_ticket_ - 1);
+    counts.freed = counts.issued - counts.live;
+    return counts;
 }
 
 }  // namespace standin

@@ -27,7 +27,7 @@ private:
     mutable std::mutex mutex_;
     std::map<uintptr_t, std::shared_ptr<void>> live_;
     uintptr_t next_ticket_ = 1;
-    StandinLedgerCounts counts_{};
+    StandinLedgerCounts counts_{};  // the double frees and stale uses; the rest is derived
 };
 
 }  // namespace standin

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "standin_status.h"
+#include "test_controls.h"
 
 #define WRAP_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -38,20 +39,6 @@ std::mutex g_mutex;
 // Never destroyed: hosts shut the runtime down from their own static destructors at exit,
 // which may run after this library's.
 Runtime& g_runtime = *new Runtime();
-
-[[maybe_unused]] bool forced_load_result(int& result)
-{
-    const char* text = std::getenv("VELMOR_STANDIN_LOAD_RESULT");
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    long value = std::strtol(text, &end, 0);
-    if (errno != 0 || *end != '\0')
-        return false;
-    result = static_cast<int>(value);
-    return true;
-}
 
 // The runtime folder's assemblies, used when the host hands over no trusted-platform list.
 [[maybe_unused]] std::string list_platform_assemblies(const std::string& folder)
@@ -79,7 +66,7 @@ Runtime& g_runtime = *new Runtime();
 WRAP_EXPORT int coreclr_wrap_load(const char* libcoreclr_path)
 {
     int forced = 0;
-    if (forced_load_result(forced))
+    if (standin::forced_result("VELMOR_STANDIN_LOAD_RESULT", forced))
         return forced;
     if (!libcoreclr_path)
         return 0;
