@@ -18,14 +18,6 @@ int set_type_mark(PyTypeObject* type, PyObject* const& name, PyObject* value) {
   return 0;
 }
 
-// The type's own mark, borrowed; null when it has no dictionary or no mark. Never raises.
-PyObject* own_host_mark(PyObject* obj) {
-  PyObject* dict = Py_TYPE(obj)->tp_dict;
-  if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr) return nullptr;
-  PyObject* mark = PyDict_GetItemWithError(dict, PyWrpIdMarkattr_VelmorClrHost);
-  if (mark == nullptr) PyErr_Clear();
-  return mark;
-}
 
 }  // namespace
 
@@ -62,10 +54,10 @@ bool fn_set_stc_type_host_markattr(PyTypeObject* type) {
   return set_type_mark(type, PyWrpIdMarkattr_VelmorClrHost, Py_Ellipsis) == 0;
 }
 
-bool fn_is_refobj_has_host_markattr(PyObject* obj) { return own_host_mark(obj) == Py_None; }
+bool fn_is_refobj_has_host_markattr(PyObject* obj) { return fn_get_type_host_markattr(obj) == Py_None; }
 
 bool fn_is_instance_has_host_markattr(PyObject* obj, int* is_value_type) {
-  PyObject* mark = own_host_mark(obj);
+  PyObject* mark = fn_get_type_host_markattr(obj);
   if (mark == Py_None) {
     *is_value_type = 0;
     return true;
@@ -84,3 +76,10 @@ bool PyShlObject_HasLength(PyObject* obj) {
 }
 
 bool PyShlObject_HasIter(PyObject* obj) { return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj); }
+
+PyObject* fn_get_type_host_markattr(PyObject* obj) {
+  PyObject* dict = Py_TYPE(obj)->tp_dict;
+  if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr) return nullptr;
+  // The lookup form that leaves an exception already pending in the caller alone.
+  return PyDict_GetItem(dict, PyWrpIdMarkattr_VelmorClrHost);
+}

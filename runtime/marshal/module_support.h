@@ -19,6 +19,9 @@ int fn_set_fnlt_handle_markattr(PyTypeObject* type);
 // "_velmor_clr_host" = None (reference type) or Ellipsis (value type). True when set.
 bool fn_set_obj_type_host_markattr(PyTypeObject* type);
 bool fn_set_stc_type_host_markattr(PyTypeObject* type);
+// The "_velmor_clr_host" entry of the object's type's own dictionary (borrowed), or null.
+// Never raises.
+PyObject* fn_get_type_host_markattr(PyObject* obj);
 // True when the object's type maps "_velmor_clr_host" to None.
 bool fn_is_refobj_has_host_markattr(PyObject* obj);
 // True when the mark is None (0 stored) or Ellipsis (1 stored).

@@ -4,6 +4,7 @@
 
 #include "host_access.h"
 #include "interned_ids.h"
+#include "module_support.h"
 #include "py_owned.h"
 #include "safe_target_handle.h"
 #include "sysobj_translate.h"
@@ -41,22 +42,13 @@ PyObject* handle_attribute(PyObject* obj)
     return attribute;
 }
 
-// The "_velmor_clr_host" entry of the type's own dictionary (borrowed), or null. Never raises.
-PyObject* own_host_mark(PyObject* obj)
-{
-    PyObject* dict = Py_TYPE(obj)->tp_dict;
-    if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr)
-        return nullptr;
-    return PyDict_GetItem(dict, PyWrpIdMarkattr_VelmorClrHost);
-}
-
 // Step 4 of the readers: the type's own mark says which kind the inline handle is. The sibling
 // classes carry no mark of ours but are known to hold reference objects.
 bool read_by_type_mark(PyObject* obj, Layout layout, bool ref_only, VariantArg* out)
 {
     if (layout == Layout::none)
         return false;
-    PyObject* mark = own_host_mark(obj);
+    PyObject* mark = fn_get_type_host_markattr(obj);
     int32_t kind;
     if (mark == Py_None || (mark == nullptr && layout == Layout::brenlow))
         kind = kVariantRefHandle;

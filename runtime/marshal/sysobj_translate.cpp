@@ -15,42 +15,25 @@ namespace {
 
 constexpr const char kBrenlowModule[] = "velmor.brenlow";
 
-// The module and class names, interned once per image: the core module's own interning step
-// does not make them, and the runtime needs them in both modules.
-PyObject* interned(const char* text, PyObject*& slot)
+// The class names, interned once per image: the core module's own interning step does not
+// make them, and the runtime needs them in both modules. Indexed by BrenlowClass.
+struct BrenlowClassName {
+    const char* text;
+    PyObject* interned;
+};
+BrenlowClassName g_class_names[] = {{"Type", nullptr}, {"Object", nullptr}, {"Enum", nullptr}};
+
+const char* class_text(BrenlowClass which)
 {
-    if (slot == nullptr)
-        slot = PyUnicode_InternFromString(text);
-    return slot;
+    return g_class_names[static_cast<int>(which)].text;
 }
 
 PyObject* class_name(BrenlowClass which)
 {
-    static PyObject* type_name = nullptr;
-    static PyObject* object_name = nullptr;
-    static PyObject* enum_name = nullptr;
-    switch (which) {
-    case BrenlowClass::Type:
-        return interned("Type", type_name);
-    case BrenlowClass::Object:
-        return interned("Object", object_name);
-    case BrenlowClass::Enum:
-        break;
-    }
-    return interned("Enum", enum_name);
-}
-
-const char* class_text(BrenlowClass which)
-{
-    switch (which) {
-    case BrenlowClass::Type:
-        return "Type";
-    case BrenlowClass::Object:
-        return "Object";
-    case BrenlowClass::Enum:
-        break;
-    }
-    return "Enum";
+    BrenlowClassName& name = g_class_names[static_cast<int>(which)];
+    if (name.interned == nullptr)
+        name.interned = PyUnicode_InternFromString(name.text);
+    return name.interned;
 }
 
 bool has_known_layout(PyObject* cls)
@@ -142,8 +125,9 @@ bool is_wrapper_class(PyObject* cls)
 
 PyObject* fn_import_brenlow_class(BrenlowClass which)
 {
-    static PyObject* module_name = nullptr;
-    PyObject* module = interned(kBrenlowModule, module_name);
+    static PyObject* module = nullptr;
+    if (module == nullptr)
+        module = PyUnicode_InternFromString(kBrenlowModule);
     PyObject* name = class_name(which);
     if (module == nullptr || name == nullptr)
         return nullptr;
@@ -188,7 +172,7 @@ PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle)
 
 PyObject* wrpPye_conv_clr_to_py_FFFFFFF_Type(void* handle)
 {
-    return translate_to_py(BrenlowClass::Type, handle);
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
 }
 
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Object(void* handle)

@@ -56,6 +56,22 @@ void* obj_api(int index)
     return api[index];
 }
 
+}  // namespace
+
+void py_incref(PyObjectOpaque* obj)
+{
+    reinterpret_cast<RefFn>(obj_api(1))(obj);
+}
+
+void py_release(PyObjectOpaque* obj)
+{
+    void** api = registrations().obj_api;
+    if (obj && api && api[2])
+        reinterpret_cast<RefFn>(api[2])(obj);
+}
+
+namespace {
+
 std::u16string to_units(const StringView& view)
 {
     std::u16string out;
@@ -124,8 +140,7 @@ void throw_python_error(const char* what)
     StringView view{};
     if (take && take(&text, &view) == 0) {
         message += ": " + to_utf8(view);
-        if (registrations().obj_api && registrations().obj_api[2])
-            reinterpret_cast<RefFn>(registrations().obj_api[2])(text);
+        py_release(text);
     }
     throw ManagedException{"Velmor.Loomix.Interop.PythonException", message};
 }
@@ -142,7 +157,7 @@ Boxed::Boxed(const Boxed& other)
     : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(other.text_), py_(other.py_)
 {
     if (py_)
-        reinterpret_cast<RefFn>(obj_api(1))(py_);
+        py_incref(py_);
 }
 
 Boxed& Boxed::operator=(const Boxed& other)
@@ -160,8 +175,7 @@ Boxed& Boxed::operator=(const Boxed& other)
 
 Boxed::~Boxed()
 {
-    if (py_ && registrations().obj_api && registrations().obj_api[2])
-        reinterpret_cast<RefFn>(registrations().obj_api[2])(py_);
+    py_release(py_);
 }
 
 Boxed Boxed::from_variant(const VariantValue* value)
@@ -204,7 +218,7 @@ Boxed Boxed::from_variant(const VariantValue* value)
     }
     default:
         b.kind_ = PyRef;
-        reinterpret_cast<RefFn>(obj_api(1))(obj);
+        py_incref(obj);
         b.py_ = obj;
         return b;
     }
@@ -232,7 +246,7 @@ PyObjectOpaque* Boxed::to_python() const
         made = registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()));
         break;
     case PyRef:
-        reinterpret_cast<RefFn>(obj_api(1))(py_);
+        py_incref(py_);
         made = py_;
         break;
     }

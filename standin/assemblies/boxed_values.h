@@ -46,6 +46,11 @@ private:
     PyObjectOpaque* py_ = nullptr;
 };
 
+// Python references through the registered object API: a new reference (throws when no API
+// is registered), and a release (nothing happens when none is, as on a late shutdown path).
+void py_incref(PyObjectOpaque* obj);
+void py_release(PyObjectOpaque* obj);
+
 // The registered static callback table at `position` (read 0, write 1, ..., rawio 7).
 void** static_callback_table(int position);
 // Takes the Python error a failed callback left over (its text into a managed exception, the

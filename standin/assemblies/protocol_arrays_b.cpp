@@ -423,13 +423,11 @@ std::vector<Boxed> items_of_parameter(const VariantValue* value)
             items.push_back(Boxed::from_variant(&item));
         } catch (...) {
             if (owned)
-                reinterpret_cast<void (*)(PyObjectOpaque*)>(registrations().obj_api[2])(
-                    static_cast<PyObjectOpaque*>(item.value));
+                py_release(static_cast<PyObjectOpaque*>(item.value));
             throw;
         }
         if (owned)
-            reinterpret_cast<void (*)(PyObjectOpaque*)>(registrations().obj_api[2])(
-                static_cast<PyObjectOpaque*>(item.value));
+            py_release(static_cast<PyObjectOpaque*>(item.value));
     }
     return items;
 }

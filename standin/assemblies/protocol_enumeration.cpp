@@ -18,7 +18,6 @@ constexpr int32_t kRefHandle = 0;
 constexpr int32_t kStructHandle = 1;
 constexpr int32_t kPyObject = 2;
 
-typedef void (*RefFn)(PyObjectOpaque*);
 
 const char* interface_name(Protocol protocol)
 {
@@ -155,8 +154,7 @@ int32_t MoveNext(void* handle, PyObjectOpaque** item)
 
 ManagedList::~ManagedList()
 {
-    if (py_enumerator && registrations().obj_api && registrations().obj_api[2])
-        reinterpret_cast<RefFn>(registrations().obj_api[2])(py_enumerator);
+    py_release(py_enumerator);
 }
 
 ManagedEnumerator::~ManagedEnumerator()

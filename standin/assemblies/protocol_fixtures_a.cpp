@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Lists";
 
-typedef void (*RefFn)(PyObjectOpaque*);
 
 void fill(ManagedList& list, const VariantValue* items, int32_t count)
 {
@@ -54,10 +53,7 @@ void* NewPyEnumList(const VariantValue* items, int32_t count, PyObjectOpaque* en
                          [&]() {
                              std::unique_ptr<ManagedList> list(new ManagedList(true));
                              fill(*list, items, count);
-                             void** api = registrations().obj_api;
-                             if (!api || !api[1])
-                                 throw_managed("System.InvalidOperationException", "no object API registered.");
-                             reinterpret_cast<RefFn>(api[1])(enumerator);
+                             py_incref(enumerator);
                              list->py_enumerator = enumerator;
                              return make(list.release());
                          });
@@ -70,10 +66,8 @@ void* FromPyIterator(PyObjectOpaque* iterator)
     return managed_entry(kFixtures, "FromPyIterator", "", static_cast<void*>(nullptr), [&]() {
         typedef int32_t (*StepFn)(PyObjectOpaque*, PyObjectOpaque**, VariantValue*);
         auto step = reinterpret_cast<StepFn>(static_callback_table(3)[0]);
-        void** api = registrations().obj_api;
-        if (!step || !api || !api[2])
+        if (!step)
             throw_managed("System.InvalidOperationException", "the iterator callbacks are incomplete.");
-        auto release = reinterpret_cast<RefFn>(api[2]);
         std::unique_ptr<ManagedList> list(new ManagedList(true));
         for (;;) {
             PyObjectOpaque* item = nullptr;
@@ -86,10 +80,10 @@ void* FromPyIterator(PyObjectOpaque* iterator)
             try {
                 list->items.push_back(Boxed::from_variant(&value));
             } catch (...) {
-                release(item);
+                py_release(item);
                 throw;
             }
-            release(item);
+            py_release(item);
         }
         return make(list.release());
     });

@@ -124,17 +124,11 @@ struct MemoryStream : ManagedStream {
 struct PyFileStream : ManagedStream {
     explicit PyFileStream(PyObjectOpaque* f) : ManagedStream("Velmor.Loomix.Interop.PyRawIoStream"), file(f)
     {
-        ref(1);
+        py_incref(file);
     }
-    ~PyFileStream() override { ref(2); }
+    ~PyFileStream() override { py_release(file); }
     PyObjectOpaque* file;
 
-    void ref(int which)
-    {
-        void** api = registrations().obj_api;
-        if (api && api[which])
-            reinterpret_cast<void (*)(PyObjectOpaque*)>(api[which])(file);
-    }
     void* cb(int index)
     {
         void* f = static_callback_table(7)[index];
