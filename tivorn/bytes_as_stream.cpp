@@ -8,11 +8,6 @@ namespace {
 
 using Self = PyShlBytesAsStreamObject;
 
-const char* type_name_or_none(PyObject* obj)
-{
-    return obj == Py_None ? "None" : Py_TYPE(obj)->tp_name;
-}
-
 Py_ssize_t remaining(const Self* self)
 {
     return self->buffer_view.len - self->pos;
@@ -55,34 +50,6 @@ void release_buffer(Self* self)
         PyBuffer_Release(&self->buffer_view);
     self->has_buffer = 0;
     self->closed = 1;
-}
-
-// The optional size argument of read, readline and readlines: count, then value.
-bool parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size)
-{
-    Py_ssize_t given = PyTuple_GET_SIZE(args);
-    if (fn_check_args_count_out_of_range(given, name, 0, 1))
-        return false;
-    if (given == 1 && !fn_conv_py_optional_to_ssize_t(args, size))
-        return false;
-    return true;
-}
-
-// Acquires a C-contiguous buffer of `obj` for readinto and write; the texts name the method.
-bool acquire_argument_buffer(PyObject* obj, Py_buffer* view, int flags, const char* not_bytes_like,
-                             const char* not_contiguous)
-{
-    if (PyObject_GetBuffer(obj, view, flags) != 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, not_bytes_like, type_name_or_none(obj));
-        return false;
-    }
-    if (!PyBuffer_IsContiguous(view, 'C')) {
-        PyBuffer_Release(view);
-        PyErr_Format(PyExc_TypeError, not_contiguous, type_name_or_none(obj));
-        return false;
-    }
-    return true;
 }
 
 PyObject* read_bytes(Self* self, Py_ssize_t count)
@@ -168,7 +135,7 @@ int bas_init(PyObject* obj, PyObject* args, PyObject* kwargs)
         return -1;
 
     int flags = self->writable ? PyBUF_WRITABLE : PyBUF_SIMPLE;
-    if (!acquire_argument_buffer(data, &self->buffer_view, flags,
+    if (!fn_get_contiguous_buffer(data, &self->buffer_view, flags,
                                  "BytesAsStream() argument must be read-write bytes-like object, not '%s'",
                                  "BytesAsStream() argument must be read-write contiguous buffer, not '%s'"))
         return -1;
@@ -247,7 +214,7 @@ PyObject* bas_read(PyObject* obj, PyObject* args)
 {
     Self* self = reinterpret_cast<Self*>(obj);
     Py_ssize_t n = -1;
-    if (!parse_optional_size(args, "read", &n) || !check_readable(self))
+    if (!fn_parse_optional_size(args, "read", &n) || !check_readable(self))
         return nullptr;
     Py_ssize_t left = remaining(self);
     return read_bytes(self, n < 0 || n > left ? left : n);
@@ -265,7 +232,7 @@ PyObject* bas_readline(PyObject* obj, PyObject* args)
 {
     Self* self = reinterpret_cast<Self*>(obj);
     Py_ssize_t n = -1;
-    if (!parse_optional_size(args, "readline", &n) || !check_readable(self))
+    if (!fn_parse_optional_size(args, "readline", &n) || !check_readable(self))
         return nullptr;
     Py_ssize_t limit = n >= 0 && n < remaining(self) ? self->pos + n : self->buffer_view.len;
     return read_line(self, limit);
@@ -275,7 +242,7 @@ PyObject* bas_readlines(PyObject* obj, PyObject* args)
 {
     Self* self = reinterpret_cast<Self*>(obj);
     Py_ssize_t hint = -1;
-    if (!parse_optional_size(args, "readlines", &hint) || !check_readable(self))
+    if (!fn_parse_optional_size(args, "readlines", &hint) || !check_readable(self))
         return nullptr;
     PyObject* lines = PyList_New(0);
     if (!lines)
@@ -314,7 +281,7 @@ PyObject* bas_readinto(PyObject* obj, PyObject* target)
     if (!check_readable(self))
         return nullptr;
     Py_buffer view;
-    if (!acquire_argument_buffer(target, &view, PyBUF_WRITABLE,
+    if (!fn_get_contiguous_buffer(target, &view, PyBUF_WRITABLE,
                                  "readinto argument must be read-write bytes-like object, not '%s'",
                                  "readinto argument must be read-write contiguous buffer, not '%s'"))
         return nullptr;
@@ -333,7 +300,7 @@ PyObject* bas_write(PyObject* obj, PyObject* source)
     if (!check_writable(self))
         return nullptr;
     Py_buffer view;
-    if (!acquire_argument_buffer(source, &view, PyBUF_SIMPLE, "write argument must be bytes-like object, not '%s'",
+    if (!fn_get_contiguous_buffer(source, &view, PyBUF_SIMPLE, "write argument must be bytes-like object, not '%s'",
                                  "write argument must be contiguous buffer, not '%s'"))
         return nullptr;
     Py_ssize_t left = remaining(self);
@@ -461,7 +428,7 @@ PyMethodDef bas_methods[] = {
 };
 
 PyGetSetDef bas_getset[] = {
-    {"closed", bas_get_closed, nullptr, nullptr, nullptr},
+    {const_cast<char*>("closed"), bas_get_closed, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -38,3 +38,26 @@ int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out) {
     }
     return fn_conv_py_obj_to_ssize_t(PyTuple_GET_ITEM(args, 0), out);
 }
+
+bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size) {
+    Py_ssize_t given = PyTuple_GET_SIZE(args);
+    if (fn_check_args_count_out_of_range(given, name, 0, 1))
+        return false;
+    return given == 0 || fn_conv_py_optional_to_ssize_t(args, size) != 0;
+}
+
+bool fn_get_contiguous_buffer(PyObject* obj, Py_buffer* view, int flags, const char* not_bytes_like,
+                              const char* not_contiguous) {
+    const char* name = obj == Py_None ? "None" : Py_TYPE(obj)->tp_name;
+    if (PyObject_GetBuffer(obj, view, flags) != 0) {
+        PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, not_bytes_like, name);
+        return false;
+    }
+    if (!PyBuffer_IsContiguous(view, 'C')) {
+        PyBuffer_Release(view);
+        PyErr_Format(PyExc_TypeError, not_contiguous, name);
+        return false;
+    }
+    return true;
+}

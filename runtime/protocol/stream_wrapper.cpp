@@ -61,15 +61,6 @@ bool seekable_check(PyObject* self)
     return false;
 }
 
-// The optional size of read, readline and readlines: -1 when absent or None.
-bool parse_size(PyObject* args, const char* name, Py_ssize_t* size)
-{
-    *size = -1;
-    if (fn_check_args_count_out_of_range(PyTuple_GET_SIZE(args), name, 0, 1))
-        return false;
-    return fn_conv_py_optional_to_ssize_t(args, size) != 0;
-}
-
 // One "Read" of up to `count` bytes into `into`; -1 with the error set.
 Py_ssize_t read_piece(PyObject* self, char* into, Py_ssize_t count)
 {
@@ -113,23 +104,14 @@ class ArgBuffer {
 public:
     bool get(PyObject* arg, bool writable)
     {
-        int flags = writable ? PyBUF_STRIDED : PyBUF_STRIDED_RO;
-        const char* kind_text = writable ? "readinto argument must be read-write bytes-like object, not '%s'"
-                                         : "write argument must be bytes-like object, not '%s'";
-        if (PyObject_GetBuffer(arg, &view_, flags) < 0) {
-            PyErr_Clear();
-            PyErr_Format(PyExc_TypeError, kind_text, arg == Py_None ? "None" : Py_TYPE(arg)->tp_name);
-            return false;
-        }
-        held_ = true;
-        if (!PyBuffer_IsContiguous(&view_, 'C')) {
-            PyErr_Format(PyExc_TypeError,
-                         writable ? "readinto argument must be read-write contiguous buffer, not '%s'"
-                                  : "write argument must be contiguous buffer, not '%s'",
-                         Py_TYPE(arg)->tp_name);
-            return false;
-        }
-        return true;
+        // Strided requests, so that a non-contiguous buffer meets the contiguity test.
+        held_ = fn_get_contiguous_buffer(
+            arg, &view_, writable ? PyBUF_STRIDED : PyBUF_STRIDED_RO,
+            writable ? "readinto argument must be read-write bytes-like object, not '%s'"
+                     : "write argument must be bytes-like object, not '%s'",
+            writable ? "readinto argument must be read-write contiguous buffer, not '%s'"
+                     : "write argument must be contiguous buffer, not '%s'");
+        return held_;
     }
     ~ArgBuffer()
     {
@@ -291,8 +273,8 @@ PyObject* stream_readinto(PyObject* self, PyObject* arg)
 
 PyObject* stream_read(PyObject* self, PyObject* args)
 {
-    Py_ssize_t size;
-    if (!parse_size(args, "read", &size))
+    Py_ssize_t size = -1;
+    if (!fn_parse_optional_size(args, "read", &size))
         return nullptr;
     if (closed_check(self))
         return nullptr;
@@ -320,8 +302,8 @@ PyObject* stream_readall(PyObject* self, PyObject*)
 
 PyObject* stream_readline(PyObject* self, PyObject* args)
 {
-    Py_ssize_t size;
-    if (!parse_size(args, "readline", &size))
+    Py_ssize_t size = -1;
+    if (!fn_parse_optional_size(args, "readline", &size))
         return nullptr;
     if (closed_check(self) || seekable_check(self))
         return nullptr;
@@ -330,8 +312,8 @@ PyObject* stream_readline(PyObject* self, PyObject* args)
 
 PyObject* stream_readlines(PyObject* self, PyObject* args)
 {
-    Py_ssize_t hint;
-    if (!parse_size(args, "readlines", &hint))
+    Py_ssize_t hint = -1;
+    if (!fn_parse_optional_size(args, "readlines", &hint))
         return nullptr;
     if (closed_check(self) || seekable_check(self))
         return nullptr;
