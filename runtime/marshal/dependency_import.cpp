@@ -2,11 +2,10 @@
 
 #include "error_raisers.h"
 #include "interned_ids.h"
+#include "py_owned.h"
 #include "version_types.h"
 
 namespace {
-
-#define VELMOR_DEPENDENCY_PREFIX "Unable to import module dependencies. Cannot import the %U module. "
 
 // A dependency's version attribute, checked to be a version object before it is read.
 // attribute_text is the name as the error texts give it.
@@ -37,50 +36,36 @@ PyObject* get_version_attribute(PyObject* module, PyObject* module_name, PyObjec
 PyObject* PyShImport_ImportRefModule(PyObject* module_name, const int32_t* referenced) {
   // The attribute names are interned at module init; make them if this runs first.
   if (PyWrpIdOwn_Version == nullptr && fn_intern_static_ucso() < 0) return nullptr;
-  PyObject* module = PyImport_Import(module_name);
-  if (module == nullptr) {
+  PyOwned module(PyImport_Import(module_name));
+  if (!module) {
     PyShlErr_DependencyImportError(module_name);
     return nullptr;
   }
-  PyObject* version = get_version_attribute(module, module_name, PyWrpIdOwn_Version, "VERSION");
-  if (version == nullptr) {
-    Py_DECREF(module);
-    return nullptr;
-  }
-  if (PyShVersionAttr_Compare(referenced, version) > 0) {
+  PyOwned version(get_version_attribute(module.get(), module_name, PyWrpIdOwn_Version, "VERSION"));
+  if (!version) return nullptr;
+  if (PyShVersionAttr_Compare(referenced, version.get()) > 0) {
     PyErr_Format(PyExc_ImportError,
                  VELMOR_DEPENDENCY_PREFIX
                  "The %U module found has a version ('%U') that is lower than the referenced version of that "
                  "module ('%i.%i.%i.%i').",
-                 module_name, module_name, PyShVersionAttr_GetView(version), referenced[0], referenced[1],
+                 module_name, module_name, PyShVersionAttr_GetView(version.get()), referenced[0], referenced[1],
                  referenced[2], referenced[3]);
-    Py_DECREF(version);
-    Py_DECREF(module);
     return nullptr;
   }
-  PyObject* threshold = get_version_attribute(module, module_name, PyWrpIdOwn_BackwardCompatibilityThreshold,
-                                              "BACKWARD_COMPATIBILITY_THRESHOLD");
-  if (threshold == nullptr) {
-    Py_DECREF(version);
-    Py_DECREF(module);
-    return nullptr;
-  }
-  if (PyShVersionAttr_Compare(referenced, threshold) < 0) {
+  PyOwned threshold(get_version_attribute(module.get(), module_name, PyWrpIdOwn_BackwardCompatibilityThreshold,
+                                          "BACKWARD_COMPATIBILITY_THRESHOLD"));
+  if (!threshold) return nullptr;
+  if (PyShVersionAttr_Compare(referenced, threshold.get()) < 0) {
     PyErr_Format(PyExc_ImportError,
                  VELMOR_DEPENDENCY_PREFIX
                  "The installed version of the module ('%U') is not compatible with the referenced version of the "
                  "module ('%i.%i.%i.%i'). The installed version of the module is not compatible with the module "
                  "versions < '%U'.",
-                 module_name, PyShVersionAttr_GetView(version), referenced[0], referenced[1], referenced[2],
-                 referenced[3], PyShVersionAttr_GetView(threshold));
-    Py_DECREF(threshold);
-    Py_DECREF(version);
-    Py_DECREF(module);
+                 module_name, PyShVersionAttr_GetView(version.get()), referenced[0], referenced[1], referenced[2],
+                 referenced[3], PyShVersionAttr_GetView(threshold.get()));
     return nullptr;
   }
-  Py_DECREF(threshold);
-  Py_DECREF(version);
-  return module;
+  return module.release();
 }
 
 void** PyShImport_RefModuleCapsule(PyObject* module_name, const int32_t* referenced, const char* capsule_name) {

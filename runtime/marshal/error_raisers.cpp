@@ -103,8 +103,7 @@ void PyShlErr_UnableToImportNestedType(const char* outer_type_name, PyObject* ne
 
 void PyShlErr_DependencyImportError(PyObject* module_name) {
   PyShlErr_ChainFormat(PyExc_ImportError,
-               "Unable to import module dependencies. Cannot import the %U module. The module not found or "
-               "errors occurred while initializing it.",
+               VELMOR_DEPENDENCY_PREFIX "The module not found or errors occurred while initializing it.",
                module_name);
 }
 

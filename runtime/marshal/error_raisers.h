@@ -10,6 +10,9 @@
 
 #include <cstdarg>
 
+// How every dependency error text begins ("%U": the dependency's name).
+#define VELMOR_DEPENDENCY_PREFIX "Unable to import module dependencies. Cannot import the %U module. "
+
 // Takes the pending exception, normalised, with its traceback attached to the value; null if
 // none is pending.
 PyObject* PyShlErr_TakePending();

@@ -152,26 +152,34 @@ PyObject* probe_catch_and_clear(PyObject*, PyObject* args)
                          points_into ? Py_True : Py_False);
 }
 
+// Which of a host's slots are bound, as a list of bools.
+template <class Host>
+PyObject* slot_flags(const Host* host)
+{
+    PyObject* slots = PyList_New(Host::kSlotCount);
+    if (!slots)
+        return nullptr;
+    for (int i = 0; i < Host::kSlotCount; ++i)
+        PyList_SET_ITEM(slots, i, PyBool_FromLong(host->slot(static_cast<typename Host::Slot>(i)) != nullptr));
+    return slots;
+}
+
 // exchange_slots(), object_host_state(): what the two hosts reached.
 PyObject* probe_exchange_slots(PyObject*, PyObject*)
 {
     ExchangeHost* host = ExchangeHost::get_instance();
-    PyOwned slots(PyList_New(ExchangeHost::kSlotCount));
+    PyOwned slots(slot_flags(host));
     if (!slots)
         return nullptr;
-    for (int i = 0; i < ExchangeHost::kSlotCount; ++i)
-        PyList_SET_ITEM(slots.get(), i, PyBool_FromLong(host->slot(static_cast<ExchangeHost::Slot>(i)) != nullptr));
     return Py_BuildValue("(Os)", slots.get(), host->error_msg().c_str());
 }
 
 PyObject* probe_object_host_state(PyObject*, PyObject*)
 {
     ObjectHost* host = ObjectHost::get_instance();
-    PyOwned slots(PyList_New(ObjectHost::kSlotCount));
+    PyOwned slots(slot_flags(host));
     if (!slots)
         return nullptr;
-    for (int i = 0; i < ObjectHost::kSlotCount; ++i)
-        PyList_SET_ITEM(slots.get(), i, PyBool_FromLong(host->slot(static_cast<ObjectHost::Slot>(i)) != nullptr));
     return Py_BuildValue("(OOs)", slots.get(), host->is_not_valid() ? Py_True : Py_False,
                          host->error_msg().c_str());
 }
