@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "collection_types.h"
 #include "exchange_host.h"
 #include "host_state.h"
 #include "object_marshal.h"
@@ -79,12 +80,9 @@ int param_collection(PyObject* obj, VariantArg* out)
     int managed = param_managed<Traits>(obj, out);
     if (managed >= 0)
         return managed;
-    if (PyList_Check(obj)) {
-        *out = VariantArg{kParamPyObject, obj};
-        return 1;
-    }
-    if (PySequence_Check(obj) && Py_TYPE(obj)->tp_as_sequence && Py_TYPE(obj)->tp_as_sequence->sq_length) {
-        *out = VariantArg{kParamSequence, obj};
+    int kind = fn_protocol_list_kind(obj);
+    if (kind >= 0) {
+        *out = VariantArg{kind, obj};
         return 1;
     }
     PyErr_Format(PyExc_TypeError, Traits::build_name, Py_TYPE(obj)->tp_name);

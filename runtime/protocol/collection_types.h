@@ -8,6 +8,8 @@
 #endif
 #include <Python.h>
 
+#include "variant_arg.h"
+
 Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self);
 PyObject* wrpPye_bltp_icol_length(PyObject* self, void* closure);
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other);
@@ -43,4 +45,13 @@ inline bool fn_protocol_has_sq_length(PyObject* obj)
 {
     PySequenceMethods* sequence = Py_TYPE(obj)->tp_as_sequence;
     return sequence && sequence->sq_length;
+}
+
+// How a Python object crosses as a list-like parameter: a list is handed through (kind 2),
+// another sized sequence as a sequence (kind 3); -1 for anything else.
+inline int fn_protocol_list_kind(PyObject* obj)
+{
+    if (PyList_Check(obj))
+        return kParamPyObject;
+    return PySequence_Check(obj) && fn_protocol_has_sq_length(obj) ? kParamSequence : -1;
 }

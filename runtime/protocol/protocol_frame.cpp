@@ -1,6 +1,8 @@
 #include "protocol_frame.h"
 
+#include "collection_types.h"
 #include "host_access.h"
+#include "module_support.h"
 #include "object_host.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
@@ -270,32 +272,19 @@ int iterator_kind(PyObject* obj)
     return PyIter_Check(obj) ? kParamPyObject : -1;
 }
 
-bool is_iterable(PyObject* obj)
-{
-    return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj);
-}
-
 int iterable_kind(PyObject* obj)
 {
-    return is_iterable(obj) ? kParamPyObject : -1;
+    return PyShlObject_HasIter(obj) ? kParamPyObject : -1;
 }
 
 int collection_kind(PyObject* obj)
 {
-    PyTypeObject* type = Py_TYPE(obj);
-    bool sized = (type->tp_as_sequence && type->tp_as_sequence->sq_length) ||
-                 (type->tp_as_mapping && type->tp_as_mapping->mp_length);
-    return sized && is_iterable(obj) ? kParamPyObject : -1;
+    return PyShlObject_HasLength(obj) && PyShlObject_HasIter(obj) ? kParamPyObject : -1;
 }
 
 int list_kind(PyObject* obj)
 {
-    if (PyList_Check(obj))
-        return kParamPyObject;
-    PyTypeObject* type = Py_TYPE(obj);
-    if (PySequence_Check(obj) && type->tp_as_sequence && type->tp_as_sequence->sq_length)
-        return kParamSequence;
-    return -1;
+    return fn_protocol_list_kind(obj);
 }
 
 }  // namespace
