@@ -200,23 +200,19 @@ PyObject* create_py_datetime_from_zone(const PyDateTimeConvInfo* info, PyObject*
     return PyObject_Call(type.get(), args.get(), nullptr);
 }
 
+namespace {
+
+// The refusal of a value that is no date or time of the accepted kinds; always 0.
+int refuse_datetime(PyObject* value) {
+    PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
+    return 0;
+}
+
+}  // namespace
+
 PyObject* create_py_datetime_from_tz_ticks(const PyDateTimeConvInfo* info, int64_t offset_ticks) {
-    if (!import_datetime_api()) {
-        return nullptr;
-    }
-    PyOwned timezone_type(PyShImport_ImportType(PyWrpIdModuleName_DateTime, PyWrpIdTypeName_TimeZone));
-    if (!timezone_type) {
-        return nullptr;
-    }
-    PyOwned delta(new_timedelta(offset_ticks));
-    if (!delta) {
-        return nullptr;
-    }
-    PyOwned args(Py_BuildValue("(O)", delta.get()));
-    if (!args) {
-        return nullptr;
-    }
-    PyOwned zone(PyObject_Call(timezone_type.get(), args.get(), nullptr));
+    // An unnamed fixed-offset zone, as the timezone writer makes it.
+    PyOwned zone(fn_write_py_timezone(nullptr, -1, offset_ticks));
     if (!zone) {
         return nullptr;
     }
@@ -268,8 +264,7 @@ int fn_conv_py_datetime_to_clr_datetime(PyObject* value, int64_t* out) {
         *out = offset.aware ? time_of_day_to_utc(ticks, offset.ticks) | kClrDateTimeKindUtc : ticks;
         return 1;
     }
-    PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
-    return 0;
+    return refuse_datetime(value);
 }
 
 int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2]) {
@@ -308,8 +303,7 @@ int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2]) 
         pair[0] = time_ticks(value);
         return 1;
     }
-    PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
-    return 0;
+    return refuse_datetime(value);
 }
 
 int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2]) {
@@ -318,8 +312,7 @@ int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2]) {
     }
     // The fields are read from the object's storage: nothing else may pass.
     if (!PyDateTime_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
-        return 0;
+        return refuse_datetime(value);
     }
     const PyUtcOffset offset = get_utc_offset(value);
     if (offset.failed) {
@@ -342,8 +335,7 @@ int fn_read_py_vers_date(PyObject* value, int64_t* ticks) {
         return 0;
     }
     if (!PyDate_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
-        return 0;
+        return refuse_datetime(value);
     }
     if (!date_midnight_ticks(value, ticks)) {
         PyErr_SetString(PyExc_OverflowError, kDateTimeOverflow);
@@ -357,8 +349,7 @@ int fn_read_py_vers_time(PyObject* value, int64_t pair[2]) {
         return 0;
     }
     if (!PyTime_Check(value)) {
-        PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
-        return 0;
+        return refuse_datetime(value);
     }
     const PyUtcOffset offset = get_utc_offset(value);
     if (offset.failed) {
