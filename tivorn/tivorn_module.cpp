@@ -4,7 +4,6 @@
 
 #include "addon_ids.h"
 #include "bytes_as_stream.h"
-#include "callback_tables.h"
 #include "casting_functions.h"
 #include "clr_host.h"
 #include "error_raisers.h"
@@ -16,9 +15,6 @@
 #include "safe_target_handle.h"
 #include "type_functions.h"
 #include "version_types.h"
-
-// The core module hands the managed side no static, generic or reverse-call functions.
-VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
 
 extern "C" {
 PyObject* PyWrpIdUcsO_15FC0AB4 = nullptr;
@@ -142,7 +138,8 @@ PyMODINIT_FUNC PyInit_tivorn(void)
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
     PyShAddOn_AcceptMaintCaps(capsule);
 
-    if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn") < 0)
+    if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn",
+                            PyShCallbackLists_None()) < 0)
         return fail(-1007);
 
     PyObject* module = PyModule_Create2(&wrpPy_mlds_tivorn, 1013);

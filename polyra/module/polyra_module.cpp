@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "callback_tables.h"
 #include "cast_result.h"
 #include "clr_host.h"
 #include "dependency_import.h"
@@ -186,7 +187,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
     PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
 
-    if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra") < 0)
+    if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra",
+                            PyShCallbackLists_Scene()) < 0)
         return fail_load(-1007);
 
     PyObject* root = PyModule_Create2(kPolyraModules[kModRoot].def, 1013);

@@ -3,11 +3,9 @@ set(SOURCES
   pal.cpp
   strux.cpp
   trace.cpp
-  clr_host.cpp
   coreclr_init_exception.cpp
   dynamic_library.cpp
   entry_binder.cpp
-  error_bridge.cpp
   exchange_host.cpp
   host_environment.cpp
   missing_method_error.cpp

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 
+#include "module_callback_lists.h"
+
 extern "C" {
 
 // Registration 6: the object API, shared by both modules (common runtime).
 extern void* m_py_obj_api_callbacks[4];
 
-// Registrations 7 to 9: defined by each module (see VELMOR_DEFINE_EMPTY_CALLBACK_LISTS below).
+// Registrations 7 to 9 of the 3D module: defined in the 3D runtime library.
 extern void** m_all_statconceptp_pytocsfx[];
 extern void** m_all_genconcptp_pytocsfx[];
 extern void* m_all_regltp_pytocsfx[];
@@ -42,14 +44,8 @@ extern void* m_pygn_pyseq_289FE3BD_pytocsfx[1];
 extern void* m_pygn_pyseq_A987E49E_pytocsfx[1];
 }  // namespace callback_tables
 
-// The registration lists of a module that offers the managed side no static, generic or
-// reverse-call functions (the core module): a single null pointer each. Every module that
-// starts the host defines its lists exactly once: the 3D runtime library defines the full
-// ones, and a module that does not link it expands this macro at namespace scope in one of
-// its sources. A module that defines neither fails to link, never registers the wrong lists.
-#define VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()              \
-    extern "C" {                                          \
-    void** m_all_statconceptp_pytocsfx[1] = {nullptr};    \
-    void** m_all_genconcptp_pytocsfx[1] = {nullptr};      \
-    void* m_all_regltp_pytocsfx[1] = {nullptr};           \
-    }
+// The 3D module's lists, as its start-up passes them.
+inline ModuleCallbackLists PyShCallbackLists_Scene()
+{
+    return {m_all_statconceptp_pytocsfx, m_all_genconcptp_pytocsfx, m_all_regltp_pytocsfx};
+}

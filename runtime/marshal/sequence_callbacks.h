@@ -23,7 +23,7 @@ int32_t fn_clbk_oseq_index_of(PyObject* sequence, PyObject* value);
 
 namespace sequence_ops {
 
-// The item by the sequence protocol, a new reference: 0, -2 or -1.
+// The item through PySequence_GetItem, a new reference: 0, -2 or -1.
 int32_t get_new(PyObject* sequence, int32_t index, PyObject** item);
 
 }  // namespace sequence_ops

@@ -18,6 +18,7 @@ set(SOURCES
   pyinstaller_hooks.cpp
   version_types.cpp
   object_api_table.cpp
+  module_callback_lists.cpp
   safe_target_handle.cpp
   wrapper_layout.cpp
   host_access.cpp

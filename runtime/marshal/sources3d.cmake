@@ -1,4 +1,5 @@
 set(SOURCES
+  buffer_view.cpp
   raw_stream_callbacks.cpp
   typed_collection_callbacks.cpp
   callback_tables.cpp

@@ -35,7 +35,7 @@ struct PyShTypeRegistration {
     PyObject** global;           // Enumeration, Interface: where the created type is kept
 };
 
-// The steps of a static type (reference class, value type, generic or protocol wrapper):
+// The steps of a static type (reference class, value type, generic or any other static wrapper):
 // ready (-1015), the host mark (-1016), the handle mark (-1022), the inline-handle layout
 // record, the installer when given, then a new reference added to the module under the
 // last component of tp_name (-1014 with the module definition's name). 0, or -1 with the error set.

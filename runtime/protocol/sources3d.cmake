@@ -4,7 +4,6 @@ set(SOURCES
   iterator_types.cpp
   collection_types.cpp
   list_types.cpp
-  buffer_view.cpp
   interop_registration.cpp
   array_types.cpp
   arraylist_types.cpp

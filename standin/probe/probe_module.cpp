@@ -23,10 +23,11 @@
 #define PROBE_NAME "velmor_probe_peer"
 #define PROBE_INIT PyInit_velmor_probe_peer
 // The peer registers what the core module registers.
-VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
+#define probe_lists PyShCallbackLists_None
 #else
 #define PROBE_NAME "velmor_probe"
 #define PROBE_INIT PyInit_velmor_probe
+#define probe_lists PyShCallbackLists_Scene
 #endif
 
 namespace {
@@ -42,7 +43,7 @@ PyObject* probe_start_host(PyObject*, PyObject* args)
     const char* name = strdup(assembly);
     if (!name)
         return PyErr_NoMemory();
-    if (initialize_clr_host(std::string(), name, false, "velmor", module) != 0)
+    if (initialize_clr_host(std::string(), name, false, "velmor", module, probe_lists()) != 0)
         return nullptr;
     if (PyErr_Occurred()) {
         PyErr_SetString(PyExc_SystemError, "initialize_clr_host succeeded with an error pending");

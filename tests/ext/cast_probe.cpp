@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base_slots.h"
-#include "callback_tables.h"
 #include "clr_host.h"
 #include "entry_binder.h"
 #include "host_access.h"
@@ -22,8 +21,7 @@
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
 
-// This module starts a host of its own (its runtime copy needs one): no callback lists.
-VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
+// This module starts a host of its own (its runtime copy needs one), with no callback lists.
 
 namespace {
 
@@ -344,7 +342,7 @@ PyMODINIT_FUNC PyInit_velmor_cast_probe()
     PyOwned tivorn(PyImport_ImportModule("velmor.tivorn"));
     if (!tivorn || fn_intern_static_ucso() < 0 || !import_capsule())
         return nullptr;
-    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "tivorn") != 0 || !bind_fixtures())
+    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "tivorn", PyShCallbackLists_None()) != 0 || !bind_fixtures())
         return nullptr;
     fill_types<0>();
     PyOwned module(PyModule_Create(&probe_module));

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "base_slots.h"
-#include "callback_tables.h"
 #include "clr_host.h"
 #include "host_environment.h"
 #include "host_state.h"
@@ -26,7 +25,6 @@
 #include "wrapper_layout.h"
 
 // The core module's registrations: no static, generic or reverse-call functions.
-VELMOR_DEFINE_EMPTY_CALLBACK_LISTS()
 
 namespace {
 
@@ -616,7 +614,7 @@ PyObject* probe_start_host(PyObject*, PyObject* args)
     const char* name = strdup(assembly);
     if (name == nullptr)
         return PyErr_NoMemory();
-    if (initialize_clr_host(std::string(), name, false, "velmor", "tivorn") != 0)
+    if (initialize_clr_host(std::string(), name, false, "velmor", "tivorn", PyShCallbackLists_None()) != 0)
         return nullptr;
     Py_RETURN_NONE;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "callback_tables.h"
 #include "cast_result.h"
 #include "clr_host.h"
 #include "entry_binder.h"
@@ -27,7 +28,7 @@ inline constexpr char kAssembly[] = "Haldex.Velmor.Polyra";
 // The start of the 3D module's init; false with the error set.
 inline bool start_host()
 {
-    return initialize_clr_host(std::string(), kAssembly, false, "velmor", "polyra") == 0;
+    return initialize_clr_host(std::string(), kAssembly, false, "velmor", "polyra", PyShCallbackLists_Scene()) == 0;
 }
 
 // "velmor.quenda" imported and the cast result constructor (with `safe_handles`, also the safe

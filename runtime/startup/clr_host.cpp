@@ -35,7 +35,7 @@ void* as_pointer(Fn function)
 }
 
 int start(const std::string& first, const char* assembly, bool debug, const std::string& maker,
-          const std::string& module)
+          const std::string& module, const ModuleCallbackLists& lists)
 {
     HostEnvironment::instance(first.c_str(), debug, maker.c_str(), module.c_str(), nullptr, nullptr);
 
@@ -50,9 +50,9 @@ int start(const std::string& first, const char* assembly, bool debug, const std:
     exchange->set_py_str_builder_callback(as_pointer(&fn_conv_clr_string_to_py_string));
     exchange->set_py_unraisable_str_builder(as_pointer(&fn_conv_clr_string_to_py_unraisable));
     exchange->set_py_obj_api_callbacks(m_py_obj_api_callbacks);
-    exchange->set_py_static_callbacks(m_all_statconceptp_pytocsfx);
-    exchange->set_py_generic_callbacks(m_all_genconcptp_pytocsfx);
-    exchange->set_regltp_pytocsfx(m_all_regltp_pytocsfx);
+    exchange->set_py_static_callbacks(lists.static_tables);
+    exchange->set_py_generic_callbacks(lists.generic_tables);
+    exchange->set_regltp_pytocsfx(lists.reverse_calls);
     exchange->set_py_bytes_builder_callback(as_pointer(&fn_conv_clr_bytes_to_py_bytes));
     exchange->init_services();
     // A managed exception in a registration or in InitServices leaves its RuntimeError pending:
@@ -71,10 +71,10 @@ int start(const std::string& first, const char* assembly, bool debug, const std:
 }  // namespace
 
 int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker,
-                        std::string module)
+                        std::string module, const ModuleCallbackLists& lists)
 {
     try {
-        return start(first, assembly, debug, maker, module);
+        return start(first, assembly, debug, maker, module, lists);
     } catch (const std::exception& error) {
         set_type_error(error.what());
     } catch (...) {

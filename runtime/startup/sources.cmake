@@ -1,0 +1,4 @@
+set(SOURCES
+  clr_host.cpp
+  error_bridge.cpp
+)

@@ -1,0 +1,3 @@
+#include "convert.h"
+#include "dynamic.h"
+// #include "frame.h" would be refused here

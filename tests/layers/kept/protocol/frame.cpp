@@ -1,0 +1,2 @@
+#include "frame.h"
+#include "dynamic.h"

@@ -1,0 +1,2 @@
+#include "bridge.h"
+#include "dynamic.h"

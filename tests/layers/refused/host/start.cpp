@@ -1,0 +1,4 @@
+#include "dynamic.h"
+#include "convert.h"
+#  include "../protocol/frame.h"
+#include <string>

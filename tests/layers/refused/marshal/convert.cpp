@@ -1,0 +1,4 @@
+#include "convert.h"
+#include "dynamic.h"
+#include "frame.h"
+#include "bridge.h"

@@ -1,0 +1,2 @@
+#include "frame.h"
+#include "bridge.h"
