@@ -46,6 +46,15 @@ def test_iter_of_a_list_hands_back_a_python_object_the_managed_side_lends():
     assert list(wrapper) == ["a", "b"]
 
 
+def test_an_iterable_the_managed_side_lends_is_iterated():
+    listed = probe.new_py_enum_list([1, 2], ("a", "b"))
+    col = probe.rewrap(probe.new_py_enum_list([1, 2], ["a", "b"]), probe.IColWrapper)
+    for wrapper in (listed, col):
+        assert type(iter(wrapper)).__name__ in ("tuple_iterator", "list_iterator")
+        assert list(wrapper) == ["a", "b"] and list(wrapper) == ["a", "b"]
+    assert col + [3] == ["a", "b", 3] and col.copy() == ["a", "b"]  # a collection reads by iterating
+
+
 def test_the_enumerator_fails_when_the_list_changes():
     wrapper = probe.new_list([1, 2, 3])
     it = iter(wrapper)

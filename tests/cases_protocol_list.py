@@ -354,6 +354,103 @@ def test_insert_passes_negative_indexes_and_sort_passes_reverse():
         ("Insert", "index=-1 kind=5"), ("Sort", "reverse=1"), ("Pop", "argc=1 index=-1"), ("Pop", "argc=0 index=0")]
 
 
+# ---- Python sources that change while their items are handed over ----
+
+class Emptying(str):
+    """A text whose type test (the value converter's isinstance reads `__class__`) empties the
+    list it is in; `fired` tells that the test did run it."""
+    fired = 0
+
+    def __new__(cls, text, holder):
+        self = super().__new__(cls, text)
+        self.holder = holder
+        return self
+
+    @property
+    def __class__(self):
+        if self.holder:
+            Emptying.fired += 1
+            self.holder.clear()
+        return str
+
+
+def emptying_source():
+    source = [1]
+    source += [Emptying("x", source), 2, 3]
+    return source
+
+
+@pytest.mark.parametrize("hand_over", [
+    lambda l, source: l.extend(source),
+    lambda l, source: _iadd(l, source),
+    lambda l, source: _setitem(l, slice(None), source),
+    lambda l, source: _setitem(l, slice(None, None, -1), source),
+], ids=["extend", "iadd", "slice", "reversed slice"])
+def test_a_source_list_emptied_while_its_items_are_converted(hand_over):
+    # The items are those of the list when the operation began, as for a Python list's extend.
+    source = emptying_source()
+    expected = list(source)
+    wrapper = probe.new_list([10, 20, 30, 40])
+    fired = Emptying.fired
+    hand_over(wrapper, source)
+    assert Emptying.fired > fired and source == []
+    python = [10, 20, 30, 40]
+    hand_over(python, expected)
+    assert wrapper[:] == python
+
+
+def test_a_collection_plus_a_list_that_its_own_python_enumerator_empties():
+    other = [1, 2, 3]
+
+    def enumerator():
+        other.clear()
+        yield 10
+        yield 20
+
+    col = probe.rewrap(probe.new_py_enum_list([10, 20], enumerator()), probe.IColWrapper)
+    assert col + other == [10, 20, 1, 2, 3]
+    assert other == []
+
+
+def test_managed_objects_are_refused_as_items_of_either_kind():
+    wrapper = probe.new_list(BASE)
+    for kind in (0, 1):  # a reference and a value-type handle
+        obj = probe.new_object(None, kind)
+        for operation in (wrapper.append, wrapper.count, lambda v: _setitem(wrapper, 0, v)):
+            with pytest.raises(RuntimeError, match=r"^Proxy error\(System.NotSupportedException\): managed objects"):
+                operation(obj)
+    assert wrapper[:] == BASE
+
+
+# An index from the start goes straight to the item entries; a negative one asks the length.
+POSITIONS = [0, 2, 3, 2 ** 31 - 1, -1, -3, -4, -2 ** 31, True, 2 ** 31, 2 ** 70, -2 ** 70]
+
+
+@pytest.mark.parametrize("index", POSITIONS, ids=repr)
+def test_item_access_by_position_as_a_python_list(index):
+    def texts(target):
+        outcomes = []
+        for operation in (lambda l: l[index], lambda l: _setitem(l, index, 5), lambda l: _delitem(l, index)):
+            try:
+                outcomes.append(("returns", operation(target)))
+            except Exception as error:  # noqa: BLE001 - the exception is the outcome
+                outcomes.append((type(error), str(error)))
+        return outcomes
+
+    wrapper = probe.new_list(BASE)
+    with call_log() as calls:
+        got = texts(wrapper)
+    # One text for every position past either end, where a Python list names the assignment.
+    expected = [(kind, "list index out of range" if kind is IndexError and "out of range" in text else text)
+                for kind, text in texts(list(BASE))]
+    if 2 ** 31 <= index < 2 ** 63:
+        # Beyond 32 bits the wrapper's own overflow text stands in for a Python list's IndexError.
+        expected = [(OverflowError, "the index (%d) is out of the INT32 range" % index)] * 3
+    assert got == expected
+    asked_length = [m for m, _ in calls].count("SqLength")
+    assert asked_length == (3 if -2 ** 63 <= index < 0 else 0)
+
+
 # ---- _IColWrapper ----
 
 def test_collection_behaviour():

@@ -30,10 +30,7 @@ int fill_by_iteration(PyObject* self, PyObject* result, Py_ssize_t length)
         PyErr_SetString(PyExc_ValueError, "the collection was modified during the operation");
         return -1;
     }
-    // A Python object lent by the managed side need not be an iterator itself.
-    PyOwned iterator(PyIter_Check(source.get()) ? source.release() : PyObject_GetIter(source.get()));
-    if (!iterator)
-        return -1;
+    PyOwned iterator(source.release());
     Py_ssize_t i = 0;
     while (PyObject* item = PyIter_Next(iterator.get())) {
         if (i >= length) {
@@ -96,13 +93,15 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
     if (length < 0)
         return nullptr;
     enum { Fast, Sized, Iterated } mode;
+    // Filling in the object's own items can run Python code (an enumerator that is a Python
+    // iterator), so the other operand's items are held apart from it first.
     PyOwned fast;
     Py_ssize_t extra = 0;
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        fast.reset(PySequence_Fast(other, "argument must be iterable"));
+        fast.reset(fn_protocol_stable_items(other));
         if (!fast)
             return nullptr;
-        extra = PySequence_Fast_GET_SIZE(fast.get());
+        extra = PyTuple_GET_SIZE(fast.get());
         mode = Fast;
     } else if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
         extra = PySequence_Size(other);
@@ -121,10 +120,10 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
     if (!result || own.fill(self, result.get(), length) < 0)
         return nullptr;
     if (mode == Fast) {
-        PyObject** items = PySequence_Fast_ITEMS(fast.get());
         for (Py_ssize_t j = 0; j < extra; ++j) {
-            Py_INCREF(items[j]);
-            PyList_SET_ITEM(result.get(), length + j, items[j]);
+            PyObject* item = PyTuple_GET_ITEM(fast.get(), j);
+            Py_INCREF(item);
+            PyList_SET_ITEM(result.get(), length + j, item);
         }
     } else if (mode == Sized) {
         for (Py_ssize_t j = 0; j < extra; ++j) {

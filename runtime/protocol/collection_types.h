@@ -27,6 +27,14 @@ struct PyShOwnItems {
     int (*fill)(PyObject* self, PyObject* result, Py_ssize_t length);
 };
 
+// The items of an exact list or tuple as a tuple that holds them (the tuple itself, or a copy of
+// the list): converting or storing an item can run Python code that changes or frees a list
+// read in place. Null with the interpreter's error.
+inline PyObject* fn_protocol_stable_items(PyObject* list_or_tuple)
+{
+    return PySequence_Tuple(list_or_tuple);
+}
+
 // A new list of the object's items followed by the other operand's.
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
 // A new list of the object's items repeated `count` times (empty for a count below 1).

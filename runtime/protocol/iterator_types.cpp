@@ -1,6 +1,7 @@
 #include "iterator_types.h"
 
 #include "protocol_frame.h"
+#include "py_owned.h"
 
 PyObject* wrpPye_bltp_iter_iter(PyObject* self)
 {
@@ -36,8 +37,14 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self)
             PyErr_Format(PyExc_SystemError, "the managed enumerable failed with status %d", status);
         return nullptr;
     }
-    // A Python object the managed side holds comes back as itself; a handle gets a wrapper.
-    return fn_protocol_result(enumerator, &wrpPye_tyds_IterWrapper);
+    // A handle gets a wrapper. A Python object the managed side holds comes back as itself when
+    // it is an iterator; a plain iterable (a list, say) gives its own iterator, since an
+    // iteration slot must return one.
+    PyOwned result(fn_protocol_result(enumerator, &wrpPye_tyds_IterWrapper));
+    if (!result || result.get() == Py_None || Py_TYPE(result.get()) == &wrpPye_tyds_IterWrapper ||
+        PyIter_Check(result.get()))
+        return result.release();
+    return PyObject_GetIter(result.get());
 }
 
 namespace {

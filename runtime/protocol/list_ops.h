@@ -176,6 +176,20 @@ struct ListOps {
         return 1;
     }
 
+    // An int key at or after the start: 1 with its position, 0 for any other key, -1 with the
+    // conversion's error. Such a position goes to the item entries as it is, since their status
+    // 2 reports a position past the end; only a negative position needs the length. An int
+    // converts without running Python code, so the length is not missed by anything between.
+    static int position_from_start(PyObject* key, Py_ssize_t* index)
+    {
+        if (!PyLong_Check(key))
+            return 0;
+        *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
+        if (*index == -1 && PyErr_Occurred())
+            return -1;
+        return *index >= 0 ? 1 : 0;
+    }
+
     static void raise_bad_key(PyObject* key)
     {
         PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s", Py_TYPE(key)->tp_name);
@@ -202,10 +216,13 @@ struct ListOps {
 
     static PyObject* mp_subscript(PyObject* self, PyObject* key)
     {
+        Py_ssize_t index = 0;
+        int from_start = position_from_start(key, &index);
+        if (from_start != 0)
+            return from_start < 0 ? nullptr : sq_item(self, index);
         Py_ssize_t length = Traits::length(self);
         if (length < 0)
             return nullptr;
-        Py_ssize_t index = 0;
         int is_index = index_key(key, length, &index);
         if (is_index < 0)
             return nullptr;
@@ -241,14 +258,14 @@ struct ListOps {
     static int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count, PyObject* source)
     {
         if (PyList_CheckExact(source) || PyTuple_CheckExact(source)) {
-            PyOwned fast(PySequence_Fast(source, "must assign iterable to extended slice"));
-            if (!fast)
+            PyOwned items(fn_protocol_stable_items(source));
+            if (!items)
                 return -1;
-            Py_ssize_t given = PySequence_Fast_GET_SIZE(fast.get());
+            Py_ssize_t given = PyTuple_GET_SIZE(items.get());
             if (given != count)
                 return raise_size_mismatch(given, count);
             for (Py_ssize_t i = 0; i < count; ++i) {
-                if (store_no_check(self, start + i * step, PySequence_Fast_GET_ITEM(fast.get(), i)) < 0)
+                if (store_no_check(self, start + i * step, PyTuple_GET_ITEM(items.get(), i)) < 0)
                     return -1;
             }
             return 0;
@@ -302,10 +319,13 @@ struct ListOps {
 
     static int mp_ssubscript(PyObject* self, PyObject* key, PyObject* value)
     {
+        Py_ssize_t index = 0;
+        int from_start = position_from_start(key, &index);
+        if (from_start != 0)
+            return from_start < 0 ? -1 : sq_ssitem(self, index, value);
         Py_ssize_t length = Traits::length(self);
         if (length < 0)
             return -1;
-        Py_ssize_t index = 0;
         int is_index = index_key(key, length, &index);
         if (is_index < 0)
             return -1;
@@ -412,14 +432,14 @@ struct ListOps {
                 Py_RETURN_NONE;
         }
         if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-            PyOwned fast(PySequence_Fast(other, "argument must be iterable"));
-            if (!fast)
+            PyOwned items(fn_protocol_stable_items(other));
+            if (!items)
                 return nullptr;
-            Py_ssize_t size = PySequence_Fast_GET_SIZE(fast.get());
+            Py_ssize_t size = PyTuple_GET_SIZE(items.get());
             if (!Traits::reserve(self, size))
                 return nullptr;
             for (Py_ssize_t i = 0; i < size; ++i) {
-                if (append_one(self, PySequence_Fast_GET_ITEM(fast.get(), i)) < 0)
+                if (append_one(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
                     return nullptr;
             }
             Py_RETURN_NONE;

@@ -11,6 +11,7 @@ namespace {
 
 // Kinds of the `object` values the host writes.
 constexpr int32_t kRefHandle = 0;
+constexpr int32_t kStructHandle = 1;
 constexpr int32_t kStr = 2;
 constexpr int32_t kBool = 4;
 constexpr int32_t kInt = 5;
@@ -189,6 +190,9 @@ Boxed Boxed::from_variant(const VariantValue* value)
         if (value->value)
             throw_managed("System.NotSupportedException", "managed objects are not kept in these collections.");
         return b;
+    case kStructHandle:
+        // A handle, not a Python object: a boxed value type is no more kept than a reference.
+        throw_managed("System.NotSupportedException", "managed objects are not kept in these collections.");
     case kInt:
     {
         b.kind_ = Int;

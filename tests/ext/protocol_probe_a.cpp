@@ -161,15 +161,21 @@ PyObject* probe_list_from_iterator(PyObject*, PyObject* iterator)
     return wrap(reinterpret_cast<FromPyIteratorFn>(g_fixtures[kFromPyIterator])(iterator), &wrpPye_tyds_IListWrapper);
 }
 
+// new_object([type[, kind]]): a plain managed object wrapped in `type` (ProbeObject) with the
+// wrapper's kind word set to `kind` (0 a reference, 1 a value type).
 PyObject* probe_new_object(PyObject*, PyObject* args)
 {
     PyObject* type = nullptr;
-    if (!require_started() || !PyArg_ParseTuple(args, "|O", &type))
+    int kind = 0;
+    if (!require_started() || !PyArg_ParseTuple(args, "|Oi", &type, &kind))
         return nullptr;
     PyTypeObject* as = type_arg(type, &ProbeObjectType);
     if (!as)
         return nullptr;
-    return wrap(reinterpret_cast<NewObjectFn>(g_fixtures[kNewObject])(), as);
+    PyObject* made = wrap(reinterpret_cast<NewObjectFn>(g_fixtures[kNewObject])(), as);
+    if (made && fn_has_wrapper_layout(Py_TYPE(made)))
+        reinterpret_cast<PySealTpObject*>(made)->kind = kind;
+    return made;
 }
 
 // rewrap(wrapper, type): a second wrapper, on its own ticket, of the same managed object.
