@@ -4,7 +4,9 @@
 #include "class_casts.h"
 #include "iterator_types.h"
 #include "list_ops.h"
-#include "protocol_frame.h"
+#include "protocol_converters.h"
+#include "protocol_gates.h"
+#include "protocol_slots.h"
 #include "protocol_hosts.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // What the wrapper types of managed classes (arrays, array lists, collection bases, streams)
-// add to the protocol frame: their hosts take the object's handle in "btp_IsAssignable" and
+// add to the cast built-ins and converters of the interface types: their hosts take the object's handle in "btp_IsAssignable" and
 // "btp_CastAs" and have "btp_ReInterpretObj"; their converters accept Python collections.
 // `Traits` derives from PyShClassCastCalls<Host> and gives `type()`, `state()` (the type's
 // PyHostState) and `build_name` (the converter's TypeError text).
@@ -16,14 +16,15 @@
 #include "exchange_host.h"
 #include "host_state.h"
 #include "object_marshal.h"
-#include "protocol_frame.h"
+#include "protocol_casts.h"
+#include "protocol_converters.h"
 #include "sysobj_translate.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
 namespace class_casts {
 
-// The frame's gate over the type's state: true with the TypeError raised.
+// The gate over the type's state: true with the TypeError raised.
 template <typename Traits>
 bool gate()
 {
@@ -44,8 +45,9 @@ PyObject* wrap_owned(void* handle)
     return self;
 }
 
-// Steps 1 to 3 of the parameter converters: 1 converted, 0 failed (error set), -1 not a
-// managed object (nothing set; the caller goes on).
+// The managed-object tests that open every parameter converter (None, an instance of the type
+// or a subtype, a foreign wrapper the host finds assignable): 1 converted, 0 failed (error
+// set), -1 not a managed object (nothing set; the caller goes on to the Python collections).
 template <typename Traits>
 int param_managed(PyObject* obj, VariantArg* out)
 {

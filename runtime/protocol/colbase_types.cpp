@@ -5,7 +5,9 @@
 #include "collection_types.h"
 #include "iterator_types.h"
 #include "list_types.h"
+#include "protocol_gates.h"
 #include "protocol_hosts.h"
+#include "protocol_slots.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 #include "collection_types.h"
 
 #include "iterator_types.h"
-#include "protocol_frame.h"
+#include "object_marshal.h"
+#include "interface_types.h"
+#include "protocol_slots.h"
+#include "protocol_type_template.h"
 #include "py_owned.h"
 
 namespace {

@@ -40,7 +40,7 @@ PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
 // A new list of the object's items repeated `count` times (empty for a count below 1).
 PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own);
 
-// A collection or list type object: the frame's template with the iteration slot, the sequence
+// A collection or list type object: the protocol type template with the iteration slot, the sequence
 // and mapping slots (mapping may be null) and the properties.
 PyTypeObject fn_protocol_sequence_type(const char* name, newfunc tp_new, PyMethodDef* methods,
                                        PySequenceMethods* sequence, PyMappingMethods* mapping, PyGetSetDef* getset);

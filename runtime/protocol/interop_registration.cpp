@@ -4,7 +4,7 @@
 #include "arraylist_types.h"
 #include "buffer_view.h"
 #include "colbase_types.h"
-#include "protocol_frame.h"
+#include "interface_types.h"
 #include "stream_wrapper.h"
 #include "module_support.h"
 #include "type_registration.h"

@@ -1,6 +1,9 @@
 #include "iterator_types.h"
 
-#include "protocol_frame.h"
+#include "interface_types.h"
+#include "protocol_converters.h"
+#include "protocol_slots.h"
+#include "protocol_type_template.h"
 #include "py_owned.h"
 
 PyObject* wrpPye_bltp_iter_iter(PyObject* self)

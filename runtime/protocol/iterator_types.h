@@ -10,5 +10,6 @@
 
 PyObject* wrpPye_bltp_iter_iter(PyObject* self);
 PyObject* wrpPye_bltp_iter_iternext(PyObject* self);
-// A new `_IterWrapper` (or the Python object the managed side lends), or null with an error.
+// A new `_IterWrapper`, the Python iterator the managed side lends, or the iterator of the
+// Python iterable it lends; null with an error.
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self);

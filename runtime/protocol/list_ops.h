@@ -22,7 +22,7 @@
 #include "arg_checks.h"
 #include "collection_types.h"
 #include "object_marshal.h"
-#include "protocol_frame.h"
+#include "protocol_converters.h"
 #include "py_owned.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"

@@ -3,7 +3,8 @@
 #include "collection_types.h"
 #include "iterator_types.h"
 #include "list_ops.h"
-#include "protocol_frame.h"
+#include "interface_types.h"
+#include "protocol_slots.h"
 
 namespace {
 

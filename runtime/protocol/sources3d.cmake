@@ -1,6 +1,11 @@
 set(SOURCES
   protocol_hosts.cpp
-  protocol_frame.cpp
+  protocol_gates.cpp
+  protocol_slots.cpp
+  protocol_type_template.cpp
+  protocol_casts.cpp
+  protocol_converters.cpp
+  disposable_types.cpp
   iterator_types.cpp
   collection_types.cpp
   list_types.cpp

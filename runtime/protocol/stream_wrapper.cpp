@@ -5,10 +5,12 @@
 #include "arg_checks.h"
 #include "base_slots.h"
 #include "class_casts.h"
+#include "disposable_types.h"
 #include "error_raisers.h"
 #include "interned_ids.h"
 #include "object_host.h"
 #include "protocol_hosts.h"
+#include "protocol_slots.h"
 #include "py_owned.h"
 #include "scalar_convert.h"
 

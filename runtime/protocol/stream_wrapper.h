@@ -11,7 +11,9 @@
 #include <string>
 
 #include "host_state.h"
-#include "protocol_frame.h"
+#include "protocol_casts.h"
+#include "protocol_gates.h"
+#include "protocol_hosts.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 

@@ -8,7 +8,10 @@
 
 #include "exchange_host.h"
 #include "interned_ids.h"
-#include "protocol_frame.h"
+#include "interface_types.h"
+#include "protocol_converters.h"
+#include "protocol_gates.h"
+#include "protocol_type_template.h"
 #include "protocol_hosts.h"
 #include "protocol_probe_support.h"
 #include "type_registration.h"
