@@ -198,3 +198,52 @@ def test_argument_refcounts_unchanged():
     s.close()
     del s
     assert (sys.getrefcount(data), sys.getrefcount(target)) == before
+
+
+# --- an argument's __buffer__ that uses the stream ---
+
+needs_buffer_method = pytest.mark.skipif(sys.version_info < (3, 12), reason="__buffer__ needs Python 3.12")
+
+
+class Exporter:
+    """A bytes-like object whose __buffer__ runs `action` before lending its own bytearray."""
+
+    def __init__(self, action, size=4):
+        self.action = action
+        self.data = bytearray(size)
+
+    def __buffer__(self, flags):
+        self.action()
+        return memoryview(self.data)
+
+
+@needs_buffer_method
+@pytest.mark.parametrize("method, mode", [("write", "w"), ("readinto", "r")])
+def test_argument_that_closes_the_stream(method, mode):
+    # The stream holds the only reference to its bytearray: closing frees it.
+    s = BytesAsStream(bytearray(b"abcdefgh"), mode)
+    with pytest.raises(ValueError, match="I/O operation on closed stream"):
+        getattr(s, method)(Exporter(s.close))
+
+
+@needs_buffer_method
+def test_argument_that_reinitialises_the_stream():
+    s = BytesAsStream(bytearray(b"abcdefgh"), "rw")
+    with pytest.raises(ValueError, match="Stream does not support writing"):
+        s.write(Exporter(lambda: s.__init__(b"xyz")))
+    s = BytesAsStream(bytearray(b"abcdefgh"), "rw")
+    with pytest.raises(ValueError, match="Stream does not support reading"):
+        s.readinto(Exporter(lambda: s.__init__(bytearray(2), "w")))
+    s = BytesAsStream(b"old data")
+    target = Exporter(lambda: s.__init__(b"new"))
+    assert s.readinto(target) == 3 and target.data == b"new\0"
+
+
+@needs_buffer_method
+def test_constructor_argument_that_reinitialises_the_stream():
+    s = BytesAsStream(b"abc")
+    inner = bytearray(b"zz")
+    s.__init__(Exporter(lambda: s.__init__(inner, "w"), size=3))
+    # The outer construction wins whole: its read-only mode over its own buffer.
+    assert (s.readable(), s.writable(), s.read()) == (True, False, bytes(3))
+    inner.extend(b"!")  # the inner construction's buffer was given back

@@ -5,6 +5,8 @@ import io
 import os
 import sys
 import tempfile
+import threading
+import time
 
 import pytest
 
@@ -268,6 +270,99 @@ def case_lent_memory_cannot_be_reached_after_the_call():
     assert over.read(4) == b"xy"
     raises(ValueError, memoryview, Keeper.kept, match="released")
     Keeper.kept = None
+
+
+class PlainFile(io.RawIOBase):
+    """A Python file written the ordinary way (len() and slice assignment of what it is lent);
+    `pause` makes each method give other threads a chance to run."""
+
+    def __init__(self, data=b"", pause=False):
+        self.data = bytearray(data)
+        self.pos = 0
+        self.pause = pause
+
+    def _maybe_pause(self):
+        if self.pause:
+            time.sleep(0)
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, b):
+        self._maybe_pause()
+        chunk = self.data[self.pos:self.pos + len(b)]
+        b[:len(chunk)] = chunk
+        self._maybe_pause()
+        self.pos += len(chunk)
+        return len(chunk)
+
+    def write(self, b):
+        self.data[self.pos:self.pos + len(b)] = b
+        self.pos += len(b)
+        return len(b)
+
+    def seek(self, offset, whence=0):
+        self._maybe_pause()
+        self.pos = max(0, [0, self.pos, len(self.data)][whence] + offset)
+        return self.pos
+
+    def tell(self):
+        return self.pos
+
+
+def case_plain_python_file_under_a_managed_stream():
+    p = probe()
+    over = p.stream_over(PlainFile(b"one\ntwo\nthree"))
+    assert over.readline() == b"one\n"
+    assert list(over) == [b"two\n", b"three"]
+    target = PlainFile()
+    assert p.copy_stream(stream(b"copied through slices"), target, 5) == 21
+    assert bytes(target.data) == b"copied through slices"
+
+
+def case_threads_reading_lines_see_each_line_once():
+    lines = [b"line %d\n" % i for i in range(400)]
+    over = probe().stream_over(PlainFile(b"".join(lines), pause=True))
+    seen = []
+    failures = []
+
+    def reader():
+        try:
+            for line in iter(over.readline, b""):
+                seen.append(line)
+        except BaseException as error:  # reported below
+            failures.append(error)
+
+    switch = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)
+    try:
+        threads = [threading.Thread(target=reader) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+    finally:
+        sys.setswitchinterval(switch)
+    assert failures == []
+    assert sorted(seen) == sorted(lines) and len(seen) == len(lines)
+
+
+def case_reentrant_use_from_the_file_is_refused():
+    class Reentrant(PlainFile):
+        def readinto(self, b):
+            return over.tell()  # the stream that is calling this file
+
+    over = probe().stream_over(Reentrant(b"abc"))
+    error = raises(RuntimeError, over.read, 2, match="readinto failed in Python")
+    assert "RuntimeError: reentrant call inside" in str(error)
+    assert over.tell() == 0  # the lock was given back
+    del over  # the file's method holds the stream through this cell
 
 
 def case_converter_kinds():

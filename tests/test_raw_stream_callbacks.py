@@ -145,7 +145,46 @@ def test_write_lends_read_only_memory():
     check_error(error, TypeError)
 
 
-# --- the lent memory never outlives its call ---
+# --- what the file is lent ---
+
+class Plain(io.RawIOBase):
+    """A file written the ordinary way: len() and slice assignment of what it is lent."""
+
+    def __init__(self, data=b""):
+        self.data = data
+        self.pos = 0
+        self.out = bytearray()
+        self.lent = []
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def readinto(self, b):
+        self.lent.append((type(b), b.format, b.readonly, len(b)))
+        chunk = self.data[self.pos:self.pos + len(b)]
+        b[:len(chunk)] = chunk
+        self.pos += len(chunk)
+        return len(chunk)
+
+    def write(self, b):
+        self.lent.append((type(b), b.format, b.readonly, len(b)))
+        self.out += b[:len(b)]
+        return len(b)
+
+
+def test_lent_object_is_a_memoryview_as_io_lends():
+    f = Plain(b"abcdef")
+    assert probe.raw_read(f, 4) == (4, b"abcd", None)
+    assert probe.raw_call("readbyte", f) == (ord("e"), None)
+    assert probe.raw_write(f, b"xyz") == (3, None)
+    assert probe.raw_write_byte(f, 0x21) == (1, None)
+    assert f.out == b"xyz!"
+    assert f.lent == [(memoryview, "B", False, 4), (memoryview, "B", False, 1),
+                      (memoryview, "B", True, 3), (memoryview, "B", True, 1)]
+
 
 def keep_view(raw):
     def method(b):
@@ -159,32 +198,44 @@ def keep_view(raw):
     lambda s: probe.raw_read(s, 8),
     lambda s: probe.raw_call("readbyte", s),
 ])
-def test_kept_view_is_revoked(call):
+def test_kept_view_is_released(call):
     stream = Raw()
     stream.write = stream.readinto = keep_view(stream)
     assert call(stream)[-1] is None
     view = stream.kept[-1]
-    with pytest.raises(ValueError, match="released buffer view"):
+    with pytest.raises(ValueError, match="released"):
         memoryview(view)
     with pytest.raises(ValueError):
         bytes(view)
 
 
 @pytest.mark.parametrize("method", ["write", "readinto"])
-def test_buffer_held_after_the_call_is_a_failure(method):
+def test_views_kept_beyond_the_call_never_reach_the_lent_memory(method):
+    """Views taken from the lent object survive its release. The probe's memory is poisoned and
+    freed after the call, so a view reaching it would be a use after free; they reach a copy."""
     stream = Raw()
     held = []
-    setattr(stream, method, lambda b: (held.append(memoryview(b)), 0)[1])
-    result = probe.raw_write(stream, b"abc") if method == "write" else probe.raw_read(stream, 3)
-    rc, error = result[0], result[-1]
-    assert rc == -1
-    check_error(error, BufferError)
-    # The held view points at memory that is gone: drop it unread.
+
+    def keep(b):
+        held.extend([memoryview(b), b[1:]])
+        if not b.readonly:
+            b[:3] = b"abc"
+        return 3
+
+    setattr(stream, method, keep)
+    if method == "write":
+        assert probe.raw_write(stream, b"abcdef") == (3, None)
+    else:
+        assert probe.raw_read(stream, 6) == (3, b"abc\xaa\xaa\xaa", None)
+    assert bytes(held[0])[:3] == b"abc" and bytes(held[1])[:2] == b"bc"
+    if method == "readinto":
+        held[0][:] = b"z" * 6
+        held[1][0] = 0
     held.clear()
 
 
 @pytest.mark.parametrize("method", ["write", "readinto"])
-def test_buffer_left_in_a_failed_frame_is_given_back(method):
+def test_failing_call_with_a_view_in_hand_reports_its_own_error(method):
     def failing(b):
         m = memoryview(b)
         raise KeyError("failed with a view in hand")
@@ -192,24 +243,9 @@ def test_buffer_left_in_a_failed_frame_is_given_back(method):
     stream = Raw()
     setattr(stream, method, failing)
     result = probe.raw_write(stream, b"abc") if method == "write" else probe.raw_read(stream, 3)
-    rc, error = result[0], result[-1]
-    assert rc == -1
-    check_error(error, KeyError)  # the call's own error, not a broken loan
-    frames = []
-    tb = error.__traceback__
-    while tb is not None:
-        frames.append(tb.tb_frame)
-        tb = tb.tb_next
-    assert frames and all("m" not in frame.f_locals for frame in frames)
-
-
-def test_view_type_cannot_be_made_from_python():
-    stream = Raw()
-    stream.write = keep_view(stream)
-    probe.raw_write(stream, b"x")
-    with pytest.raises(TypeError):
-        type(stream.kept[0])()
-    assert type(stream.kept[0]).__name__ == "_ShlBufferView"
+    assert result[0] == -1
+    check_error(result[-1], KeyError)
+    assert result[-1].__context__ is None
 
 
 # --- read ---

@@ -44,12 +44,16 @@ bool check_writable(Self* self)
     return true;
 }
 
+// The state changes before the release: an exporter's __release_buffer__ can run Python code
+// that uses or initialises this stream again, and must find it closed.
 void release_buffer(Self* self)
 {
-    if (self->has_buffer && !self->closed)
-        PyBuffer_Release(&self->buffer_view);
+    const bool held = self->has_buffer && !self->closed;
+    Py_buffer view = self->buffer_view;
     self->has_buffer = 0;
     self->closed = 1;
+    if (held)
+        PyBuffer_Release(&view);
 }
 
 PyObject* read_bytes(Self* self, Py_ssize_t count)
@@ -83,7 +87,7 @@ PyObject* bas_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
     return reinterpret_cast<PyObject*>(self);
 }
 
-bool parse_mode(Self* self, PyObject* mode)
+bool parse_mode(PyObject* mode, int32_t* readable, int32_t* writable)
 {
     if (!PyType_HasFeature(Py_TYPE(mode), Py_TPFLAGS_UNICODE_SUBCLASS)) {
         PyErr_Format(PyExc_TypeError, "BytesAsStream() argument 'mode' must be str, not '%s'",
@@ -100,7 +104,7 @@ bool parse_mode(Self* self, PyObject* mode)
     }
     bool valid = size > 0;
     for (Py_ssize_t i = 0; valid && i < size; ++i) {
-        int32_t* flag = text[i] == 'w' ? &self->writable : text[i] == 'r' ? &self->readable : nullptr;
+        int32_t* flag = text[i] == 'w' ? writable : text[i] == 'r' ? readable : nullptr;
         if (!flag || *flag)
             valid = false;
         else
@@ -129,16 +133,33 @@ int bas_init(PyObject* obj, PyObject* args, PyObject* kwargs)
 
     PyObject* data = PyTuple_GET_ITEM(args, 0);
     PyObject* mode = given == 2 ? PyTuple_GET_ITEM(args, 1) : Py_None;
+    int32_t readable = 0;
+    int32_t writable = 0;
     if (mode == Py_None)
-        self->readable = 1;
-    else if (!parse_mode(self, mode))
+        readable = 1;
+    else if (!parse_mode(mode, &readable, &writable))
         return -1;
 
-    int flags = self->writable ? PyBUF_WRITABLE : PyBUF_SIMPLE;
-    if (!fn_get_contiguous_buffer(data, &self->buffer_view, flags,
+    // The mode and the buffer are installed together after the acquisition: the argument's
+    // __buffer__ can run Python code that initialises this stream again, and neither its
+    // buffer nor its mode may survive beside the ones acquired here.
+    Py_buffer acquired;
+    if (!fn_get_contiguous_buffer(data, &acquired, writable ? PyBUF_WRITABLE : PyBUF_SIMPLE,
                                  "BytesAsStream() argument must be read-write bytes-like object, not '%s'",
-                                 "BytesAsStream() argument must be read-write contiguous buffer, not '%s'"))
+                                 "BytesAsStream() argument must be read-write contiguous buffer, not '%s'")) {
+        if (self->has_buffer) {
+            PyObject *type, *value, *traceback;
+            PyErr_Fetch(&type, &value, &traceback);
+            release_buffer(self);
+            PyErr_Restore(type, value, traceback);
+        }
         return -1;
+    }
+    release_buffer(self);
+    self->buffer_view = acquired;
+    self->readable = readable;
+    self->writable = writable;
+    self->pos = 0;
     self->has_buffer = 1;
     self->closed = 0;
     return 0;
@@ -285,6 +306,11 @@ PyObject* bas_readinto(PyObject* obj, PyObject* target)
                                  "readinto argument must be read-write bytes-like object, not '%s'",
                                  "readinto argument must be read-write contiguous buffer, not '%s'"))
         return nullptr;
+    // The target's __buffer__ may have closed or re-initialised this stream.
+    if (!check_readable(self)) {
+        PyBuffer_Release(&view);
+        return nullptr;
+    }
     Py_ssize_t left = remaining(self);
     Py_ssize_t count = view.len < left ? view.len : left;
     // memmove: the target may be the stream's own buffer.
@@ -303,6 +329,11 @@ PyObject* bas_write(PyObject* obj, PyObject* source)
     if (!fn_get_contiguous_buffer(source, &view, PyBUF_SIMPLE, "write argument must be bytes-like object, not '%s'",
                                  "write argument must be contiguous buffer, not '%s'"))
         return nullptr;
+    // The source's __buffer__ may have closed or re-initialised this stream.
+    if (!check_writable(self)) {
+        PyBuffer_Release(&view);
+        return nullptr;
+    }
     Py_ssize_t left = remaining(self);
     Py_ssize_t count = view.len < left ? view.len : left;
     memmove(static_cast<char*>(self->buffer_view.buf) + self->pos, view.buf, static_cast<size_t>(count));

@@ -1,7 +1,6 @@
 #include "buffer_view.h"
 
-#include "error_raisers.h"
-#include "py_owned.h"
+#include <cstring>
 
 namespace {
 
@@ -12,8 +11,15 @@ PyShlBufferView* as_view(PyObject* obj)
 
 PyBufferProcs wrpPye_tybp_ShlBufferView = {
     wrpPye_blpt_shl_buffer_getbuffer,
-    wrpPye_blpt_shl_buffer_releasebuffer,
+    nullptr,
 };
+
+// Runs only once no buffer of the view is out: each buffer holds a reference to it.
+void view_dealloc(PyObject* obj)
+{
+    PyMem_Free(as_view(obj)->data);
+    Py_TYPE(obj)->tp_free(obj);
+}
 
 PyTypeObject make_type()
 {
@@ -21,71 +27,53 @@ PyTypeObject make_type()
     type.tp_name = "velmor.polyra._loomix._interop._ShlBufferView";
     type.tp_basicsize = sizeof(PyShlBufferView);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
+    type.tp_dealloc = view_dealloc;
     type.tp_as_buffer = &wrpPye_tybp_ShlBufferView;
     // No tp_new: Python code cannot make one.
     return type;
-}
-
-// A call that raised can leave buffers of the view in the locals of its frames, which its
-// traceback keeps alive; clearing those finished frames gives the buffers back before the
-// memory goes. A frame that refuses to clear is left as it is.
-void clear_frames_of_pending_error()
-{
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyOwned step(traceback);
-    Py_XINCREF(traceback);
-    while (step && step.get() != Py_None) {
-        PyOwned frame(PyObject_GetAttrString(step.get(), "tb_frame"));
-        PyOwned cleared(frame ? PyObject_CallMethod(frame.get(), "clear", nullptr) : nullptr);
-        if (!cleared)
-            PyErr_Clear();
-        step.reset(PyObject_GetAttrString(step.get(), "tb_next"));
-        if (!step)
-            PyErr_Clear();
-    }
-    PyErr_Restore(type, value, traceback);
 }
 
 }  // namespace
 
 PyTypeObject wrpPye_tyds_ShlBufferView = make_type();
 
-PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly)
+PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t readonly)
 {
-    if (length < 0 || (data == nullptr && length > 0)) {
+    if (length < 0 || static_cast<uint64_t>(length) > static_cast<uint64_t>(PY_SSIZE_T_MAX)) {
         PyErr_Format(PyExc_ValueError, "invalid memory block to lend (%lld bytes)", static_cast<long long>(length));
         return nullptr;
     }
     if (!PyType_HasFeature(&wrpPye_tyds_ShlBufferView, Py_TPFLAGS_READY) &&
         PyType_Ready(&wrpPye_tyds_ShlBufferView) < 0)
         return nullptr;
+    // One byte at least, so that an empty view still has memory of its own.
+    void* copy = data ? PyMem_Malloc(length > 0 ? static_cast<size_t>(length) : 1)
+                      : PyMem_Calloc(length > 0 ? static_cast<size_t>(length) : 1, 1);
+    if (copy == nullptr)
+        return PyErr_NoMemory();
+    if (data && length > 0)
+        std::memcpy(copy, data, static_cast<size_t>(length));
     PyObject* obj = PyType_GenericAlloc(&wrpPye_tyds_ShlBufferView, 0);
-    if (obj == nullptr)
+    if (obj == nullptr) {
+        PyMem_Free(copy);
         return nullptr;
+    }
     PyShlBufferView* view = as_view(obj);
-    view->data = data;
+    view->data = copy;
     view->length = length;
     view->readonly = readonly != 0 ? 1 : 0;
     view->released = 0;
-    view->exports = 0;
     return obj;
+}
+
+void* fn_shlbuffer_view_data(PyObject* obj)
+{
+    return as_view(obj)->data;
 }
 
 int fn_release_shlbuffer_view(PyObject* obj)
 {
-    PyShlBufferView* view = as_view(obj);
-    view->data = nullptr;
-    view->length = 0;
-    view->released = 1;
-    if (view->exports > 0 && PyErr_Occurred())
-        clear_frames_of_pending_error();
-    if (view->exports > 0) {
-        // The holder's pointer cannot be taken back; the loan is reported as broken.
-        PyShlErr_ChainFormat(PyExc_BufferError, "%zd buffer(s) of the lent memory still held after the call",
-                             view->exports);
-        return -1;
-    }
+    as_view(obj)->released = 1;
     return 0;
 }
 
@@ -97,13 +85,5 @@ int wrpPye_blpt_shl_buffer_getbuffer(PyObject* obj, Py_buffer* buffer, int flags
         PyErr_SetString(PyExc_ValueError, "operation forbidden on released buffer view");
         return -1;
     }
-    if (PyBuffer_FillInfo(buffer, obj, view->data, static_cast<Py_ssize_t>(view->length), view->readonly, flags) < 0)
-        return -1;
-    ++view->exports;
-    return 0;
-}
-
-void wrpPye_blpt_shl_buffer_releasebuffer(PyObject* obj, Py_buffer*)
-{
-    --as_view(obj)->exports;
+    return PyBuffer_FillInfo(buffer, obj, view->data, static_cast<Py_ssize_t>(view->length), view->readonly, flags);
 }

@@ -1,7 +1,7 @@
-// `_ShlBufferView`: lends native memory to Python code for the span of one call, through the
-// buffer protocol and without a copy. The memory belongs to the lender; the lender ends the
-// loan with fn_release_shlbuffer_view before that memory goes away, after which the view
-// exports nothing, so a view that Python code kept can never reach the memory again.
+// `_ShlBufferView`: lends bytes to Python code through the buffer protocol for the span of
+// one call. Python code can keep a buffer of whatever it is given beyond the call, so the
+// view holds its own copy of the lent bytes and frees it only when the last buffer of it is
+// gone; ending the loan makes the view refuse every later buffer request.
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN
@@ -13,26 +13,25 @@
 
 struct PyShlBufferView {
     PyObject_HEAD
-    void* data;        // the lent memory, not owned; null once the loan has ended
-    int64_t length;    // bytes
-    int32_t readonly;  // 1: may only be read (lent to write); 0: may be written (to readinto)
-    int32_t released;  // 1 once the loan has ended
-    Py_ssize_t exports;  // buffers handed out and not yet released
+    void* data;          // the view's own copy of the lent bytes, freed with the view
+    int64_t length;      // bytes
+    int32_t readonly;    // 1: may only be read (lent to write); 0: may be written (to readinto)
+    int32_t released;    // 1 once the loan has ended
 };
 
 extern PyTypeObject wrpPye_tyds_ShlBufferView;
 
-// A new view over (data, length, readonly), or null with the error set. The type is made
-// ready on first use. A negative length, or no memory behind a non-empty length, is refused.
-PyObject* fn_create_shlbuffer_view(void* data, int64_t length, int32_t readonly);
+// A new view over a copy of (data, length), zero-filled when data is null, or null with the
+// error set. The type is made ready on first use. A negative length is refused.
+PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t readonly);
 
-// Ends the loan: the view forgets the memory and refuses every later buffer request. When
-// buffers are still out and an error is pending, the finished frames of its traceback are
-// cleared first, since their locals may hold them. 0, or -1 with BufferError (chained onto any
-// pending error) when Python code still holds a buffer of the memory, which the lender must
-// then treat as a failed call.
+// The view's bytes, where a writable view's reader finds what Python code wrote.
+void* fn_shlbuffer_view_data(PyObject* view);
+
+// Ends the loan: the view refuses every later buffer request with ValueError "operation
+// forbidden on released buffer view". Buffers already handed out stay valid (they keep the
+// view and its bytes alive) and never reach the lender's memory. Returns 0.
 int fn_release_shlbuffer_view(PyObject* view);
 
-// The buffer slots.
+// The get-buffer slot (there is no release slot: a buffer's reference keeps the bytes alive).
 int wrpPye_blpt_shl_buffer_getbuffer(PyObject* view, Py_buffer* buffer, int flags);
-void wrpPye_blpt_shl_buffer_releasebuffer(PyObject* view, Py_buffer* buffer);

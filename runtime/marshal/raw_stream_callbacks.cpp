@@ -1,6 +1,7 @@
 #include "raw_stream_callbacks.h"
 
-#include "buffer_view.h"
+#include <cstring>
+
 #include "error_raisers.h"
 #include "interned_ids.h"
 #include "py_owned.h"
@@ -8,16 +9,71 @@
 
 namespace {
 
-// method(view over the memory); the loan ends before this returns, whatever the method did.
-PyObject* call_with_view(PyObject* file, PyObject* method, const void* data, int32_t length, int32_t readonly)
+// Ends the loan of a lent memoryview, so that a view kept by the file refuses later use. The
+// file may hold a buffer of it, which makes the release fail; the memory is Python's own, so
+// that is harmless and the failure is dropped. A pending error of the call is kept.
+void end_loan(PyObject* view)
 {
-    PyOwned view(fn_create_shlbuffer_view(const_cast<void*>(data), length, readonly));
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyOwned released(PyObject_CallMethod(view, "release", nullptr));
+    if (!released)
+        PyErr_Clear();
+    PyErr_Restore(type, value, traceback);
+}
+
+// method(memoryview over `owner`). Python code can keep what it is given, or views of it, beyond
+// the call, so it is lent memory that Python owns (a copy), never the managed side's, and gets
+// a memoryview, the bytes-like object io lends to raw files (len, slicing, item assignment).
+PyObject* call_with_view(PyObject* file, PyObject* method, PyObject* owner)
+{
+    PyOwned view(PyMemoryView_FromObject(owner));
     if (!view)
         return nullptr;
-    PyOwned result(PyObject_CallMethodObjArgs(file, method, view.get(), nullptr));
-    if (fn_release_shlbuffer_view(view.get()) < 0)
+    PyObject* result = PyObject_CallMethodObjArgs(file, method, view.get(), nullptr);
+    end_loan(view.get());
+    return result;
+}
+
+// A negative length, or no memory behind a non-empty one, is a managed caller's fault.
+bool lendable(const void* memory, int32_t length)
+{
+    if (length >= 0 && (memory != nullptr || length == 0))
+        return true;
+    PyErr_Format(PyExc_ValueError, "invalid memory block to lend (%d bytes)", length);
+    return false;
+}
+
+// "write" with a read-only copy of the managed bytes.
+PyObject* call_write(PyObject* file, const void* data, int32_t length)
+{
+    if (!lendable(data, length))
         return nullptr;
-    return result.release();
+    PyOwned copy(PyBytes_FromStringAndSize(static_cast<const char*>(data), length));
+    return copy ? call_with_view(file, PyWrpIdRawIo_Write, copy.get()) : nullptr;
+}
+
+// "readinto" with a zeroed bytearray of `length` bytes, handed back in `*into` for the copy out.
+PyObject* call_readinto(PyObject* file, const void* buffer, int32_t length, PyOwned* into)
+{
+    if (!lendable(buffer, length))
+        return nullptr;
+    into->reset(PyByteArray_FromStringAndSize(nullptr, length));
+    if (!*into)
+        return nullptr;
+    if (length > 0)
+        std::memset(PyByteArray_AS_STRING(into->get()), 0, static_cast<size_t>(length));
+    return call_with_view(file, PyWrpIdRawIo_ReadInto, into->get());
+}
+
+// Copies the `count` bytes the file read into the managed buffer. Python code can have run
+// since the loan ended (the count's conversion), so the bytearray's present size bounds it.
+void copy_out(PyObject* from, void* buffer, int32_t count)
+{
+    const Py_ssize_t size = PyByteArray_GET_SIZE(from);
+    const Py_ssize_t n = count < size ? count : size;
+    if (n > 0)
+        std::memcpy(buffer, PyByteArray_AS_STRING(from), static_cast<size_t>(n));
 }
 
 // The count a write or readinto reported: 0 for None, else an int32 from 0 to `length`.
@@ -81,7 +137,8 @@ int32_t capability(PyObject* file, PyObject* method)
     return bool_call(file, method);
 }
 
-// Steps 2 to 5 of the length: -2 not seekable, 0 with the end in `end`, -1 failure.
+// The end found by seeking there from the current position and back: 0 with the end in
+// `end`, -2 not seekable, -1 failure.
 int64_t seek_to_end_and_back(PyObject* file, int64_t* end)
 {
     const int seekable = bool_call(file, PyWrpIdRawIo_Seekable);
@@ -108,7 +165,7 @@ int64_t seek_to_end_and_back(PyObject* file, int64_t* end)
 
 int32_t fn_clbk_rawio_write(PyObject* file, const void* data, int32_t length)
 {
-    PyOwned result(call_with_view(file, PyWrpIdRawIo_Write, data, length, 1));
+    PyOwned result(call_write(file, data, length));
     if (!result)
         return -1;
     return count_of(result.get(), length, "write");
@@ -122,16 +179,21 @@ int32_t fn_clbk_rawio_write_byte(PyObject* file, uint8_t byte)
 
 int32_t fn_clbk_rawio_read(PyObject* file, void* buffer, int32_t length)
 {
-    PyOwned result(call_with_view(file, PyWrpIdRawIo_ReadInto, buffer, length, 0));
+    PyOwned into;
+    PyOwned result(call_readinto(file, buffer, length, &into));
     if (!result)
         return -1;
-    return count_of(result.get(), length, "readinto");
+    const int32_t count = count_of(result.get(), length, "readinto");
+    if (count > 0)
+        copy_out(into.get(), buffer, count);
+    return count;
 }
 
 int32_t fn_clbk_rawio_readbyte(PyObject* file)
 {
     uint8_t local = 0;
-    PyOwned result(call_with_view(file, PyWrpIdRawIo_ReadInto, &local, 1, 0));
+    PyOwned into;
+    PyOwned result(call_readinto(file, &local, 1, &into));
     if (!result)
         return -2;
     if (result.get() == Py_None) {
@@ -141,7 +203,10 @@ int32_t fn_clbk_rawio_readbyte(PyObject* file)
     const int32_t count = count_of(result.get(), 1, "readinto");
     if (count < 0)
         return -2;
-    return count == 0 ? -1 : local;
+    if (count == 0)
+        return -1;
+    copy_out(into.get(), &local, 1);
+    return local;
 }
 
 int64_t fn_clbk_rawio_seek(PyObject* file, int64_t offset, int32_t whence)

@@ -1,7 +1,8 @@
 // The raw stream callbacks (the managed side's `rawio` table): a managed stream of the managed
-// side's own drives a Python binary file object through them. The file object is borrowed;
-// memory is lent to it through `_ShlBufferView`s for the span of one method call. Failures
-// return -1 (readbyte -2) with the Python exception set.
+// side's own drives a Python binary file object through them. The file object is borrowed.
+// "write" and "readinto" get a memoryview over a copy that Python owns, released when the call
+// returns: whatever the file keeps can never reach the managed side's memory. Failures return
+// -1 (readbyte -2) with the Python exception set.
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN

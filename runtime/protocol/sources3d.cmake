@@ -13,6 +13,8 @@ set(SOURCES
   array_types.cpp
   arraylist_types.cpp
   stream_wrapper.cpp
+  stream_readers.cpp
+  stream_lock.cpp
   stream_converter.cpp
   colbase_types.cpp
 )

@@ -13,14 +13,11 @@
 #include "protocol_slots.h"
 #include "py_owned.h"
 #include "scalar_convert.h"
+#include "stream_readers.h"
 
 using stream_wrapper::StreamTraits;
 
 namespace {
-
-constexpr Py_ssize_t kPieceMax = 2147483647;
-// The largest size a bytes object can have.
-constexpr Py_ssize_t kBytesMax = PY_SSIZE_T_MAX - static_cast<Py_ssize_t>(sizeof(PyBytesObject));
 
 PyShStreamObject* as_stream(PyObject* self)
 {
@@ -63,44 +60,6 @@ bool seekable_check(PyObject* self)
     return false;
 }
 
-// One "Read" of up to `count` bytes into `into`; -1 with the error set.
-Py_ssize_t read_piece(PyObject* self, char* into, Py_ssize_t count)
-{
-    int got = host()->read(handle_of(self), into, static_cast<int>(std::min(count, kPieceMax)));
-    if (PyErr_Occurred())
-        return -1;
-    if (got < 0 || got > count) {
-        PyErr_Format(PyExc_RuntimeError, "the managed stream reported %d bytes read for a request of %zd", got,
-                     std::min(count, kPieceMax));
-        return -1;
-    }
-    return got;
-}
-
-// Grows the buffer of `size` bytes (all filled) by the schedule; false with the error set.
-bool grow(PyObject** buffer, Py_ssize_t* size, Py_ssize_t cap)
-{
-    if (*size >= kBytesMax) {
-        Py_CLEAR(*buffer);
-        PyErr_SetString(PyExc_OverflowError,
-                        "unbounded read returned more bytes than a Python bytes buffer can hold");
-        return false;
-    }
-    Py_ssize_t next = fn_stream_next_buffer_size(*size, cap);
-    if (_PyBytes_Resize(buffer, next) < 0)
-        return false;
-    *size = next;
-    return true;
-}
-
-// Shrinks to `length` and hands the buffer over.
-PyObject* finish(PyObject* buffer, Py_ssize_t length, Py_ssize_t size)
-{
-    if (length != size && _PyBytes_Resize(&buffer, length) < 0)
-        return nullptr;
-    return buffer;
-}
-
 // The buffer of a write or readinto argument, released on every path.
 class ArgBuffer {
 public:
@@ -128,15 +87,32 @@ private:
     bool held_ = false;
 };
 
-// Writes the whole argument in pieces; the count, or -1 with the error set.
+// Holds the stream's lock for one operation; the closed check is made under it, since another
+// thread may have closed the stream while this one waited.
+class Operation {
+public:
+    explicit Operation(PyObject* self) : self_(self), hold_(as_stream(self)->lock) {}
+    // False with the error set: re-entered, or (when asked) closed.
+    bool begin(bool check_closed = true) { return hold_.acquire(self_) && !(check_closed && closed_check(self_)); }
+
+private:
+    PyObject* self_;
+    PyShStreamLockHold hold_;
+};
+
+// Writes the whole argument in pieces; the count, or -1 with the error set. The argument's
+// buffer is taken before the lock, since taking it can run Python code that uses this stream.
 Py_ssize_t write_buffer(PyObject* self, PyObject* arg)
 {
     ArgBuffer buffer;
     if (!buffer.get(arg, false))
         return -1;
+    Operation op(self);
+    if (!op.begin())
+        return -1;
     Py_ssize_t done = 0;
     do {
-        Py_ssize_t piece = std::min(buffer.length() - done, kPieceMax);
+        Py_ssize_t piece = std::min(buffer.length() - done, kStreamPieceMax);
         host()->write(handle_of(self), buffer.data() + done, static_cast<int>(piece));
         if (PyErr_Occurred())
             return -1;
@@ -147,6 +123,9 @@ Py_ssize_t write_buffer(PyObject* self, PyObject* arg)
 
 PyObject* stream_close(PyObject* self, PyObject*)
 {
+    Operation op(self);
+    if (!op.begin(false))
+        return nullptr;
     if (as_stream(self)->closed)
         Py_RETURN_NONE;
     host()->close(handle_of(self));
@@ -158,7 +137,8 @@ PyObject* stream_close(PyObject* self, PyObject*)
 
 PyObject* stream_flush(PyObject* self, PyObject*)
 {
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     host()->flush(handle_of(self));
     if (PyErr_Occurred())
@@ -169,7 +149,8 @@ PyObject* stream_flush(PyObject* self, PyObject*)
 template <int (PyHost_ph_Stream::*Ask)(void*) const>
 PyObject* stream_ask(PyObject* self, PyObject*)
 {
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     int can = (host()->*Ask)(handle_of(self));
     if (PyErr_Occurred())
@@ -179,7 +160,8 @@ PyObject* stream_ask(PyObject* self, PyObject*)
 
 PyObject* stream_tell(PyObject* self, PyObject*)
 {
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     long long position = host()->position(handle_of(self));
     if (PyErr_Occurred())
@@ -201,7 +183,8 @@ PyObject* stream_seek(PyObject* self, PyObject* args)
         PyErr_Format(PyExc_ValueError, "negative seek value %zd", static_cast<Py_ssize_t>(offset));
         return nullptr;
     }
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     long long position = host()->seek(handle_of(self), offset, whence);
     if (PyErr_Occurred())
@@ -218,7 +201,8 @@ PyObject* stream_truncate(PyObject* self, PyObject* args)
     bool has_size = given == 1 && PyTuple_GET_ITEM(args, 0) != Py_None;
     if (has_size && !fn_conv_py_long_to_clr_int64(PyTuple_GET_ITEM(args, 0), &size))
         return nullptr;
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     long long result = host()->set_length(handle_of(self), has_size ? 0 : 1, has_size ? size : 0);
     if (PyErr_Occurred())
@@ -236,6 +220,8 @@ PyObject* stream_write(PyObject* self, PyObject* arg)
     return PyLong_FromSsize_t(written);
 }
 
+// Each line is written under the lock on its own: the iteration runs Python code, which may
+// use this stream.
 PyObject* stream_writelines(PyObject* self, PyObject* lines)
 {
     if (closed_check(self))
@@ -260,10 +246,13 @@ PyObject* stream_readinto(PyObject* self, PyObject* arg)
     ArgBuffer buffer;
     if (!buffer.get(arg, true))
         return nullptr;
+    Operation op(self);
+    if (!op.begin())
+        return nullptr;
     Py_ssize_t done = 0;
     while (done < buffer.length()) {
-        Py_ssize_t want = std::min(buffer.length() - done, kPieceMax);
-        Py_ssize_t got = read_piece(self, buffer.data() + done, want);
+        Py_ssize_t want = std::min(buffer.length() - done, kStreamPieceMax);
+        Py_ssize_t got = fn_stream_read_piece(self, buffer.data() + done, want);
         if (got < 0)
             return nullptr;
         done += got;
@@ -278,26 +267,20 @@ PyObject* stream_read(PyObject* self, PyObject* args)
     Py_ssize_t size = -1;
     if (!fn_parse_optional_size(args, "read", &size))
         return nullptr;
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     if (size < 0)
         return fn_stream_read_bytes_impl(self, -1);
-    if (size > kPieceMax)
+    if (size > kStreamPieceMax)
         return fn_stream_read_bytes_impl(self, size);
-    PyObject* buffer = PyBytes_FromStringAndSize(nullptr, size);
-    if (buffer == nullptr)
-        return nullptr;
-    Py_ssize_t got = read_piece(self, PyBytes_AS_STRING(buffer), size);
-    if (got < 0) {
-        Py_DECREF(buffer);
-        return nullptr;
-    }
-    return finish(buffer, got, size);
+    return fn_stream_read_once(self, size);
 }
 
 PyObject* stream_readall(PyObject* self, PyObject*)
 {
-    if (closed_check(self))
+    Operation op(self);
+    if (!op.begin())
         return nullptr;
     return fn_stream_read_bytes_impl(self, -1);
 }
@@ -307,44 +290,39 @@ PyObject* stream_readline(PyObject* self, PyObject* args)
     Py_ssize_t size = -1;
     if (!fn_parse_optional_size(args, "readline", &size))
         return nullptr;
-    if (closed_check(self) || seekable_check(self))
+    Operation op(self);
+    if (!op.begin() || seekable_check(self))
         return nullptr;
     return fn_stream_read_line_impl(self, size);
 }
 
+// The lines are read under one hold of the lock, so no other thread's read lands between
+// them; without a hint (0 or less) every line up to the end is taken.
 PyObject* stream_readlines(PyObject* self, PyObject* args)
 {
     Py_ssize_t hint = -1;
     if (!fn_parse_optional_size(args, "readlines", &hint))
         return nullptr;
-    if (closed_check(self) || seekable_check(self))
+    Operation op(self);
+    if (!op.begin() || seekable_check(self))
         return nullptr;
     PyOwned lines(PyList_New(0));
     if (!lines)
         return nullptr;
-    if (hint <= 0) {
-        PyOwned done(PyObject_CallMethodObjArgs(lines.get(), PyWrpIdList_Extend, self, nullptr));
-        if (!done)
-            return nullptr;
-        return lines.release();
-    }
-    PyOwned iterator(PyObject_GetIter(self));
-    if (!iterator)
-        return nullptr;
     Py_ssize_t total = 0;
-    while (PyObject* item = PyIter_Next(iterator.get())) {
-        PyOwned line(item);
+    for (;;) {
+        PyOwned line(fn_stream_read_line_impl(self, -1));
+        if (!line)
+            return nullptr;
+        const Py_ssize_t length = PyBytes_GET_SIZE(line.get());
+        if (length == 0)
+            break;
         if (PyList_Append(lines.get(), line.get()) < 0)
             return nullptr;
-        Py_ssize_t length = PyObject_Length(line.get());
-        if (length < 0)
-            return nullptr;
         total += length;
-        if (total >= hint)
+        if (hint > 0 && total >= hint)
             break;
     }
-    if (PyErr_Occurred())
-        return nullptr;
     return lines.release();
 }
 
@@ -363,6 +341,9 @@ PyObject* stream_isatty(PyObject* self, PyObject*)
 
 PyObject* stream_exit(PyObject* self, PyObject*)
 {
+    Operation op(self);
+    if (!op.begin(false))
+        return nullptr;
     ObjectHost::get_instance()->dispose(handle_of(self));
     as_stream(self)->closed = 1;
     if (PyErr_Occurred())
@@ -377,7 +358,8 @@ PyObject* stream_closed(PyObject* self, void*)
 
 PyObject* stream_iter(PyObject* self)
 {
-    if (closed_check(self) || seekable_check(self))
+    Operation op(self);
+    if (!op.begin() || seekable_check(self))
         return nullptr;
     Py_INCREF(self);
     return self;
@@ -385,6 +367,9 @@ PyObject* stream_iter(PyObject* self)
 
 PyObject* stream_iternext(PyObject* self)
 {
+    Operation op(self);
+    if (!op.begin(false))
+        return nullptr;
     PyObject* line = fn_stream_read_line_impl(self, -1);
     if (line == nullptr)
         return nullptr;
@@ -393,6 +378,13 @@ PyObject* stream_iternext(PyObject* self)
         return nullptr;
     }
     return line;
+}
+
+// The handle goes as for every wrapper; the lock with it.
+void stream_dealloc(PyObject* self)
+{
+    fn_stream_lock_free(as_stream(self)->lock);
+    wrapClrObject_tp_dealloc(self);
 }
 
 PyMethodDef wrpPye_tymd_StreamWrapper[] = {
@@ -437,7 +429,7 @@ PyTypeObject make_type()
     type.tp_name = "velmor.polyra._loomix._interop._StreamWrapper";
     type.tp_basicsize = sizeof(PyShStreamObject);
     type.tp_flags = Py_TPFLAGS_DEFAULT;
-    type.tp_dealloc = wrapClrObject_tp_dealloc;
+    type.tp_dealloc = stream_dealloc;
     type.tp_hash = wrapClrObject_tp_hash;
     type.tp_richcompare = wrapClrObject_tp_richcompare;
     type.tp_init = wrapClrObject_tp_init_fault;
@@ -482,84 +474,3 @@ PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value)
     return fn_protocol_result(value, &wrpPye_tyds_StreamWrapper);
 }
 
-Py_ssize_t fn_stream_next_buffer_size(Py_ssize_t size, Py_ssize_t cap)
-{
-    Py_ssize_t step;
-    if (size < 8193)
-        step = 4096;
-    else if (size <= 65536)
-        step = size * 2;
-    else
-        step = std::max<Py_ssize_t>(size / 8, 65536);
-    return size > cap - step ? cap : size + step;
-}
-
-PyObject* fn_stream_read_bytes_impl(PyObject* self, int64_t limit)
-{
-    const bool bounded = limit >= 0;
-    Py_ssize_t size = bounded ? static_cast<Py_ssize_t>(std::min<int64_t>(limit, kBytesMax)) : 1024;
-    PyObject* buffer = PyBytes_FromStringAndSize(nullptr, size);
-    if (buffer == nullptr)
-        return nullptr;
-    Py_ssize_t filled = 0;
-    for (;;) {
-        if (filled == size) {
-            if (bounded)
-                break;
-            if (!grow(&buffer, &size, kBytesMax))
-                return nullptr;
-        }
-        Py_ssize_t got = read_piece(self, PyBytes_AS_STRING(buffer) + filled, size - filled);
-        if (got < 0) {
-            Py_DECREF(buffer);
-            return nullptr;
-        }
-        if (got == 0)
-            break;
-        filled += got;
-    }
-    return finish(buffer, filled, size);
-}
-
-PyObject* fn_stream_read_line_impl(PyObject* self, int64_t limit)
-{
-    const Py_ssize_t cap = limit >= 0 ? static_cast<Py_ssize_t>(std::min<int64_t>(limit, kBytesMax)) : kBytesMax;
-    Py_ssize_t size = std::min<Py_ssize_t>(cap, 1024);
-    PyObject* buffer = PyBytes_FromStringAndSize(nullptr, size);
-    if (buffer == nullptr)
-        return nullptr;
-    Py_ssize_t filled = 0;
-    Py_ssize_t line = -1;
-    for (;;) {
-        Py_ssize_t got = read_piece(self, PyBytes_AS_STRING(buffer) + filled, size - filled);
-        if (got < 0) {
-            Py_DECREF(buffer);
-            return nullptr;
-        }
-        if (got == 0) {
-            line = filled;
-            break;
-        }
-        const char* start = PyBytes_AS_STRING(buffer) + filled;
-        const void* feed = memchr(start, '\n', static_cast<size_t>(got));
-        filled += got;
-        if (feed != nullptr) {
-            line = static_cast<const char*>(feed) - PyBytes_AS_STRING(buffer) + 1;
-            break;
-        }
-        if (limit >= 0 && filled == cap) {
-            line = filled;
-            break;
-        }
-        if (filled == size && !grow(&buffer, &size, cap))
-            return nullptr;
-    }
-    if (filled > line) {
-        host()->seek(handle_of(self), -static_cast<long long>(filled - line), 1);
-        if (PyErr_Occurred()) {
-            Py_DECREF(buffer);
-            return nullptr;
-        }
-    }
-    return finish(buffer, line, size);
-}

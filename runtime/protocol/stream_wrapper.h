@@ -1,4 +1,5 @@
-// `_StreamWrapper`: a Python binary file object over a managed stream.
+// `_StreamWrapper`: a Python binary file object over a managed stream. Its reading algorithms
+// are in stream_readers.h; each operation holds the object's lock (stream_lock.h).
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN
@@ -14,15 +15,17 @@
 #include "protocol_casts.h"
 #include "protocol_gates.h"
 #include "protocol_hosts.h"
+#include "stream_lock.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
-// The wrapper layout followed by the closed flag.
+// The wrapper layout followed by the closed flag and the lock.
 struct PyShStreamObject {
     PyObject_HEAD
-    void* handle;    // the managed stream, owned
-    int32_t kind;    // always 0
-    int32_t closed;  // 1 after close() or __exit__
+    void* handle;         // the managed stream, owned
+    int32_t kind;         // always 0
+    int32_t closed;       // 1 after close() or __exit__
+    PyShStreamLock lock;  // held by the operation in progress
 };
 static_assert(offsetof(PyShStreamObject, handle) == offsetof(PySealTpObject, handle) &&
                   offsetof(PyShStreamObject, kind) == offsetof(PySealTpObject, kind),
@@ -46,10 +49,3 @@ struct StreamTraits : PyShClassCastCalls<PyHost_ph_Stream> {
     static constexpr const char* build_name = "can't build Stream from '%s'";
 };
 }  // namespace stream_wrapper
-
-// The two readers: a new bytes object, or null with the error set. A negative limit is none.
-PyObject* fn_stream_read_line_impl(PyObject* self, int64_t limit);
-PyObject* fn_stream_read_bytes_impl(PyObject* self, int64_t limit);
-
-// The growth schedule of the readers' buffer, capped; exposed for tests of the schedule.
-Py_ssize_t fn_stream_next_buffer_size(Py_ssize_t size, Py_ssize_t cap);

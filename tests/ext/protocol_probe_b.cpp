@@ -19,6 +19,7 @@
 #include "protocol_gates.h"
 #include "protocol_probe_support.h"
 #include "stream_converter.h"
+#include "stream_readers.h"
 #include "stream_wrapper.h"
 #include "wrapper_layout.h"
 
