@@ -365,6 +365,25 @@ def case_reentrant_use_from_the_file_is_refused():
     del over  # the file's method holds the stream through this cell
 
 
+def case_buffer_view_lends_a_copy_of_its_own():
+    p = probe()
+    source = bytearray(b"abc")
+    view = p.lend_view(source, 1)
+    m = memoryview(view)
+    source[0] = ord("x")
+    assert m.readonly and bytes(m) == b"abc"
+    raises(TypeError, m.__setitem__, 0, 1, match="read-only")
+    writable = p.lend_view(3, 0)
+    memoryview(writable)[:] = b"xyz"
+    assert p.view_bytes(writable) == b"xyz"
+    assert p.view_bytes(p.lend_view(0, 0)) == b""
+    raises(ValueError, p.lend_view, -1, 0, match="invalid memory block to lend (-1 bytes)")
+    p.end_loan(view)
+    raises(ValueError, memoryview, view, match="operation forbidden on released buffer view")
+    del view
+    assert bytes(m) == b"abc"  # a buffer taken during the loan keeps the copy alive
+
+
 def case_converter_kinds():
     p = probe()
     with tempfile.TemporaryDirectory() as folder:

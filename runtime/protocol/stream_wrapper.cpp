@@ -7,7 +7,6 @@
 #include "class_casts.h"
 #include "disposable_types.h"
 #include "error_raisers.h"
-#include "interned_ids.h"
 #include "object_host.h"
 #include "protocol_hosts.h"
 #include "protocol_slots.h"

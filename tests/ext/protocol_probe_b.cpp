@@ -256,6 +256,38 @@ PyObject* probe_next_buffer_size(PyObject*, PyObject* args)
     return PyLong_FromSsize_t(fn_stream_next_buffer_size(size, cap));
 }
 
+// lend_view(data, readonly): a _ShlBufferView over a copy of the bytes-like `data`, or over
+// `data` zero bytes when it is an int. end_loan(view) ends the loan; view_bytes(view) is what
+// the view holds now, read the way a lender reads back what Python code wrote.
+PyObject* probe_lend_view(PyObject*, PyObject* args)
+{
+    PyObject* data;
+    int readonly;
+    if (!PyArg_ParseTuple(args, "Oi", &data, &readonly))
+        return nullptr;
+    if (PyLong_Check(data))
+        return fn_create_shlbuffer_view(nullptr, PyLong_AsLongLong(data), readonly);
+    Py_buffer source;
+    if (PyObject_GetBuffer(data, &source, PyBUF_SIMPLE) < 0)
+        return nullptr;
+    PyObject* view = fn_create_shlbuffer_view(source.buf, source.len, readonly);
+    PyBuffer_Release(&source);
+    return view;
+}
+
+PyObject* probe_end_loan(PyObject*, PyObject* view)
+{
+    if (fn_release_shlbuffer_view(view) < 0)
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
+PyObject* probe_view_bytes(PyObject*, PyObject* view)
+{
+    const PyShlBufferView* lent = reinterpret_cast<PyShlBufferView*>(view);
+    return PyBytes_FromStringAndSize(static_cast<const char*>(fn_shlbuffer_view_data(view)), lent->length);
+}
+
 // host_state(name) -> (invalid, ref_not_init, message).
 PyObject* probe_host_state(PyObject*, PyObject* arg)
 {
@@ -298,6 +330,9 @@ PyMethodDef probe_methods[] = {
     {"result", probe_result, METH_VARARGS, nullptr},
     {"next_buffer_size", probe_next_buffer_size, METH_VARARGS, nullptr},
     {"host_state", probe_host_state, METH_O, nullptr},
+    {"lend_view", probe_lend_view, METH_VARARGS, nullptr},
+    {"end_loan", probe_end_loan, METH_O, nullptr},
+    {"view_bytes", probe_view_bytes, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
