@@ -220,8 +220,9 @@ class Exporter:
 @needs_buffer_method
 @pytest.mark.parametrize("method, mode", [("write", "w"), ("readinto", "r")])
 def test_argument_that_closes_the_stream(method, mode):
-    # The stream holds the only reference to its bytearray: closing frees it.
-    s = BytesAsStream(bytearray(b"abcdefgh"), mode)
+    # The stream holds the only reference to its bytearray, large enough to come from the
+    # system allocator: closing frees it, and a copy made after that is a use after free.
+    s = BytesAsStream(bytearray(4096), mode)
     with pytest.raises(ValueError, match="I/O operation on closed stream"):
         getattr(s, method)(Exporter(s.close))
 
