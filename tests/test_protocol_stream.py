@@ -367,11 +367,11 @@ def case_reentrant_use_from_the_file_is_refused():
 
 def case_buffer_view_lends_a_copy_of_its_own():
     p = probe()
-    source = bytearray(b"abc")
+    source = bytearray(b"abc") * 2000  # from the system allocator, where the sanitizer sees it
     view = p.lend_view(source, 1)
     m = memoryview(view)
     source[0] = ord("x")
-    assert m.readonly and bytes(m) == b"abc"
+    assert m.readonly and bytes(m[:3]) == b"abc"
     raises(TypeError, m.__setitem__, 0, 1, match="read-only")
     writable = p.lend_view(3, 0)
     memoryview(writable)[:] = b"xyz"
@@ -381,7 +381,7 @@ def case_buffer_view_lends_a_copy_of_its_own():
     p.end_loan(view)
     raises(ValueError, memoryview, view, match="operation forbidden on released buffer view")
     del view
-    assert bytes(m) == b"abc"  # a buffer taken during the loan keeps the copy alive
+    assert bytes(m) == b"abc" * 2000  # a buffer taken during the loan keeps the copy alive
 
 
 def case_converter_kinds():
