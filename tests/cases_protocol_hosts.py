@@ -7,9 +7,8 @@ import sys
 import pytest
 
 import velmor.brenlow as brenlow
-from protocol_cases_support import call_log, live, probe
-
-LEDGER_START = live()
+from protocol_cases_support import call_log, probe
+from protocol_cases_support import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 HOSTS = ["Disposable", "Iter", "Iterable", "ICol", "IList", "Array", "ArrList", "ColBase", "RoColBase", "Stream"]
 INTERFACE_TYPES = [probe.IDisposableWrapper, probe.IterWrapper, probe.IterableWrapper, probe.IColWrapper,
@@ -194,9 +193,3 @@ def test_equality_and_hash_follow_the_managed_object():
     twin = probe.rewrap(wrapper, probe.IListWrapper)
     assert wrapper == twin and hash(wrapper) == hash(twin)
     assert wrapper != probe.new_list([1])
-
-
-def test_ledger_back_at_its_start():
-    end = live()
-    assert end["live"] == LEDGER_START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0

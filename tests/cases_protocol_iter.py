@@ -5,9 +5,8 @@ import sys
 
 import pytest
 
-from protocol_cases_support import call_log, live, probe, throwing
-
-LEDGER_START = live()
+from protocol_cases_support import call_log, probe, throwing
+from protocol_cases_support import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 
 def test_an_iterator_is_its_own_iterator_and_walks_in_managed_order():
@@ -107,9 +106,3 @@ def test_a_failing_python_iterator_becomes_the_managed_callers_error():
     with pytest.raises(RuntimeError, match="unknown variant type"):
         probe.list_from_iterator(iter([object()]))  # items must be values of the object type
     assert list(probe.list_from_iterator(iter(()))) == []
-
-
-def test_ledger_back_at_its_start():
-    end = live()
-    assert end["live"] == LEDGER_START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0

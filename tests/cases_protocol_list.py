@@ -4,10 +4,9 @@ import sys
 
 import pytest
 
-from protocol_cases_support import call_log, live, probe, throwing
+from protocol_cases_support import call_log, probe, throwing
+from protocol_cases_support import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 from protocol_helpers import ReversedView
-
-LEDGER_START = live()
 
 BASE = [10, 20, 30]
 
@@ -473,9 +472,3 @@ def test_collection_whose_count_disagrees_with_its_enumeration(bias):
     for operation in (lambda c: c + [1], lambda c: c * 2, lambda c: c.copy()):
         with pytest.raises(ValueError, match="^argument must be iterable or sequence$"):
             operation(col)
-
-
-def test_ledger_back_at_its_start():
-    end = live()
-    assert end["live"] == LEDGER_START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0

@@ -16,3 +16,17 @@ def build_dir():
 # The interpreter's unraisable-exception hook is what these tests observe; it appeared in 3.8.
 needs_unraisablehook = pytest.mark.skipif(not hasattr(sys, "unraisablehook"),
                                           reason="sys.unraisablehook appeared in Python 3.8")
+
+
+def built_interpreters():
+    """(tag, version, executable) of every build in interpreters.txt, for parametrising. The
+    manifest is written at configure time: without it there is one case that fails, never none."""
+    manifest = BUILD_DIR / "interpreters.txt"
+    if not manifest.exists():
+        return [pytest.param(None, None, None, id="no-manifest")]
+    rows = [line.split("\t") for line in manifest.read_text().splitlines() if line.strip()]
+    return [pytest.param(tag, version, exe, id=version) for tag, version, exe in rows]
+
+
+def require_manifest(exe):
+    assert exe is not None, "%s has no interpreters.txt: the build did not run" % BUILD_DIR

@@ -4,7 +4,7 @@ import sys
 
 import pytest
 
-tivorn = pytest.importorskip("velmor.tivorn")
+import velmor.tivorn as tivorn
 BytesAsStream = tivorn.BytesAsStream
 
 
@@ -116,7 +116,7 @@ def test_constructor_argument_errors():
 
 
 def test_non_contiguous_exporters_are_released():
-    probe = pytest.importorskip("velmor_convert_probe")
+    import velmor_convert_probe as probe
     exporter = probe.Exporter(8, False)
     with pytest.raises(TypeError, match="BytesAsStream\\(\\) argument must be read-write contiguous buffer, not"):
         BytesAsStream(exporter)

@@ -6,7 +6,7 @@ import sys
 
 import pytest
 
-probe = pytest.importorskip("velmor_callback_probe")
+import velmor_callback_probe as probe
 
 # VariantArg kinds of the object-value converter.
 NONE_OR_HANDLE, STR, INT, LIST = 0, 2, 5, 14

@@ -5,7 +5,7 @@ import sys
 
 import pytest
 
-probe = pytest.importorskip("velmor_convert_probe")
+import velmor_convert_probe as probe
 
 
 class MyList(list):

@@ -3,7 +3,7 @@ import datetime as dt
 
 import pytest
 
-probe = pytest.importorskip("velmor_convert_probe")
+import velmor_convert_probe as probe
 
 UTC = dt.timezone.utc
 PLUS1 = dt.timezone(dt.timedelta(hours=1))

@@ -6,7 +6,7 @@ from decimal import Decimal
 
 import pytest
 
-probe = pytest.importorskip("velmor_convert_probe")
+import velmor_convert_probe as probe
 
 MAX_MANTISSA = 2**96 - 1
 SIGN = 1 << 31

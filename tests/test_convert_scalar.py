@@ -4,7 +4,7 @@ import struct
 
 import pytest
 
-probe = pytest.importorskip("velmor_convert_probe")
+import velmor_convert_probe as probe
 
 
 class MyInt(int):

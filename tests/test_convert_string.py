@@ -6,7 +6,7 @@ import sys
 import pytest
 from conftest import needs_unraisablehook
 
-probe = pytest.importorskip("velmor_convert_probe")
+import velmor_convert_probe as probe
 
 
 class MyStr(str):

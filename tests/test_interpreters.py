@@ -5,21 +5,14 @@ import subprocess
 
 import pytest
 
-from conftest import BUILD_DIR
+from conftest import built_interpreters, require_manifest
 
 SMOKE = pathlib.Path(__file__).parent / "smoke" / "interpreter_smoke.py"
 
 
-def built_interpreters():
-    manifest = BUILD_DIR / "interpreters.txt"
-    if not manifest.exists():
-        return []
-    rows = [line.split("\t") for line in manifest.read_text().splitlines() if line.strip()]
-    return [pytest.param(exe, id=version) for _tag, version, exe in rows]
-
-
-@pytest.mark.parametrize("exe", built_interpreters())
-def test_smoke(exe):
+@pytest.mark.parametrize("tag, version, exe", built_interpreters())
+def test_smoke(tag, version, exe):
+    require_manifest(exe)
     env = dict(os.environ)
     env.pop("PYTHONHOME", None)
     result = subprocess.run([exe, str(SMOKE)], env=env, capture_output=True, text=True, timeout=120)

@@ -7,7 +7,7 @@ import types
 
 import pytest
 
-probe = pytest.importorskip("velmor_support_probe")
+import velmor_support_probe as probe
 
 MODULE_ERR = ("Unable to import the specified module {0}. The module not found or errors occurred "
               "while initializing it.")

@@ -4,7 +4,7 @@ import sys
 
 import pytest
 
-probe = pytest.importorskip("velmor_support_probe")
+import velmor_support_probe as probe
 
 VersionType = probe._ModuleVersionType
 

@@ -384,7 +384,9 @@ def case_cast_builtins():
     import velmor.brenlow
     assert type(L._type_of()) is velmor.brenlow.Type and type(A._type_of()) is velmor.brenlow.Type
     raises(TypeError, L, match="type has no available constructor")
-    assert l.get_type is not None
+    with call_log() as calls:
+        run_time = l.get_type()
+    assert type(run_time) is velmor.brenlow.Type and members(calls) == ["GetObjType"], calls
 
 
 _RESULTS = {}

@@ -7,7 +7,7 @@ import sys
 import pytest
 from conftest import needs_unraisablehook
 
-probe = pytest.importorskip("velmor_callback_probe")
+import velmor_callback_probe as probe
 
 
 class Raw(io.RawIOBase):

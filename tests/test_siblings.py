@@ -7,9 +7,11 @@ import textwrap
 
 import pytest
 
-probe = pytest.importorskip("velmor_support_probe")
-brenlow = pytest.importorskip("velmor.brenlow")
-quenda = pytest.importorskip("velmor.quenda")
+from conftest import built_interpreters, require_manifest
+
+import velmor_support_probe as probe
+import velmor.brenlow as brenlow
+import velmor.quenda as quenda
 
 DEP = "Unable to import module dependencies. Cannot import the {0} module. "
 
@@ -171,16 +173,9 @@ def test_control_with_a_malformed_version_fails_the_import():
 
 # ---- every interpreter the build found
 
-def _interpreters():
-    listing = os.path.join(os.environ.get("VELMOR_BUILD_DIR", ""), "interpreters.txt")
-    if not os.path.exists(listing):
-        return []
-    with open(listing) as f:
-        return [line.split() for line in f if line.strip()]
-
-
-@pytest.mark.parametrize("tag, version, exe", _interpreters())
+@pytest.mark.parametrize("tag, version, exe", built_interpreters())
 def test_siblings_import_on_every_interpreter(tag, version, exe):
+    require_manifest(exe)
     env = {k: v for k, v in os.environ.items() if not k.startswith("VELMOR_STANDIN_")}
     code = ("import velmor.brenlow as b, velmor.quenda as q; "
             "print(b.VERSION, q._BACKWARD_COMPATIBILITY_THRESHOLD, b.Type.__name__, type(q._C_APIF).__name__)")

@@ -9,7 +9,7 @@ import sys
 
 import pytest
 
-tivorn = pytest.importorskip("velmor.tivorn")
+import velmor.tivorn as tivorn
 import velmor.quenda  # noqa: E402  (the capsule's owner)
 
 

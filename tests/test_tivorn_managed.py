@@ -14,8 +14,8 @@ import sys
 
 import pytest
 
-tivorn = pytest.importorskip("velmor.tivorn")
-probe = pytest.importorskip("velmor_cast_probe")
+import velmor.tivorn as tivorn
+import velmor_cast_probe as probe
 import velmor.brenlow as brenlow  # noqa: E402
 import velmor_probe as ledger_probe  # noqa: E402
 
