@@ -11,7 +11,7 @@ LOAD_ERROR = "One or more errors occurred while loading the module 'velmor.polyr
 DEP = "Unable to import module dependencies. Cannot import the %s module. "
 
 TREE_SCRIPT = r"""
-import json, sys
+import json, os, sys
 import velmor.polyra as root
 report = {}
 for path in ["animation", "deformers", "entities", "formats", "formats.gltf", "profiles", "render",
@@ -31,7 +31,8 @@ report["interop_marks"] = {n: [t.__dict__.get("_velmor_clr_host", "absent") is N
 report["modules"] = sorted(m for m in sys.modules if m.startswith("velmor."))
 v, t = root.VERSION, root._BACKWARD_COMPATIBILITY_THRESHOLD
 report["versions"] = [str(v), str(t), type(v).__name__, type(v) is root._ModuleVersionType]
-report["hook_dirs"] = [d.split("/")[-2] for d in root.get_pyinstaller_hook_dirs()]
+folder = os.path.dirname(root.__file__)
+report["hook_dirs"] = [os.path.relpath(d, folder) for d in root.get_pyinstaller_hook_dirs()]
 try:
     root.get_pyinstaller_hook_dirs(1)
     report["hook_args"] = "accepted"
@@ -81,7 +82,8 @@ def test_root_and_module_table(tree):
     # The submodules are attributes of their parents only.
     assert tree["modules"] == ["velmor.brenlow", "velmor.polyra", "velmor.quenda"]
     assert tree["versions"] == ["26.9.0.0", "22.6.0.0", "_ModuleVersionType", True]
-    assert tree["hook_dirs"] == ["velmor", "polyra", "brenlow", "quenda", "tivorn"]
+    assert tree["hook_dirs"] == ["__pyinstaller"] + [n + "/__pyinstaller" for n in ("polyra", "brenlow", "quenda",
+                                                                             "tivorn")]
     assert tree["hook_args"] == "refused"
     assert tree["animation"]["public"] == []  # the submodules have no functions
 

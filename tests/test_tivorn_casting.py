@@ -5,6 +5,7 @@ results are real cast-operation results made through the sibling capsule.
 """
 import ctypes
 import enum
+import os
 import sys
 
 import pytest
@@ -276,6 +277,7 @@ def test_module_surface():
     assert str(tivorn._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"
     assert isinstance(tivorn.VERSION, tivorn._ModuleVersionType)
     assert tivorn.BytesAsStream.__module__ == "velmor.tivorn"
-    dirs = tivorn.get_pyinstaller_hook_dirs()
-    assert [d.split("/")[-2:] for d in dirs] == [["velmor", "__pyinstaller"], ["tivorn", "__pyinstaller"],
-                                                 ["quenda", "__pyinstaller"]]
+    folder = os.path.dirname(tivorn.__file__)
+    assert tivorn.get_pyinstaller_hook_dirs() == [os.path.join(folder, "__pyinstaller"),
+                                                  os.path.join(folder, "tivorn", "__pyinstaller"),
+                                                  os.path.join(folder, "quenda", "__pyinstaller")]
