@@ -145,6 +145,28 @@ def test_tuple_conversion_reads_any_object_with_the_attributes():
         probe.dec_to_words(object(), "tuple")
 
 
+class Shrinking:
+    """A digit whose __index__ empties the list it sits in, dropping the other digits."""
+    def __init__(self, digits, value):
+        self.digits, self.value = digits, value
+
+    def __index__(self):
+        self.digits.clear()
+        return self.value
+
+
+def test_digits_list_changed_while_read_converts_the_digits_it_was_given():
+    digits = [1, 2, 3]
+    digits[0] = Shrinking(digits, 1)
+    # The items of a copy are read: the cleared list must not free them under the reader.
+    assert probe.dec_to_words(Shaped(0, digits, 0), "tuple") == words(123)
+    assert digits == []
+    # Any iterable of digits still converts; a non-iterable keeps its own text.
+    assert probe.dec_to_words(Shaped(0, iter([4, 2]), 0), "tuple") == words(42)
+    with pytest.raises(TypeError, match="^decimal digits must be a sequence$"):
+        probe.dec_to_words(Shaped(0, 5, 0), "tuple")
+
+
 def test_decimal_refusals():
     for value in (1.5, 2, "1.5", (0, (1,), 0)):
         with pytest.raises(TypeError) as caught:

@@ -98,6 +98,16 @@ def test_width_classification_failures(value):
     assert str(error.value) == "can't build integer value from '%s'" % type(value).__name__
 
 
+class RaisingIndex:
+    def __index__(self):
+        raise KeyError("from __index__")
+
+
+def test_width_classification_passes_on_errors_it_did_not_raise():
+    with pytest.raises(KeyError, match="from __index__"):
+        probe.read_vers_long(RaisingIndex())
+
+
 @pytest.mark.parametrize("kind, bits, expected", [
     ("bool", 0, False), ("bool", 1, True), ("bool", 0x80000000, True),
     ("long", 0xFFFFFFFF, -1), ("long", 2**31 - 1, 2**31 - 1),

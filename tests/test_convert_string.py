@@ -159,14 +159,15 @@ def test_buffer_failures_and_their_release(entry):
     error, acquired, _, _ = probe.bytes_view(memoryview(b"abcdef")[::2], entry)
     assert (type(error), str(error), acquired) == (BufferError, "can't get internal buffer", 0)
 
+    # A view refused after it was obtained is released by the converter itself.
     strided = probe.Exporter(3, False)
     error, acquired, _, _ = probe.bytes_view(strided, entry)
-    assert (type(error), str(error), acquired) == (BufferError, "buffer is not contiguous", 1)
+    assert (type(error), str(error), acquired) == (BufferError, "buffer is not contiguous", 0)
     assert strided.counts() == (1, 1)
 
     huge = probe.Exporter(2**31, True)
     error, acquired, _, _ = probe.bytes_view(huge, entry)
-    assert (type(error), str(error), acquired) == (BufferError, "buffer is too long", 1)
+    assert (type(error), str(error), acquired) == (BufferError, "buffer is too long", 0)
     assert huge.counts() == (1, 1)
 
     largest = probe.Exporter(4, True)
@@ -189,3 +190,14 @@ def test_managed_bytes_become_a_bytearray_copy():
     assert probe.bytes_to_bytearray(b"", True) == bytearray()
     with pytest.raises(SystemError):
         probe.bytes_to_bytearray(b"ab", True)
+
+
+@pytest.mark.skipif(sys.version_info < (3, 12), reason="__buffer__ exists from 3.12")
+@pytest.mark.parametrize("entry", ["conv", "read"])
+def test_an_exporters_own_error_passes_on(entry):
+    class Failing:
+        def __buffer__(self, flags):
+            raise KeyError("from __buffer__")
+
+    error, acquired, _, _ = probe.bytes_view(Failing(), entry)
+    assert (type(error), acquired) == (KeyError, 0)

@@ -50,8 +50,11 @@ bool fn_get_contiguous_buffer(PyObject* obj, Py_buffer* view, int flags, const c
                               const char* not_contiguous) {
     const char* name = obj == Py_None ? "None" : Py_TYPE(obj)->tp_name;
     if (PyObject_GetBuffer(obj, view, flags) != 0) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, not_bytes_like, name);
+        // Only the protocol's own refusal is replaced; an exporter's error passes on.
+        if (PyErr_ExceptionMatches(PyExc_TypeError) || PyErr_ExceptionMatches(PyExc_BufferError)) {
+            PyErr_Clear();
+            PyErr_Format(PyExc_TypeError, not_bytes_like, name);
+        }
         return false;
     }
     if (!PyBuffer_IsContiguous(view, 'C')) {

@@ -1,13 +1,26 @@
 #include "byref_convert.h"
 
+#include "py_owned.h"
+
 int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
+    // Cleanup: the element converter releases what it holds in `dest`.
+    if (value == nullptr) {
+        return param->converter(nullptr, param->dest);
+    }
     if (!PyList_CheckExact(value) || PyList_GET_SIZE(value) == 0) {
         PyErr_Format(PyExc_TypeError, "argument should be list contains default value, not '%.200s'",
                      Py_TYPE(value)->tp_name);
         return 0;
     }
+    // The item is held for the conversion: a converter that runs Python code may empty the list.
+    PyOwned item(PyList_GET_ITEM(value, 0));
+    Py_INCREF(item.get());
+    const int rc = param->converter(item.get(), param->dest);
+    if (rc != 1 && rc != Py_CLEANUP_SUPPORTED) {
+        return 0;
+    }
     param->list = value;
-    return param->converter(PyList_GET_ITEM(value, 0), param->dest) == 1;
+    return rc;
 }
 
 int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list) {

@@ -12,7 +12,10 @@ struct PyParamByRef {
     void* dest;
 };
 
-// A ref parameter: exactly a list holding the input value in item 0.
+// A ref parameter: exactly a list holding the input value in item 0. The result is the
+// element converter's: Py_CLEANUP_SUPPORTED passes on, and a later call with a null value
+// hands the cleanup to the element converter (made only after that result). `list` is
+// written on success only.
 int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param);
 // An out parameter: exactly a list, stored borrowed; its contents are not read.
 int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list);

@@ -280,12 +280,12 @@ int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2]) 
             PyErr_SetString(PyExc_ValueError, "The tzinfo property of a given datetime should not be None");
             return 0;
         }
-        pair[1] = offset.ticks;
         int64_t ticks = 0;
         if (!datetime_clock_ticks(value, &ticks)) {
             PyErr_SetString(PyExc_OverflowError, kDateTimeOverflow);
             return 0;
         }
+        pair[1] = offset.ticks;
         pair[0] = ticks;
         return 1;
     }
@@ -318,13 +318,13 @@ int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2]) {
     if (offset.failed) {
         return 0;
     }
-    if (offset.aware) {
-        pair[1] = offset.ticks;
-    }
     int64_t ticks = 0;
     if (!datetime_clock_ticks(value, &ticks)) {
         PyErr_SetString(PyExc_OverflowError, offset.aware ? kDateTimeOffsetOverflow : kDateTimeOverflow);
         return 0;
+    }
+    if (offset.aware) {
+        pair[1] = offset.ticks;
     }
     pair[0] = ticks;
     return offset.aware ? 2 : 1;

@@ -145,12 +145,27 @@ int read_exponent(PyObject* exponent, int64_t* e) {
 }
 
 int read_digits(PyObject* sequence, std::vector<uint8_t>* digits) {
-    PyOwned fast(PySequence_Fast(sequence, "decimal digits must be a sequence"));
-    if (!fast) {
-        return 0;
+    // A tuple of our own: reading a digit may run Python code (__index__) that changes a
+    // list given here, and the items must stay alive and in place while they are read.
+    PyOwned stable;
+    if (PyTuple_CheckExact(sequence)) {
+        Py_INCREF(sequence);
+        stable.reset(sequence);
+    } else {
+        PyOwned iterator(PyObject_GetIter(sequence));
+        if (!iterator) {
+            if (PyErr_ExceptionMatches(PyExc_TypeError)) {
+                PyErr_SetString(PyExc_TypeError, "decimal digits must be a sequence");
+            }
+            return 0;
+        }
+        stable.reset(PySequence_Tuple(iterator.get()));
+        if (!stable) {
+            return 0;
+        }
     }
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    PyObject** items = PySequence_Fast_ITEMS(fast.get());
+    const Py_ssize_t n = PyTuple_GET_SIZE(stable.get());
+    PyObject** items = &PyTuple_GET_ITEM(stable.get(), 0);
     try {
         digits->reserve(static_cast<size_t>(n));
     } catch (...) {

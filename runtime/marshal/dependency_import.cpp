@@ -13,7 +13,9 @@ PyObject* get_version_attribute(PyObject* module, PyObject* module_name, PyObjec
                                 const char* attribute_text) {
   PyObject* value = PyObject_GetAttr(module, attribute);
   if (value == nullptr) {
-    PyErr_Clear();  // the text replaces the AttributeError
+    // Only a missing attribute gets the text; any other failure of the lookup passes on.
+    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return nullptr;
+    PyErr_Clear();
     PyErr_Format(PyExc_ImportError,
                  VELMOR_DEPENDENCY_PREFIX
                  "The %U module found does not have '%s' attribute to check version compatibility.",

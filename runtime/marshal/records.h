@@ -20,7 +20,8 @@ struct PyStringArg {
 };
 
 // A str-or-path argument: the view plus the str decoded from a non-str
-// argument (owned; released by the caller after the managed call).
+// argument (owned; released by the caller after the managed call). A failed
+// conversion leaves the record as it was.
 struct PyEphStrArg {
     PyStringArg str;
     PyObject* temp;
@@ -28,7 +29,8 @@ struct PyEphStrArg {
 
 // A bytes-like object lent for one call. `view` points at caller storage of
 // the interpreter's buffer record (zero-filled); when `acquired` is 1 the
-// caller releases it with PyBuffer_Release, after a failed conversion too.
+// caller releases it with PyBuffer_Release after the managed call. A failed
+// conversion leaves `acquired` 0 and holds nothing.
 struct PyBytesArg {
     int32_t acquired;
     Py_buffer* view;

@@ -140,25 +140,46 @@ int fn_conv_py_ulong_to_clr_uint64(PyObject* value, uint64_t* out) {
     return 1;
 }
 
+namespace {
+
+// A read that failed because the value does not fit (or is no integer) moves on to the next
+// width; any other error (from an __index__, MemoryError) is not ours to drop.
+bool width_refused() {
+    if (PyErr_ExceptionMatches(PyExc_OverflowError) || PyErr_ExceptionMatches(PyExc_TypeError)) {
+        PyErr_Clear();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int fn_read_py_vers_long(PyObject* value, int64_t* out) {
     const long v = PyLong_AsLong(value);
-    if (!(v == -1 && PyErr_Occurred()) && v >= INT32_MIN && v <= INT32_MAX) {
+    const bool failed = v == -1 && PyErr_Occurred();
+    if (!failed && v >= INT32_MIN && v <= INT32_MAX) {
         *out = v;
         return 1;
     }
-    PyErr_Clear();
+    if (failed && !width_refused()) {
+        return 0;
+    }
     const long long wide = PyLong_AsLongLong(value);
     if (!(wide == -1 && PyErr_Occurred())) {
         *out = wide;
         return 2;
     }
-    PyErr_Clear();
+    if (!width_refused()) {
+        return 0;
+    }
     const unsigned long long uwide = PyLong_AsUnsignedLongLong(value);
     if (!(uwide == static_cast<unsigned long long>(-1) && PyErr_Occurred())) {
         *out = static_cast<int64_t>(uwide);
         return 3;
     }
-    PyErr_Clear();
+    if (!width_refused()) {
+        return 0;
+    }
     PyErr_Format(PyExc_TypeError, "can't build integer value from '%s'", Py_TYPE(value)->tp_name);
     return 0;
 }

@@ -70,25 +70,46 @@ int fn_read_py_string(PyObject* value, PyStringArg* out) {
 }
 
 int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out) {
-    // Cleared on every path, so a caller never releases what it does not own.
-    out->temp = nullptr;
+    if (value == nullptr) {
+        fn_release_py_strorpath_arg(out);
+        return 1;
+    }
     if (value == Py_None) {
+        out->temp = nullptr;
         out->str.length = -1;
         return 1;
     }
     if (PyUnicode_Check(value)) {
-        return fn_conv_py_string_to_clr_string_value(value, &out->str);
+        PyStringArg view = out->str;
+        if (!fn_conv_py_string_to_clr_string_value(value, &view)) {
+            return 0;
+        }
+        out->str = view;
+        out->temp = nullptr;
+        return 1;
     }
     PyObject* decoded = nullptr;
     if (!PyUnicode_FSDecoder(value, &decoded)) {
         return 0;
     }
-    if (!fn_conv_py_string_to_clr_string_value(decoded, &out->str)) {
+    PyStringArg view = out->str;
+    if (!fn_conv_py_string_to_clr_string_value(decoded, &view)) {
         Py_DECREF(decoded);
         return 0;
     }
+    out->str = view;
     out->temp = decoded;
-    return 1;
+    return Py_CLEANUP_SUPPORTED;
+}
+
+void fn_release_py_strorpath_arg(PyEphStrArg* arg) {
+    if (arg->temp != nullptr) {
+        PyObject* temp = arg->temp;
+        // The view pointed into the released str.
+        arg->temp = nullptr;
+        arg->str = PyStringArg{-1, 0, nullptr};
+        Py_DECREF(temp);
+    }
 }
 
 int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out) {

@@ -14,7 +14,12 @@
 // Argument converters ("O&" contract: 1 converted, 0 failed with an error set).
 int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out);
 int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out);
+// A str-or-path: a success that holds a decoded str in `temp` returns Py_CLEANUP_SUPPORTED
+// (None and str give 1); a null value releases it (argument-parser cleanup, and the release
+// after the managed call). A failure leaves the record as it was.
 int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out);
+// Releases `temp` when set and puts the record back to the None form; any number of calls.
+void fn_release_py_strorpath_arg(PyEphStrArg* arg);
 int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out);
 
 // Read entry of the managed side: the same as fn_conv_py_string_to_clr_string_value.

@@ -76,10 +76,13 @@ PyObject* PyShImport_ImportEnumType()
 #if PY_VERSION_HEX >= 0x030B0000
     return PyShImport_ImportType(PyWrpIdModuleName_Enum, PyWrpIdTypeName_EnumType);
 #else
-    static PyObject* old_name = PyUnicode_InternFromString("EnumMeta");
+    // Made on each use: a cached name whose first creation failed would stay null for good.
+    PyObject* old_name = PyUnicode_InternFromString("EnumMeta");
     if (!old_name)
         return nullptr;
-    return PyShImport_ImportType(PyWrpIdModuleName_Enum, old_name);
+    PyObject* type = PyShImport_ImportType(PyWrpIdModuleName_Enum, old_name);
+    Py_DECREF(old_name);
+    return type;
 #endif
 }
 

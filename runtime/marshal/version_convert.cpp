@@ -29,7 +29,9 @@ int fn_conv_py_tuple_to_clr_version(PyObject* value, PySysVersionArg* out) {
                      kMaxComponents, count);
         return 0;
     }
-    out->count = static_cast<int32_t>(count);
+    // Built aside and stored whole, so a failure leaves the record as it was.
+    PySysVersionArg version = *out;
+    version.count = static_cast<int32_t>(count);
     for (Py_ssize_t i = 0; i < count; ++i) {
         PyObject* item = PyTuple_GET_ITEM(value, i);
         if (!PyLong_Check(item)) {
@@ -52,8 +54,9 @@ int fn_conv_py_tuple_to_clr_version(PyObject* value, PySysVersionArg* out) {
             PyErr_Format(PyExc_OverflowError, "value '%li' is out of the INT32 range", v);
             return 0;
         }
-        *component(out, i) = static_cast<int32_t>(v);
+        *component(&version, i) = static_cast<int32_t>(v);
     }
+    *out = version;
     return 1;
 }
 

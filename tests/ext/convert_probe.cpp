@@ -17,6 +17,7 @@
 #include "guid_convert.h"
 #include "interned_ids.h"
 #include "nullable_convert.h"
+#include "py_owned.h"
 #include "records.h"
 #include "scalar_convert.h"
 #include "string_convert.h"
@@ -40,6 +41,9 @@ PyObject* take_error() {
 // A converter's result as Python sees it: the value, or the error it set.
 // A converter that fails without an error, or succeeds with one, is a bug.
 PyObject* converted(int rc, PyObject* value) {
+    if (rc == Py_CLEANUP_SUPPORTED) {
+        rc = 1;
+    }
     if (rc != 1) {
         Py_XDECREF(value);
         if (!PyErr_Occurred()) {
@@ -242,17 +246,23 @@ PyObject* probe_string_view_of_huge(PyObject*, PyObject*) {
 
 // ((length, char size, own storage, bytes), temp or None); the temp's reference passes to the result.
 PyObject* probe_strorpath_view(PyObject*, PyObject* value) {
-    PyEphStrArg arg{{-1, 0, nullptr}, reinterpret_cast<PyObject*>(&arg)};
+    static int marker_storage;
+    PyObject* const marker = reinterpret_cast<PyObject*>(&marker_storage);
+    PyEphStrArg arg{{-1, 0, nullptr}, marker};
     const int rc = fn_conv_py_strorpath_to_clr_string(value, &arg);
-    if (rc != 1) {
-        if (arg.temp != nullptr) {
-            PyErr_SetString(PyExc_AssertionError, "failed conversion left a temp");
+    if (rc != 1 && rc != Py_CLEANUP_SUPPORTED) {
+        if (arg.temp != marker || arg.str.length != -1 || arg.str.data != nullptr) {
+            PyErr_SetString(PyExc_AssertionError, "failed conversion wrote its output");
             return nullptr;
         }
         return converted(rc, nullptr);
     }
+    if ((rc == Py_CLEANUP_SUPPORTED) != (arg.temp != nullptr)) {
+        PyErr_SetString(PyExc_AssertionError, "cleanup result does not match the temp held");
+        return nullptr;
+    }
     PyObject* owner = arg.temp != nullptr ? arg.temp : value;
-    PyObject* view = view_result(rc, arg.str, owner);
+    PyObject* view = view_result(1, arg.str, owner);
     PyObject* temp = arg.temp != nullptr ? arg.temp : (Py_INCREF(Py_None), Py_None);
     if (view == nullptr) {
         Py_DECREF(temp);
@@ -346,9 +356,16 @@ PyObject* probe_bytes_view(PyObject*, PyObject* args) {
     }
     PyBytesArg arg{0, &storage, nullptr, 0};
     const int rc = managed_order ? fn_read_py_buffer(value, &arg) : fn_conv_py_bytes_to_clr_bytes(value, &arg);
+    if (!managed_order && rc != 0 && (rc == Py_CLEANUP_SUPPORTED) != (arg.acquired == 1)) {
+        if (arg.acquired == 1) {
+            PyBuffer_Release(&storage);
+        }
+        PyErr_SetString(PyExc_AssertionError, "cleanup result does not match the view held");
+        return nullptr;
+    }
     PyObject* error = nullptr;
     PyObject* content = nullptr;
-    if (rc == 1) {
+    if (rc != 0) {
         content = arg.data == nullptr ? (Py_INCREF(Py_None), Py_None)
                                       : PyBytes_FromStringAndSize(static_cast<const char*>(arg.data), arg.length);
         Py_INCREF(Py_None);
@@ -482,6 +499,10 @@ PyObject* probe_ticks_to_dt(PyObject*, PyObject* args) {
 PyObject* probe_dt_to_offset(PyObject*, PyObject* value) {
     int64_t pair[2] = {-7, -7};
     const int rc = fn_conv_py_datetime_to_clr_datetimeoffset(value, pair);
+    if (rc != 1 && (pair[0] != -7 || pair[1] != -7)) {
+        PyErr_SetString(PyExc_AssertionError, "failed conversion wrote its output");
+        return nullptr;
+    }
     return converted(rc, rc == 1 ? Py_BuildValue("(LL)", pair[0], pair[1]) : nullptr);
 }
 
@@ -519,6 +540,10 @@ PyObject* probe_ticks_to_td(PyObject*, PyObject* args) {
 // (class, ticks word, offset word); unwritten words keep the marker None.
 PyObject* read_pair_result(int cls, const int64_t pair[2], const int64_t marker) {
     if (cls == 0) {
+        if (pair[0] != marker || pair[1] != marker) {
+            PyErr_SetString(PyExc_AssertionError, "failed read wrote its output");
+            return nullptr;
+        }
         return converted(0, nullptr);
     }
     auto word = [marker](int64_t w) { return w == marker ? (Py_INCREF(Py_None), Py_None) : PyLong_FromLongLong(w); };
@@ -640,6 +665,10 @@ PyObject* probe_guid_to_uuid(PyObject*, PyObject* args) {
 PyObject* probe_tuple_to_version(PyObject*, PyObject* value) {
     PySysVersionArg version{-7, -7, -7, -7, -7};
     const int rc = fn_conv_py_tuple_to_clr_version(value, &version);
+    if (rc != 1 && (version.count != -7 || version.major != -7 || version.revision != -7)) {
+        PyErr_SetString(PyExc_AssertionError, "failed conversion wrote its output");
+        return nullptr;
+    }
     return converted(rc, rc == 1 ? Py_BuildValue("(iiiii)", version.count, version.major, version.minor,
                                                  version.build, version.revision)
                                  : nullptr);
@@ -665,8 +694,8 @@ PyObject* probe_parbyref_int32(PyObject*, PyObject* value) {
     int32_t dest = -7;
     PyParamByRef param{nullptr, int32_element, &dest};
     const int rc = fn_conv_py_parbyref_to_clr_parbyref(value, &param);
-    if (rc == 1 && param.list != value) {
-        PyErr_SetString(PyExc_AssertionError, "the list was not recorded");
+    if (rc == 1 ? param.list != value : param.list != nullptr || dest != -7) {
+        PyErr_SetString(PyExc_AssertionError, rc == 1 ? "the list was not recorded" : "failed conversion wrote its output");
         return nullptr;
     }
     return converted(rc, rc == 1 ? PyLong_FromLong(dest) : nullptr);
@@ -802,6 +831,90 @@ PyObject* probe_nullable_enum_result(PyObject*, PyObject* args) {
     return fn_conv_clr_nullable_to_py_enum(enum_type == Py_None ? nullptr : enum_type, name, has_value, value);
 }
 
+// --- converters in one argument parse ---
+
+// Every record a converter of the pair may fill; the int32 one fails for anything not an int.
+struct ParseRecords {
+    Py_buffer view;
+    PyBytesArg bytes;
+    PyEphStrArg path;
+    int32_t number;
+    Py_buffer ref_view;
+    PyBytesArg ref_bytes;
+    PyParamByRef ref;
+};
+
+int ref_bytes_element(PyObject* value, void* dest) {
+    return fn_conv_py_bytes_to_clr_bytes(value, static_cast<PyBytesArg*>(dest));
+}
+
+// The converter and record for a kind: "bytes", "path", "int32" or "ref_bytes" (a ref
+// parameter whose element is a byte array).
+bool pick(const std::string& kind, ParseRecords* r, void** converter, void** record) {
+    if (kind == "bytes") {
+        *converter = reinterpret_cast<void*>(fn_conv_py_bytes_to_clr_bytes);
+        *record = &r->bytes;
+    } else if (kind == "path") {
+        *converter = reinterpret_cast<void*>(fn_conv_py_strorpath_to_clr_string);
+        *record = &r->path;
+    } else if (kind == "int32") {
+        *converter = reinterpret_cast<void*>(fn_conv_py_long_to_clr_int32);
+        *record = &r->number;
+    } else if (kind == "ref_bytes") {
+        *converter = reinterpret_cast<void*>(fn_conv_py_parbyref_to_clr_parbyref);
+        *record = &r->ref;
+    } else {
+        PyErr_Format(PyExc_ValueError, "unknown kind %s", kind.c_str());
+        return false;
+    }
+    return true;
+}
+
+// (kind, kind, first, second): both converters in one "O&O&" parse, as a generated method
+// parses its arguments. Returns the parse's error, or None after the success path released
+// what the converters hold (each called again with a null value, as after a managed call).
+// Either way, what the records still hold afterwards is an AssertionError.
+PyObject* probe_parse_pair(PyObject*, PyObject* args) {
+    const char *first_kind, *second_kind;
+    PyObject *first, *second;
+    if (!PyArg_ParseTuple(args, "ssOO", &first_kind, &second_kind, &first, &second)) {
+        return nullptr;
+    }
+    ParseRecords r;
+    std::memset(&r, 0, sizeof r);
+    r.bytes = PyBytesArg{0, &r.view, nullptr, 0};
+    r.path = PyEphStrArg{{-1, 0, nullptr}, nullptr};
+    r.ref_bytes = PyBytesArg{0, &r.ref_view, nullptr, 0};
+    r.ref = PyParamByRef{nullptr, ref_bytes_element, &r.ref_bytes};
+    void *convert1, *record1, *convert2, *record2;
+    if (!pick(first_kind, &r, &convert1, &record1) || !pick(second_kind, &r, &convert2, &record2)) {
+        return nullptr;
+    }
+    PyOwned pair(PyTuple_Pack(2, first, second));
+    if (!pair) {
+        return nullptr;
+    }
+    using Converter = int (*)(PyObject*, void*);
+    const int parsed = PyArg_ParseTuple(pair.get(), "O&O&:parse_pair", reinterpret_cast<Converter>(convert1),
+                                        record1, reinterpret_cast<Converter>(convert2), record2);
+    PyObject* outcome = nullptr;
+    if (parsed) {
+        // The release after the managed call.
+        if (std::string(first_kind) != "int32") reinterpret_cast<Converter>(convert1)(nullptr, record1);
+        if (std::string(second_kind) != "int32") reinterpret_cast<Converter>(convert2)(nullptr, record2);
+        Py_INCREF(Py_None);
+        outcome = Py_None;
+    } else {
+        outcome = take_error();
+    }
+    if (r.bytes.acquired != 0 || r.ref_bytes.acquired != 0 || r.path.temp != nullptr) {
+        Py_XDECREF(outcome);
+        PyErr_SetString(PyExc_AssertionError, "a converter still holds what it acquired");
+        return nullptr;
+    }
+    return outcome;
+}
+
 PyObject* probe_check_args_count(PyObject*, PyObject* args) {
     Py_ssize_t given, min, max;
     PyObject* name;
@@ -875,6 +988,7 @@ PyMethodDef probe_methods[] = {
     PROBE_VA(nullable_result, "(element, has_value, value)"),
     PROBE_VA(nullable_enum_arg, "(enum type or None, name, value)"),
     PROBE_VA(nullable_enum_result, "(enum type or None, name, has_value, value)"),
+    PROBE_VA(parse_pair, "(kind, kind, first, second): one \"O&O&\" parse, released after"),
     PROBE_VA(check_args_count, "(given, name or None, min, max)"),
     PROBE_VA(to_ssize_t, "(value[, 'obj'|'optional'])"),
     {nullptr, nullptr, 0, nullptr},
