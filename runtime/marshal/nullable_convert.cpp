@@ -6,16 +6,6 @@
 
 namespace {
 
-// The bool element crosses as one byte.
-int convert_bool_byte(PyObject* value, uint8_t* out) {
-    bool flag = false;
-    if (!fn_conv_py_bool_to_clr_bool(value, &flag)) {
-        return 0;
-    }
-    *out = flag ? 1 : 0;
-    return 1;
-}
-
 bool require_enum_type(PyObject* enum_type, const char* enum_name) {
     if (enum_type == nullptr || !PyType_Check(enum_type)) {
         PyErr_Format(PyExc_TypeError, "enum type '%s' is not initialized", enum_name);
@@ -62,39 +52,28 @@ PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_
     return PyObject_CallFunctionObjArgs(enum_type, number.get(), nullptr);
 }
 
-int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_1C150A13(PyObject* value, PyNullableGenArg* arg) {
-    return fn_conv_py_to_clr_nullable<int32_t, fn_conv_py_long_to_clr_int32>(value, arg);
-}
-
-int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_422E2CC8(PyObject* value, PyNullableGenArg* arg) {
-    return fn_conv_py_to_clr_nullable<uint8_t, convert_bool_byte>(value, arg);
-}
-
-int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_67DCD58E(PyObject* value, PyNullableGenArg* arg) {
-    return fn_conv_py_to_clr_nullable<int64_t, fn_conv_py_datetime_to_clr_datetime>(value, arg);
-}
-
-PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_1C150A13(const NullBlittCsToPyArg_1C150A13& value) {
-    if (!value.has_value) {
-        Py_RETURN_NONE;
-    }
-    return PyLong_FromLong(value.value);
-}
-
-PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_422E2CC8(const NullBlittCsToPyArg_422E2CC8& value) {
-    if (!value.has_value) {
-        Py_RETURN_NONE;
-    }
-    return PyBool_FromLong(value.value != 0);
-}
-
-PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_67DCD58E(const NullBlittCsToPyArg_67DCD58E& value) {
-    if (!value.has_value) {
-        Py_RETURN_NONE;
-    }
+PyObject* fn_take_py_nullable_object(PyObject* value) {
     // A value without its object means the managed side failed to build it.
-    if (value.value == nullptr && !PyErr_Occurred()) {
+    if (value == nullptr && !PyErr_Occurred()) {
         PyErr_BadInternalCall();
     }
-    return value.value;
+    return value;
 }
+
+#define VELMOR_NULLABLE_PAIR_PENDING(hash, argument, converter, builder)
+#define VELMOR_NULLABLE_PAIR_NATIVE(hash, argument, converter, builder)                          \
+    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg) {   \
+        return fn_conv_py_to_clr_nullable<argument, converter>(value, arg);                        \
+    }                                                                                              \
+    PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_##hash(const NullBlittCsToPyArg_##hash& value) { \
+        if (!value.has_value) {                                                                    \
+            Py_RETURN_NONE;                                                                        \
+        }                                                                                          \
+        return builder(value.value);                                                               \
+    }
+#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) \
+    VELMOR_NULLABLE_PAIR_##state(hash, argument, converter, builder)
+#include "api_lists.def"
+#undef VELMOR_NULLABLE
+#undef VELMOR_NULLABLE_PAIR_NATIVE
+#undef VELMOR_NULLABLE_PAIR_PENDING

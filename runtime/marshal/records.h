@@ -88,83 +88,20 @@ struct ClrDateTimeReadPair {
     int64_t offset;
 };
 
-// Nullable argument records, passed by value to managed entry points.
-struct NullBlittPyToCsArg_1C150A13 {  // int32
-    uint32_t has_value;
-    int32_t value;
-};
-struct NullBlittPyToCsArg_422E2CC8 {  // bool
-    uint32_t has_value;
-    uint8_t value;
-};
-struct NullBlittPyToCsArg_67DCD58E {  // DateTime
-    uint32_t has_value;
-    int64_t value;
-};
-struct NullBlittPyToCsArg_99E25633 {  // Axis
-    uint32_t has_value;
-    int32_t value;
-};
-struct NullBlittPyToCsArg_458639EC {  // CoordinateSystem
-    uint32_t has_value;
-    int32_t value;
-};
-// Value-type elements pass the address of the element's VariantArg.
-struct NullBlittPyToCsArg_690D13E3 {  // Vector2
-    uint32_t has_value;
-    VariantArg* value;
-};
-struct NullBlittPyToCsArg_A8761733 {  // Vector3
-    uint32_t has_value;
-    VariantArg* value;
-};
-struct NullBlittPyToCsArg_6FDAD6C7 {  // Vector4
-    uint32_t has_value;
-    VariantArg* value;
-};
-struct NullBlittPyToCsArg_2D01B8A1 {  // Matrix4
-    uint32_t has_value;
-    VariantArg* value;
-};
-
-// Nullable result records, filled by the managed side and read by reference.
-struct NullBlittCsToPyArg_1C150A13 {  // int32
-    uint32_t has_value;
-    int32_t value;
-};
-struct NullBlittCsToPyArg_422E2CC8 {  // bool
-    uint32_t has_value;
-    uint8_t value;
-};
-struct NullBlittCsToPyArg_67DCD58E {  // DateTime, already built as a Python object
-    uint32_t has_value;
-    PyObject* value;
-};
-struct NullBlittCsToPyArg_99E25633 {  // Axis
-    uint32_t has_value;
-    int32_t value;
-};
-struct NullBlittCsToPyArg_458639EC {  // CoordinateSystem
-    uint32_t has_value;
-    int32_t value;
-};
-// Value-type elements: a value-type handle owned by the receiver.
-struct NullBlittCsToPyArg_690D13E3 {  // Vector2
-    uint32_t has_value;
-    void* value;
-};
-struct NullBlittCsToPyArg_A8761733 {  // Vector3
-    uint32_t has_value;
-    void* value;
-};
-struct NullBlittCsToPyArg_6FDAD6C7 {  // Vector4
-    uint32_t has_value;
-    void* value;
-};
-struct NullBlittCsToPyArg_2D01B8A1 {  // Matrix4
-    uint32_t has_value;
-    void* value;
-};
+// Nullable records, one pair per nullable element type of api_lists.def. The argument record
+// is passed by value to managed entry points; the result record is filled by the managed side
+// and read by reference.
+#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) \
+    struct NullBlittPyToCsArg_##hash {                                               \
+        uint32_t has_value;                                                          \
+        argument value;                                                              \
+    };                                                                               \
+    struct NullBlittCsToPyArg_##hash {                                               \
+        uint32_t has_value;                                                          \
+        result value;                                                                \
+    };
+#include "api_lists.def"
+#undef VELMOR_NULLABLE
 
 static_assert(sizeof(void*) == 8, "the records are laid out for a 64-bit platform");
 

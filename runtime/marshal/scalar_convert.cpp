@@ -17,6 +17,15 @@ int fn_conv_py_bool_to_clr_bool(PyObject* value, bool* out) {
     return 1;
 }
 
+int fn_conv_py_bool_to_clr_byte(PyObject* value, uint8_t* out) {
+    bool flag = false;
+    if (!fn_conv_py_bool_to_clr_bool(value, &flag)) {
+        return 0;
+    }
+    *out = flag ? 1 : 0;
+    return 1;
+}
+
 // A failing truth test reads as true; its error stays set for the managed side.
 bool fn_read_py_bool(PyObject* value) {
     return PyObject_IsTrue(value) != 0;

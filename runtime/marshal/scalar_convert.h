@@ -12,6 +12,8 @@
 
 // Booleans.
 int fn_conv_py_bool_to_clr_bool(PyObject* value, bool* out);
+// The same into the one byte (0 or 1) in which the managed side keeps a bool element.
+int fn_conv_py_bool_to_clr_byte(PyObject* value, uint8_t* out);
 bool fn_read_py_bool(PyObject* value);
 PyObject* fn_write_py_bool(uint32_t value);
 

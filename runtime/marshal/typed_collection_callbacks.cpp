@@ -9,16 +9,6 @@
 
 namespace {
 
-// The managed side keeps booleans in one byte; the strict conversion is the scalar one.
-int read_bool(PyObject* value, uint8_t* out)
-{
-    bool flag = false;
-    if (!fn_conv_py_bool_to_clr_bool(value, &flag))
-        return 0;
-    *out = flag ? 1 : 0;
-    return 1;
-}
-
 template <typename T, int (*Read)(PyObject*, T*)>
 int32_t list_get(PyObject* list, int32_t index, T* out)
 {
@@ -61,92 +51,130 @@ int32_t iter_next(PyObject* iterator, PyObject** item, T* out)
     return 0;
 }
 
-}  // namespace
+// The members that take an element build its Python object first, then do what the untyped
+// entry of the same name does with it (which takes the new reference over).
 
-// int32: the members that take an element build its Python int first, then do what the
-// untyped entry of the same name does with it (which takes the new reference over).
-
-int32_t fn_clbk_pylist_1C150A13_get_item(PyObject* list, int32_t index, int32_t* out)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_set(PyObject* list, int32_t index, T value)
 {
-    return list_get<int32_t, fn_conv_py_long_to_clr_int32>(list, index, out);
-}
-
-int32_t fn_clbk_pylist_1C150A13_set_item(PyObject* list, int32_t index, int32_t value)
-{
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_olist_set_item(list, index, item) : -1;
 }
 
-int32_t fn_clbk_pylist_1C150A13_add(PyObject* list, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_add(PyObject* list, T value)
 {
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     if (item == nullptr)
         return -1;
     return fn_clbk_olist_add(list, item) >= 0 ? 0 : -1;
 }
 
-int32_t fn_clbk_pylist_1C150A13_insert(PyObject* list, int32_t index, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_insert(PyObject* list, int32_t index, T value)
 {
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_olist_insert(list, index, item) : -1;
 }
 
-int32_t fn_clbk_pylist_1C150A13_remove(PyObject* list, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_remove(PyObject* list, T value)
 {
-    PyOwned item(fn_write_py_long(value));
+    PyOwned item(Write(value));
     return item ? list_ops::remove_if_present(list, item.get()) : -1;
 }
 
-int32_t fn_clbk_pylist_1C150A13_contains(PyObject* list, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_contains(PyObject* list, T value)
 {
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_olist_contains(list, item) : -1;
 }
 
-int32_t fn_clbk_pylist_1C150A13_index_of(PyObject* list, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t list_index_of(PyObject* list, T value)
 {
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_olist_index_of(list, item) : -2;
 }
 
-int32_t fn_clbk_pyseq_1C150A13_get_item(PyObject* sequence, int32_t index, PyObject** item, int32_t* out)
+template <typename T, PyObject* (*Write)(T)>
+int32_t seq_contains(PyObject* sequence, T value)
 {
-    return seq_get<int32_t, fn_conv_py_long_to_clr_int32>(sequence, index, item, out);
-}
-
-int32_t fn_clbk_pyseq_1C150A13_contains(PyObject* sequence, int32_t value)
-{
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_oseq_contains(sequence, item) : -1;
 }
 
-int32_t fn_clbk_pyseq_1C150A13_index_of(PyObject* sequence, int32_t value)
+template <typename T, PyObject* (*Write)(T)>
+int32_t seq_index_of(PyObject* sequence, T value)
 {
-    PyObject* item = fn_write_py_long(value);
+    PyObject* item = Write(value);
     return item != nullptr ? fn_clbk_oseq_index_of(sequence, item) : -2;
 }
 
-int32_t fn_clbk_pyiter_1C150A13_iter_next(PyObject* iterator, PyObject** item, int32_t* out)
-{
-    return iter_next<int32_t, fn_conv_py_long_to_clr_int32>(iterator, item, out);
-}
+}  // namespace
 
-#define VELMOR_READ_ONLY_FAMILY(hash, type, read)                                                      \
-    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out)                 \
-    {                                                                                                  \
-        return list_get<type, read>(list, index, out);                                                 \
-    }                                                                                                  \
+#define VELMOR_TYPED_ITEM(hash, type, read, write)                                                  \
+    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out)              \
+    {                                                                                               \
+        return list_get<type, read>(list, index, out);                                              \
+    }                                                                                               \
     int32_t fn_clbk_pyseq_##hash##_get_item(PyObject* sequence, int32_t index, PyObject** item, type* out) \
-    {                                                                                                  \
-        return seq_get<type, read>(sequence, index, item, out);                                        \
+    {                                                                                               \
+        return seq_get<type, read>(sequence, index, item, out);                                     \
     }
-
-VELMOR_READ_ONLY_FAMILY(422E2CC8, uint8_t, read_bool)
-VELMOR_READ_ONLY_FAMILY(23DE84C0, double, fn_conv_py_float_to_clr_double)
-VELMOR_READ_ONLY_FAMILY(FAEE3A42, int16_t, fn_conv_py_long_to_clr_int16)
-VELMOR_READ_ONLY_FAMILY(A4A4219C, float, fn_conv_py_float_to_clr_float)
-VELMOR_READ_ONLY_FAMILY(B3A70401, PyStringArg, fn_conv_py_string_to_clr_string)
-VELMOR_READ_ONLY_FAMILY(4FC011C9, uint16_t, fn_conv_py_ulong_to_clr_uint16)
-VELMOR_READ_ONLY_FAMILY(A987E49E, uint32_t, fn_conv_py_ulong_to_clr_uint32)
-
-#undef VELMOR_READ_ONLY_FAMILY
+#define VELMOR_TYPED_FULL(hash, type, read, write)                                                  \
+    VELMOR_TYPED_ITEM(hash, type, read, write)                                                      \
+    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value)             \
+    {                                                                                               \
+        return list_set<type, write>(list, index, value);                                           \
+    }                                                                                               \
+    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value)                                 \
+    {                                                                                               \
+        return list_add<type, write>(list, value);                                                  \
+    }                                                                                               \
+    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value)               \
+    {                                                                                               \
+        return list_insert<type, write>(list, index, value);                                        \
+    }                                                                                               \
+    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value)                              \
+    {                                                                                               \
+        return list_remove<type, write>(list, value);                                               \
+    }                                                                                               \
+    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value)                            \
+    {                                                                                               \
+        return list_contains<type, write>(list, value);                                             \
+    }                                                                                               \
+    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value)                            \
+    {                                                                                               \
+        return list_index_of<type, write>(list, value);                                             \
+    }                                                                                               \
+    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value)                         \
+    {                                                                                               \
+        return seq_contains<type, write>(sequence, value);                                          \
+    }                                                                                               \
+    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value)                         \
+    {                                                                                               \
+        return seq_index_of<type, write>(sequence, value);                                          \
+    }
+#define VELMOR_TYPED_ITER_NO_ITER(hash, type, read)
+#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type, read)                                    \
+    int32_t fn_clbk_pyiter_##hash##_iter_next(PyObject* iterator, PyObject** item, type* out) \
+    {                                                                                     \
+        return iter_next<type, read>(iterator, item, out);                                \
+    }
+#define VELMOR_TYPED_ITER_ITER_AFTER VELMOR_TYPED_ITER_ITER_FIRST
+#define VELMOR_TYPED_PENDING(hash, members, iterator, type, read, write)
+#define VELMOR_TYPED_NATIVE(hash, members, iterator, type, read, write) \
+    VELMOR_TYPED_##members(hash, type, read, write) VELMOR_TYPED_ITER_##iterator(hash, type, read)
+#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer) \
+    VELMOR_TYPED_##state(hash, members, iterator, type, reader, writer)
+#include "api_lists.def"
+#undef VELMOR_GENERIC_ELEMENT
+#undef VELMOR_TYPED_NATIVE
+#undef VELMOR_TYPED_PENDING
+#undef VELMOR_TYPED_ITER_ITER_AFTER
+#undef VELMOR_TYPED_ITER_ITER_FIRST
+#undef VELMOR_TYPED_ITER_NO_ITER
+#undef VELMOR_TYPED_FULL
+#undef VELMOR_TYPED_ITEM

@@ -15,31 +15,40 @@
 
 #include "records.h"
 
-// int32 (1C150A13): every member.
-int32_t fn_clbk_pylist_1C150A13_get_item(PyObject* list, int32_t index, int32_t* out);
-int32_t fn_clbk_pylist_1C150A13_set_item(PyObject* list, int32_t index, int32_t value);
-int32_t fn_clbk_pylist_1C150A13_add(PyObject* list, int32_t value);  // 0 or -1
-int32_t fn_clbk_pylist_1C150A13_insert(PyObject* list, int32_t index, int32_t value);
-int32_t fn_clbk_pylist_1C150A13_remove(PyObject* list, int32_t value);  // 1 removed, 0 absent, -1
-int32_t fn_clbk_pylist_1C150A13_contains(PyObject* list, int32_t value);
-int32_t fn_clbk_pylist_1C150A13_index_of(PyObject* list, int32_t value);
-int32_t fn_clbk_pyseq_1C150A13_get_item(PyObject* sequence, int32_t index, PyObject** item, int32_t* out);
-int32_t fn_clbk_pyseq_1C150A13_contains(PyObject* sequence, int32_t value);
-int32_t fn_clbk_pyseq_1C150A13_index_of(PyObject* sequence, int32_t value);
-int32_t fn_clbk_pyiter_1C150A13_iter_next(PyObject* iterator, PyObject** item, int32_t* out);
-
-// Reading alone: bool (one byte 0 or 1), double, int16, float32, string, uint16, uint32.
-int32_t fn_clbk_pylist_422E2CC8_get_item(PyObject* list, int32_t index, uint8_t* out);
-int32_t fn_clbk_pyseq_422E2CC8_get_item(PyObject* sequence, int32_t index, PyObject** item, uint8_t* out);
-int32_t fn_clbk_pylist_23DE84C0_get_item(PyObject* list, int32_t index, double* out);
-int32_t fn_clbk_pyseq_23DE84C0_get_item(PyObject* sequence, int32_t index, PyObject** item, double* out);
-int32_t fn_clbk_pylist_FAEE3A42_get_item(PyObject* list, int32_t index, int16_t* out);
-int32_t fn_clbk_pyseq_FAEE3A42_get_item(PyObject* sequence, int32_t index, PyObject** item, int16_t* out);
-int32_t fn_clbk_pylist_A4A4219C_get_item(PyObject* list, int32_t index, float* out);
-int32_t fn_clbk_pyseq_A4A4219C_get_item(PyObject* sequence, int32_t index, PyObject** item, float* out);
-int32_t fn_clbk_pylist_B3A70401_get_item(PyObject* list, int32_t index, PyStringArg* out);
-int32_t fn_clbk_pyseq_B3A70401_get_item(PyObject* sequence, int32_t index, PyObject** item, PyStringArg* out);
-int32_t fn_clbk_pylist_4FC011C9_get_item(PyObject* list, int32_t index, uint16_t* out);
-int32_t fn_clbk_pyseq_4FC011C9_get_item(PyObject* sequence, int32_t index, PyObject** item, uint16_t* out);
-int32_t fn_clbk_pylist_A987E49E_get_item(PyObject* list, int32_t index, uint32_t* out);
-int32_t fn_clbk_pyseq_A987E49E_get_item(PyObject* sequence, int32_t index, PyObject** item, uint32_t* out);
+// The callbacks of every element type that api_lists.def marks NATIVE. ITEM elements have
+// get_item alone; FULL ones every member:
+//   list:     get_item, set_item, add (0 or -1), insert, remove (1 removed, 0 absent, -1),
+//             contains, index_of
+//   sequence: get_item, contains, index_of
+// and an element with an iterator table has iter_next.
+#define VELMOR_TYPED_ITEM(hash, type)                                                          \
+    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out);       \
+    int32_t fn_clbk_pyseq_##hash##_get_item(PyObject* sequence, int32_t index, PyObject** item, type* out);
+#define VELMOR_TYPED_FULL(hash, type)                                               \
+    VELMOR_TYPED_ITEM(hash, type)                                                   \
+    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value); \
+    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value);                \
+    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value);   \
+    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value);             \
+    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value);           \
+    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value);           \
+    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value);        \
+    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value);
+#define VELMOR_TYPED_ITER_NO_ITER(hash, type)
+#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type) \
+    int32_t fn_clbk_pyiter_##hash##_iter_next(PyObject* iterator, PyObject** item, type* out);
+#define VELMOR_TYPED_ITER_ITER_AFTER VELMOR_TYPED_ITER_ITER_FIRST
+#define VELMOR_TYPED_PENDING(hash, members, iterator, type)
+#define VELMOR_TYPED_NATIVE(hash, members, iterator, type) \
+    VELMOR_TYPED_##members(hash, type) VELMOR_TYPED_ITER_##iterator(hash, type)
+#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer) \
+    VELMOR_TYPED_##state(hash, members, iterator, type)
+#include "api_lists.def"
+#undef VELMOR_GENERIC_ELEMENT
+#undef VELMOR_TYPED_NATIVE
+#undef VELMOR_TYPED_PENDING
+#undef VELMOR_TYPED_ITER_ITER_AFTER
+#undef VELMOR_TYPED_ITER_ITER_FIRST
+#undef VELMOR_TYPED_ITER_NO_ITER
+#undef VELMOR_TYPED_FULL
+#undef VELMOR_TYPED_ITEM
