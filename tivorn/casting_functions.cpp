@@ -1,6 +1,7 @@
 #include "casting_functions.h"
 
 #include "addon_ids.h"
+#include "host_access.h"
 #include "interned_ids.h"
 #include "object_host.h"
 #include "object_marshal.h"
@@ -192,7 +193,8 @@ PyObject* fn_get_unable_cast_obj_str(PyObject* value)
     VariantArg handle = {0, nullptr};
     if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, &handle)) {
         PyObject* name = nullptr;
-        if (ObjectHost::get_instance()->get_type_name(&handle, &name) && name) {
+        const ObjectHost* objects = fn_object_host_or_raise();
+        if (objects && objects->get_type_name(&handle, &name) && name) {
             PyObject* text = PyUnicode_FromFormat("a '%U' .Net object", name);
             Py_DECREF(name);
             return text;
@@ -224,7 +226,10 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
                      Py_TYPE(value)->tp_name);
         return nullptr;
     }
-    int result = ObjectHost::get_instance()->is_type_of(type_handle, &subject);
+    const ObjectHost* objects = fn_object_host_or_raise();
+    if (!objects)
+        return nullptr;
+    int result = objects->is_type_of(type_handle, &subject);
     if (result == 0 || result == 1)
         return PyBool_FromLong(result);
     if (result == -2)

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "host_record.h"
 
 class ExchangeHost {
 public:
@@ -16,8 +17,11 @@ public:
 
     // Binds every slot; false with error_msg() set at the first entry that cannot be bound.
     bool initialize(const char* assembly);
-    const char* get_assembly_name() const { return assembly_name_; }
-    const std::string& error_msg() const { return error_; }
+    // The assembly initialize() was given (null before), in which every host of the image binds.
+    const char* get_assembly_name() const { return record_.assembly_name(); }
+    const std::string& error_msg() const { return record_.error_msg(); }
+    // initialize() bound every slot: the start-up has reached the managed side.
+    bool is_bound() const { return record_.assembly_name() != nullptr && !record_.is_not_valid(); }
 
     // Forwarders; callable once initialize() succeeded.
     PyObject* get_type_name(void* handle) const;
@@ -55,12 +59,11 @@ public:
         kSlotCount
     };
     // The bound entry of a slot (null until bound), for diagnostics.
-    void* slot(Slot which) const { return slots_[which]; }
+    void* slot(Slot which) const { return record_.slot(which); }
+    const HostRecord<kSlotCount>& record() const { return record_; }
 
 private:
-    ExchangeHost() = default;
+    ExchangeHost();
 
-    void* slots_[kSlotCount] = {};
-    const char* assembly_name_ = nullptr;
-    std::string error_;
+    HostRecord<kSlotCount> record_;
 };

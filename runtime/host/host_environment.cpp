@@ -25,13 +25,25 @@ std::string variable_name(const char* base, const char* maker)
     return name;
 }
 
+HostEnvironment& image_host()
+{
+    static HostEnvironment host;
+    return host;
+}
+
 }  // namespace
+
+HostEnvironment* HostEnvironment::started()
+{
+    HostEnvironment& host = image_host();
+    return host.library.has_handle() && !host.start_failure_ ? &host : nullptr;
+}
 
 HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const char* maker,
                                            const char* module, const char* netcore_dir,
                                            const char* assembly_dir)
 {
-    static HostEnvironment host;
+    HostEnvironment& host = image_host();
     if (host.start_failure_)
         std::rethrow_exception(host.start_failure_);
     if (host.library.has_handle())

@@ -29,6 +29,8 @@ public:
     static HostEnvironment* instance(const char* first, bool debug, const char* maker,
                                      const char* module, const char* netcore_dir,
                                      const char* assembly_dir);
+    // The image's host when a start succeeded, else null; never starts one.
+    static HostEnvironment* started();
 
     HostEnvironment() = default;
     ~HostEnvironment();

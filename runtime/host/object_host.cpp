@@ -1,8 +1,5 @@
 #include "object_host.h"
 
-#include "exchange_host.h"
-#include "entry_binder.h"
-
 namespace {
 
 constexpr const char kTypeName[] = "Velmor.Loomix.Interop.ObjectHost";
@@ -29,63 +26,62 @@ ObjectHost* ObjectHost::get_instance()
     return &host;
 }
 
-ObjectHost::ObjectHost() : assembly_name_(ExchangeHost::get_instance()->get_assembly_name())
+ObjectHost::ObjectHost() : record_(kTypeName, kMethods)
 {
-    EntryBinder binder{assembly_name_, kTypeName};
-    not_valid_ = !binder.bind(kMethods, kSlotCount, slots_, error_);
+    record_.bind_in_module_assembly();
 }
 
 int ObjectHost::to_string_of_obj(void* handle, PyObject** text) const
 {
-    return reinterpret_cast<ToStringFn>(slots_[kToStringOfObj])(handle, text);
+    return reinterpret_cast<ToStringFn>(record_.slot(kToStringOfObj))(handle, text);
 }
 
 int ObjectHost::to_string_of_stc(void* handle, PyObject** text) const
 {
-    return reinterpret_cast<ToStringFn>(slots_[kToStringOfStc])(handle, text);
+    return reinterpret_cast<ToStringFn>(record_.slot(kToStringOfStc))(handle, text);
 }
 
 int32_t ObjectHost::get_hash_code_of_obj(void* handle) const
 {
-    return reinterpret_cast<HashFn>(slots_[kGetHashOfObj])(handle);
+    return reinterpret_cast<HashFn>(record_.slot(kGetHashOfObj))(handle);
 }
 
 int32_t ObjectHost::get_hash_code_of_stc(void* handle) const
 {
-    return reinterpret_cast<HashFn>(slots_[kGetHashOfStc])(handle);
+    return reinterpret_cast<HashFn>(record_.slot(kGetHashOfStc))(handle);
 }
 
 bool ObjectHost::equals_of_obj(void* handle, VariantArg* other) const
 {
-    return reinterpret_cast<EqualsFn>(slots_[kIsEqualsOfObj])(handle, other);
+    return reinterpret_cast<EqualsFn>(record_.slot(kIsEqualsOfObj))(handle, other);
 }
 
 bool ObjectHost::equals_of_stc(void* handle, VariantArg* other) const
 {
-    return reinterpret_cast<EqualsFn>(slots_[kIsEqualsOfStc])(handle, other);
+    return reinterpret_cast<EqualsFn>(record_.slot(kIsEqualsOfStc))(handle, other);
 }
 
 int ObjectHost::is_type_of(void* type_handle, VariantArg* value) const
 {
-    return reinterpret_cast<IsTypeOfFn>(slots_[kIsTypeOf])(type_handle, value);
+    return reinterpret_cast<IsTypeOfFn>(record_.slot(kIsTypeOf))(type_handle, value);
 }
 
 int ObjectHost::get_type_name(VariantArg* value, PyObject** name) const
 {
-    return reinterpret_cast<TypeNameFn>(slots_[kGetTypeName])(value, name);
+    return reinterpret_cast<TypeNameFn>(record_.slot(kGetTypeName))(value, name);
 }
 
 int ObjectHost::get_obj_type(void* handle, void** type) const
 {
-    return reinterpret_cast<TypeOfFn>(slots_[kGetObjType])(handle, type);
+    return reinterpret_cast<TypeOfFn>(record_.slot(kGetObjType))(handle, type);
 }
 
 int ObjectHost::get_stc_type(void* handle, void** type) const
 {
-    return reinterpret_cast<TypeOfFn>(slots_[kGetStcType])(handle, type);
+    return reinterpret_cast<TypeOfFn>(record_.slot(kGetStcType))(handle, type);
 }
 
 void ObjectHost::dispose(void* handle) const
 {
-    reinterpret_cast<DisposeFn>(slots_[kDispose])(handle);
+    reinterpret_cast<DisposeFn>(record_.slot(kDispose))(handle);
 }

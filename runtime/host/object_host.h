@@ -10,14 +10,16 @@
 #include <cstdint>
 #include <string>
 
+#include "host_record.h"
+
 struct VariantArg;
 
 class ObjectHost {
 public:
     static ObjectHost* get_instance();
 
-    bool is_not_valid() const { return not_valid_; }
-    const std::string& error_msg() const { return error_; }
+    bool is_not_valid() const { return record_.is_not_valid(); }
+    const std::string& error_msg() const { return record_.error_msg(); }
 
     // Forwarders. They do not test validity: a module whose object host is not valid fails its
     // import, so no wrapper can reach them.
@@ -47,13 +49,11 @@ public:
         kDispose,
         kSlotCount
     };
-    void* slot(Slot which) const { return slots_[which]; }
+    void* slot(Slot which) const { return record_.slot(which); }
+    const HostRecord<kSlotCount>& record() const { return record_; }
 
 private:
     ObjectHost();
 
-    void* slots_[kSlotCount] = {};
-    const char* assembly_name_ = nullptr;
-    bool not_valid_ = false;
-    std::string error_;
+    HostRecord<kSlotCount> record_;
 };

@@ -6,6 +6,7 @@ set(SOURCES
   coreclr_init_exception.cpp
   dynamic_library.cpp
   entry_binder.cpp
+  host_record.cpp
   exchange_host.cpp
   host_environment.cpp
   missing_method_error.cpp

@@ -1,12 +1,14 @@
-// Reaching the exchange and object hosts from Python slots and converters. Both are bound by
-// the module's host start-up; these guards keep a process in which no host was started (a
-// test module, an import that failed half-way) from calling through an empty slot.
+// Reaching the hosts of this module image from Python slots and converters. The module's
+// start-up binds them; these guards keep a process in which no start-up got that far (a test
+// module, an import that failed half-way) from starting a host or calling through an empty slot.
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN
 #define PY_SSIZE_T_CLEAN
 #endif
 #include <Python.h>
+
+#include <exception>
 
 class ObjectHost;
 
@@ -15,6 +17,35 @@ class ObjectHost;
 void fn_release_clr_handle(void* handle);
 void fn_release_clr_struct(void* handle);
 
-// The bound object host, or null with a Python exception set (no host started, or the object
-// host failed to bind). Never lets a C++ exception out.
+// True once the start-up bound the exchange host; otherwise false with RuntimeError "the
+// managed runtime host is not started".
+bool PyShHost_CheckStarted();
+
+// The host of class `Host` (bound on first use), once the start-up bound the exchange host.
+// Never starts the runtime host, and never constructs `Host` before the start-up (its one
+// binding would be spent on nothing): then null with RuntimeError. A host whose binding failed
+// gives null with TypeError and its message. No C++ exception leaves it.
+template <class Host>
+const Host* PyShHost_Started()
+{
+    if (!PyShHost_CheckStarted())
+        return nullptr;
+    const Host* host = nullptr;
+    try {
+        host = Host::get_instance();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+    } catch (...) {
+        PyErr_SetString(PyExc_RuntimeError, "the managed runtime host could not be reached");
+        return nullptr;
+    }
+    if (host->is_not_valid()) {
+        PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
+        return nullptr;
+    }
+    return host;
+}
+
+// PyShHost_Started for the object host.
 const ObjectHost* fn_object_host_or_raise();

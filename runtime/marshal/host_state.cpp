@@ -1,15 +1,11 @@
 #include "host_state.h"
 
-#include "entry_binder.h"
 #include "error_raisers.h"
-#include "exchange_host.h"
-#include "host_environment.h"
-#include "missing_method_error.h"
 
 namespace {
 
 constexpr const char kTypeHostName[] = "Velmor.Loomix.Generic.WrpQr_Type_1DFEF1EF";
-constexpr const char kIsAssignable[] = "btp_IsAssignable";
+const char* const kTypeHostEntries[] = {"btp_IsAssignable"};
 
 }  // namespace
 
@@ -51,26 +47,17 @@ PyHost_cs_1DFEF1EF_Type* PyHost_cs_1DFEF1EF_Type::get_instance()
     return &host;
 }
 
-PyHost_cs_1DFEF1EF_Type::PyHost_cs_1DFEF1EF_Type()
-    : assembly(ExchangeHost::get_instance()->get_assembly_name())
+// Bound on first use; before the start-up that leaves it not valid rather than starting a host.
+PyHost_cs_1DFEF1EF_Type::PyHost_cs_1DFEF1EF_Type() : record_(kTypeHostName, kTypeHostEntries)
 {
-    // Without a bound exchange host there is no started host to bind on; asking for one here
-    // would try to start it unconfigured.
-    if (assembly == nullptr) {
-        not_valid = true;
-        error = missing_method_error_message("", kTypeHostName, kIsAssignable, HostEnvironment::kNotStarted);
-        return;
-    }
-    void* function = nullptr;
-    not_valid = !EntryBinder{assembly, kTypeHostName}.bind_one(kIsAssignable, &function, error);
-    btp_IsAssignable_ = reinterpret_cast<IsAssignableFn>(function);
+    record_.bind_in_module_assembly();
 }
 
 const PyHostState& wrpPy_uafn_1DFEF1EF_Type_get_aggregate_host_state()
 {
     static const PyHostState state = [] {
         const PyHost_cs_1DFEF1EF_Type* host = PyHost_cs_1DFEF1EF_Type::get_instance();
-        return PyHostState::compute(host->is_not_valid(), host->error_msg());
+        return PyHostState::of(host->record());
     }();
     return state;
 }

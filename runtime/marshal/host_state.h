@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "host_record.h"
+
 struct PyHostState {
     bool invalid = false;
     // Set with `invalid` when the own host bound but a referenced one did not.
@@ -22,6 +24,11 @@ struct PyHostState {
     // The own host's failure wins; otherwise the first invalid referenced state.
     static PyHostState compute(bool own_not_valid, const std::string& own_error,
                                std::initializer_list<const PyHostState*> referenced = {});
+    // The same from the type's own host record.
+    static PyHostState of(const HostRecordBase& own, std::initializer_list<const PyHostState*> referenced = {})
+    {
+        return compute(own.is_not_valid(), own.error_msg(), referenced);
+    }
 };
 
 // 0 for a valid state; otherwise TypeError with the message (and "one or more refereced type
@@ -35,18 +42,18 @@ public:
 
     static PyHost_cs_1DFEF1EF_Type* get_instance();
 
-    bool is_not_valid() const { return not_valid; }
-    const std::string& error_msg() const { return error; }
+    enum Entry { kIsAssignable, kEntryCount };
+
+    bool is_not_valid() const { return record_.is_not_valid(); }
+    const std::string& error_msg() const { return record_.error_msg(); }
+    const HostRecord<kEntryCount>& record() const { return record_; }
     // Non-zero when the managed object of the handle is a System.Type.
-    int32_t btp_IsAssignable(void* handle) const { return btp_IsAssignable_(handle); }
+    int32_t btp_IsAssignable(void* handle) const { return record_.fn<IsAssignableFn>(kIsAssignable)(handle); }
 
 private:
     PyHost_cs_1DFEF1EF_Type();
 
-    const char* assembly = nullptr;
-    bool not_valid = false;
-    std::string error;
-    IsAssignableFn btp_IsAssignable_ = nullptr;
+    HostRecord<kEntryCount> record_;
 };
 
 const PyHostState& wrpPy_uafn_1DFEF1EF_Type_get_aggregate_host_state();

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "collection_types.h"
-#include "exchange_host.h"
+#include "host_access.h"
 #include "host_state.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
@@ -38,7 +38,7 @@ PyObject* wrap_owned(void* handle)
     PyTypeObject* type = Traits::type();
     PyObject* self = type->tp_new(type, nullptr, nullptr);
     if (self == nullptr) {
-        ExchangeHost::get_instance()->free_instance(handle);
+        fn_release_clr_handle(handle);
         return nullptr;
     }
     fn_inline_handle(self) = handle;
@@ -103,8 +103,7 @@ PyObject* cast_as(PyObject*, PyObject* arg)
     void* out = nullptr;
     int status = Traits::host()->btp_CastAs(handle, &out);
     if (status == 0 || (status == -1 && PyErr_Occurred())) {
-        if (out != nullptr)
-            ExchangeHost::get_instance()->free_instance(out);
+        fn_release_clr_handle(out);
         return status == 0 ? fn_protocol_cast_result(0, nullptr) : nullptr;
     }
     if (out == nullptr)
@@ -132,8 +131,7 @@ PyObject* reinterpret_obj(PyObject* arg)
     }
     void* out = nullptr;
     if (Traits::host()->btp_ReInterpretObj(handle, &out) == 0 && PyErr_Occurred()) {
-        if (out != nullptr)
-            ExchangeHost::get_instance()->free_instance(out);
+        fn_release_clr_handle(out);
         return nullptr;
     }
     if (out == nullptr)

@@ -1,8 +1,5 @@
 #include "protocol_hosts.h"
 
-#include "entry_binder.h"
-#include "exchange_host.h"
-
 namespace {
 
 // The five cast entries; interface hosts have no "btp_ReInterpretObj".
@@ -44,12 +41,7 @@ const char* const kStreamEntries[] = {
         static Host host;                                                                   \
         return &host;                                                                       \
     }                                                                                       \
-    Host::Host()                                                                            \
-    {                                                                                       \
-        record_.assembly = ExchangeHost::get_instance()->get_assembly_name();               \
-        EntryBinder binder{record_.assembly, ManagedType};                                  \
-        record_.not_valid = !binder.bind(Entries, kEntryCount, record_.slots, record_.error); \
-    }                                                                                       \
+    Host::Host() : record_(ManagedType, Entries) { record_.bind_in_module_assembly(); }    \
     Host::~Host() = default;
 
 VELMOR_DEFINE_PROTOCOL_HOST(PyHost_ph_Disposable, "Velmor.Loomix.Interop.SiApiDisposable", kDisposableEntries)

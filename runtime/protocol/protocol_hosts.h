@@ -13,38 +13,30 @@
 #include <cstdint>
 #include <string>
 
+#include "host_record.h"
 #include "variant_arg.h"
 
-
-// What every protocol host keeps, in this order: the slots (bound through EntryBinder), the
-// assembly name (owned by the exchange host), the not-valid flag and the error text.
-template <size_t N>
-struct ProtocolHostRecord {
-    void* slots[N] = {};
-    const char* assembly = nullptr;
-    bool not_valid = false;
-    std::string error;
-};
-
-// The members every host class has. `kEntryCount` and the entry enumeration come first in the
-// class; the managed type name and the entry table live in protocol_hosts.cpp.
+// The members every host class has, over its host record. `kEntryCount` and the entry
+// enumeration come first in the class; the managed type name and the entry table live in
+// protocol_hosts.cpp.
 #define VELMOR_PROTOCOL_HOST_COMMON(Host)                                                   \
 public:                                                                                     \
     static Host* get_instance();                                                            \
     ~Host();                                                                                \
     Host(const Host&) = delete;                                                             \
     Host& operator=(const Host&) = delete;                                                  \
-    bool is_not_valid() const { return record_.not_valid; }                                 \
-    const std::string& error_msg() const { return record_.error; }                          \
-    void* slot(Entry which) const { return record_.slots[which]; }                          \
+    bool is_not_valid() const { return record_.is_not_valid(); }                            \
+    const std::string& error_msg() const { return record_.error_msg(); }                    \
+    void* slot(Entry which) const { return record_.slot(which); }                           \
+    const HostRecord<kEntryCount>& record() const { return record_; }                       \
     static const char* managed_type_name();                                                 \
     static const char* const* entry_names();                                                \
                                                                                             \
 private:                                                                                    \
     Host();                                                                                 \
     template <typename Fn>                                                                  \
-    Fn fn(Entry which) const { return reinterpret_cast<Fn>(record_.slots[which]); }          \
-    ProtocolHostRecord<kEntryCount> record_;                                                \
+    Fn fn(Entry which) const { return record_.fn<Fn>(which); }                              \
+    HostRecord<kEntryCount> record_;                                                        \
                                                                                             \
 public:
 

@@ -626,7 +626,11 @@ Fn factory_entry(const char* member)
 {
     void* function = nullptr;
     try {
-        const HostEnvironment* host = HostEnvironment::instance(nullptr, false, nullptr, nullptr, nullptr, nullptr);
+        const HostEnvironment* host = HostEnvironment::started();
+        if (host == nullptr) {
+            PyErr_SetString(PyExc_RuntimeError, "the managed runtime host is not started");
+            return nullptr;
+        }
         int status = host->try_create_delegate("Haldex.Velmor.ObjectModelExt", "Velmor.Test.ObjectFactory",
                                                member, &function);
         if (status != 0) {
