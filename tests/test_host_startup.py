@@ -263,6 +263,10 @@ def test_start_up_failure_is_reported_the_same_way_again(tmp_path, name, make_en
     s = run(tmp_path, steps=[POLYRA, POLYRA], env=make_env(tmp_path), want_object="object" in name)
     failure = {"ok": False, "type": "TypeError", "message": message}
     assert s.steps == [failure, failure]
+    # With no wrapper library loaded the second attempt starts afresh (and fails the same way, the
+    # environment being unchanged); a failure with the library loaded is final.
+    starts = s.trace.count("Initializing .NET Core host...")
+    assert starts == (2 if name == "wrapper library missing" else 1)
     # No leftover handle, and no runtime to shut down unless a domain was made.
     if s.extra["ledger"] is not None:
         assert s.extra["ledger"]["live"] == 0

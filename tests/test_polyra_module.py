@@ -118,6 +118,7 @@ def chain_of(outcome):
 ], ids=["brenlow absent", "brenlow too old", "quenda too old", "no capsule", "no wrapper library",
         "object entry hidden"])
 def test_import_failures(controls, code, cause_start):
+    # The second attempt fails alike: no failure here is mended between the two attempts.
     first, again = import_outcomes("velmor.polyra", "velmor.polyra", **controls)
     chain = chain_of(first)
     assert chain[0] == ("ImportError", LOAD_ERROR % code)

@@ -30,7 +30,8 @@ def test_import_succeeds_and_twice_is_the_same_module():
     ({"VELMOR_STANDIN_LOAD_RESULT": "0"}, ("TypeError", "init coreclr wap")),
 ], ids=["wrapper library missing", "exchange entry hidden", "object entry hidden", "wrapper load fails"])
 def test_host_failures_are_1007(controls, cause):
-    # A second attempt in the same process reports the same failure again.
+    # A second attempt in the same process reports the same failure again: a final one (the
+    # library loaded), or a fresh attempt with the variable still wrong (no library found).
     first, second = import_outcomes("velmor.tivorn", "velmor.tivorn", **controls)
     assert chain_of(first) == [("ImportError", LOAD_ERROR % -1007), cause]
     assert first["chain"][0]["context_is_cause"]

@@ -56,8 +56,11 @@ HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const 
         else
             host.domain_ready = host.coreclr_wrap_is_domain_initialized() != 0;
     } catch (...) {
-        // A handle may be held by now: without this, the next call would take the host as started.
-        host.start_failure_ = std::current_exception();
+        // Once the wrapper library is loaded a handle is held, and the next call would take the
+        // host as started: that failure is final. Before it nothing is kept, so the next call (a
+        // later import, say with a corrected environment) starts afresh.
+        if (host.library.has_handle())
+            host.start_failure_ = std::current_exception();
         throw;
     }
     return &host;

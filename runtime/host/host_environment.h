@@ -24,8 +24,11 @@ public:
     // Returned by try_create_delegate when the host never resolved the wrapper's entry point.
     static constexpr int kNotStarted = -1;
 
-    // The image's host, started by the first call. Later calls ignore their arguments; after a
-    // failed start they throw that start's exception again rather than return a half-started host.
+    // The image's host, started by the first call that finds no wrapper library loaded. Later
+    // calls ignore their arguments. A start that failed before the library was loaded leaves
+    // nothing behind and is tried again by the next call; after a failure with the library
+    // loaded, every later call throws that start's exception again rather than return a
+    // half-started host.
     static HostEnvironment* instance(const char* first, bool debug, const char* maker,
                                      const char* module, const char* netcore_dir,
                                      const char* assembly_dir);
