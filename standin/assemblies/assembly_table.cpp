@@ -8,6 +8,10 @@
 #include "protocol_arrays_b.h"
 #include "protocol_streams_b.h"
 
+#ifdef VELMOR_STANDIN_GENERATED
+void add_generated_entries(std::vector<StandinEntry>& table);
+#endif
+
 extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_standin_register_assembly(
     const StandinServices* services, size_t* count)
 {
@@ -24,6 +28,9 @@ extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_sta
         standin::add_protocol_fixture_a_entries(table);
         standin::add_type_test_entries(table);
         standin::add_object_fixture_entries(table);
+#ifdef VELMOR_STANDIN_GENERATED
+        add_generated_entries(table);
+#endif
     }
     *count = table.size();
     return table.data();

@@ -1,0 +1,128 @@
+// The enumeration pattern: what every enumeration of the 3D module shares. The generated code of
+// one enumeration is its data (an PyShEnumInfo), its host class, and one-line glue functions with
+// the names the rest of the module links against; the work itself is done here, once.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host_state.h"
+#include "variant_arg.h"
+
+struct PyShEnumMember {
+    const char* name;
+    long value;
+};
+
+// The seven entries of an enumeration host, in binding order.
+enum PyShEnumSlot {
+    kEnumTypeOf,
+    kEnumCastTo,
+    kEnumReInterpretObj,
+    kEnumAsUniEnum,
+    kEnumCastAs,
+    kEnumIsAssignable,
+    kEnumGetType,
+    kEnumSlotCount
+};
+
+extern const char* const kPyShEnumEntryNames[kEnumSlotCount];
+
+// The host record of an enumeration: the assembly, the validity and its message, then the
+// seven slots. Values cross as int32, or as uint8 for the byte enumerations; the slots keep the
+// entry's own signature and the calls below pick it by the value kind.
+class PyShEnumHost {
+public:
+    bool is_not_valid() const { return not_valid; }
+    const std::string& error_msg() const { return error_message; }
+    void* slot(PyShEnumSlot which) const { return slots[which]; }
+
+protected:
+    explicit PyShEnumHost(const char* managed_type);
+
+    const char* assembly_name = nullptr;
+    bool not_valid = false;
+    std::string error_message;
+    void* slots[kEnumSlotCount] = {};
+};
+
+// The typed forwarders of the record, one per entry, as its C++ users call them.
+template <typename Value>
+class PyShEnumHostOf : public PyShEnumHost {
+public:
+    int32_t btp_TypeOf(void** out) const { return fn<int32_t (*)(void**)>(kEnumTypeOf)(out); }
+    int32_t btp_CastTo(VariantArg* source, Value* out) const
+    {
+        return fn<int32_t (*)(VariantArg*, Value*)>(kEnumCastTo)(source, out);
+    }
+    int32_t btp_ReInterpretObj(void* handle, Value* out) const
+    {
+        return fn<int32_t (*)(void*, Value*)>(kEnumReInterpretObj)(handle, out);
+    }
+    int32_t btp_AsUniEnum(Value value, void** out) const
+    {
+        return fn<int32_t (*)(Value, void**)>(kEnumAsUniEnum)(value, out);
+    }
+    int32_t btp_CastAs(void* handle, Value* out) const
+    {
+        return fn<int32_t (*)(void*, Value*)>(kEnumCastAs)(handle, out);
+    }
+    int32_t btp_IsAssignable(void* handle) const
+    {
+        return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle);
+    }
+    int32_t btp_GetType(Value value, void** out) const
+    {
+        return fn<int32_t (*)(Value, void**)>(kEnumGetType)(value, out);
+    }
+
+protected:
+    explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) {}
+
+private:
+    template <typename F>
+    F fn(PyShEnumSlot which) const { return reinterpret_cast<F>(slots[which]); }
+};
+
+// One enumeration, as its generated code describes it.
+struct PyShEnumInfo {
+    const char* name;       // the bare name, which is also the type's __name__ ("LightType")
+    const char* module;     // the submodule's full name ("velmor.polyra.entities")
+    bool flag;              // IntFlag (else IntEnum)
+    bool byte_values;       // values cross as uint8 (else int32)
+    const PyShEnumMember* members;
+    int member_count;
+    PyObject** type;        // the global that registration fills with the built type
+    PyMethodDef* methods;   // the nine built-in records, in dictionary order
+    const PyShEnumHost* (*host)();  // the host singleton, bound on first use
+    bool (*invalidate)();   // the host-state check: true with TypeError set when unusable
+};
+
+// The state record of an enumeration, from its own host alone.
+PyHostState PyShEnum_ComputeState(const PyShEnumHost* host);
+
+// The builder: the enum type from the functional API, with the nine built-ins in its
+// dictionary. A new reference, or null with the error set.
+PyObject* PyShEnum_Build(const PyShEnumInfo& info);
+
+// The parameter converter: members of the type (or of a subtype) only; the value's low 32 bits
+// (8 for byte enumerations) in `out`. 1, or 0 with TypeError "can't build <Name> value from '%s'".
+int PyShEnum_FromPy(const PyShEnumInfo& info, PyObject* obj, uint32_t* out);
+// The result converter: the member for a value, as the enum type decides.
+PyObject* PyShEnum_ToPy(const PyShEnumInfo& info, long value);
+
+// The nine built-ins; `first` is the class for class methods and the member for methods.
+PyObject* PyShEnum_TypeOf(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_CastFrom(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_ReinterpretObj(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_AsUniEnum(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_CastAs(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_IsAssignable(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_GetType(const PyShEnumInfo& info, PyObject* first, PyObject* arg);
+PyObject* PyShEnum_AssertTp(const PyShEnumInfo& info, PyObject* first, PyObject* arg);

@@ -1,0 +1,288 @@
+"""The API description: reading and checking the files under polyra/api.
+
+A description file holds records. A record starts at column 0 with its kind and name
+("enum LightType"); its fields follow, indented by two spaces ("  hash 03C36DD2"); a line indented
+further continues the field above it. Blank lines and lines starting with "#" are ignored. Each
+folder below the description root is one managed namespace, named by its "namespace" record.
+
+The loader is strict: an unknown kind or key, a missing or repeated field, a malformed value or a
+reference to a type nobody describes stops the build with the file, the line and the record.
+"""
+
+import os
+import re
+
+__all__ = ["DescriptionError", "load"]
+
+
+class DescriptionError(Exception):
+    pass
+
+
+class Record:
+    def __init__(self, kind, name, path, line):
+        self.kind, self.name, self.path, self.line = kind, name, path, line
+        self.fields = {}        # key -> (value, line)
+
+    def where(self, line=None):
+        return "%s:%d: %s '%s'" % (self.path, line or self.line, self.kind, self.name)
+
+    def fail(self, message, line=None):
+        raise DescriptionError("%s: %s" % (self.where(line), message))
+
+
+# Field schema per record kind: key -> (required, parser). A parser takes the record, the raw
+# value and its line, and returns the checked value.
+def _word(record, value, line):
+    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.]*", value):
+        record.fail("expected a name, got %r" % value, line)
+    return value
+
+
+def _hash(record, value, line):
+    if not re.fullmatch(r"[0-9A-F]{8,9}", value):
+        record.fail("hash must be eight (or nine) upper-case hexadecimal digits, got %r" % value,
+                    line)
+    return value
+
+
+def _flag(record, value, line):
+    if value:
+        record.fail("a flag takes no value, got %r" % value, line)
+    return True
+
+
+def _choice(*allowed):
+    def parse(record, value, line):
+        if value not in allowed:
+            record.fail("expected one of %s, got %r" % (", ".join(allowed), value), line)
+        return value
+    return parse
+
+
+def _converters(record, value, line):
+    words = value.split()
+    if words == ["none"]:
+        return frozenset()
+    if not words or any(w not in ("in", "out") for w in words) or len(set(words)) != len(words):
+        record.fail("converters are 'in', 'out', 'in out' or 'none', got %r" % value, line)
+    return frozenset(words)
+
+
+def _members(record, value, line):
+    members, seen = [], set()
+    for item in (part.strip() for part in value.split(",")):
+        m = re.fullmatch(r"([A-Z][A-Z0-9_]*) (-?[0-9]+)", item)
+        if not m:
+            record.fail("a member is 'NAME value', got %r" % item, line)
+        if m.group(1) in seen:
+            record.fail("member %s given twice" % m.group(1), line)
+        seen.add(m.group(1))
+        members.append((m.group(1), int(m.group(2))))
+    return members
+
+
+def _names(record, value, line):
+    names = value.split()
+    for n in names:
+        _word(record, n, line)
+    dup = {n for n in names if names.count(n) > 1}
+    if dup:
+        record.fail("listed twice: %s" % ", ".join(sorted(dup)), line)
+    return names
+
+
+SCHEMA = {
+    "namespace": {"managed": (False, _word)},
+    "enum": {
+        "hash": (True, _hash),
+        "flags": (False, _flag),
+        "width": (False, _choice("int32", "uint8")),
+        "converters": (True, _converters),
+        "members": (True, _members),
+    },
+    "module": {"types": (True, _names)},
+}
+
+# Kinds that describe a wrapper type (as opposed to namespaces and the registration list).
+TYPE_KINDS = ("enum",)
+
+
+def _parse_file(path):
+    records, current, last_key = [], None, None
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            text = raw.rstrip("\n")
+            stripped = text.strip()
+            if not stripped or stripped.startswith("#"):
+                continue
+            if "\t" in text[: len(text) - len(text.lstrip())]:
+                raise DescriptionError("%s:%d: indent with spaces, not tabs" % (path, number))
+            indent = len(text) - len(text.lstrip(" "))
+            if indent == 0:
+                parts = stripped.split()
+                if parts[0] not in SCHEMA:
+                    raise DescriptionError("%s:%d: unknown record kind %r" % (path, number, parts[0]))
+                if len(parts) != 2:
+                    raise DescriptionError("%s:%d: a record starts with its kind and one name"
+                                           % (path, number))
+                current, last_key = Record(parts[0], parts[1], path, number), None
+                records.append(current)
+            elif current is None:
+                raise DescriptionError("%s:%d: field outside a record" % (path, number))
+            elif indent == 2:
+                key, _, value = stripped.partition(" ")
+                if key not in SCHEMA[current.kind]:
+                    current.fail("unknown key %r" % key, number)
+                if key in current.fields:
+                    current.fail("key %r given twice" % key, number)
+                current.fields[key] = (value.strip(), number)
+                last_key = key
+            else:
+                if last_key is None:
+                    current.fail("continuation line without a field", number)
+                value, line = current.fields[last_key]
+                current.fields[last_key] = ((value + " " + stripped).strip(), line)
+    return records
+
+
+def _check_fields(record):
+    schema = SCHEMA[record.kind]
+    for key, (required, _) in schema.items():
+        if required and key not in record.fields:
+            record.fail("missing key %r" % key)
+    checked = {}
+    for key, (value, line) in record.fields.items():
+        checked[key] = schema[key][1](record, value, line)
+    record.values = checked
+
+
+class Namespace:
+    def __init__(self, module, managed, folder):
+        self.module = module                  # "" for the root, else "entities", "formats.gltf"
+        self.managed = tuple(managed.split(".")) if managed else ()
+        self.folder = folder
+
+
+class TypeDescription:
+    """One described wrapper type, with the namespace it lives in."""
+
+    def __init__(self, record, namespace):
+        self.record = record
+        self.kind = record.kind
+        self.name = record.name
+        self.namespace = namespace
+        self.values = record.values
+
+    def get(self, key, default=None):
+        return self.values.get(key, default)
+
+    def depends(self):
+        """(module, name) of the types that must be registered before this one."""
+        return ()
+
+
+class Description:
+    def __init__(self):
+        self.namespaces = {}      # module path -> Namespace
+        self.types = {}           # (module path, name) -> TypeDescription
+        self.modules = []         # [(module path, [names])] in merge order
+        self.registration = []    # [(module path, name)] described types in registration order
+        self.undescribed = []     # [(module path, name)] listed but not described yet
+
+
+def _module_of(root, folder):
+    rel = os.path.relpath(folder, root)
+    return "" if rel == "root" else rel.replace(os.sep, ".")
+
+
+def load(root):
+    """Reads every description file below `root` and returns the checked Description."""
+    desc = Description()
+    desc.root = root
+    registration_file = os.path.join(root, "registration.api")
+    for folder, dirs, files in sorted(os.walk(root)):
+        dirs.sort()
+        api_files = sorted(f for f in files if f.endswith(".api"))
+        if folder == root:
+            if set(api_files) - {"registration.api"}:
+                raise DescriptionError("%s: only registration.api lives at the top; types go into "
+                                       "their namespace folder" % root)
+            continue
+        if not api_files:
+            continue
+        records = []
+        for name in api_files:
+            records.extend(_parse_file(os.path.join(folder, name)))
+        for r in records:
+            _check_fields(r)
+        spaces = [r for r in records if r.kind == "namespace"]
+        if len(spaces) != 1:
+            raise DescriptionError("%s: a namespace folder holds exactly one namespace record, "
+                                   "found %d" % (folder, len(spaces)))
+        module = _module_of(root, folder)
+        expected = module.rsplit(".", 1)[-1] if module else "."
+        if spaces[0].name != expected:
+            spaces[0].fail("the folder names namespace %r" % expected)
+        if module and "managed" not in spaces[0].values:
+            spaces[0].fail("missing key 'managed'")
+        if not module and "managed" in spaces[0].values:
+            spaces[0].fail("the root namespace has no managed segment")
+        ns = Namespace(module, spaces[0].values.get("managed"), folder)
+        desc.namespaces[module] = ns
+        for r in records:
+            if r.kind == "module":
+                r.fail("registration lists belong in %s" % registration_file)
+            if r.kind in TYPE_KINDS:
+                key = (module, r.name)
+                if key in desc.types:
+                    r.fail("described twice (first at %s)" % desc.types[key].record.where())
+                desc.types[key] = TypeDescription(r, ns)
+    if not os.path.exists(registration_file):
+        raise DescriptionError("%s: missing" % registration_file)
+    records = _parse_file(registration_file)
+    listed = set()
+    for r in records:
+        _check_fields(r)
+        if r.kind != "module":
+            r.fail("only module records belong in the registration list")
+        module = "" if r.name == "root" else r.name
+        if module not in desc.namespaces and not module.startswith("_"):
+            r.fail("no namespace folder describes this module")
+        for name in r.values["types"]:
+            listed.add((module, name))
+        desc.modules.append((module, r.values["types"]))
+    for key, t in sorted(desc.types.items()):
+        if key not in listed:
+            t.record.fail("not in the registration list")
+    for module, names in desc.modules:
+        desc.undescribed.extend((module, n) for n in names if (module, n) not in desc.types)
+    desc.registration = _merge(desc)
+    return desc
+
+
+def _merge(desc):
+    """One registration sequence from the per-module lists: each list keeps its order, and a
+    type is taken only once the types it depends on (its base, its owner) are placed; the earliest
+    module in the list whose next type is ready goes first."""
+    heads = {m: 0 for m, _ in desc.modules}
+    placed, sequence = set(), []
+    total = sum(len(names) for _, names in desc.modules)
+    while len(sequence) < total:
+        for module, names in desc.modules:
+            i = heads[module]
+            if i == len(names):
+                continue
+            key = (module, names[i])
+            t = desc.types.get(key)
+            if t is not None and any(dep not in placed for dep in t.depends()):
+                continue
+            heads[module] = i + 1
+            placed.add(key)
+            sequence.append(key)
+            break
+        else:
+            stuck = [(m, names[heads[m]]) for m, names in desc.modules if heads[m] < len(names)]
+            raise DescriptionError("registration.api: no order puts every type after its base "
+                                   "and owner; waiting: %s" % ", ".join("%s.%s" % k for k in stuck))
+    return [key for key in sequence if key in desc.types]
