@@ -1,0 +1,141 @@
+"""The generator's description loader and its outputs: broken descriptions stop it with the file,
+the line and the record; the listing of a few types matches their published entry tables; a
+second run rewrites nothing."""
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+WRAPGEN = ROOT / "tools" / "wrapgen" / "wrapgen.py"
+sys.path.insert(0, str(WRAPGEN.parent))
+import description  # noqa: E402
+
+GOOD_ENUM = "enum Axis\n  hash DE37D4F2\n  converters in out\n  members X_AXIS 0, Y_AXIS 1\n"
+
+
+def make_tree(tmp_path, enums=GOOD_ENUM, registration="module root\n  types Axis\n",
+              namespace="namespace .\n"):
+    api = tmp_path / "polyra" / "api"
+    (api / "root").mkdir(parents=True)
+    (api / "root" / "namespace.api").write_text(namespace)
+    (api / "root" / "enums.api").write_text(enums)
+    (api / "registration.api").write_text(registration)
+    return api
+
+
+def test_a_good_tree_loads(tmp_path):
+    desc = description.load(str(make_tree(tmp_path)))
+    assert desc.registration == [("", "Axis")]
+    assert desc.types[("", "Axis")].get("members") == [("X_AXIS", 0), ("Y_AXIS", 1)]
+
+
+@pytest.mark.parametrize("enums, line, message", [
+    (GOOD_ENUM + "  colour red\n", 5, "enum 'Axis': unknown key 'colour'"),
+    ("enum Axis\n  converters in\n  members X_AXIS 0\n", 1, "enum 'Axis': missing key 'hash'"),
+    (GOOD_ENUM.replace("DE37D4F2", "de37d4f2"), 2, "hash must be eight"),
+    (GOOD_ENUM + "  hash DE37D4F2\n", 5, "key 'hash' given twice"),
+    (GOOD_ENUM.replace("X_AXIS 0, Y_AXIS 1", "X_AXIS 0, X_AXIS 1"), 4, "member X_AXIS given twice"),
+    (GOOD_ENUM.replace("X_AXIS 0", "X_AXIS"), 4, "a member is 'NAME value'"),
+    (GOOD_ENUM.replace("in out", "both"), 3, "converters are"),
+    (GOOD_ENUM + "  flags yes\n", 5, "a flag takes no value"),
+    (GOOD_ENUM + "class Node\n", 5, "unknown record kind 'class'"),
+    ("  hash DE37D4F2\n", 1, "field outside a record"),
+])
+def test_broken_records_name_the_file_line_and_record(tmp_path, enums, line, message):
+    api = make_tree(tmp_path, enums=enums)
+    with pytest.raises(description.DescriptionError) as error:
+        description.load(str(api))
+    assert "%s:%d:" % (api / "root" / "enums.api", line) in str(error.value)
+    assert message in str(error.value)
+
+
+@pytest.mark.parametrize("registration, enums, message", [
+    ("module root\n  types Other\n", GOOD_ENUM, "enum 'Axis': not in the registration list"),
+    ("module root\n  types Axis\nmodule shapes\n  types Box\n", GOOD_ENUM,
+     "module 'shapes': no namespace folder describes this module"),
+    ("module root\n  types Axis Axis\n", GOOD_ENUM, "listed twice: Axis"),
+])
+def test_broken_references_fail(tmp_path, registration, enums, message):
+    api = make_tree(tmp_path, enums=enums, registration=registration)
+    with pytest.raises(description.DescriptionError) as error:
+        description.load(str(api))
+    assert message in str(error.value)
+
+
+def test_listed_but_undescribed_types_are_not_an_error(tmp_path):
+    desc = description.load(str(make_tree(tmp_path, registration="module root\n  types Axis Node\n")))
+    assert desc.undescribed == [("", "Node")]
+
+
+def run_wrapgen(api, out):
+    return subprocess.run([sys.executable, str(WRAPGEN), "--api", str(api), "--out", str(out)],
+                          capture_output=True, text=True)
+
+
+def test_the_generator_reports_a_broken_description_and_fails(tmp_path):
+    api = make_tree(tmp_path, enums=GOOD_ENUM + "  colour red\n")
+    done = run_wrapgen(api, tmp_path / "out")
+    assert done.returncode == 1
+    assert "unknown key 'colour'" in done.stderr and "enums.api:5" in done.stderr
+    assert not (tmp_path / "out").exists()
+
+
+# Entry tables of a few enumerations, written out from the published host tables.
+def enum_host(host, managed, value="int32_t"):
+    return [host + " " + managed] + ["  %2d %s" % (i, e) for i, e in enumerate([
+        "btp_TypeOf int32_t(void**)",
+        "btp_CastTo int32_t(VariantArg*, %s*)" % value,
+        "btp_ReInterpretObj int32_t(void*, %s*)" % value,
+        "btp_AsUniEnum int32_t(%s, void**)" % value,
+        "btp_CastAs int32_t(void*, %s*)" % value,
+        "btp_IsAssignable int32_t(void*)",
+        "btp_GetType int32_t(%s, void**)" % value])]
+
+
+EXPECTED_HOSTS = [
+    enum_host("PyHost_cs_DE37D4F2_Axis", "WrpNs_Velmor.WrpNs_Polyra.WrpCs_Axis_DE37D4F2"),
+    enum_host("PyHost_cs_25C382EF_PropertyFlags", "WrpNs_Velmor.WrpNs_Polyra.WrpCs_Property_25C382EF",
+              "uint8_t"),
+    enum_host("PyHost_cs_6427E3F6_StepMode",
+              "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Animation.WrpCs_StepMode_6427E3F6"),
+    enum_host("PyHost_cs_C63F6ED0_ApertureMode",
+              "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities.WrpCs_Aperture_C63F6ED0"),
+    enum_host("PyHost_cs_50E2C36F_BoneLinkMode",
+              "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Deformers.WrpCs_BoneLink_50E2C36F"),
+    enum_host("PyHost_cs_1C350515_EntityRendererFeatures",
+              "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render.WrpCs_EntityRe_1C350515", "uint8_t"),
+]
+
+
+def test_listing_matches_the_published_entry_tables(tmp_path):
+    out = tmp_path / "out"
+    done = run_wrapgen(ROOT / "polyra" / "api", out)
+    assert done.returncode == 0, done.stderr
+    listing = (out / "listing.txt").read_text().splitlines()
+    for expected in EXPECTED_HOSTS:
+        start = listing.index(expected[0])
+        assert listing[start:start + len(expected)] == expected
+
+
+def test_a_second_run_rewrites_nothing(tmp_path):
+    out = tmp_path / "out"
+    assert run_wrapgen(ROOT / "polyra" / "api", out).returncode == 0
+    stamps = {p: p.stat().st_mtime_ns for p in out.rglob("*") if p.is_file() and p.name != "wrapgen.stamp"}
+    os.utime(out / "listing.txt", ns=(1, 1))
+    stamps[out / "listing.txt"] = 1
+    assert run_wrapgen(ROOT / "polyra" / "api", out).returncode == 0
+    assert {p: p.stat().st_mtime_ns for p in stamps} == stamps
+
+
+def test_types_not_described_yet():
+    """Lists the registered types that still wait for their description (informational)."""
+    desc = description.load(str(ROOT / "polyra" / "api"))
+    waiting = ["%s.%s" % (m or "root", n) for m, n in desc.undescribed]
+    print("\n%d of %d registered types are not described yet" %
+          (len(waiting), len(waiting) + len(desc.registration)))
+    for name in waiting:
+        print("  " + name)
+    assert len(waiting) + len(desc.registration) == 391
