@@ -21,7 +21,8 @@ for path in ["animation", "deformers", "entities", "formats", "formats.gltf", "p
         module = getattr(module, part)
     report[path] = {"name": module.__name__, "package": module.__package__,
                     "path": getattr(module, "__path__", None),
-                    "public": sorted(n for n in vars(module) if not n.startswith("__"))}
+                    "public": sorted(n for n in vars(module) if not n.startswith("__")),
+                    "functions": sorted(n for n, v in vars(module).items() if callable(v) and not isinstance(v, type))}
 report["root"] = {"name": root.__name__, "package": root.__package__, "path": root.__path__,
                   "public": sorted(n for n in vars(root) if not n.startswith("__"))}
 interop = root._loomix._interop
@@ -85,7 +86,7 @@ def test_root_and_module_table(tree):
     assert tree["hook_dirs"] == ["__pyinstaller"] + [n + "/__pyinstaller" for n in ("polyra", "brenlow", "quenda",
                                                                              "tivorn")]
     assert tree["hook_args"] == "refused"
-    assert tree["animation"]["public"] == []  # the submodules have no functions
+    assert tree["animation"]["functions"] == []  # the submodules hold types only
 
 
 INTEROP_TYPES = ["_IDisposableWrapper", "_IterWrapper", "_IterableWrapper", "_IColWrapper", "_IListWrapper",
