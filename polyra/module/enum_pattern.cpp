@@ -4,13 +4,9 @@
 #include <new>
 
 #include "cast_result.h"
-#include "entry_binder.h"
 #include "error_raisers.h"
-#include "exchange_host.h"
 #include "host_access.h"
-#include "host_environment.h"
 #include "interned_ids.h"
-#include "missing_method_error.h"
 #include "object_marshal.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
@@ -21,24 +17,9 @@ const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
     "btp_CastAs", "btp_IsAssignable", "btp_GetType",
 };
 
-PyShEnumHost::PyShEnumHost(const char* managed_type)
-    : assembly_name(ExchangeHost::get_instance()->get_assembly_name())
-{
-    // Without a started host there is nothing to bind on; the type stays unusable with the
-    // text of its first entry.
-    if (assembly_name == nullptr) {
-        not_valid = true;
-        error_message = missing_method_error_message("", managed_type, kPyShEnumEntryNames[0],
-                                                     HostEnvironment::kNotStarted);
-        return;
-    }
-    not_valid = !EntryBinder{assembly_name, managed_type}.bind(kPyShEnumEntryNames, kEnumSlotCount,
-                                                               slots, error_message);
-}
-
 PyHostState PyShEnum_ComputeState(const PyShEnumHost* host)
 {
-    return PyHostState::compute(host->is_not_valid(), host->error_msg());
+    return PyHostState::of(host->host_record());
 }
 
 namespace {

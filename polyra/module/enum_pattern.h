@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host_record.h"
 #include "host_state.h"
 #include "variant_arg.h"
 
@@ -33,22 +34,23 @@ enum PyShEnumSlot {
 
 extern const char* const kPyShEnumEntryNames[kEnumSlotCount];
 
-// The host record of an enumeration: the assembly, the validity and its message, then the
-// seven slots. Values cross as int32, or as uint8 for the byte enumerations; the slots keep the
-// entry's own signature and the calls below pick it by the value kind.
+// The host of an enumeration: the shared host record with the seven slots. Values cross as
+// int32, or as uint8 for the byte enumerations; the slots keep the entry's own signature and the
+// calls below pick it by the value kind.
 class PyShEnumHost {
 public:
-    bool is_not_valid() const { return not_valid; }
-    const std::string& error_msg() const { return error_message; }
-    void* slot(PyShEnumSlot which) const { return slots[which]; }
+    bool is_not_valid() const { return record.is_not_valid(); }
+    const std::string& error_msg() const { return record.error_msg(); }
+    const HostRecordBase& host_record() const { return record; }
+    void* slot(PyShEnumSlot which) const { return record.slot(which); }
 
 protected:
-    explicit PyShEnumHost(const char* managed_type);
+    explicit PyShEnumHost(const char* managed_type) : record(managed_type, kPyShEnumEntryNames)
+    {
+        record.bind_in_module_assembly();
+    }
 
-    const char* assembly_name = nullptr;
-    bool not_valid = false;
-    std::string error_message;
-    void* slots[kEnumSlotCount] = {};
+    HostRecord<kEnumSlotCount> record;
 };
 
 // The typed forwarders of the record, one per entry, as its C++ users call them.
@@ -86,7 +88,7 @@ protected:
 
 private:
     template <typename F>
-    F fn(PyShEnumSlot which) const { return reinterpret_cast<F>(slots[which]); }
+    F fn(PyShEnumSlot which) const { return record.template fn<F>(which); }
 };
 
 // One enumeration, as its generated code describes it.
