@@ -16,10 +16,13 @@ except BaseException as error:
     while error is not None:
         chain.append([type(error).__name__, str(error)])
         error = error.__cause__
-    print("RESULT " + json.dumps({"error": chain}))
+    del error
+    import gc; gc.collect()
+    # The modules are gone with the failed run; the globals must not point at their types.
+    print("RESULT " + json.dumps({"error": chain, "globals": list(probe.globals())}))
     raise SystemExit(0)
 shape, circle, extent = main.Shape, main.Circle, main.Extent
-enum_global, interface_global, installs = probe.globals()
+enum_global, interface_global, installs, _ = probe.globals()
 report = {
     "main": sorted(n for n in vars(main) if not n.startswith("__")),
     "generic": sorted(n for n in vars(generic) if not n.startswith("__")),
@@ -56,6 +59,9 @@ def test_every_kind_is_readied_marked_and_attached():
     assert r["interface"] == [True, True]  # a heap type, kept in its global too
 
 
+NOT_ADDED = "Type initialization internal error (-1014) <?,%s>"
+
+
 @pytest.mark.parametrize("case, chain", [
     ("unready", [["ImportError", "Type initialization internal error (-1015) <velmor_registration_probe.Broken>"],
                  ["TypeError", "duplicate base class Shape"]]),
@@ -63,6 +69,42 @@ def test_every_kind_is_readied_marked_and_attached():
                                     "<velmor_registration_probe.main.Colour>"],
                     ["ValueError", "builder failed"]]),
     ("installer_fails", [["ImportError", "installer failed"]]),  # no coded error on top
+    ("enum_add_fails", [["ImportError", NOT_ADDED % "Colour"], ["TypeError", None]]),
+    ("interface_add_fails", [["ImportError", NOT_ADDED % "velmor_registration_probe.IThing"], ["TypeError", None]]),
+    ("late_failure", [["ImportError", "Type initialization internal error (-1015) <velmor_registration_probe.Broken>"],
+                      ["TypeError", "duplicate base class Shape"]]),
 ])
 def test_failures(case, chain):
-    assert run_case(case)["error"] == chain
+    r = run_case(case)
+    # A None text stands for the interpreter's own, which varies by version.
+    assert [[kind, text if want is not None else None] for (kind, text), (_, want) in zip(r["error"], chain)] == chain
+    assert len(r["error"]) == len(chain)
+    # No global is left on a type the failed run created (the modules holding them are gone).
+    assert r["globals"] == [None, None, r["globals"][2], [None, None]]
+
+
+IMPORT_SCRIPT = r"""
+import gc, json, os
+outcomes = []
+try:
+    import velmor_registration_probe
+except ImportError as error:
+    outcomes.append([str(error), type(error.__cause__).__name__])
+del os.environ["VELMOR_REGISTRATION_PROBE_AT_IMPORT"]
+gc.collect()
+import velmor_registration_probe as probe
+outcomes.append(list(probe.globals()))
+print("RESULT " + json.dumps(outcomes))
+"""
+
+
+@pytest.mark.parametrize("case, failed_name", [("enum_add_fails", "Colour"),
+                                               ("interface_add_fails", "velmor_registration_probe.IThing")])
+def test_import_with_a_failed_type_addition_leaves_no_global_behind(case, failed_name):
+    done = run_python(IMPORT_SCRIPT, VELMOR_REGISTRATION_PROBE_AT_IMPORT=case)
+    lines = [l for l in done.stdout.splitlines() if l.startswith("RESULT ")]
+    assert done.returncode == 0 and lines, done.stdout + done.stderr
+    failed, after = json.loads(lines[-1][len("RESULT "):])
+    assert failed == [NOT_ADDED % failed_name, "TypeError"]
+    # The second import registers nothing (the control is gone) and finds the globals cleared.
+    assert after[0] is None and after[1] is None and after[3] == [None, None]

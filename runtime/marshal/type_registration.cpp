@@ -15,6 +15,24 @@ int fail_type(int code, const char* name)
     return -1;
 }
 
+// The global of an enumeration or an interface holds a reference of its own: the module's
+// reference goes when an addition or a later registration fails (the import then releases the
+// modules), and a global must never be left pointing at a freed type.
+void set_global(PyObject** global, PyObject* type)
+{
+    if (global == nullptr)
+        return;
+    PyObject* old = *global;
+    Py_XINCREF(type);
+    *global = type;
+    Py_XDECREF(old);
+}
+
+bool has_global(const PyShTypeRegistration& entry)
+{
+    return entry.kind == PyShRegKind::Enumeration || entry.kind == PyShRegKind::Interface;
+}
+
 // Ready, marks and layout record: the common head of every static kind.
 int prepare_static_type(PyTypeObject* type, bool value_type)
 {
@@ -34,7 +52,7 @@ int prepare_static_type(PyTypeObject* type, bool value_type)
 int register_enumeration(PyObject* module, const PyShTypeRegistration& entry)
 {
     PyObject* type = entry.builder();
-    *entry.global = type;
+    set_global(entry.global, type);
     if (!type)
         return fail_type(-1013, entry.full_name);
     const char* name = reinterpret_cast<PyTypeObject*>(type)->tp_name;
@@ -53,7 +71,7 @@ int register_interface(PyObject* module, const PyShTypeRegistration& entry)
         reinterpret_cast<PyTypeObject*>(type)->tp_weaklistoffset = offsetof(PyDerivlTpObject, weaklist);
     }
 #endif
-    *entry.global = type;
+    set_global(entry.global, type);
     if (!type)
         return fail_type(-1015, entry.spec->name);
     return PyShModule_AddTypeObject(module, type, PyShRegister_ShortName(entry.spec->name), entry.spec->name);
@@ -117,8 +135,14 @@ int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject*
             rc = register_interface(module, entry);
             break;
         }
-        if (rc < 0)
+        if (rc < 0) {
+            // The caller releases the modules, and with them every type this run created.
+            for (size_t j = 0; j <= i; ++j) {
+                if (has_global(list[j]))
+                    set_global(list[j].global, nullptr);
+            }
             return -1;
+        }
     }
     return 0;
 }

@@ -32,7 +32,8 @@ struct PyShTypeRegistration {
     PyShEnumBuilder builder;     // Enumeration
     const char* full_name;       // Enumeration: the full dotted name for error texts
     PyType_Spec* spec;           // Interface
-    PyObject** global;           // Enumeration, Interface: where the created type is kept
+    PyObject** global;           // Enumeration, Interface: where the created type is kept (a
+                                 // reference of its own; null again after a failed registration)
 };
 
 // The steps of a static type (reference class, value type, generic or any other static wrapper):
@@ -48,5 +49,6 @@ int PyShRegister_NestedType(PyTypeObject* owner, PyTypeObject* type, bool value_
 // The last component of a dotted type name, after any "+" of a nested name.
 const char* PyShRegister_ShortName(const char* tp_name);
 
-// Walks the registration list in order over `modules`.
+// Walks the registration list in order over `modules`. On a failure every global the list
+// names is null again, since the caller then releases the modules.
 int PyShRegister_Types(const PyShTypeRegistration* list, size_t count, PyObject* const* modules);

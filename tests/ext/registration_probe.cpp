@@ -6,9 +6,11 @@
 
 #include "base_slots.h"
 #include "interned_ids.h"
+#include "py_owned.h"
 #include "type_registration.h"
 #include "wrapper_layout.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -87,23 +89,18 @@ PyShTypeRegistration entry(PyShRegKind kind, int module, PyTypeObject* type)
     return e;
 }
 
-// run(case): registers a list into two fresh modules ("main", "_generic") and returns them,
-// or raises the registration's error. Cases: "all", "unready", "enum_fails", "installer_fails".
-PyObject* probe_run(PyObject*, PyObject* arg)
+// Registers the list of `which` into main and generic. Cases: "all", "unready", "enum_fails",
+// "installer_fails", "enum_add_fails" and "interface_add_fails" (the type's module is no
+// module, so adding it fails), "late_failure" (every type is added, then a last one fails).
+int register_case(const std::string& which, PyObject* main, PyObject* generic)
 {
-    const char* which = PyUnicode_AsUTF8(arg);
-    if (!which)
-        return nullptr;
-    PyObject* main = PyModule_New("velmor_registration_probe.main");
-    PyObject* generic = PyModule_New("velmor_registration_probe._generic");
-    if (!main || !generic) {
-        Py_XDECREF(main);
-        Py_XDECREF(generic);
-        return nullptr;
-    }
-    PyObject* modules[] = {main, generic};
+    // A list cannot be added to, which makes the additions aimed at it fail.
+    PyOwned not_a_module(PyList_New(0));
+    if (!not_a_module)
+        return -1;
+    PyObject* modules[] = {main, generic, not_a_module.get()};
 
-    PyShTypeRegistration list[8];
+    PyShTypeRegistration list[9];
     size_t count = 0;
     list[count] = entry(PyShRegKind::ReferenceClass, 0, &g_reference);
     list[count++].installer = installer;
@@ -113,28 +110,45 @@ PyObject* probe_run(PyObject*, PyObject* arg)
     list[count++].owner = &g_reference;
     list[count++] = entry(PyShRegKind::Generic, 1, &g_generic);
     list[count] = entry(PyShRegKind::Enumeration, 0, nullptr);
-    list[count].builder = std::string(which) == "enum_fails" ? failing_builder : build_enum;
+    list[count].builder = which == "enum_fails" ? failing_builder : build_enum;
+    if (which == "enum_add_fails")
+        list[count].module = 2;
     list[count].full_name = "velmor_registration_probe.main.Colour";
     list[count++].global = &g_enum_global;
     list[count] = entry(PyShRegKind::Interface, 0, nullptr);
     list[count].spec = &interface_spec;
+    if (which == "interface_add_fails")
+        list[count].module = 2;
     list[count++].global = &g_interface_global;
-    if (std::string(which) == "unready") {
+    if (which == "unready" || which == "late_failure") {
         if (!g_unready.tp_bases) {
             g_unready.tp_bases = PyTuple_Pack(2, &g_reference, &g_reference);
             g_unready.tp_base = &g_reference;
         }
-        list[1] = entry(PyShRegKind::ReferenceClass, 0, &g_unready);
+        if (which == "unready")
+            list[1] = entry(PyShRegKind::ReferenceClass, 0, &g_unready);
+        else
+            list[count++] = entry(PyShRegKind::ReferenceClass, 0, &g_unready);
     }
-    if (std::string(which) == "installer_fails")
+    if (which == "installer_fails")
         list[0].installer = failing_installer;
+    return PyShRegister_Types(list, count, modules);
+}
 
-    if (PyShRegister_Types(list, count, modules) < 0) {
-        Py_DECREF(main);
-        Py_DECREF(generic);
+// run(case): registers the case's list into two fresh modules ("main", "_generic") and returns
+// them, or raises the registration's error after releasing both, as a failed import does.
+PyObject* probe_run(PyObject*, PyObject* arg)
+{
+    const char* which = PyUnicode_AsUTF8(arg);
+    if (!which)
         return nullptr;
-    }
-    return Py_BuildValue("(NN)", main, generic);
+    PyOwned main(PyModule_New("velmor_registration_probe.main"));
+    PyOwned generic(PyModule_New("velmor_registration_probe._generic"));
+    if (!main || !generic)
+        return nullptr;
+    if (register_case(which, main.get(), generic.get()) < 0)
+        return nullptr;
+    return Py_BuildValue("(OO)", main.get(), generic.get());
 }
 
 PyObject* probe_has_layout(PyObject*, PyObject* type)
@@ -146,10 +160,24 @@ PyObject* probe_has_layout(PyObject*, PyObject* type)
     return PyBool_FromLong(fn_has_wrapper_layout(reinterpret_cast<PyTypeObject*>(type)));
 }
 
+PyObject* type_name_of(PyObject* type)
+{
+    if (type == nullptr) {
+        Py_INCREF(Py_None);
+        return Py_None;
+    }
+    return PyUnicode_FromString(reinterpret_cast<PyTypeObject*>(type)->tp_name);
+}
+
+// (enum global, interface global, installer calls, the globals' type names): the names are
+// read through the pointers, which must be null or point at a live type.
 PyObject* probe_globals(PyObject*, PyObject*)
 {
-    return Py_BuildValue("(OOi)", g_enum_global ? g_enum_global : Py_None,
-                         g_interface_global ? g_interface_global : Py_None, g_installer_calls);
+    PyObject* enum_name = type_name_of(g_enum_global);
+    PyObject* interface_name = type_name_of(g_interface_global);
+    return Py_BuildValue("(OOi(NN))", g_enum_global ? g_enum_global : Py_None,
+                         g_interface_global ? g_interface_global : Py_None, g_installer_calls, enum_name,
+                         interface_name);
 }
 
 PyMethodDef probe_methods[] = {
@@ -163,9 +191,18 @@ PyModuleDef probe_module = {PyModuleDef_HEAD_INIT, "velmor_registration_probe", 
 
 }  // namespace
 
+// With VELMOR_REGISTRATION_PROBE_AT_IMPORT set to a case, the import itself registers that
+// case's list into the module (both roles), as the 3D module's init does; a failing case makes
+// the import fail and release the module.
 PyMODINIT_FUNC PyInit_velmor_registration_probe(void)
 {
     if (fn_intern_static_ucso() < 0)
         return nullptr;
-    return PyModule_Create(&probe_module);
+    PyOwned module(PyModule_Create(&probe_module));
+    if (!module)
+        return nullptr;
+    const char* at_import = std::getenv("VELMOR_REGISTRATION_PROBE_AT_IMPORT");
+    if (at_import != nullptr && *at_import != '\0' && register_case(at_import, module.get(), module.get()) < 0)
+        return nullptr;
+    return module.release();
 }
