@@ -146,15 +146,16 @@ class MarkedValuePython:
     _velmor_clr_host = ...
 
 
-class CopiedRecord:
-    _vlmsc2p_handle = ...
-    _velmor_clr_host = None
-    _velmor_wrapper_layout = probe.RefWrapper.__dict__["_velmor_wrapper_layout"]
+class MarkedInstance:
+    def __init__(self):
+        self._vlmsc2p_handle = ...
 
 
-@pytest.mark.parametrize("make", [MarkedPython, MarkedValuePython, CopiedRecord,
-                                  lambda: probe.MarkedImpostor.__new__(probe.MarkedImpostor)],
-                         ids=["marks", "value-mark", "copied-record", "static-same-size"])
+@pytest.mark.parametrize("make", [MarkedPython, MarkedValuePython, MarkedInstance,
+                                  lambda: probe.MarkedImpostor.__new__(probe.MarkedImpostor),
+                                  lambda: probe.RefWrapper, lambda: probe.StructWrapper],
+                         ids=["marks", "value-mark", "instance-mark", "static-same-size",
+                              "wrapper-class-as-instance", "value-wrapper-class-as-instance"])
 def test_marker_attributes_alone_make_no_wrapper(make):
     obj = make()
     assert probe.gen_not_null(obj) is None
@@ -164,14 +165,22 @@ def test_marker_attributes_alone_make_no_wrapper(make):
         probe.variant(obj)
 
 
-def test_failing_attribute_lookup_is_no_wrapper():
+def test_attribute_lookup_errors_pass_through_the_readers():
     class Raising:
         @property
         def _vlmsc2p_handle(self):
             raise RuntimeError("lookup fails")
 
-    assert probe.gen_not_null(Raising()) is None
-    assert probe.from_attr(Raising()) is None
+    class Missing:
+        def __getattr__(self, name):
+            raise AttributeError(name)
+
+    for reader in (probe.gen_not_null, probe.gen_handle, probe.refobj, probe.from_attr, probe.variant):
+        with pytest.raises(RuntimeError, match="^lookup fails$"):
+            reader(Raising())
+    # An AttributeError only means "no handle".
+    assert probe.gen_not_null(Missing()) is None
+    assert probe.from_attr(Missing()) is None
 
 
 def test_safe_target_handle_attribute():

@@ -179,6 +179,56 @@ def test_type_argument_checks():
     assert tivorn.type_of(CastableOnly) == "castable-type"
 
 
+class UnprintableMeta(type):
+    def __str__(cls):
+        raise RuntimeError("no str for the class")
+
+
+class Unprintable(metaclass=UnprintableMeta):
+    def __str__(self):
+        raise RuntimeError("no str for the instance")
+
+
+class FailingMarkLookup(type):
+    """Has no `_vlmsc2p_asserttp`; looking up the castable mark fails with a KeyError."""
+
+    def __getattr__(cls, name):
+        if name == "_velmor_clr_castable_obj":
+            raise KeyError(name)
+        raise AttributeError(name)
+
+
+class Lookups(metaclass=FailingMarkLookup):
+    def __getattr__(self, name):
+        if name == "_velmor_clr_castable_obj":
+            raise KeyError(name)
+        raise AttributeError(name)
+
+
+@pytest.mark.parametrize("call, error, text", [
+    (lambda: tivorn.cast(Unprintable, Base()), ValueError,
+     "Argument 'type' must be a wrapper-type, not <class '%s.Unprintable'> type" % __name__),
+    (lambda: tivorn.type_of(Unprintable), ValueError,
+     "Argument 'type' must be a wrapper-type, not <class '%s.Unprintable'> type" % __name__),
+    (lambda: tivorn.cast(Unprintable(), Base()), TypeError,
+     "Argument 'type' must be type object, not <%s.Unprintable object at 0x" % __name__),
+    (lambda: tivorn.is_assignable(5, Unprintable()), TypeError,
+     "Argument 'type' must be type object, not <%s.Unprintable object at 0x" % __name__),
+])
+def test_values_whose_str_raises_are_named_and_the_error_kept(call, error, text):
+    with pytest.raises(error) as info:
+        call()
+    assert str(info.value).startswith(text)
+    assert isinstance(info.value.__cause__, RuntimeError) and str(info.value.__cause__).startswith("no str for")
+
+
+def test_mark_lookup_errors_are_passed_on():
+    for call in (lambda: tivorn.as_of(Lookups(), Base), lambda: tivorn.is_typeof_eq(Lookups(), int),
+                 lambda: tivorn.type_of(Lookups), lambda: tivorn.is_assignable(5, Lookups)):
+        with pytest.raises(KeyError, match="_velmor_clr_castable_obj"):
+            call()
+
+
 def test_object_argument_checks():
     with pytest.raises(ValueError, match=r"^Argument must be a wrapper type object, not 'int'$"):
         tivorn.as_of(5, Base)
@@ -272,6 +322,11 @@ def test_module_surface():
         "This module contains the functions for wrapper-type-casting,\n"
         "wrapper-type conversions and wrapper-type-testing")
     assert tivorn.cast.__doc__.startswith("Casts or converts a wrapper-object to a type")
+    assert tivorn.cast.__doc__.endswith("between\n'dst_type' and the original 'obj' type\n\n")
+    assert tivorn.as_of.__doc__.endswith(
+        "Unlike the ':func:`cast`' function,\nthis function converts 'obj' to 'dst_type' without regard to "
+        "internal\nmethods possibly defined in 'dst_type' for explicit conversions between\n'dst_type' and the "
+        "original type of 'obj'\n\n")
     assert tivorn.cast.__text_signature__ == "(dst_type, obj)"
     assert str(tivorn.VERSION) == "25.7.0.0"
     assert str(tivorn._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"

@@ -1,8 +1,10 @@
 #include "casting_functions.h"
 
 #include "addon_ids.h"
+#include "error_raisers.h"
 #include "host_access.h"
 #include "interned_ids.h"
+#include "module_support.h"
 #include "object_host.h"
 #include "object_marshal.h"
 #include "py_owned.h"
@@ -22,14 +24,31 @@ const char* type_name(PyObject* type)
 // hasattr semantics: only AttributeError means "absent"; any other error is reported (-1).
 int lookup_optional(PyObject* obj, PyObject* name, PyObject** value)
 {
-    *value = PyObject_GetAttr(obj, name);
-    if (*value)
-        return 1;
-    if (PyErr_ExceptionMatches(PyExc_AttributeError)) {
-        PyErr_Clear();
-        return 0;
+    return PyShObject_LookupOptionalAttr(obj, name, value);
+}
+
+// Raises `exception` with `format`, whose one %U is the str() of `value`. When that str()
+// raises, the value is shown in the interpreter's default form (which runs no code of the
+// value's class) and the error from str() becomes the cause of the one raised here.
+void raise_naming(PyObject* exception, const char* format, PyObject* value)
+{
+    PyOwned text(PyObject_Str(value));
+    if (text) {
+        PyErr_Format(exception, format, text.get());
+        return;
     }
-    return -1;
+    PyObject *type, *error, *traceback;
+    PyErr_Fetch(&type, &error, &traceback);
+    text.reset(PyType_Check(value) ? PyType_Type.tp_repr(value) : PyBaseObject_Type.tp_repr(value));
+    if (!text) {
+        // Not even the default form could be made (memory): that error stands.
+        Py_XDECREF(type);
+        Py_XDECREF(error);
+        Py_XDECREF(traceback);
+        return;
+    }
+    PyErr_Restore(type, error, traceback);
+    PyShlErr_ChainFormat(exception, format, text.get());
 }
 
 // The enumeration case: the member's own unified enumeration object stands for it.
@@ -121,8 +140,8 @@ PyObject* raise_unable_to_cast(PyObject* subject, PyObject* dst_type)
 int fn_assert_given_tp(PyObject* candidate, int raise)
 {
     if (!PyType_HasFeature(Py_TYPE(candidate), Py_TPFLAGS_TYPE_SUBCLASS)) {
-        PyErr_Format(PyExc_TypeError, "Argument 'type' must be %.200s object, not %S", PyType_Type.tp_name,
-                     candidate);
+        // The fixed part of the text names the type `type` itself.
+        raise_naming(PyExc_TypeError, "Argument 'type' must be type object, not %U", candidate);
         return -1;
     }
     bool wrapper = false;
@@ -137,13 +156,17 @@ int fn_assert_given_tp(PyObject* candidate, int raise)
             return -1;
         wrapper = result.get() == Py_True || result.get() == Py_Ellipsis;
     } else {
-        int castable = PyObject_HasAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj);
-        wrapper = castable != 0;
+        PyObject* castable = nullptr;
+        int has = lookup_optional(candidate, PyWrpIdMarkattr_VelmorClrCastableObj, &castable);
+        Py_XDECREF(castable);
+        if (has < 0)
+            return -1;
+        wrapper = has != 0;
     }
     if (wrapper)
         return 1;
     if (raise)
-        PyErr_Format(PyExc_ValueError, "Argument 'type' must be a wrapper-type, not %S type", candidate);
+        raise_naming(PyExc_ValueError, "Argument 'type' must be a wrapper-type, not %U type", candidate);
     return 0;
 }
 
@@ -170,9 +193,12 @@ int fn_assert_given_obj(PyObject* candidate, int raise, PyObject** subject, PyOb
             return 1;
         }
     } else {
-        PyOwned mark(PyObject_GetAttr(candidate, PyWrpIdMarkattr_VelmorClrCastableObj));
+        PyObject* found_mark = nullptr;
+        if (lookup_optional(candidate, PyWrpIdMarkattr_VelmorClrCastableObj, &found_mark) < 0)
+            return -1;
+        PyOwned mark(found_mark);
         if (!mark.get()) {
-            PyErr_Clear();
+            // absent: not a wrapper object
         } else if (mark.get() == Py_Ellipsis) {
             return take_uni_enum(candidate, subject, owned_subject);
         } else {
@@ -191,7 +217,10 @@ PyObject* fn_get_unable_cast_obj_str(PyObject* value)
     if (value == Py_None)
         return PyUnicode_FromFormat("%S", value);
     VariantArg handle = {0, nullptr};
-    if (fn_conv_py_obj_to_clr_gen_not_null_handle(value, &handle)) {
+    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &handle);
+    if (read < 0)
+        return nullptr;
+    if (read > 0) {
         PyObject* name = nullptr;
         const ObjectHost* objects = fn_object_host_or_raise();
         if (objects && objects->get_type_name(&handle, &name) && name) {
@@ -218,10 +247,16 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
         return nullptr;
     };
     void* type_handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.get(), &type_handle))
+    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.get(), &type_handle);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
         return not_a_type();
     VariantArg subject = {0, nullptr};
-    if (!fn_conv_py_obj_to_clr_gen_handle(value, &subject)) {
+    read = fn_conv_py_obj_to_clr_gen_handle(value, &subject);
+    if (read < 0)
+        return nullptr;
+    if (read == 0) {
         PyErr_Format(PyExc_ValueError, "Argument type must be a wrapper-type object, not '%.200s'",
                      Py_TYPE(value)->tp_name);
         return nullptr;

@@ -15,6 +15,7 @@
 #include "module_support.h"
 #include "safe_target_handle.h"
 #include "submodules.h"
+#include "sysobj_translate.h"
 #include "type_functions.h"
 #include "type_list.h"
 #include "version_types.h"
@@ -166,6 +167,7 @@ int wrpPyj_mlof_FFFFFF_rslv_stll()
     if (!brenlow)
         return -1;
     Py_DECREF(brenlow);
+    fn_register_brenlow_classes();
     return 0;
 }
 

@@ -33,8 +33,9 @@ void* own_handle(PyObject* self)
 // The handle of a bound interface instance, or null with the NotImplementedError.
 bool bound_interface_handle(PyObject* self, void** handle)
 {
-    if (fn_get_clr_obj_handle_from_attr(self, handle))
-        return true;
+    int read = fn_get_clr_obj_handle_from_attr(self, handle);
+    if (read != 0)
+        return read > 0;
     PyErr_SetString(PyExc_NotImplementedError, kUnbound);
     return false;
 }
@@ -55,8 +56,13 @@ PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* 
     if (self != nullptr && self == other)
         return bool_result(op == Py_EQ);
     VariantArg value{kVariantRefHandle, nullptr};
-    if (other != Py_None && !fn_conv_py_obj_to_clr_gen_not_null_handle(other, &value))
-        Py_RETURN_NOTIMPLEMENTED;
+    if (other != Py_None) {
+        int read = fn_conv_py_obj_to_clr_gen_not_null_handle(other, &value);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
+            Py_RETURN_NOTIMPLEMENTED;
+    }
     if (self == nullptr && handle != nullptr && value.value == handle)
         return bool_result(op == Py_EQ);
     const ObjectHost* host = fn_object_host_or_raise();

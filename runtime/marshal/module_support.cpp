@@ -2,6 +2,7 @@
 
 #include "error_raisers.h"
 #include "interned_ids.h"
+#include "wrapper_layout.h"
 
 namespace {
 
@@ -15,6 +16,7 @@ int set_type_mark(PyTypeObject* type, PyObject* const& name, PyObject* value) {
   }
   if (PyDict_SetItem(type->tp_dict, name, value) < 0) return -1;
   PyType_Modified(type);
+  fn_refresh_wrapper_marks(type);
   return 0;
 }
 
@@ -78,8 +80,32 @@ bool PyShlObject_HasLength(PyObject* obj) {
 bool PyShlObject_HasIter(PyObject* obj) { return Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj); }
 
 PyObject* fn_get_type_host_markattr(PyObject* obj) {
+  // A registered type's record answers without a dictionary lookup; it is kept in step with
+  // the dictionary by the mark setters, and Python code cannot change a static type's dictionary.
+  PyShWrapperIdentity id = fn_wrapper_identity(Py_TYPE(obj));
+  if (id.own && !PyType_HasFeature(Py_TYPE(obj), Py_TPFLAGS_HEAPTYPE)) {
+    switch (id.host_mark) {
+      case PyShHostMark::reference: return Py_None;
+      case PyShHostMark::value: return Py_Ellipsis;
+      case PyShHostMark::absent: return nullptr;
+    }
+  }
   PyObject* dict = Py_TYPE(obj)->tp_dict;
   if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr) return nullptr;
   // The lookup form that leaves an exception already pending in the caller alone.
   return PyDict_GetItem(dict, PyWrpIdMarkattr_VelmorClrHost);
+}
+
+int PyShObject_LookupOptionalAttr(PyObject* obj, PyObject* name, PyObject** result) {
+#if PY_VERSION_HEX >= 0x030D0000
+  return PyObject_GetOptionalAttr(obj, name, result);
+#elif PY_VERSION_HEX >= 0x03070000
+  return _PyObject_LookupAttr(obj, name, result);
+#else
+  *result = PyObject_GetAttr(obj, name);
+  if (*result != nullptr) return 1;
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) return -1;
+  PyErr_Clear();
+  return 0;
+#endif
 }

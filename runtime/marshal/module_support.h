@@ -27,6 +27,11 @@ bool fn_is_refobj_has_host_markattr(PyObject* obj);
 // True when the mark is None (0 stored) or Ellipsis (1 stored).
 bool fn_is_instance_has_host_markattr(PyObject* obj, int* is_value_type);
 
+// An attribute that may be missing: 1 with a new reference in *result, 0 when the lookup
+// raised AttributeError (made only where a custom lookup raises it; the generic lookup skips
+// the exception object), -1 with any other exception left set.
+int PyShObject_LookupOptionalAttr(PyObject* obj, PyObject* name, PyObject** result);
+
 // The type has a sequence or a mapping length slot.
 bool PyShlObject_HasLength(PyObject* obj);
 // The type has tp_iter, or the object passes PySequence_Check.

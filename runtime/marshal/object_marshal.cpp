@@ -13,44 +13,31 @@
 
 namespace {
 
-// How the object's type stores a handle, if it does.
-enum class Layout { none, wrapper, brenlow };
-
-Layout layout_of(PyObject* obj)
-{
-    if (fn_has_wrapper_layout(Py_TYPE(obj)))
-        return Layout::wrapper;
-    if (fn_is_brenlow_instance(obj))
-        return Layout::brenlow;
-    return Layout::none;
-}
-
 // The kind word of an inline handle; the sibling classes hold reference objects only.
-int32_t inline_kind(PyObject* obj, Layout layout)
+int32_t inline_kind(PyObject* obj, PyShLayout layout)
 {
-    return layout == Layout::wrapper ? reinterpret_cast<PySealTpObject*>(obj)->kind : kVariantRefHandle;
+    return layout == PyShLayout::wrapper ? reinterpret_cast<PySealTpObject*>(obj)->kind : kVariantRefHandle;
 }
 
-// "_vlmsc2p_handle" of the object, or null (a failed lookup is cleared).
-PyObject* handle_attribute(PyObject* obj)
+// "_vlmsc2p_handle" of the object: 1 with a new reference, 0 missing, -1 with the lookup's
+// error, which is not ours to clear.
+int handle_attribute(PyObject* obj, PyObject** attribute)
 {
+    *attribute = nullptr;
     if (PyWrpIdMarkattr_Handle == nullptr)
-        return nullptr;
-    PyObject* attribute = PyObject_GetAttr(obj, PyWrpIdMarkattr_Handle);
-    if (attribute == nullptr)
-        PyErr_Clear();
-    return attribute;
+        return 0;
+    return PyShObject_LookupOptionalAttr(obj, PyWrpIdMarkattr_Handle, attribute);
 }
 
-// Step 4 of the readers: the type's own mark says which kind the inline handle is. The sibling
-// classes carry no mark of ours but are known to hold reference objects.
-bool read_by_type_mark(PyObject* obj, Layout layout, bool ref_only, VariantArg* out)
+// The last step of the readers: the type's own mark says which kind the inline handle is. The
+// sibling classes carry no mark of ours but are known to hold reference objects.
+bool read_by_type_mark(PyObject* obj, const PyShWrapperIdentity& id, bool ref_only, VariantArg* out)
 {
-    if (layout == Layout::none)
+    if (id.layout == PyShLayout::none)
         return false;
     PyObject* mark = fn_get_type_host_markattr(obj);
     int32_t kind;
-    if (mark == Py_None || (mark == nullptr && layout == Layout::brenlow))
+    if (mark == Py_None || (mark == nullptr && id.layout == PyShLayout::sibling))
         kind = kVariantRefHandle;
     else if (mark == Py_Ellipsis && !ref_only)
         kind = kVariantStructHandle;
@@ -61,18 +48,39 @@ bool read_by_type_mark(PyObject* obj, Layout layout, bool ref_only, VariantArg* 
     return true;
 }
 
+// A registered static type with its handle mark gives Ellipsis without a lookup: its dictionary
+// cannot change from Python and its instances have none of their own.
+bool attribute_is_known(PyTypeObject* type, const PyShWrapperIdentity& id)
+{
+    return id.own && id.handle_mark && !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) && type->tp_dictoffset == 0 &&
+           type->tp_getattro == PyObject_GenericGetAttr;
+}
+
+// 1 with the handle, 0 when the object holds none (nothing set), -1 when looking it up raised.
 int read_handle(PyObject* obj, bool ref_only, VariantArg* out)
 {
     if (obj == Py_None)
         return 0;
-    Layout layout = layout_of(obj);
+    PyTypeObject* type = Py_TYPE(obj);
+    PyShWrapperIdentity id = fn_wrapper_identity(type);
     void* value = nullptr;
     int32_t kind = kVariantRefHandle;
-    if (PyObject* attribute = handle_attribute(obj)) {
+    PyObject* attribute = nullptr;
+    int found = 0;
+    if (attribute_is_known(type, id)) {
+        attribute = Py_Ellipsis;
+        Py_INCREF(attribute);
+        found = 1;
+    } else {
+        found = handle_attribute(obj, &attribute);
+        if (found < 0)
+            return -1;
+    }
+    if (found) {
         if (attribute == Py_Ellipsis) {
             // Inline handles are read only from objects whose layout holds one.
-            if (layout != Layout::none) {
-                kind = inline_kind(obj, layout);
+            if (id.layout != PyShLayout::none) {
+                kind = inline_kind(obj, id.layout);
                 if (!ref_only || kind == kVariantRefHandle)
                     value = fn_inline_handle(obj);
             }
@@ -87,7 +95,7 @@ int read_handle(PyObject* obj, bool ref_only, VariantArg* out)
         out->value = value;
         return 1;
     }
-    return read_by_type_mark(obj, layout, ref_only, out) ? 1 : 0;
+    return read_by_type_mark(obj, id, ref_only, out) ? 1 : 0;
 }
 
 bool is_instance_of(PyObject* obj, PyObject* imported_type, int* result)
@@ -209,9 +217,11 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
         return set_kind(out, kVariantTuple);
 
     VariantArg handle{kVariantRefHandle, nullptr};
-    if (fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &handle)) {
-        *out = handle;
-        return 1;
+    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &handle);
+    if (read != 0) {
+        if (read > 0)
+            *out = handle;
+        return read > 0 ? 1 : 0;
     }
     PyErr_SetString(PyExc_TypeError, "unknown variant type");
     return 0;
@@ -235,18 +245,19 @@ int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out)
 {
     VariantArg value{kVariantRefHandle, nullptr};
-    if (!read_handle(obj, true, &value))
-        return 0;
-    *out = value.value;
-    return 1;
+    int read = read_handle(obj, true, &value);
+    if (read > 0)
+        *out = value.value;
+    return read;
 }
 
 int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out)
 {
     *out = nullptr;
-    PyObject* attribute = handle_attribute(obj);
-    if (attribute == nullptr)
-        return 0;
+    PyObject* attribute = nullptr;
+    int found = handle_attribute(obj, &attribute);
+    if (found <= 0)
+        return found;
     if (fn_is_safe_target_handle(attribute))
         *out = fn_safe_target_handle_value(attribute);
     Py_DECREF(attribute);

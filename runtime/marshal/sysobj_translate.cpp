@@ -1,11 +1,10 @@
 #include "sysobj_translate.h"
 
-#include <cstring>
-
 #include "error_raisers.h"
 #include "host_access.h"
 #include "host_state.h"
 #include "interned_ids.h"
+#include "module_support.h"
 #include "object_marshal.h"
 #include "py_owned.h"
 #include "type_import.h"
@@ -93,32 +92,28 @@ int translate_to_clr(BrenlowClass which, PyObject* obj, void** out)
     return 0;
 }
 
-// Calls the class's built-in without arguments; null (cleared) when it is missing or raises.
-PyObject* call_class_method_quietly(PyObject* cls, PyObject* name, bool* missing)
-{
-    PyOwned method(PyObject_GetAttr(cls, name));
-    if (!method) {
-        PyErr_Clear();
-        *missing = true;
-        return nullptr;
-    }
-    *missing = false;
-    PyObject* result = PyObject_CallObject(method.get(), nullptr);
-    if (result == nullptr)
-        PyErr_Clear();
-    return result;
-}
-
 // A class counts as a wrapper class when its `_vlmsc2p_asserttp` does not return False (an
-// exception counts as False), or, without that built-in, when it has "_velmor_clr_castable_obj".
-bool is_wrapper_class(PyObject* cls)
+// exception from the call counts as False), or, without that built-in, when it has
+// "_velmor_clr_castable_obj". 1, 0, or -1 when looking an attribute up raised.
+int is_wrapper_class(PyObject* cls)
 {
-    bool missing = false;
-    PyOwned verdict(call_class_method_quietly(cls, PyWrpIdCastMeth_AssertTp, &missing));
-    if (!missing)
-        return verdict && verdict.get() != Py_False;
-    int has = PyObject_HasAttr(cls, PyWrpIdMarkattr_VelmorClrCastableObj);
-    return has > 0;
+    PyObject* method = nullptr;
+    int found = PyShObject_LookupOptionalAttr(cls, PyWrpIdCastMeth_AssertTp, &method);
+    if (found < 0)
+        return -1;
+    if (found) {
+        PyOwned verdict(PyObject_CallObject(method, nullptr));
+        Py_DECREF(method);
+        if (!verdict) {
+            PyErr_Clear();
+            return 0;
+        }
+        return verdict.get() != Py_False ? 1 : 0;
+    }
+    PyObject* castable = nullptr;
+    found = PyShObject_LookupOptionalAttr(cls, PyWrpIdMarkattr_VelmorClrCastableObj, &castable);
+    Py_XDECREF(castable);
+    return found;
 }
 
 }  // namespace
@@ -131,38 +126,21 @@ PyObject* fn_import_brenlow_class(BrenlowClass which)
     PyObject* name = class_name(which);
     if (module == nullptr || name == nullptr)
         return nullptr;
-    return PyShImport_ImportType(module, name);
+    PyObject* cls = PyShImport_ImportType(module, name);
+    // The extension's own class is recorded once, so its instances are known wherever they go.
+    if (cls != nullptr)
+        fn_register_sibling_class(reinterpret_cast<PyTypeObject*>(cls));
+    return cls;
 }
 
-bool fn_is_brenlow_instance(PyObject* obj)
+void fn_register_brenlow_classes()
 {
-    // Only the sibling's extension types are named "velmor.brenlow.*"; a cheap test keeps the
-    // imports off the path of every object that is no wrapper.
-    static const size_t prefix_length = std::strlen(kBrenlowModule);
-    bool candidate = false;
-    for (PyTypeObject* t = Py_TYPE(obj); t != nullptr && !candidate; t = t->tp_base) {
-        candidate = !PyType_HasFeature(t, Py_TPFLAGS_HEAPTYPE) && t->tp_name != nullptr &&
-                    std::strncmp(t->tp_name, kBrenlowModule, prefix_length) == 0 &&
-                    t->tp_name[prefix_length] == '.';
-    }
-    if (!candidate)
-        return false;
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    bool found = false;
     for (BrenlowClass which : {BrenlowClass::Type, BrenlowClass::Object, BrenlowClass::Enum}) {
-        PyOwned cls(fn_import_brenlow_class(which));
-        if (!cls) {
-            PyErr_Clear();
-            continue;
-        }
-        if (fn_is_brenlow_layout_instance(obj, cls.get(), true)) {
-            found = true;
-            break;
-        }
+        PyObject* cls = fn_import_brenlow_class(which);
+        if (cls == nullptr)
+            PyErr_Clear();  // our own import's error: the translations report it when used
+        Py_XDECREF(cls);
     }
-    PyErr_Restore(type, value, traceback);
-    return found;
 }
 
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle)
@@ -215,7 +193,13 @@ int wrpPy_iconvqref_py_to_clr_1DFEF1EF_Type(PyTypeObject* type_class, PyObject* 
     if (obj == Py_None)
         return 1;
     PyObject* subject = obj;
-    if (!PyObject_TypeCheck(subject, type_class) && PyType_Check(subject) && is_wrapper_class(subject)) {
+    int wrapper_class = 0;
+    if (!PyObject_TypeCheck(subject, type_class) && PyType_Check(subject)) {
+        wrapper_class = is_wrapper_class(subject);
+        if (wrapper_class < 0)
+            return 0;
+    }
+    if (wrapper_class) {
         PyObject* type_of = PyObject_CallMethodObjArgs(subject, PyWrpIdCastMeth_TypeOf, nullptr);
         if (type_of == nullptr) {
             PyErr_Clear();
@@ -229,7 +213,10 @@ int wrpPy_iconvqref_py_to_clr_1DFEF1EF_Type(PyTypeObject* type_class, PyObject* 
         return 1;
     }
     void* handle = nullptr;
-    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(subject, &handle) && handle != nullptr) {
+    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(subject, &handle);
+    if (read < 0)
+        return 0;
+    if (read > 0 && handle != nullptr) {
         if (PyShHostState_Check(wrpPy_uafn_1DFEF1EF_Type_get_aggregate_host_state()) < 0)
             return 0;
         int32_t is_type = PyHost_cs_1DFEF1EF_Type::get_instance()->btp_IsAssignable(handle);

@@ -18,11 +18,12 @@ struct PyEphObjArg {
 
 enum class BrenlowClass { Type, Object, Enum };
 
-// The class, a new reference, or null with the ImportError (or TypeError) set.
+// The class, a new reference, or null with the ImportError (or TypeError) set. The extension's
+// own class is recorded in the wrapper registry, so its instances' handles can be read.
 PyObject* fn_import_brenlow_class(BrenlowClass which);
-// An instance of one of the three classes (or of a subclass) as the extension made them, so
-// that its handle field may be read. Never raises.
-bool fn_is_brenlow_instance(PyObject* obj);
+// Imports the three classes so that they are recorded; a failed import is left for the
+// translations to report. Never raises.
+void fn_register_brenlow_classes();
 
 // From the managed side: a new instance owning the handle, None for null.
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle);

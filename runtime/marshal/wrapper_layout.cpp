@@ -1,42 +1,81 @@
 #include "wrapper_layout.h"
 
-#include <cstring>
+#include "interned_ids.h"
 
 namespace {
 
-// The registration record: a capsule in the type's own dictionary that points back at that
-// very type. Python code cannot make such a capsule, and one copied onto another class no
-// longer points at its holder, so the record cannot be forged by attribute assignment.
-constexpr const char kRecordName[] = "velmor.wrapper_layout";
-constexpr const char kRecordKey[] = "_velmor_wrapper_layout";
+// The record is a capsule kept in the type's tp_cache, a field the interpreter has not used
+// since 3.0, never inherits and releases with a heap type. It points back at its own type, so
+// a record that is not the type's own never counts. Python code cannot reach the field, and
+// each module image (the two modules, the test modules) reads the others' records alike.
+constexpr const char kRecordName[] = "velmor.wrapper_identity";
 
-PyObject* record_key()
+uintptr_t encode(const PyShWrapperIdentity& id)
 {
-    static PyObject* key = nullptr;
-    if (key == nullptr)
-        key = PyUnicode_InternFromString(kRecordKey);
-    return key;
+    return static_cast<uintptr_t>(id.layout) | (id.handle_mark ? 4u : 0u) |
+           (static_cast<uintptr_t>(id.host_mark) << 3);
 }
 
-// The type's own dictionary entry, without looking at the bases. Never raises.
+PyShWrapperIdentity decode(uintptr_t bits)
+{
+    PyShWrapperIdentity id;
+    id.layout = static_cast<PyShLayout>(bits & 3u);
+    id.handle_mark = (bits & 4u) != 0;
+    id.host_mark = static_cast<PyShHostMark>((bits >> 3) & 3u);
+    return id;
+}
+
+// The type's own record, or null. Never raises.
+PyObject* own_record(PyTypeObject* type)
+{
+    PyObject* record = type->tp_cache;
+    if (record == nullptr || !PyCapsule_IsValid(record, kRecordName))
+        return nullptr;
+    return PyCapsule_GetPointer(record, kRecordName) == static_cast<void*>(type) ? record : nullptr;
+}
+
+// An entry of the type's own dictionary, without the bases'. Never raises: the keys are
+// interned strings, whose hash and comparison cannot fail.
 PyObject* own_entry(PyTypeObject* type, PyObject* key)
 {
     PyObject* dict = type->tp_dict;
-    if (dict == nullptr || !PyDict_Check(dict))
+    if (key == nullptr || dict == nullptr || !PyDict_Check(dict))
         return nullptr;
-    // An interned str key cannot fail to hash; this form also leaves a pending exception alone.
     return PyDict_GetItem(dict, key);
 }
 
-bool is_registered_itself(PyTypeObject* type, PyObject* key)
+void read_marks(PyTypeObject* type, PyShWrapperIdentity& id)
 {
-    PyObject* entry = own_entry(type, key);
-    if (entry == nullptr || !PyCapsule_CheckExact(entry))
-        return false;
-    const char* name = PyCapsule_GetName(entry);
-    if (name == nullptr || std::strcmp(name, kRecordName) != 0)
-        return false;
-    return PyCapsule_GetPointer(entry, kRecordName) == static_cast<void*>(type);
+    id.handle_mark = own_entry(type, PyWrpIdMarkattr_Handle) == Py_Ellipsis;
+    PyObject* host = own_entry(type, PyWrpIdMarkattr_VelmorClrHost);
+    id.host_mark = host == Py_None       ? PyShHostMark::reference
+                   : host == Py_Ellipsis ? PyShHostMark::value
+                                         : PyShHostMark::absent;
+}
+
+// Stores (or rewrites) the type's record. 0, or -1 with an exception.
+int store_record(PyTypeObject* type, PyShLayout layout)
+{
+    PyShWrapperIdentity id;
+    id.layout = layout;
+    read_marks(type, id);
+    void* context = reinterpret_cast<void*>(encode(id));
+    if (PyObject* record = own_record(type))
+        return PyCapsule_SetContext(record, context);
+    if (type->tp_cache != nullptr) {
+        PyErr_Format(PyExc_SystemError, "type '%s' keeps something else in its native record field",
+                     type->tp_name);
+        return -1;
+    }
+    PyObject* record = PyCapsule_New(type, kRecordName, nullptr);
+    if (record == nullptr)
+        return -1;
+    if (PyCapsule_SetContext(record, context) < 0) {
+        Py_DECREF(record);
+        return -1;
+    }
+    type->tp_cache = record;  // the type keeps this reference for its lifetime
+    return 0;
 }
 
 }  // namespace
@@ -52,35 +91,43 @@ extern "C" int PyShWrapperLayout_Register(PyTypeObject* type)
                      type->tp_name);
         return -1;
     }
-    PyObject* key = record_key();
-    if (key == nullptr)
-        return -1;
-    PyObject* record = PyCapsule_New(type, kRecordName, nullptr);
-    if (record == nullptr)
-        return -1;
-    int rc = PyDict_SetItem(type->tp_dict, key, record);
-    Py_DECREF(record);
-    if (rc < 0)
-        return -1;
-    PyType_Modified(type);
-    return 0;
+    return store_record(type, PyShLayout::wrapper);
 }
 
-bool fn_has_wrapper_layout(PyTypeObject* type)
+void fn_register_sibling_class(PyTypeObject* cls)
 {
-    if (type->tp_basicsize < static_cast<Py_ssize_t>(sizeof(PySealTpObject)))
-        return false;
-    PyObject* key = record_key();
-    if (key == nullptr) {
-        PyErr_Clear();
-        return false;
-    }
-    // The layout is inherited along tp_base only, so that is the chain to walk.
+    if (!fn_has_sibling_handle_layout(cls) || own_record(cls) != nullptr || cls->tp_cache != nullptr)
+        return;
+    if (store_record(cls, PyShLayout::sibling) < 0)
+        PyErr_Clear();  // only a failed allocation of our own record: the class stays unknown
+}
+
+void fn_refresh_wrapper_marks(PyTypeObject* type)
+{
+    PyObject* record = own_record(type);
+    if (record == nullptr)
+        return;
+    PyShWrapperIdentity id = decode(reinterpret_cast<uintptr_t>(PyCapsule_GetContext(record)));
+    read_marks(type, id);
+    // Setting the context of a valid capsule cannot fail.
+    PyCapsule_SetContext(record, reinterpret_cast<void*>(encode(id)));
+}
+
+PyShWrapperIdentity fn_wrapper_identity(PyTypeObject* type)
+{
+    // The layout is inherited along tp_base only, so that is the chain to walk. Records sit
+    // on the registered static types alone; a type without one costs a pointer test per level.
     for (PyTypeObject* t = type; t != nullptr; t = t->tp_base) {
-        if (is_registered_itself(t, key))
-            return true;
+        if (t->tp_cache == nullptr)
+            continue;
+        PyObject* record = own_record(t);
+        if (record == nullptr)
+            continue;
+        PyShWrapperIdentity id = decode(reinterpret_cast<uintptr_t>(PyCapsule_GetContext(record)));
+        id.own = t == type;
+        return id;
     }
-    return false;
+    return PyShWrapperIdentity{};
 }
 
 bool fn_has_sibling_handle_layout(PyTypeObject* cls)
@@ -89,17 +136,4 @@ bool fn_has_sibling_handle_layout(PyTypeObject* cls)
     // name; only the extension's own type has the known layout.
     return !PyType_HasFeature(cls, Py_TPFLAGS_HEAPTYPE) &&
            cls->tp_basicsize >= static_cast<Py_ssize_t>(sizeof(PyObject) + sizeof(void*));
-}
-
-bool fn_is_brenlow_layout_instance(PyObject* obj, PyObject* brenlow_class, bool allow_subtype)
-{
-    if (brenlow_class == nullptr || !PyType_Check(brenlow_class))
-        return false;
-    PyTypeObject* cls = reinterpret_cast<PyTypeObject*>(brenlow_class);
-    if (!fn_has_sibling_handle_layout(cls))
-        return false;
-    PyTypeObject* type = Py_TYPE(obj);
-    if (type == cls)
-        return true;
-    return allow_subtype && PyType_IsSubtype(type, cls);
 }

@@ -35,22 +35,52 @@ static_assert(offsetof(PyDerivlTpObject, dict) == 16 && offsetof(PyDerivlTpObjec
               "the interface types' dictionary and weak-list offsets are 16 and 24");
 #endif
 
-// Records that the type's instances have the PySealTpObject layout. Module inits call it for
-// each static wrapper type once the type is ready; subtypes of a registered type qualify too.
-// Works across module images (the record lives in the type). 0, or -1 with an exception.
+// What a type's instances are, as far as handles go. The record lives in the registered type's
+// own native storage (not in its dictionary), so every module image sees the same answer and
+// Python code can neither see nor forge it.
+enum class PyShLayout : uint8_t {
+    none,     // no handle may be read from the instances
+    wrapper,  // PySealTpObject: the handle and the kind word
+    sibling,  // a "velmor.brenlow" class: a handle right after the header, reference objects only
+};
+
+// The type's own "_velmor_clr_host" mark as the registry knows it.
+enum class PyShHostMark : uint8_t { absent, reference, value };
+
+struct PyShWrapperIdentity {
+    PyShLayout layout = PyShLayout::none;
+    // The record is the type's own, not a base's; only then do the marks below describe the
+    // type's own dictionary.
+    bool own = false;
+    bool handle_mark = false;  // "_vlmsc2p_handle" is Ellipsis in the type's own dictionary
+    PyShHostMark host_mark = PyShHostMark::absent;
+};
+
+// Records that the ready type's instances have the PySealTpObject layout; subtypes of a
+// registered type qualify too. The marks are read from the type's dictionary now and again
+// whenever they are set through the mark setters. 0, or -1 with an exception.
 extern "C" int PyShWrapperLayout_Register(PyTypeObject* type);
 
-// True when the type, or a base on its layout chain, was registered. Never raises.
-bool fn_has_wrapper_layout(PyTypeObject* type);
+// Records a class of the sibling module "velmor.brenlow" once it is known to be the extension's
+// own type with room for a handle after the header. Anything else is left unrecorded. Never raises.
+void fn_register_sibling_class(PyTypeObject* cls);
+
+// Re-reads the marks of a registered type after one was set. Never raises.
+void fn_refresh_wrapper_marks(PyTypeObject* type);
+
+// The identity of the type: its own record, else the first base record on its layout chain.
+// A few pointer reads; never raises and looks nothing up by name.
+PyShWrapperIdentity fn_wrapper_identity(PyTypeObject* type);
+
+// True when the type, or a base on its layout chain, was registered with the wrapper layout.
+inline bool fn_has_wrapper_layout(PyTypeObject* type)
+{
+    return fn_wrapper_identity(type).layout == PyShLayout::wrapper;
+}
 
 // An extension type (not one Python code made) whose instances have room for a handle right
 // after the header: the known layout of the sibling module's classes.
 bool fn_has_sibling_handle_layout(PyTypeObject* cls);
-
-// True when the object's type is the given class of the sibling module "velmor.brenlow"
-// (exactly, or a subtype when allow_subtype) and that class is an extension type whose
-// instances keep a handle right after the header. Never raises.
-bool fn_is_brenlow_layout_instance(PyObject* obj, PyObject* brenlow_class, bool allow_subtype);
 
 // The handle field of an object of one of the two layouts above.
 inline void*& fn_inline_handle(PyObject* obj)

@@ -60,7 +60,10 @@ int param_managed(PyObject* obj, VariantArg* out)
         return 1;
     }
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle))
+    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle);
+    if (read < 0)
+        return 0;
+    if (read == 0)
         return -1;
     if (gate<Traits>())
         return 0;
@@ -98,7 +101,10 @@ PyObject* cast_as(PyObject*, PyObject* arg)
     if (gate<Traits>())
         return nullptr;
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle))
+    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
         return fn_protocol_cast_result(0, nullptr);
     void* out = nullptr;
     int status = Traits::host()->btp_CastAs(handle, &out);

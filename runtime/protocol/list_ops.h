@@ -280,7 +280,10 @@ struct ListOps {
         if (given != count)
             return raise_size_mismatch(given, count);
         VariantArg managed{kParamRefHandle, nullptr};
-        if (fn_protocol_handle_of(source, &managed)) {
+        int read = fn_protocol_handle_of(source, &managed);
+        if (read < 0)
+            return -1;
+        if (read > 0) {
             int done = host()->mp_set_items(handle(self), &managed, static_cast<int>(start), static_cast<int>(count),
                                             static_cast<int>(step));
             if (PyErr_Occurred())
@@ -424,7 +427,10 @@ struct ListOps {
     static PyObject* extend(PyObject* self, PyObject* other)
     {
         VariantArg managed{kParamRefHandle, nullptr};
-        if (fn_protocol_handle_of(other, &managed)) {
+        int read = fn_protocol_handle_of(other, &managed);
+        if (read < 0)
+            return nullptr;
+        if (read > 0) {
             int done = host()->sq_inplaceconcat(handle(self), &managed);
             if (PyErr_Occurred())
                 return nullptr;

@@ -34,8 +34,13 @@ PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bo
     if (gate())
         return nullptr;
     VariantArg value{kParamRefHandle, nullptr};
-    if (!(none_is_null && arg == Py_None) && !fn_protocol_handle_of(arg, &value))
-        return fn_protocol_cast_result(0, nullptr);
+    if (!(none_is_null && arg == Py_None)) {
+        int read = fn_protocol_handle_of(arg, &value);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
+            return fn_protocol_cast_result(0, nullptr);
+    }
     void* out = nullptr;
     int status = cast(value, &out);
     if (status == 0) {
@@ -61,7 +66,10 @@ PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assi
     if (gate())
         return nullptr;
     VariantArg value{kParamRefHandle, nullptr};
-    if (!fn_protocol_handle_of(arg, &value))
+    int read = fn_protocol_handle_of(arg, &value);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
         Py_RETURN_FALSE;
     int assignable = is_assignable(value);
     if (PyErr_Occurred())

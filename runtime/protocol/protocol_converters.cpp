@@ -18,7 +18,10 @@ int fn_protocol_param(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*
         return 1;
     }
     VariantArg value{kParamRefHandle, nullptr};
-    if (fn_protocol_handle_of(obj, &value)) {
+    int read = fn_protocol_handle_of(obj, &value);
+    if (read < 0)
+        return 0;
+    if (read > 0) {
         if (gate())
             return 0;
         int assignable = is_assignable(value);

@@ -11,12 +11,13 @@
 #include "object_marshal.h"
 #include "variant_arg.h"
 
-// The object as a handle value when it is a wrapper with a managed handle (lent).
-inline bool fn_protocol_handle_of(PyObject* obj, VariantArg* out)
+// The object as a handle value when it is a wrapper with a managed handle (lent): 1, 0 when it
+// holds none, -1 when looking the handle up raised.
+inline int fn_protocol_handle_of(PyObject* obj, VariantArg* out)
 {
     out->kind = kParamRefHandle;
     out->value = nullptr;
-    return fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out) != 0;
+    return fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out);
 }
 
 // The parameter converter shared by the five interface types: None, an exact instance of

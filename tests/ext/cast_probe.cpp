@@ -100,7 +100,10 @@ struct Builtins {
     static PyObject* cast_to(PyObject*, PyObject* obj)
     {
         VariantArg value{kVariantRefHandle, nullptr};
-        if (obj != Py_None && !fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value))
+        int read = obj == Py_None ? 1 : fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
             return new_cast_result(0, nullptr);
         void* out = nullptr;
         int32_t status = g_entries[I].cast_to(&value, &out);
@@ -111,15 +114,17 @@ struct Builtins {
     static PyObject* cast_as(PyObject*, PyObject* obj)
     {
         void* handle = nullptr;
-        bool found;
+        int found;
         if (kSpecs[I].value_type) {
             VariantArg value{kVariantRefHandle, nullptr};
-            found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value) != 0;
+            found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
             handle = value.value;
         } else {
-            found = fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle) != 0;
+            found = fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &handle);
         }
-        if (!found)
+        if (found < 0)
+            return nullptr;
+        if (found == 0)
             return new_cast_result(0, nullptr);
         void* out = nullptr;
         int32_t status = g_entries[I].cast_as(handle, &out);
@@ -131,7 +136,10 @@ struct Builtins {
     static PyObject* is_assignable(PyObject*, PyObject* obj)
     {
         VariantArg value{kVariantRefHandle, nullptr};
-        if (!fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value))
+        int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
             Py_RETURN_FALSE;
         int32_t assignable = g_entries[I].is_assignable(value.value);
         if (PyErr_Occurred())

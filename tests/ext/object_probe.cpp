@@ -49,8 +49,15 @@ PyObject* handle_value(void* handle)
 }
 
 // A reader's verdict: its result alone must tell; no exception may be left behind.
+// A reader's -1 passes its error on; 0 and 1 must leave none set.
 PyObject* reader_result(int found, PyObject* success)
 {
+    if (found < 0) {
+        Py_XDECREF(success);
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_AssertionError, "a handle reader failed without an exception");
+        return nullptr;
+    }
     if (PyErr_Occurred()) {
         Py_XDECREF(success);
         PyErr_SetString(PyExc_AssertionError, "a handle reader left an exception set");
@@ -289,28 +296,28 @@ PyObject* probe_gen_not_null(PyObject*, PyObject* obj)
 {
     VariantArg out{-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &out);
-    return reader_result(found, found ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
+    return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
 }
 
 PyObject* probe_gen_handle(PyObject*, PyObject* obj)
 {
     VariantArg out{-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_handle(obj, &out);
-    return reader_result(found, found ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
+    return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
 }
 
 PyObject* probe_refobj(PyObject*, PyObject* obj)
 {
     void* out = nullptr;
     int found = fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &out);
-    return reader_result(found, found ? Py_BuildValue("(N)", handle_value(out)) : nullptr);
+    return reader_result(found, found > 0 ? Py_BuildValue("(N)", handle_value(out)) : nullptr);
 }
 
 PyObject* probe_from_attr(PyObject*, PyObject* obj)
 {
     void* out = nullptr;
     int found = fn_get_clr_obj_handle_from_attr(obj, &out);
-    return reader_result(found, found ? handle_value(out) : nullptr);
+    return reader_result(found, found > 0 ? handle_value(out) : nullptr);
 }
 
 // set_handle(wrapper, handle): stores a (fake) handle, for reader tests without a host.

@@ -1,0 +1,73 @@
+"""Objects that carry the wrapper marks without the wrapper layout, on a started host: the
+protocol converters, cast built-ins and comparisons refuse them without a managed call, and an
+attribute lookup that fails with anything but AttributeError is passed on. Run by
+tests/test_wrapper_identity.py in a fresh interpreter."""
+import pytest
+
+from protocol_cases_support import call_log, live, probe
+
+LEDGER_START = live()
+
+
+class MarkedClass:
+    _vlmsc2p_handle = ...
+    _velmor_clr_host = None
+
+
+class MarkedValueClass:
+    _vlmsc2p_handle = ...
+    _velmor_clr_host = ...
+
+
+class MarkedInstance:
+    _velmor_clr_host = None
+
+    def __init__(self):
+        self._vlmsc2p_handle = ...
+
+
+FORGED = [MarkedClass(), MarkedValueClass(), MarkedInstance(), MarkedClass, probe.IListWrapper, probe.IColWrapper]
+FORGED_IDS = ["marks", "value-marks", "instance-mark", "marked-class", "wrapper-class", "other-wrapper-class"]
+
+
+@pytest.mark.parametrize("forged", FORGED, ids=FORGED_IDS)
+def test_forged_objects_are_refused_without_a_managed_call(forged):
+    wrapper = probe.new_list([1])
+    with call_log() as calls:
+        assert probe.IListWrapper._is_assignable(forged) is False
+        for cast in ("_cast_to", "_cast_as"):
+            result = getattr(probe.IListWrapper, cast)(forged)
+            assert (result.status, result.value) == (0, None)
+        with pytest.raises(TypeError, match="^can't build IDisposable value from '%s'$" % type(forged).__name__):
+            probe.param("idisposable", forged)
+        assert (wrapper == forged) is False
+    assert calls == []
+
+
+class RaisingLookup:
+    @property
+    def _vlmsc2p_handle(self):
+        raise RuntimeError("lookup fails")
+
+
+class MissingAttribute:
+    def __getattr__(self, name):
+        raise AttributeError(name)
+
+
+def test_a_failing_handle_lookup_is_passed_on():
+    wrapper = probe.new_list([1])
+    uses = [lambda x: probe.IListWrapper._is_assignable(x), lambda x: probe.IListWrapper._cast_to(x),
+            lambda x: probe.param("idisposable", x), lambda x: wrapper == x, lambda x: wrapper.extend(x)]
+    for use in uses:
+        with pytest.raises(RuntimeError, match="^lookup fails$"):
+            use(RaisingLookup())
+    # AttributeError only means "no handle".
+    assert probe.IListWrapper._is_assignable(MissingAttribute()) is False
+    assert (wrapper == MissingAttribute()) is False
+
+
+def test_ledger_back_at_its_start():
+    end = live()
+    assert end["live"] == LEDGER_START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
