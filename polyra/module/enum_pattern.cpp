@@ -232,7 +232,7 @@ PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject*, PyObject* arg)
     if (unusable(info))
         return nullptr;
     VariantArg source{kVariantRefHandle, nullptr};
-    if (arg != Py_None && !fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source))
+    if (arg != Py_None && fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source) <= 0)
         return PyErr_Occurred() ? nullptr : no_cast();
     uint32_t value = 0;
     int32_t status = call_value_out<VariantArg*>(info, kEnumCastTo, &source, &value);
@@ -278,7 +278,7 @@ PyObject* PyShEnum_CastAs(const PyShEnumInfo& info, PyObject*, PyObject* arg)
     if (unusable(info))
         return nullptr;
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle))
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0)
         return PyErr_Occurred() ? nullptr : no_cast();
     uint32_t value = 0;
     int32_t status = call_value_out<void*>(info, kEnumCastAs, handle, &value);
@@ -290,7 +290,7 @@ PyObject* PyShEnum_IsAssignable(const PyShEnumInfo& info, PyObject*, PyObject* a
     if (unusable(info))
         return nullptr;
     void* handle = nullptr;
-    if (!fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle)) {
+    if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0) {
         if (PyErr_Occurred())
             return nullptr;
         Py_RETURN_FALSE;
