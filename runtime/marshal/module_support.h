@@ -28,8 +28,8 @@ bool fn_is_refobj_has_host_markattr(PyObject* obj);
 bool fn_is_instance_has_host_markattr(PyObject* obj, int* is_value_type);
 
 // An attribute that may be missing: 1 with a new reference in *result, 0 when the lookup
-// raised AttributeError (made only where a custom lookup raises it; the generic lookup skips
-// the exception object), -1 with any other exception left set.
+// raised AttributeError, -1 with any other exception left set. From 3.7 the generic lookup
+// makes no AttributeError object for a missing name (only a custom __getattr__ may raise one).
 int PyShObject_LookupOptionalAttr(PyObject* obj, PyObject* name, PyObject** result);
 
 // The type has a sequence or a mapping length slot.

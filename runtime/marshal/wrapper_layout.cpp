@@ -4,9 +4,9 @@
 
 namespace {
 
-// The record is a capsule kept in the type's tp_cache, a field the interpreter has not used
-// since 3.0, never inherits and releases with a heap type. It points back at its own type, so
-// a record that is not the type's own never counts. Python code cannot reach the field, and
+// The record is a capsule kept in the type's tp_cache, a field the interpreter documents as
+// unused, never inherits and releases with a heap type. It points back at its own type, so a
+// record that is not the type's own never counts. Python code cannot reach the field, and
 // each module image (the two modules, the test modules) reads the others' records alike.
 constexpr const char kRecordName[] = "velmor.wrapper_identity";
 
