@@ -54,8 +54,9 @@ def test_enumeration_shape(module, name):
     assert cls.__module__ == "velmor.polyra"
     path = module.__name__[len("velmor.polyra."):] if module is not polyra else ""
     assert cls.__qualname__ == (path + "." + name if path else name)
+    # Attribute paths below the root module need pickle protocol 4 (the default from 3.8).
     for member in cls:
-        assert pickle.loads(pickle.dumps(member)) is member
+        assert pickle.loads(pickle.dumps(member, protocol=max(4, pickle.DEFAULT_PROTOCOL))) is member
 
 
 def test_published_examples():

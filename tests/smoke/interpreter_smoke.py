@@ -31,6 +31,12 @@ def main():
     check(str(polyra.VERSION) == "26.9.0.0", "polyra VERSION")
     check(polyra.formats.gltf.__package__ == "velmor.polyra.formats", "polyra submodule tree")
     check("velmor.polyra.formats" not in sys.modules, "submodules stay out of sys.modules")
+    light = polyra.entities.LightType
+    check(light(4) is light.VOLUME and light.POINT == 0 and len(light) == 5, "enumeration members")
+    weighted = polyra.animation.WeightedMode
+    check(weighted.OUT_WEIGHT | weighted.NEXT_IN_WEIGHT is weighted.BOTH, "flag enumeration")
+    check(polyra.Axis.X_AXIS._vlmsc2p_asserttp() is Ellipsis, "enumeration built-ins")
+    check(polyra.Axis._type_of() is not None, "enumeration host bound")
     # The protocol types in a process of their own: their test module starts its own host.
     if importlib.util.find_spec("velmor_protocol_probe_a") is not None:
         done = subprocess.run([sys.executable, __file__, "protocol"])
