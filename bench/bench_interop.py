@@ -9,8 +9,11 @@ Measures, each beside the same work done by Python itself:
     collection callbacks (an array list extended in place by the Python list);
   - reading 100 MB from a managed stream through _StreamWrapper.
 The managed side is the stand-in platform, so the figures measure the native layer and the
-boundary, not a managed library. Each group runs in its own process, because the host and the
-callback registrations are once per process. Needs the test-only probes (build/testsite).
+boundary, not a managed library. The list figures run twice: against the stand-in's entries, and
+with VELMOR_STANDIN_FLOOR=1, under which the entries they drive return a fixed result at once;
+that second figure (the floor) is what our own code costs, and the difference is the stand-in's
+share. Each group runs in its own process, because the host and the callback registrations are
+once per process. Needs the test-only probes (build/testsite).
 """
 import json
 import os
@@ -61,7 +64,7 @@ print(json.dumps({"read": [per_item(read(managed)), per_item(read(py))],
 """
 
 LIST_PASS = r"""
-import json, time
+import json, os, time
 import velmor_protocol_probe_b as probe
 probe.start_host()
 items = list(range(1000000))
@@ -69,7 +72,7 @@ managed = probe.new_arraylist([])
 start = time.perf_counter()
 managed += items
 managed_time = time.perf_counter() - start
-assert len(managed) == len(items)
+assert os.environ.get("VELMOR_STANDIN_FLOOR") == "1" or len(managed) == len(items)
 target = []
 start = time.perf_counter()
 target += items
@@ -106,37 +109,47 @@ print(json.dumps({"read": [managed_time, py_time], "readinto_1mb": [managed_chun
 """
 
 
-def run(code, *args):
+def run(code, *args, floor=False):
     env = dict(os.environ)
     env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "testsite"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
     env.setdefault("NETCORE_WRAPPER_NETCORE_DIR_velmor", str(BUILD / "dotnet"))
     env.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_velmor", str(BUILD / "assemblies"))
+    env.pop("VELMOR_STANDIN_CALL_LOG", None)
+    env.pop("VELMOR_STANDIN_THROW", None)
+    env["VELMOR_STANDIN_FLOOR"] = "1" if floor else "0"
     done = subprocess.run([sys.executable, "-c", code, *args], env=env, capture_output=True, text=True)
     if done.returncode != 0:
         raise SystemExit(done.stderr)
     return done.stdout.strip().splitlines()[-1]
 
 
-def row(what, ours, theirs, unit="s"):
+def row(what, ours, floor, theirs, unit="s"):
     scale, unit_text = (1e9, "ns") if unit == "ns" else (1e3, "ms")
     ratio = ours / theirs if theirs else float("inf")
-    print("  %-44s %10.1f %s  %10.1f %s  x%.1f" % (what, ours * scale, unit_text, theirs * scale, unit_text, ratio))
+    if floor is None:
+        floor_text, over_floor = "%13s" % "-", ""
+    else:
+        floor_text, over_floor = "%10.1f %s" % (floor * scale, unit_text), "  x%.1f" % (ours / floor)
+    print("  %-50s %10.1f %s  %s  %10.1f %s  x%-7.1f%s" % (what, ours * scale, unit_text, floor_text,
+                                                         theirs * scale, unit_text, ratio, over_floor))
 
 
 def main():
-    print("%-46s %13s  %13s  %s" % ("", "velmor", "Python", "ratio"))
+    print("  %-50s %13s  %13s  %13s  %-8s %s" % ("", "velmor", "floor", "Python", "/Python", "/floor"))
     imports = {name: min(float(run(IMPORT, name)) for _ in range(5))
                for name in ("velmor.tivorn", "velmor.polyra", "decimal")}
-    row("import velmor.tivorn (vs import decimal)", imports["velmor.tivorn"], imports["decimal"])
-    row("import velmor.polyra (vs import decimal)", imports["velmor.polyra"], imports["decimal"])
+    row("import velmor.tivorn (vs import decimal)", imports["velmor.tivorn"], None, imports["decimal"])
+    row("import velmor.polyra (vs import decimal)", imports["velmor.polyra"], None, imports["decimal"])
     items = json.loads(run(LIST_ITEMS))
-    row("managed list item read (vs list)", items["read"][0], items["read"][1], "ns")
-    row("managed list item write (vs list)", items["write"][0], items["write"][1], "ns")
+    floor = json.loads(run(LIST_ITEMS, floor=True))
+    row("managed list item read (vs list)", items["read"][0], floor["read"][0], items["read"][1], "ns")
+    row("managed list item write (vs list)", items["write"][0], floor["write"][0], items["write"][1], "ns")
     managed, python = json.loads(run(LIST_PASS))
-    row("1,000,000-item list to the managed side (vs +=)", managed, python)
+    floor, _ = json.loads(run(LIST_PASS, floor=True))
+    row("1,000,000-item list to the managed side (vs +=)", managed, floor, python)
     stream = json.loads(run(STREAM_READ))
-    row("100 MB read() through _StreamWrapper (vs BytesIO)", *stream["read"])
-    row("100 MB readinto(1 MB) through _StreamWrapper", *stream["readinto_1mb"])
+    row("100 MB read() through _StreamWrapper (vs BytesIO)", stream["read"][0], None, stream["read"][1])
+    row("100 MB readinto(1 MB) through _StreamWrapper", stream["readinto_1mb"][0], None, stream["readinto_1mb"][1])
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@ factory makes the objects. Each case is a function named case_*; the run ends by
 that the handle ledger is back at its start count."""
 import gc
 import json
-import os
 import sys
 import traceback
 import types
@@ -14,6 +13,7 @@ import velmor.brenlow as brenlow
 import velmor.quenda as quenda
 import velmor_object_probe as probe
 import velmor_probe as ledger_probe
+from standin_controls import controls
 
 
 def live():
@@ -33,17 +33,9 @@ def twin_of(wrapper, cls=probe.RefWrapper):
     return probe.wrap(probe.share(wrapper._probe_handle), cls)
 
 
-class throwing:
+def throwing(*members):
     """Makes the named stand-in entries throw a managed exception while active."""
-
-    def __init__(self, *members):
-        self.value = ",".join(members)
-
-    def __enter__(self):
-        os.environ["VELMOR_STANDIN_THROW"] = self.value
-
-    def __exit__(self, *exc):
-        os.environ.pop("VELMOR_STANDIN_THROW", None)
+    return controls(THROW=",".join(members))
 
 
 def raises(exc_type, func, *args, match=None):

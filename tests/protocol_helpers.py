@@ -4,6 +4,8 @@ import contextlib
 import os
 import tempfile
 
+from standin_controls import controls
+
 
 @contextlib.contextmanager
 def call_log(fixtures=True):
@@ -12,11 +14,10 @@ def call_log(fixtures=True):
     fd, path = tempfile.mkstemp(prefix="velmor-calls-")
     os.close(fd)
     calls = []
-    os.environ["VELMOR_STANDIN_CALL_LOG"] = path
     try:
-        yield calls
+        with controls(CALL_LOG=path):
+            yield calls
     finally:
-        os.environ.pop("VELMOR_STANDIN_CALL_LOG", None)
         with open(path) as log:
             for line in log:
                 parts = line.rstrip("\n").split(" ", 3)
@@ -30,11 +31,8 @@ def call_log(fixtures=True):
 @contextlib.contextmanager
 def throwing(*members):
     """Makes the named stand-in entries throw a managed exception inside the block."""
-    os.environ["VELMOR_STANDIN_THROW"] = ",".join(members)
-    try:
+    with controls(THROW=",".join(members)):
         yield
-    finally:
-        os.environ.pop("VELMOR_STANDIN_THROW", None)
 
 
 class ReversedView:

@@ -9,7 +9,6 @@ call the stand-in's cast entries over this hierarchy:
     System.Object <- Demo.Tag (hashed by its value), Demo.Mute (ToString gives null)
 """
 import gc
-import os
 import sys
 
 import pytest
@@ -18,6 +17,7 @@ import velmor.tivorn as tivorn
 import velmor_cast_probe as probe
 import velmor.brenlow as brenlow  # noqa: E402
 import velmor_probe as ledger_probe  # noqa: E402
+from standin_controls import controls  # noqa: E402
 
 Object, Shape, Circle, Label, Extent = probe.Object, probe.Shape, probe.Circle, probe.Label, probe.Extent
 
@@ -27,17 +27,9 @@ def make(kind, value=0):
     return probe.make(cls, kind, value)
 
 
-class throwing:
+def throwing(*members):
     """Makes the named stand-in entries throw a managed exception while active."""
-
-    def __init__(self, *members):
-        self.value = ",".join(members)
-
-    def __enter__(self):
-        os.environ["VELMOR_STANDIN_THROW"] = self.value
-
-    def __exit__(self, *exc):
-        os.environ.pop("VELMOR_STANDIN_THROW", None)
+    return controls(THROW=",".join(members))
 
 
 @pytest.fixture(scope="module", autouse=True)

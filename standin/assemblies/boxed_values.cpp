@@ -131,6 +131,19 @@ void** static_callback_table(int position)
     return tables[position];
 }
 
+bool floor_item(PyObjectOpaque** out)
+{
+    void*** tables = registrations().static_tables;
+    void* write_long = tables && tables[1] ? tables[1][4] : nullptr;
+    if (!write_long)
+        return false;
+    PyObjectOpaque* made = reinterpret_cast<WriteLongLong>(write_long)(0);
+    if (!made)
+        return false;
+    *out = made;
+    return true;
+}
+
 // The Python error is taken over (and cleared) as the managed side does: its text becomes the
 // message of a managed exception, which the entry's boundary reports back.
 void throw_python_error(const char* what)
@@ -155,28 +168,50 @@ Boxed Boxed::of_int(int64_t v)
 }
 
 Boxed::Boxed(const Boxed& other)
-    : kind_(other.kind_), int_(other.int_), float_(other.float_), text_(other.text_), py_(other.py_)
 {
-    if (py_)
-        py_incref(py_);
+    if (other.kind_ == Text) {
+        text_ = new std::u16string(*other.text_);
+    } else {
+        if (other.kind_ == PyRef)
+            py_incref(other.py_);
+        copy_bits(other);
+    }
+    kind_ = other.kind_;
 }
 
 Boxed& Boxed::operator=(const Boxed& other)
 {
     if (this != &other) {
         Boxed copy(other);
-        std::swap(kind_, copy.kind_);
-        std::swap(int_, copy.int_);
-        std::swap(float_, copy.float_);
-        std::swap(text_, copy.text_);
-        std::swap(py_, copy.py_);
+        swap(copy);
     }
     return *this;
 }
 
-Boxed::~Boxed()
+Boxed& Boxed::operator=(Boxed&& other) noexcept
 {
-    py_release(py_);
+    if (this != &other) {
+        Boxed taken(std::move(other));
+        swap(taken);  // the old value leaves with `taken`
+    }
+    return *this;
+}
+
+void Boxed::swap(Boxed& other) noexcept
+{
+    std::swap(kind_, other.kind_);
+    int64_t bits;
+    std::memcpy(&bits, &int_, sizeof(bits));
+    copy_bits(other);
+    std::memcpy(&other.int_, &bits, sizeof(bits));
+}
+
+void Boxed::release() noexcept
+{
+    if (kind_ == Text)
+        delete text_;
+    else if (kind_ == PyRef)
+        py_release(py_);
 }
 
 Boxed Boxed::from_variant(const VariantValue* value)
@@ -216,14 +251,14 @@ Boxed Boxed::from_variant(const VariantValue* value)
         StringView view{};
         if (!reinterpret_cast<ReadString>(read_entry(0))(obj, &view))
             throw_python_error("reading a string");
+        b.text_ = new std::u16string(to_units(view));
         b.kind_ = Text;
-        b.text_ = to_units(view);
         return b;
     }
     default:
-        b.kind_ = PyRef;
         py_incref(obj);
         b.py_ = obj;
+        b.kind_ = PyRef;
         return b;
     }
 }
@@ -247,7 +282,7 @@ PyObjectOpaque* Boxed::to_python() const
     case Text:
         if (!registrations().string_builder)
             throw_managed("System.InvalidOperationException", "no string builder registered.");
-        made = registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()));
+        made = registrations().string_builder(text_->data(), static_cast<int32_t>(text_->size()));
         break;
     case PyRef:
         py_incref(py_);
@@ -273,7 +308,7 @@ bool Boxed::equals(const Boxed& other) const
     if (kind_ != other.kind_)
         return false;
     if (kind_ == Text)
-        return text_ == other.text_;
+        return *text_ == *other.text_;
     if (kind_ == PyRef)
         return py_ == other.py_;
     return true;  // both null
@@ -291,7 +326,7 @@ bool Boxed::less(const Boxed& other) const
         return a < b;
     }
     if (kind_ == Text && other.kind_ == Text)
-        return text_ < other.text_;
+        return *text_ < *other.text_;
     throw_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
 }
 
@@ -302,7 +337,7 @@ std::string Boxed::describe() const
     case Int: return std::to_string(int_);
     case Float: return std::to_string(float_);
     case Bool: return int_ ? "True" : "False";
-    case Text: return "text(" + std::to_string(text_.size()) + ")";
+    case Text: return "text(" + std::to_string(text_->size()) + ")";
     case PyRef: return "pyobject";
     }
     return "?";

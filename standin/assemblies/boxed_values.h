@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "interop_registrations.h"
@@ -25,7 +26,19 @@ public:
     static Boxed of_int(int64_t v);
     Boxed(const Boxed& other);
     Boxed& operator=(const Boxed& other);
-    ~Boxed();
+    // A move takes the text and the Python reference over: no copy, no reference traffic.
+    Boxed(Boxed&& other) noexcept : kind_(other.kind_)
+    {
+        copy_bits(other);
+        other.kind_ = Null;
+        other.int_ = 0;
+    }
+    Boxed& operator=(Boxed&& other) noexcept;
+    ~Boxed()
+    {
+        if (kind_ == Text || kind_ == PyRef)
+            release();
+    }
 
     // The managed value of a parameter of the `object` type; throws for values it cannot take.
     static Boxed from_variant(const VariantValue* value);
@@ -39,17 +52,29 @@ public:
     std::string describe() const;
 
 private:
+    void swap(Boxed& other) noexcept;
+    void release() noexcept;
+    // The 8 bytes of the value, whichever member holds it.
+    void copy_bits(const Boxed& from) noexcept { std::memcpy(&int_, &from.int_, sizeof(int_)); }
+
+    // Sixteen bytes a value: a collection of a million items stays small and moves cheaply.
     Kind kind_ = Null;
-    int64_t int_ = 0;
-    double float_ = 0;
-    std::u16string text_;
-    PyObjectOpaque* py_ = nullptr;
+    union {
+        int64_t int_ = 0;         // Int, Bool
+        double float_;            // Float
+        std::u16string* text_;    // Text, owned
+        PyObjectOpaque* py_;      // PyRef, one reference
+    };
 };
 
 // Python references through the registered object API: a new reference (throws when no API
 // is registered), and a release (nothing happens when none is, as on a late shutdown path).
 void py_incref(PyObjectOpaque* obj);
 void py_release(PyObjectOpaque* obj);
+
+// The fixed item a benchmarked read hands out under the floor control: 0, built through the
+// write table as a stored integer is. False, with nothing made, when the table is not there.
+bool floor_item(PyObjectOpaque** out);
 
 // The registered static callback table at `position` (read 0, write 1, ..., rawio 7).
 void** static_callback_table(int position);

@@ -13,7 +13,7 @@ constexpr const char kType[] = "Velmor.Loomix.Interop.ExchangeHost";
 
 PyObjectOpaque* GetTypeName(void* handle)
 {
-    return managed_entry(kType, "GetTypeName", "handle=" + pointer_text(handle),
+    return managed_entry(kType, "GetTypeName", [&] { return "handle=" + pointer_text(handle); },
                          static_cast<PyObjectOpaque*>(nullptr), [&]() {
                              PyObjectOpaque* name = build_py_string(object_of(handle).type_name);
                              return name;
@@ -23,7 +23,7 @@ PyObjectOpaque* GetTypeName(void* handle)
 template <typename Fn>
 void store_callback(const char* member, void* function, Fn& slot)
 {
-    managed_entry_void(kType, member, std::string("fn=") + presence(function),
+    managed_entry_void(kType, member, [&] { return std::string("fn=") + presence(function); },
                        [&]() { slot = reinterpret_cast<Fn>(function); });
 }
 
@@ -31,9 +31,12 @@ void store_callback(const char* member, void* function, Fn& slot)
 template <typename Table>
 void store_table(const char* member, Table table, Table& slot)
 {
-    std::string summary = std::string("table=") + presence(table);
-    if (table)
-        summary += std::string(" first=") + presence(reinterpret_cast<void*>(table[0]));
+    const auto summary = [&] {
+        std::string text = std::string("table=") + presence(table);
+        if (table)
+            text += std::string(" first=") + presence(reinterpret_cast<void*>(table[0]));
+        return text;
+    };
     managed_entry_void(kType, member, summary, [&]() { slot = table; });
 }
 
@@ -90,7 +93,7 @@ void SetPyToCsReglTpFx(void** table)
 
 void FreeInstance(void* handle)
 {
-    managed_entry_void(kType, "FreeInstance", "handle=" + pointer_text(handle), [&]() {
+    managed_entry_void(kType, "FreeInstance", [&] { return "handle=" + pointer_text(handle); }, [&]() {
         if (handle && services().handle_free(handle) != 0)
             throw_managed("System.ObjectDisposedException", "FreeInstance: the handle was already released.");
     });
@@ -108,7 +111,7 @@ void InitServices()
 // A further handle for the object of a value-type handle, owned by the caller.
 void* BoxStcTarget(void* handle)
 {
-    return managed_entry(kType, "BoxStcTarget", "handle=" + pointer_text(handle),
+    return managed_entry(kType, "BoxStcTarget", [&] { return "handle=" + pointer_text(handle); },
                          static_cast<void*>(nullptr), [&]() {
                              object_of(handle);
                              return services().handle_share(handle);

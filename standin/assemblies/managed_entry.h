@@ -1,25 +1,86 @@
 // The boundary of every managed entry: logs the call, honours the test control that makes it
 // throw, and turns any exception into a report through the exception callback plus the
 // entry's failure value. Nothing thrown here ever reaches native code.
+//
+// The summary of the call's arguments is a callable that returns the text (or a plain string):
+// it runs only while the call log is on, so an entry with no test control set pays one load of
+// the controls word and nothing else.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "interop_registrations.h"
 #include "managed_exception.h"
 
 namespace standin {
 
-template <typename R, typename Body>
-R managed_entry(const char* type_name, const char* member, const std::string& summary, R failure,
-                Body body)
+// The runtime's entry controls (0 while no test control concerns entry calls).
+inline uint32_t entry_controls()
+{
+    return __atomic_load_n(services().entry_controls, __ATOMIC_ACQUIRE);
+}
+
+// VELMOR_STANDIN_FLOOR: the entries the benchmarks drive return a fixed result of the right
+// shape at once, so that a benchmark can show what the host costs without the stand-in.
+inline bool floor_mode()
+{
+    return (entry_controls() & kStandinEntryFloor) != 0;
+}
+
+// The length a benchmarked count reports under the floor control: above any index a benchmark
+// reads.
+constexpr int32_t kFloorLength = 1 << 30;
+
+inline const char* summary_text(const char* text)
+{
+    return text;
+}
+
+inline const std::string& summary_text(const std::string& text)
+{
+    return text;
+}
+
+template <typename Summary, typename = decltype(std::declval<Summary&>()())>
+std::string summary_text(Summary& summary)
+{
+    return summary();
+}
+
+inline const char* c_text(const char* text)
+{
+    return text;
+}
+
+inline const char* c_text(const std::string& text)
+{
+    return text.c_str();
+}
+
+// The slow part of the prologue, for a call made while some entry control is set.
+template <typename Summary>
+void controlled_entry(uint32_t controls, const char* type_name, const char* member, Summary& summary)
+{
+    if (controls & kStandinEntryLog) {
+        const auto& text = summary_text(summary);
+        services().log_call(assembly_name(), type_name, member, c_text(text));
+    }
+    if ((controls & kStandinEntryThrow) && services().should_throw(type_name, member))
+        throw_managed("System.InvalidOperationException",
+                      std::string(member) + " was made to throw by the test controls");
+}
+
+template <typename R, typename Summary, typename Body>
+R managed_entry(const char* type_name, const char* member, Summary&& summary, R failure, Body body)
 {
     try {
-        if (services().enter(assembly_name(), type_name, member, summary.c_str()))
-            throw_managed("System.InvalidOperationException",
-                          std::string(member) + " was made to throw by the test controls");
+        if (const uint32_t controls = entry_controls())
+            controlled_entry(controls, type_name, member, summary);
         return body();
     } catch (const ManagedException& e) {
         report_exception(e.type_name, e.message);
@@ -31,11 +92,10 @@ R managed_entry(const char* type_name, const char* member, const std::string& su
     return failure;
 }
 
-template <typename Body>
-void managed_entry_void(const char* type_name, const char* member, const std::string& summary,
-                        Body body)
+template <typename Summary, typename Body>
+void managed_entry_void(const char* type_name, const char* member, Summary&& summary, Body body)
 {
-    managed_entry(type_name, member, summary, 0, [&body]() {
+    managed_entry(type_name, member, std::forward<Summary>(summary), 0, [&body]() {
         body();
         return 0;
     });

@@ -8,6 +8,8 @@
 
 namespace standin {
 
+struct ManagedList;
+
 struct ManagedObject {
     explicit ManagedObject(std::string type) : type_name(std::move(type)) {}
     virtual ~ManagedObject() = default;
@@ -26,6 +28,9 @@ struct ManagedObject {
     }
     // Equals: reference equality unless the object (a boxed value) compares by value.
     virtual bool equals_object(const ManagedObject& other) const { return this == &other; }
+    // The object as a list or collection, null for any other: every list entry asks, and this
+    // costs less than a dynamic cast.
+    virtual ManagedList* as_list() { return nullptr; }
 
     // The managed run-time type is the one of this name (see managed_types.h).
     std::string type_name;

@@ -72,7 +72,7 @@ const std::map<std::string, Behaviour>& fixture_types()
 // A first ticket for a new object of a fixture type; `value` is its payload (hash or value).
 void* NewObject(const char* type_name, int32_t value)
 {
-    std::string summary = std::string("type=") + (type_name ? type_name : "null") + " value=" + std::to_string(value);
+    const auto summary = [&] { return std::string("type=") + (type_name ? type_name : "null") + " value=" + std::to_string(value); };
     return managed_entry(kFactory, "NewObject", summary, static_cast<void*>(nullptr), [&]() {
         if (!type_name)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'typeName')");
@@ -158,7 +158,7 @@ struct Casts {
 
     static int32_t btp_IsAssignable(void* handle)
     {
-        return managed_entry(type(), "btp_IsAssignable", "handle=" + pointer_text(handle), int32_t(0), [&]() {
+        return managed_entry(type(), "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
             return handle && is_assignable_to(runtime_type_of(object_of(handle)), target()) ? 1 : 0;
         });
     }
@@ -171,8 +171,8 @@ struct Casts {
     }
     static int32_t btp_CastTo(const CastValue* value, void** out)
     {
-        std::string summary = value ? "kind=" + std::to_string(value->kind) + " handle=" + pointer_text(value->value)
-                                    : std::string("value=null");
+        const auto summary = [&] { return value ? "kind=" + std::to_string(value->kind) + " handle=" + pointer_text(value->value)
+                                                : std::string("value=null"); };
         return managed_entry(type(), "btp_CastTo", summary, int32_t(-1), [&]() {
             if (!value || (value->kind != 0 && value->kind != 1))
                 throw_managed("System.NotSupportedException", "btp_CastTo: only handles are supported.");
@@ -181,12 +181,12 @@ struct Casts {
     }
     static int32_t btp_CastAs(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_CastAs", "handle=" + pointer_text(handle), int32_t(-1),
+        return managed_entry(type(), "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1),
                              [&]() { return cast(handle, false, out); });
     }
     static int32_t btp_ReInterpretObj(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_ReInterpretObj", "handle=" + pointer_text(handle), int32_t(0), [&]() {
+        return managed_entry(type(), "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
             if (cast(handle, false, out) == 0)
                 throw_managed("System.InvalidCastException",
                               "Unable to cast object of type '" + runtime_type_of(object_of(handle)).name +

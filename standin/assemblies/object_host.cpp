@@ -23,7 +23,7 @@ constexpr int32_t kKindStructHandle = 1;
 
 int to_string_of(const char* member, void* handle, PyObjectOpaque** text)
 {
-    return managed_entry(kType, member, "handle=" + pointer_text(handle), 0, [&]() {
+    return managed_entry(kType, member, [&] { return "handle=" + pointer_text(handle); }, 0, [&]() {
         std::string form;
         if (!object_of(handle).text_form(form))
             return 0;  // ToString gave null: the caller uses its own text
@@ -40,7 +40,7 @@ int ToStringOfStc(void* handle, PyObjectOpaque** text) { return to_string_of("To
 
 int32_t hash_of(const char* member, void* handle)
 {
-    return managed_entry(kType, member, "handle=" + pointer_text(handle), int32_t(0), [&]() {
+    return managed_entry(kType, member, [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
         return object_of(handle).hash_code();
     });
 }
@@ -51,7 +51,7 @@ int32_t GetHashOfStc(void* handle) { return hash_of("GetHashOfStc", handle); }
 // Reference equality (the same object behind both handles) unless the object compares by value.
 bool equals_of(const char* member, void* handle, VariantArgView* other)
 {
-    return managed_entry(kType, member, "handle=" + pointer_text(handle), false, [&]() {
+    return managed_entry(kType, member, [&] { return "handle=" + pointer_text(handle); }, false, [&]() {
         ManagedObject& self = object_of(handle);
         if (!other || (other->kind != kKindHandle && other->kind != kKindStructHandle) || !other->value)
             return false;
@@ -66,7 +66,7 @@ bool IsEqualsOfStc(void* handle, VariantArgView* other) { return equals_of("IsEq
 // System.Type. Null is of no type.
 int IsTypeOf(void* type_handle, VariantArgView* value)
 {
-    return managed_entry(kType, "IsTypeOf", "type=" + pointer_text(type_handle), -1, [&]() {
+    return managed_entry(kType, "IsTypeOf", [&] { return "type=" + pointer_text(type_handle); }, -1, [&]() {
         ManagedObject& type_object = object_of(type_handle);
         const ManagedType* type = type_represented_by(type_object);
         if (!type) {
@@ -84,7 +84,7 @@ int IsTypeOf(void* type_handle, VariantArgView* value)
 
 int GetTypeName(VariantArgView* value, PyObjectOpaque** name)
 {
-    return managed_entry(kType, "GetTypeName", std::string("value=") + presence(value), 0, [&]() {
+    return managed_entry(kType, "GetTypeName", [&] { return std::string("value=") + presence(value); }, 0, [&]() {
         if (!value || (value->kind != kKindHandle && value->kind != kKindStructHandle))
             throw_managed("System.NotSupportedException", "GetTypeName: only handles are supported.");
         PyObjectOpaque* made = build_py_string(object_of(value->value).type_name);
@@ -97,7 +97,7 @@ int GetTypeName(VariantArgView* value, PyObjectOpaque** name)
 
 int type_of(const char* member, void* handle, void** type)
 {
-    return managed_entry(kType, member, "handle=" + pointer_text(handle), 0, [&]() -> int {
+    return managed_entry(kType, member, [&] { return "handle=" + pointer_text(handle); }, 0, [&]() -> int {
         *type = new_type_handle(runtime_type_of(object_of(handle)));
         return 1;
     });
@@ -108,7 +108,7 @@ int GetStcType(void* handle, void** type) { return type_of("GetStcType", handle,
 
 void Dispose(void* handle)
 {
-    managed_entry_void(kType, "Dispose", "handle=" + pointer_text(handle),
+    managed_entry_void(kType, "Dispose", [&] { return "handle=" + pointer_text(handle); },
                        [&]() { object_of(handle).disposed = true; });
 }
 

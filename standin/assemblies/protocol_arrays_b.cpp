@@ -14,12 +14,14 @@ namespace {
 constexpr const char kArray[] = "Velmor.Loomix.Interop.SiApiArray";
 constexpr const char kArrayList[] = "Velmor.Loomix.Interop.SiApiArrayList";
 constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Arrays";
+constexpr int64_t kReserveLimit = int64_t(1) << 22;
 
 ManagedSeq* try_seq(void* handle)
 {
     if (!handle)
         return nullptr;
-    return dynamic_cast<ManagedSeq*>(&object_of(handle));
+    ManagedList* list = object_of(handle).as_list();
+    return list ? list->as_seq() : nullptr;
 }
 
 // Another managed list as the source of a bulk operation.
@@ -27,7 +29,7 @@ ManagedList* try_list(void* handle)
 {
     if (!handle)
         return nullptr;
-    auto* list = dynamic_cast<ManagedList*>(&object_of(handle));
+    ManagedList* list = object_of(handle).as_list();
     return list && list->is_list ? list : nullptr;
 }
 
@@ -82,12 +84,12 @@ struct Entries {
 
     static int32_t SqLength(void* handle)
     {
-        return managed_entry(type(), "SqLength", h(handle), int32_t(-1),
+        return managed_entry(type(), "SqLength", [&] { return h(handle); }, int32_t(-1),
                              [&]() { return size_of(seq(handle, Fixed)); });
     }
     static int32_t SqContains(void* handle, const VariantValue* value)
     {
-        return managed_entry(type(), "SqContains", h(handle) + " " + value_text(value), int32_t(0), [&]() {
+        return managed_entry(type(), "SqContains", [&] { return h(handle) + " " + value_text(value); }, int32_t(0), [&]() {
             ManagedSeq& s = seq(handle, Fixed);
             Boxed v = Boxed::from_variant(value);
             return int32_t(std::any_of(s.items.begin(), s.items.end(), [&](const Boxed& b) { return b.equals(v); }));
@@ -95,7 +97,7 @@ struct Entries {
     }
     static int32_t CountOf(void* handle, const VariantValue* value)
     {
-        return managed_entry(type(), "CountOf", h(handle) + " " + value_text(value), int32_t(0), [&]() {
+        return managed_entry(type(), "CountOf", [&] { return h(handle) + " " + value_text(value); }, int32_t(0), [&]() {
             ManagedSeq& s = seq(handle, Fixed);
             Boxed v = Boxed::from_variant(value);
             return int32_t(std::count_if(s.items.begin(), s.items.end(), [&](const Boxed& b) { return b.equals(v); }));
@@ -103,7 +105,7 @@ struct Entries {
     }
     static int32_t SqGetItem(void* handle, int32_t index, PyObjectOpaque** out)
     {
-        return managed_entry(type(), "SqGetItem", hi(handle, index), int32_t(-1), [&]() {
+        return managed_entry(type(), "SqGetItem", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
             ManagedSeq& s = seq(handle, Fixed);
             if (index < 0 || index >= size_of(s))
                 return int32_t(2);
@@ -113,7 +115,7 @@ struct Entries {
     }
     static PyObjectOpaque* SqGetItemNoCheck(void* handle, int32_t index)
     {
-        return managed_entry(type(), "SqGetItemNoCheck", hi(handle, index), static_cast<PyObjectOpaque*>(nullptr),
+        return managed_entry(type(), "SqGetItemNoCheck", [&] { return hi(handle, index); }, static_cast<PyObjectOpaque*>(nullptr),
                              [&]() {
                                  ManagedSeq& s = seq(handle, Fixed);
                                  check_index(s, index);
@@ -122,7 +124,7 @@ struct Entries {
     }
     static int32_t SqSetItem(void* handle, int32_t index, const VariantValue* value)
     {
-        return managed_entry(type(), "SqSetItem", hi(handle, index) + " " + value_text(value), int32_t(-1), [&]() {
+        return managed_entry(type(), "SqSetItem", [&] { return hi(handle, index) + " " + value_text(value); }, int32_t(-1), [&]() {
             ManagedSeq& s = changing(handle);
             if (index < 0 || index >= size_of(s))
                 return int32_t(2);
@@ -132,7 +134,7 @@ struct Entries {
     }
     static void SqSetItemNoChek(void* handle, int32_t index, const VariantValue* value)
     {
-        managed_entry_void(type(), "SqSetItemNoChek", hi(handle, index) + " " + value_text(value), [&]() {
+        managed_entry_void(type(), "SqSetItemNoChek", [&] { return hi(handle, index) + " " + value_text(value); }, [&]() {
             ManagedSeq& s = changing(handle);
             check_index(s, index);
             s.items[index] = Boxed::from_variant(value);
@@ -141,8 +143,8 @@ struct Entries {
     // Stores the items of another stand-in collection of exactly `count` items; 0 for any other source.
     static int32_t MpSetItems(void* handle, VariantValue* source, int32_t start, int32_t count, int32_t step)
     {
-        std::string summary = h(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count) +
-                              " step=" + std::to_string(step);
+        const auto summary = [&] { return h(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count) +
+                                          " step=" + std::to_string(step); };
         return managed_entry(type(), "MpSetItems", summary, int32_t(0), [&]() {
             ManagedSeq& s = changing(handle);
             ManagedList* from = source && source->kind == 0 ? try_list(source->value) : nullptr;
@@ -153,21 +155,21 @@ struct Entries {
                 int64_t at = int64_t(start) + int64_t(i) * step;
                 if (at < 0 || at >= size_of(s))
                     throw_managed("System.ArgumentOutOfRangeException", "Index was out of range.");
-                s.items[static_cast<size_t>(at)] = copy[i];
+                s.items[static_cast<size_t>(at)] = std::move(copy[i]);
             }
             return int32_t(1);
         });
     }
     static void Reverse(void* handle)
     {
-        managed_entry_void(type(), "Reverse", h(handle), [&]() {
+        managed_entry_void(type(), "Reverse", [&] { return h(handle); }, [&]() {
             ManagedSeq& s = changing(handle);
             std::reverse(s.items.begin(), s.items.end());
         });
     }
     static void Sort(void* handle, int32_t reverse)
     {
-        managed_entry_void(type(), "Sort", h(handle) + " reverse=" + std::to_string(reverse), [&]() {
+        managed_entry_void(type(), "Sort", [&] { return h(handle) + " reverse=" + std::to_string(reverse); }, [&]() {
             ManagedSeq& s = changing(handle);
             std::vector<Boxed> sorted = s.items;  // a failed comparison leaves the collection as it was
             if (reverse)
@@ -180,8 +182,8 @@ struct Entries {
     static int32_t IndexBy(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,
                            const VariantValue* value)
     {
-        std::string summary = h(handle) + " start=" + (has_start ? std::to_string(start) : "-") +
-                              " stop=" + (has_stop ? std::to_string(stop) : "-");
+        const auto summary = [&] { return h(handle) + " start=" + (has_start ? std::to_string(start) : "-") +
+                                          " stop=" + (has_stop ? std::to_string(stop) : "-"); };
         return managed_entry(type(), "IndexBy", summary, int32_t(-1), [&]() {
             ManagedSeq& s = seq(handle, Fixed);
             Boxed v = Boxed::from_variant(value);
@@ -198,12 +200,14 @@ struct Entries {
     // Array lists only.
     static void Add(void* handle, const VariantValue* value)
     {
-        managed_entry_void(type(), "Add", h(handle) + " " + value_text(value),
+        if (floor_mode())
+            return;
+        managed_entry_void(type(), "Add", [&] { return h(handle) + " " + value_text(value); },
                            [&]() { changing(handle).items.push_back(Boxed::from_variant(value)); });
     }
     static int32_t Remove(void* handle, const VariantValue* value)
     {
-        return managed_entry(type(), "Remove", h(handle) + " " + value_text(value), int32_t(0), [&]() {
+        return managed_entry(type(), "Remove", [&] { return h(handle) + " " + value_text(value); }, int32_t(0), [&]() {
             ManagedSeq& s = changing(handle);
             Boxed v = Boxed::from_variant(value);
             auto it = std::find_if(s.items.begin(), s.items.end(), [&](const Boxed& b) { return b.equals(v); });
@@ -215,11 +219,11 @@ struct Entries {
     }
     static void Clear(void* handle)
     {
-        managed_entry_void(type(), "Clear", h(handle), [&]() { changing(handle).items.clear(); });
+        managed_entry_void(type(), "Clear", [&] { return h(handle); }, [&]() { changing(handle).items.clear(); });
     }
     static void Insert(void* handle, int32_t index, const VariantValue* value)
     {
-        managed_entry_void(type(), "Insert", hi(handle, index) + " " + value_text(value), [&]() {
+        managed_entry_void(type(), "Insert", [&] { return hi(handle, index) + " " + value_text(value); }, [&]() {
             ManagedSeq& s = changing(handle);
             Boxed v = Boxed::from_variant(value);
             int32_t at = clamp_position(index, size_of(s));
@@ -228,7 +232,7 @@ struct Entries {
     }
     static int32_t RemoveAt(void* handle, int32_t index)
     {
-        return managed_entry(type(), "RemoveAt", hi(handle, index), int32_t(-1), [&]() {
+        return managed_entry(type(), "RemoveAt", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
             ManagedSeq& s = changing(handle);
             if (index < 0 || index >= size_of(s))
                 return int32_t(2);
@@ -238,7 +242,7 @@ struct Entries {
     }
     static int32_t Pop(void* handle, int32_t argc, int32_t index, PyObjectOpaque** out)
     {
-        std::string summary = h(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index);
+        const auto summary = [&] { return h(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index); };
         return managed_entry(type(), "Pop", summary, int32_t(-1), [&]() {
             ManagedSeq& s = changing(handle);
             int32_t n = size_of(s);
@@ -254,19 +258,19 @@ struct Entries {
     }
     static int32_t SqInplaceConcat(void* handle, VariantValue* other)
     {
-        return managed_entry(type(), "SqInplaceConcat", h(handle) + " " + value_text(other), int32_t(0), [&]() {
+        return managed_entry(type(), "SqInplaceConcat", [&] { return h(handle) + " " + value_text(other); }, int32_t(0), [&]() {
             ManagedSeq& s = changing(handle);
             ManagedList* from = other && other->kind == 0 ? try_list(other->value) : nullptr;
             if (!from)
                 return int32_t(0);
             std::vector<Boxed> copy = from->items;
-            s.items.insert(s.items.end(), copy.begin(), copy.end());
+            s.items.insert(s.items.end(), std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
             return int32_t(1);
         });
     }
     static void SqInplaceRepeat(void* handle, int32_t count)
     {
-        managed_entry_void(type(), "SqInplaceRepeat", h(handle) + " count=" + std::to_string(count), [&]() {
+        managed_entry_void(type(), "SqInplaceRepeat", [&] { return h(handle) + " count=" + std::to_string(count); }, [&]() {
             ManagedSeq& s = changing(handle);
             if (count <= 0) {
                 s.items.clear();
@@ -281,8 +285,8 @@ struct Entries {
     // down from the highest index.
     static void MpRemoveItems(void* handle, int32_t start, int32_t count, int32_t step)
     {
-        std::string summary = h(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count) +
-                              " step=" + std::to_string(step);
+        const auto summary = [&] { return h(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count) +
+                                          " step=" + std::to_string(step); };
         managed_entry_void(type(), "MpRemoveItems", summary, [&]() {
             ManagedSeq& s = changing(handle);
             int32_t n = size_of(s);
@@ -304,13 +308,18 @@ struct Entries {
     }
     static void EnsureCapacity(void* handle, int32_t capacity)
     {
-        managed_entry_void(type(), "EnsureCapacity", h(handle) + " capacity=" + std::to_string(capacity), [&]() {
+        if (floor_mode())
+            return;
+        managed_entry_void(type(), "EnsureCapacity", [&] { return h(handle) + " capacity=" + std::to_string(capacity); }, [&]() {
             ManagedSeq& s = seq(handle, Fixed);
             if (capacity < 0)
                 throw_managed("System.ArgumentOutOfRangeException", "capacity must not be negative.");
             int64_t want = int64_t(size_of(s)) + capacity;
             if (want > s.capacity)
                 s.capacity = static_cast<int32_t>(std::min<int64_t>(want, INT32_MAX));
+            // The storage too, so that the adds that follow never move the items; bounded, as a
+            // caller's count may be larger than what it then adds.
+            s.items.reserve(static_cast<size_t>(std::min<int64_t>(want, kReserveLimit)));
         });
     }
 
@@ -322,7 +331,7 @@ struct Entries {
     }
     static int32_t btp_IsAssignable(void* handle)
     {
-        return managed_entry(type(), "btp_IsAssignable", h(handle), int32_t(0),
+        return managed_entry(type(), "btp_IsAssignable", [&] { return h(handle); }, int32_t(0),
                              [&]() { return int32_t(is_mine(handle)); });
     }
     static int32_t btp_TypeOf(void** out)
@@ -345,7 +354,7 @@ struct Entries {
     }
     static int32_t btp_CastTo(const VariantValue* value, void** out)
     {
-        return managed_entry(type(), "btp_CastTo", value_text(value) + (value && value->kind == 0 ? " " + h(value->value) : ""),
+        return managed_entry(type(), "btp_CastTo", [&] { return value_text(value) + (value && value->kind == 0 ? " " + h(value->value) : ""); },
                              int32_t(-1), [&]() {
                                  if (!value || value->kind != 0)
                                      return int32_t(0);
@@ -354,11 +363,11 @@ struct Entries {
     }
     static int32_t btp_CastAs(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_CastAs", h(handle), int32_t(-1), [&]() { return cast(handle, out); });
+        return managed_entry(type(), "btp_CastAs", [&] { return h(handle); }, int32_t(-1), [&]() { return cast(handle, out); });
     }
     static int32_t btp_ReInterpretObj(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_ReInterpretObj", h(handle), int32_t(0), [&]() {
+        return managed_entry(type(), "btp_ReInterpretObj", [&] { return h(handle); }, int32_t(0), [&]() {
             if (cast(handle, out) == 0)
                 throw_managed("System.InvalidCastException", "the object cannot be reinterpreted as this class.");
             return int32_t(1);
@@ -373,7 +382,7 @@ typedef Entries<false> L;
 // given `object` values; the caller owns the handle.
 void* NewSequence(const VariantValue* items, int32_t count, int32_t fixed)
 {
-    return managed_entry(kFixtures, "NewSequence", "count=" + std::to_string(count) + " fixed=" + std::to_string(fixed),
+    return managed_entry(kFixtures, "NewSequence", [&] { return "count=" + std::to_string(count) + " fixed=" + std::to_string(fixed); },
                          static_cast<void*>(nullptr), [&]() {
                              auto* s = new ManagedSeq(fixed ? "System.Object[]" : "System.Collections.ArrayList",
                                                       fixed != 0);
@@ -435,7 +444,7 @@ std::vector<Boxed> items_of_parameter(const VariantValue* value)
 // ToArray(items): a managed method with an array parameter; a new array of its items.
 void* ToArray(const VariantValue* value)
 {
-    return managed_entry(kFixtures, "ToArray", value ? "kind=" + std::to_string(value->kind) : "null",
+    return managed_entry(kFixtures, "ToArray", [&] { return value ? "kind=" + std::to_string(value->kind) : "null"; },
                          static_cast<void*>(nullptr), [&]() {
                              auto* s = new ManagedSeq("System.Object[]", true);
                              try {
@@ -451,7 +460,7 @@ void* ToArray(const VariantValue* value)
 // Capacity(handle): what EnsureCapacity left.
 int32_t Capacity(void* handle)
 {
-    return managed_entry(kFixtures, "Capacity", h(handle), int32_t(-1), [&]() {
+    return managed_entry(kFixtures, "Capacity", [&] { return h(handle); }, int32_t(-1), [&]() {
         ManagedSeq* s = try_seq(handle);
         if (!s)
             throw_managed("System.InvalidCastException", "not a stand-in sequence.");

@@ -13,6 +13,7 @@ namespace standin {
 // Arrays and array lists are lists to the managed side too (enumerable, countable, indexable).
 struct ManagedSeq : ManagedList {
     ManagedSeq(std::string type, bool fixed) : fixed_size(fixed) { type_name = std::move(type); }
+    ManagedSeq* as_seq() override { return this; }
     bool fixed_size;
     int32_t capacity = 0;
 };

@@ -62,7 +62,7 @@ struct InterfaceCasts {
 
     static int32_t IsAssignable(VariantValue* value)
     {
-        return managed_entry(type, "btp_IsAssignable", value_summary(value), int32_t(0), [&]() {
+        return managed_entry(type, "btp_IsAssignable", [&] { return value_summary(value); }, int32_t(0), [&]() {
             ManagedObject* object = object_of_value(value);
             return int32_t(object && value->kind == kRefHandle && implements(*object, P));
         });
@@ -76,12 +76,12 @@ struct InterfaceCasts {
     }
     static int32_t CastTo(const VariantValue* value, void** out)
     {
-        return managed_entry(type, "btp_CastTo", value_summary(value), int32_t(-1),
+        return managed_entry(type, "btp_CastTo", [&] { return value_summary(value); }, int32_t(-1),
                              [&]() { return cast_value(value, P, out); });
     }
     static int32_t CastAs(const VariantValue* value, void** out)
     {
-        return managed_entry(type, "btp_CastAs", value_summary(value), int32_t(-1),
+        return managed_entry(type, "btp_CastAs", [&] { return value_summary(value); }, int32_t(-1),
                              [&]() { return cast_value(value, P, out); });
     }
 };
@@ -105,7 +105,7 @@ void add_casts(std::vector<StandinEntry>& table, const char* type_name)
 // lent as kind 2.
 int32_t GetEnumerator(void* handle, VariantValue* out)
 {
-    return managed_entry(kEnumerable, "GetEnumerator", handle_summary(handle), int32_t(-1), [&]() {
+    return managed_entry(kEnumerable, "GetEnumerator", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
         ManagedList& list = list_of(handle, false);
         if (list.py_enumerator) {
             out->kind = kPyObject;
@@ -136,7 +136,7 @@ ManagedEnumerator& enumerator_of(void* handle)
 // MoveNext(enumerator, out item): 0 with a new Python reference, 1 at the end.
 int32_t MoveNext(void* handle, PyObjectOpaque** item)
 {
-    return managed_entry(kEnumerator, "MoveNext", handle_summary(handle), int32_t(-1), [&]() {
+    return managed_entry(kEnumerator, "MoveNext", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
         ManagedEnumerator& enumerator = enumerator_of(handle);
         ManagedList& list = list_of(enumerator.list, false);
         if (list.version != enumerator.version)
@@ -164,7 +164,7 @@ ManagedEnumerator::~ManagedEnumerator()
 
 ManagedList& list_of(void* handle, bool need_list)
 {
-    ManagedList* list = dynamic_cast<ManagedList*>(&object_of(handle));
+    ManagedList* list = object_of(handle).as_list();
     if (!list || (need_list && !list->is_list))
         throw_managed("System.InvalidCastException",
                       need_list ? "the object does not implement IList." : "the object does not implement ICollection.");

@@ -27,7 +27,7 @@ void* make(ManagedList* list)
 // NewList(items, count): a list of the given values.
 void* NewList(const VariantValue* items, int32_t count)
 {
-    return managed_entry(kFixtures, "NewList", "count=" + std::to_string(count), static_cast<void*>(nullptr), [&]() {
+    return managed_entry(kFixtures, "NewList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr), [&]() {
         std::unique_ptr<ManagedList> list(new ManagedList(true));
         fill(*list, items, count);
         return make(list.release());
@@ -37,7 +37,7 @@ void* NewList(const VariantValue* items, int32_t count)
 // NewCollection(items, count, bias): a collection without list access whose count is off by bias.
 void* NewCollection(const VariantValue* items, int32_t count, int32_t bias)
 {
-    return managed_entry(kFixtures, "NewCollection", "count=" + std::to_string(count) + " bias=" + std::to_string(bias),
+    return managed_entry(kFixtures, "NewCollection", [&] { return "count=" + std::to_string(count) + " bias=" + std::to_string(bias); },
                          static_cast<void*>(nullptr), [&]() {
                              std::unique_ptr<ManagedList> list(new ManagedList(false));
                              fill(*list, items, count);
@@ -49,7 +49,7 @@ void* NewCollection(const VariantValue* items, int32_t count, int32_t bias)
 // NewPyEnumList(items, count, enumerator): a list whose GetEnumerator lends a Python object.
 void* NewPyEnumList(const VariantValue* items, int32_t count, PyObjectOpaque* enumerator)
 {
-    return managed_entry(kFixtures, "NewPyEnumList", "count=" + std::to_string(count), static_cast<void*>(nullptr),
+    return managed_entry(kFixtures, "NewPyEnumList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
                          [&]() {
                              std::unique_ptr<ManagedList> list(new ManagedList(true));
                              fill(*list, items, count);
@@ -99,7 +99,7 @@ void* NewObject()
 // Share(handle): a further ticket of the same object.
 void* Share(void* handle)
 {
-    return managed_entry(kFixtures, "Share", handle_summary(handle), static_cast<void*>(nullptr), [&]() {
+    return managed_entry(kFixtures, "Share", [&] { return handle_summary(handle); }, static_cast<void*>(nullptr), [&]() {
         object_of(handle);
         return services().handle_share(handle);
     });
@@ -107,7 +107,7 @@ void* Share(void* handle)
 
 int32_t IsDisposed(void* handle)
 {
-    return managed_entry(kFixtures, "IsDisposed", handle_summary(handle), int32_t(-1),
+    return managed_entry(kFixtures, "IsDisposed", [&] { return handle_summary(handle); }, int32_t(-1),
                          [&]() { return int32_t(object_of(handle).disposed); });
 }
 

@@ -58,19 +58,21 @@ struct Counting {
 
     static int32_t SqLength(void* handle)
     {
-        return managed_entry(type(), "SqLength", handle_summary(handle), int32_t(-1), [&]() {
+        if (floor_mode())
+            return kFloorLength;
+        return managed_entry(type(), "SqLength", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
             ManagedList& list = list_of(handle, List);
             return list.size() + list.count_bias;
         });
     }
     static int32_t SqContains(void* handle, VariantValue* value)
     {
-        return managed_entry(type(), "SqContains", handle_summary(handle) + " " + value_summary(value), int32_t(0),
+        return managed_entry(type(), "SqContains", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
                              [&]() { return int32_t(count_equal(list_of(handle, List), value) > 0); });
     }
     static int32_t CountOf(void* handle, VariantValue* value)
     {
-        return managed_entry(type(), "CountOf", handle_summary(handle) + " " + value_summary(value), int32_t(0),
+        return managed_entry(type(), "CountOf", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
                              [&]() { return count_equal(list_of(handle, List), value); });
     }
 };
@@ -82,7 +84,9 @@ ManagedList& list(void* handle)
 
 int32_t SqGetItem(void* handle, int32_t index, PyObjectOpaque** out)
 {
-    return managed_entry(kList, "SqGetItem", hi(handle, index), int32_t(-1), [&]() {
+    if (floor_mode() && floor_item(out))
+        return 0;
+    return managed_entry(kList, "SqGetItem", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         if (!in_range(l, index))
             return int32_t(2);
@@ -93,7 +97,7 @@ int32_t SqGetItem(void* handle, int32_t index, PyObjectOpaque** out)
 
 PyObjectOpaque* SqGetItemNoCheck(void* handle, int32_t index)
 {
-    return managed_entry(kList, "SqGetItemNoCheck", hi(handle, index), static_cast<PyObjectOpaque*>(nullptr), [&]() {
+    return managed_entry(kList, "SqGetItemNoCheck", [&] { return hi(handle, index); }, static_cast<PyObjectOpaque*>(nullptr), [&]() {
         ManagedList& l = list(handle);
         check_index(l, index);
         return l.items[index].to_python();
@@ -102,7 +106,9 @@ PyObjectOpaque* SqGetItemNoCheck(void* handle, int32_t index)
 
 int32_t SqSetItem(void* handle, int32_t index, VariantValue* value)
 {
-    return managed_entry(kList, "SqSetItem", hi(handle, index) + " " + value_summary(value), int32_t(-1), [&]() {
+    if (floor_mode())
+        return 0;
+    return managed_entry(kList, "SqSetItem", [&] { return hi(handle, index) + " " + value_summary(value); }, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         if (!in_range(l, index))
             return int32_t(2);
@@ -114,7 +120,7 @@ int32_t SqSetItem(void* handle, int32_t index, VariantValue* value)
 
 void SqSetItemNoCheck(void* handle, int32_t index, VariantValue* value)
 {
-    managed_entry_void(kList, "SqSetItemNoCheck", hi(handle, index) + " " + value_summary(value), [&]() {
+    managed_entry_void(kList, "SqSetItemNoCheck", [&] { return hi(handle, index) + " " + value_summary(value); }, [&]() {
         ManagedList& l = list(handle);
         check_index(l, index);
         l.items[index] = Boxed::from_variant(value);
@@ -124,7 +130,7 @@ void SqSetItemNoCheck(void* handle, int32_t index, VariantValue* value)
 
 void Add(void* handle, VariantValue* value)
 {
-    managed_entry_void(kList, "Add", handle_summary(handle) + " " + value_summary(value), [&]() {
+    managed_entry_void(kList, "Add", [&] { return handle_summary(handle) + " " + value_summary(value); }, [&]() {
         ManagedList& l = list(handle);
         l.items.push_back(Boxed::from_variant(value));
         l.changed();
@@ -133,7 +139,7 @@ void Add(void* handle, VariantValue* value)
 
 void Insert(void* handle, int32_t index, VariantValue* value)
 {
-    managed_entry_void(kList, "Insert", hi(handle, index) + " " + value_summary(value), [&]() {
+    managed_entry_void(kList, "Insert", [&] { return hi(handle, index) + " " + value_summary(value); }, [&]() {
         ManagedList& l = list(handle);
         Boxed v = Boxed::from_variant(value);
         l.items.insert(l.items.begin() + clamp_position(index, l.size()), std::move(v));
@@ -143,7 +149,7 @@ void Insert(void* handle, int32_t index, VariantValue* value)
 
 int32_t Remove(void* handle, VariantValue* value)
 {
-    return managed_entry(kList, "Remove", handle_summary(handle) + " " + value_summary(value), int32_t(0), [&]() {
+    return managed_entry(kList, "Remove", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0), [&]() {
         ManagedList& l = list(handle);
         Boxed v = Boxed::from_variant(value);
         auto found = std::find_if(l.items.begin(), l.items.end(), [&](const Boxed& b) { return b.equals(v); });
@@ -157,7 +163,7 @@ int32_t Remove(void* handle, VariantValue* value)
 
 int32_t RemoveAt(void* handle, int32_t index)
 {
-    return managed_entry(kList, "RemoveAt", hi(handle, index), int32_t(-1), [&]() {
+    return managed_entry(kList, "RemoveAt", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         if (!in_range(l, index))
             return int32_t(2);
@@ -170,7 +176,7 @@ int32_t RemoveAt(void* handle, int32_t index)
 // Pop(list, argc, index, out item): 0 removed, 1 empty, 2 index out of range.
 int32_t Pop(void* handle, int32_t argc, int32_t index, PyObjectOpaque** out)
 {
-    std::string summary = handle_summary(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index);
+    const auto summary = [&] { return handle_summary(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index); };
     return managed_entry(kList, "Pop", summary, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         if (l.items.empty())
@@ -189,7 +195,7 @@ int32_t Pop(void* handle, int32_t argc, int32_t index, PyObjectOpaque** out)
 
 void Clear(void* handle)
 {
-    managed_entry_void(kList, "Clear", handle_summary(handle), [&]() {
+    managed_entry_void(kList, "Clear", [&] { return handle_summary(handle); }, [&]() {
         ManagedList& l = list(handle);
         l.items.clear();
         l.changed();
@@ -207,14 +213,14 @@ const ManagedList* source_list(const VariantValue* source)
 // 1 when every item of another stand-in list was appended; 0 hands the work back.
 int32_t SqInplaceConcat(void* handle, VariantValue* other)
 {
-    return managed_entry(kList, "SqInplaceConcat", handle_summary(handle) + " " + value_summary(other), int32_t(0),
+    return managed_entry(kList, "SqInplaceConcat", [&] { return handle_summary(handle) + " " + value_summary(other); }, int32_t(0),
                          [&]() {
                              ManagedList& l = list(handle);
                              const ManagedList* from = source_list(other);
                              if (!from)
                                  return int32_t(0);
                              std::vector<Boxed> copy = from->items;  // the source may be the list itself
-                             l.items.insert(l.items.end(), copy.begin(), copy.end());
+                             l.items.insert(l.items.end(), std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
                              l.changed();
                              return int32_t(1);
                          });
@@ -222,7 +228,7 @@ int32_t SqInplaceConcat(void* handle, VariantValue* other)
 
 void SqInplaceRepeat(void* handle, int32_t count)
 {
-    managed_entry_void(kList, "SqInplaceRepeat", handle_summary(handle) + " count=" + std::to_string(count), [&]() {
+    managed_entry_void(kList, "SqInplaceRepeat", [&] { return handle_summary(handle) + " count=" + std::to_string(count); }, [&]() {
         ManagedList& l = list(handle);
         if (count <= 0) {
             l.items.clear();
@@ -245,7 +251,7 @@ std::string slice_summary(void* handle, int32_t start, int32_t count, int32_t st
 // Stores `count` items of another stand-in list at start, start + step, ...; 0 for any other source.
 int32_t MpSetItems(void* handle, VariantValue* source, int32_t start, int32_t count, int32_t step)
 {
-    return managed_entry(kList, "MpSetItems", slice_summary(handle, start, count, step), int32_t(0), [&]() {
+    return managed_entry(kList, "MpSetItems", [&] { return slice_summary(handle, start, count, step); }, int32_t(0), [&]() {
         ManagedList& l = list(handle);
         const ManagedList* from = source_list(source);
         if (!from || from->size() != count)
@@ -254,7 +260,7 @@ int32_t MpSetItems(void* handle, VariantValue* source, int32_t start, int32_t co
         for (int32_t i = 0; i < count; ++i)
             check_index(l, int64_t(start) + int64_t(i) * step);
         for (int32_t i = 0; i < count; ++i)
-            l.items[static_cast<size_t>(int64_t(start) + int64_t(i) * step)] = copy[i];
+            l.items[static_cast<size_t>(int64_t(start) + int64_t(i) * step)] = std::move(copy[i]);
         l.changed();
         return int32_t(1);
     });
@@ -263,7 +269,7 @@ int32_t MpSetItems(void* handle, VariantValue* source, int32_t start, int32_t co
 // Removes `count` items at start, start + step, ... (the step is negative: highest index first).
 void MpRemoveItems(void* handle, int32_t start, int32_t count, int32_t step)
 {
-    managed_entry_void(kList, "MpRemoveItems", slice_summary(handle, start, count, step), [&]() {
+    managed_entry_void(kList, "MpRemoveItems", [&] { return slice_summary(handle, start, count, step); }, [&]() {
         ManagedList& l = list(handle);
         if (count <= 0)
             return;
@@ -279,7 +285,7 @@ void MpRemoveItems(void* handle, int32_t start, int32_t count, int32_t step)
 
 void Reverse(void* handle)
 {
-    managed_entry_void(kList, "Reverse", handle_summary(handle), [&]() {
+    managed_entry_void(kList, "Reverse", [&] { return handle_summary(handle); }, [&]() {
         ManagedList& l = list(handle);
         std::reverse(l.items.begin(), l.items.end());
         l.changed();
@@ -289,7 +295,7 @@ void Reverse(void* handle)
 // Stable in both directions, as Python's sort is.
 void Sort(void* handle, int32_t reverse)
 {
-    managed_entry_void(kList, "Sort", handle_summary(handle) + " reverse=" + std::to_string(reverse), [&]() {
+    managed_entry_void(kList, "Sort", [&] { return handle_summary(handle) + " reverse=" + std::to_string(reverse); }, [&]() {
         ManagedList& l = list(handle);
         std::vector<Boxed> sorted = l.items;  // a failed comparison leaves the list as it was
         if (reverse)
@@ -303,9 +309,9 @@ void Sort(void* handle, int32_t reverse)
 
 int32_t IndexBy(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, VariantValue* value)
 {
-    std::string summary = handle_summary(handle) + " has_start=" + std::to_string(has_start) + " start=" +
-                          std::to_string(start) + " has_stop=" + std::to_string(has_stop) + " stop=" +
-                          std::to_string(stop) + " " + value_summary(value);
+    const auto summary = [&] { return handle_summary(handle) + " has_start=" + std::to_string(has_start) + " start=" +
+                                      std::to_string(start) + " has_stop=" + std::to_string(has_stop) + " stop=" +
+                                      std::to_string(stop) + " " + value_summary(value); };
     return managed_entry(kList, "IndexBy", summary, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         Boxed v = Boxed::from_variant(value);

@@ -16,6 +16,8 @@
 
 namespace standin {
 
+struct ManagedSeq;
+
 struct ManagedList : ManagedObject {
     // `list_access` false: a collection that offers no IList (counting and enumeration only).
     explicit ManagedList(bool list_access = true)
@@ -25,6 +27,9 @@ struct ManagedList : ManagedObject {
     {
     }
     ~ManagedList() override;
+    ManagedList* as_list() override { return this; }
+    // The list as an array or array list (see protocol_arrays_b.h), null for any other.
+    virtual ManagedSeq* as_seq() { return nullptr; }
 
     std::vector<Boxed> items;
     uint64_t version = 0;  // bumped by every change, so live enumerators can tell

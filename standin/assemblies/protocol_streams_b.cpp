@@ -234,32 +234,32 @@ std::string h(void* handle) { return "handle=" + pointer_text(handle); }
 
 int32_t CanRead(void* handle)
 {
-    return managed_entry(kStream, "CanRead", h(handle), int32_t(0), [&]() { return int32_t(stream(handle).can_read()); });
+    return managed_entry(kStream, "CanRead", [&] { return h(handle); }, int32_t(0), [&]() { return int32_t(stream(handle).can_read()); });
 }
 int32_t CanSeek(void* handle)
 {
-    return managed_entry(kStream, "CanSeek", h(handle), int32_t(0), [&]() { return int32_t(stream(handle).can_seek()); });
+    return managed_entry(kStream, "CanSeek", [&] { return h(handle); }, int32_t(0), [&]() { return int32_t(stream(handle).can_seek()); });
 }
 int32_t CanWrite(void* handle)
 {
-    return managed_entry(kStream, "CanWrite", h(handle), int32_t(0),
+    return managed_entry(kStream, "CanWrite", [&] { return h(handle); }, int32_t(0),
                          [&]() { return int32_t(stream(handle).can_write()); });
 }
 int64_t Length(void* handle)
 {
-    return managed_entry(kStream, "Length", h(handle), int64_t(-1), [&]() { return stream(handle).length(); });
+    return managed_entry(kStream, "Length", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).length(); });
 }
 int64_t Position(void* handle)
 {
-    return managed_entry(kStream, "Position", h(handle), int64_t(-1), [&]() { return stream(handle).position(); });
+    return managed_entry(kStream, "Position", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).position(); });
 }
 void Close(void* handle)
 {
-    managed_entry_void(kStream, "Close", h(handle), [&]() { stream(handle).close(); });
+    managed_entry_void(kStream, "Close", [&] { return h(handle); }, [&]() { stream(handle).close(); });
 }
 void Flush(void* handle)
 {
-    managed_entry_void(kStream, "Flush", h(handle), [&]() {
+    managed_entry_void(kStream, "Flush", [&] { return h(handle); }, [&]() {
         ManagedStream& s = stream(handle);
         s.check_open();
         s.flush();
@@ -267,7 +267,7 @@ void Flush(void* handle)
 }
 int32_t Read(void* handle, void* buffer, int32_t count)
 {
-    return managed_entry(kStream, "Read", h(handle) + " count=" + std::to_string(count), int32_t(0), [&]() {
+    return managed_entry(kStream, "Read", [&] { return h(handle) + " count=" + std::to_string(count); }, int32_t(0), [&]() {
         ManagedStream& s = stream(handle);
         if (!buffer && count > 0)
             throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
@@ -276,14 +276,14 @@ int32_t Read(void* handle, void* buffer, int32_t count)
 }
 int64_t Seek(void* handle, long long offset, int32_t origin)
 {
-    return managed_entry(kStream, "Seek", h(handle) + " offset=" + std::to_string(offset) + " origin=" + std::to_string(origin),
+    return managed_entry(kStream, "Seek", [&] { return h(handle) + " offset=" + std::to_string(offset) + " origin=" + std::to_string(origin); },
                          int64_t(-1), [&]() { return stream(handle).seek(offset, origin); });
 }
 // Flag 1: no size was given, so the stream ends at its position.
 int64_t SetLength(void* handle, int32_t no_size, long long size)
 {
     return managed_entry(kStream, "SetLength",
-                         h(handle) + " flag=" + std::to_string(no_size) + " size=" + std::to_string(size), int64_t(-1),
+                         [&] { return h(handle) + " flag=" + std::to_string(no_size) + " size=" + std::to_string(size); }, int64_t(-1),
                          [&]() {
                              ManagedStream& s = stream(handle);
                              int64_t to = no_size ? s.position() : static_cast<int64_t>(size);
@@ -293,7 +293,7 @@ int64_t SetLength(void* handle, int32_t no_size, long long size)
 }
 void Write(void* handle, void* buffer, int32_t count)
 {
-    managed_entry_void(kStream, "Write", h(handle) + " count=" + std::to_string(count), [&]() {
+    managed_entry_void(kStream, "Write", [&] { return h(handle) + " count=" + std::to_string(count); }, [&]() {
         ManagedStream& s = stream(handle);
         if (!buffer && count > 0)
             throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
@@ -313,7 +313,7 @@ int32_t cast(void* handle, void** out)
 }
 int32_t btp_IsAssignable(void* handle)
 {
-    return managed_entry(kStream, "btp_IsAssignable", h(handle), int32_t(0),
+    return managed_entry(kStream, "btp_IsAssignable", [&] { return h(handle); }, int32_t(0),
                          [&]() { return int32_t(try_stream(handle) != nullptr); });
 }
 int32_t btp_TypeOf(void** out)
@@ -325,16 +325,16 @@ int32_t btp_TypeOf(void** out)
 }
 int32_t btp_CastTo(const VariantValue* value, void** out)
 {
-    return managed_entry(kStream, "btp_CastTo", value && value->kind == 0 ? h(value->value) : "kind=other", int32_t(-1),
+    return managed_entry(kStream, "btp_CastTo", [&] { return value && value->kind == 0 ? h(value->value) : "kind=other"; }, int32_t(-1),
                          [&]() { return value && value->kind == 0 ? cast(value->value, out) : int32_t(0); });
 }
 int32_t btp_CastAs(void* handle, void** out)
 {
-    return managed_entry(kStream, "btp_CastAs", h(handle), int32_t(-1), [&]() { return cast(handle, out); });
+    return managed_entry(kStream, "btp_CastAs", [&] { return h(handle); }, int32_t(-1), [&]() { return cast(handle, out); });
 }
 int32_t btp_ReInterpretObj(void* handle, void** out)
 {
-    return managed_entry(kStream, "btp_ReInterpretObj", h(handle), int32_t(0), [&]() {
+    return managed_entry(kStream, "btp_ReInterpretObj", [&] { return h(handle); }, int32_t(0), [&]() {
         if (cast(handle, out) == 0)
             throw_managed("System.InvalidCastException", "the object is not a Stream.");
         return int32_t(1);
@@ -347,7 +347,7 @@ int32_t btp_ReInterpretObj(void* handle, void** out)
 // Stream.CopyTo, each side a stream parameter; the bytes copied.
 void* NewMemoryStream(const void* bytes, int32_t count, int32_t flags)
 {
-    return managed_entry(kFixtures, "NewMemoryStream", "count=" + std::to_string(count) + " flags=" + std::to_string(flags),
+    return managed_entry(kFixtures, "NewMemoryStream", [&] { return "count=" + std::to_string(count) + " flags=" + std::to_string(flags); },
                          static_cast<void*>(nullptr), [&]() {
                              const uint8_t* b = static_cast<const uint8_t*>(bytes);
                              return new_handle(new MemoryStream(std::vector<uint8_t>(b, b + count), flags));
@@ -374,7 +374,7 @@ struct StreamArg {
 
 void* OverFile(const VariantValue* value)
 {
-    return managed_entry(kFixtures, "OverFile", value ? "kind=" + std::to_string(value->kind) : "null",
+    return managed_entry(kFixtures, "OverFile", [&] { return value ? "kind=" + std::to_string(value->kind) : "null"; },
                          static_cast<void*>(nullptr), [&]() {
                              if (!value || value->kind != 2)
                                  throw_managed("System.ArgumentException", "OverFile takes a Python file object.");
@@ -384,7 +384,7 @@ void* OverFile(const VariantValue* value)
 
 int32_t Contents(void* handle, void* out, int32_t room)
 {
-    return managed_entry(kFixtures, "Contents", h(handle), int32_t(-1), [&]() {
+    return managed_entry(kFixtures, "Contents", [&] { return h(handle); }, int32_t(-1), [&]() {
         auto* m = dynamic_cast<MemoryStream*>(&object_of(handle));
         if (!m)
             throw_managed("System.InvalidCastException", "not a memory stream.");
@@ -397,7 +397,7 @@ int32_t Contents(void* handle, void* out, int32_t room)
 
 int64_t Copy(const VariantValue* from, const VariantValue* to, int32_t chunk)
 {
-    return managed_entry(kFixtures, "Copy", "chunk=" + std::to_string(chunk), int64_t(-1), [&]() {
+    return managed_entry(kFixtures, "Copy", [&] { return "chunk=" + std::to_string(chunk); }, int64_t(-1), [&]() {
         StreamArg src(from);
         StreamArg dst(to);
         if (chunk <= 0)

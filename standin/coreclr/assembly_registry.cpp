@@ -12,12 +12,14 @@ namespace standin {
 
 namespace {
 
-int enter(const char* assembly, const char* type_name, const char* member_name, const char* summary)
+void log_call(const char* assembly, const char* type_name, const char* member_name, const char* summary)
 {
-    if (call_log_enabled())
-        log_line(std::string("call ") + assembly + " " + type_name + "." + member_name + " " +
-                 (summary ? summary : ""));
-    return should_throw(type_name, member_name) ? 1 : 0;
+    log_line(std::string("call ") + assembly + " " + type_name + "." + member_name + " " + (summary ? summary : ""));
+}
+
+int should_throw(const char* type_name, const char* member_name)
+{
+    return controls().throw_entries.contains(type_name, member_name) ? 1 : 0;
 }
 
 void note(const char* assembly, const char* text)
@@ -49,8 +51,8 @@ int handle_free(void* handle)
 
 const StandinServices& runtime_services()
 {
-    static const StandinServices services = {enter, note, handle_new, handle_share, handle_target,
-                                             handle_free};
+    static const StandinServices services = {entry_controls_word(), log_call, should_throw, note,
+                                             handle_new, handle_share, handle_target, handle_free};
     return services;
 }
 
@@ -109,7 +111,7 @@ int AssemblyRegistry::find_entry(const std::string& assembly_name, const std::st
             continue;
         type_found = true;
         if (member == entry.member_name && entry.function) {
-            if (is_hidden(type_name, member))
+            if (controls().hide.contains(type_name.c_str(), member.c_str()))
                 return standin_status::kNoMember;
             *function = entry.function;
             return 0;

@@ -8,7 +8,7 @@ namespace standin {
 
 void log_line(const std::string& line)
 {
-    const std::string path = call_log_path();
+    const std::string& path = controls().call_log;
     if (path.empty())
         return;
     // Opened per line: the log survives crashes and is shared by every user in the process.

@@ -1,5 +1,6 @@
 // The call log: one line per binding and per entry call, appended to the file named by
-// VELMOR_STANDIN_CALL_LOG (nothing is written without it). Lines:
+// VELMOR_STANDIN_CALL_LOG (nothing is written without it; an entry builds its summary only when
+// the log is on). Lines:
 //   bind <assembly> <Type>.<Member> <status>
 //   call <assembly> <Type>.<Member> <summary>
 //   note <assembly> <text>

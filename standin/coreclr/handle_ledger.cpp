@@ -1,19 +1,57 @@
 #include "handle_ledger.h"
 
+#include <new>
+
 namespace standin {
 
 namespace {
 
-// Tickets are spaced out so that a small integer or a stray pointer is never a valid ticket.
-constexpr uintptr_t kTicketBase = 0x5a000000u;
-constexpr uintptr_t kTicketStep = 16;
+// A ticket is tag | generation | slot, with the low four bits clear. The tag makes it a
+// non-canonical address, so neither a small integer nor a stray pointer is ever a valid ticket.
+constexpr uint64_t kTag = uint64_t(0x5a) << 56;
+constexpr uint64_t kTagMask = uint64_t(0xff) << 56;
+constexpr int kSlotShift = 4;
+constexpr uint64_t kIndexMask = (uint64_t(1) << HandleLedger::kIndexBits) - 1;
+constexpr int kGenerationShift = 32;
+constexpr uint32_t kGenerationLimit = uint32_t(1) << 24;  // a slot is retired when it runs out
+constexpr uint64_t kLive = uint64_t(1) << 63;
+// Below the slot and between the slot and the generation.
+constexpr uint64_t kClearBits = ((uint64_t(1) << kSlotShift) - 1) |
+                                (((uint64_t(1) << kGenerationShift) - 1) & ~(kIndexMask << kSlotShift));
 
-uintptr_t ticket_of(void* handle)
+uint64_t slot_state(bool live, uint32_t generation, uint32_t index)
 {
-    return reinterpret_cast<uintptr_t>(handle);
+    return (live ? kLive : 0) | (uint64_t(generation) << kGenerationShift) | index;
+}
+
+uint32_t generation_of(uint64_t state)
+{
+    return static_cast<uint32_t>((state >> kGenerationShift) & (kGenerationLimit - 1));
+}
+
+uint32_t index_of(uint64_t state)
+{
+    return static_cast<uint32_t>(state);
 }
 
 }  // namespace
+
+template <typename T>
+uint32_t HandleLedger::Chunks<T>::grow()
+{
+    if (used >= (uint32_t(1) << kIndexBits))
+        return kNone;
+    const uint32_t index = used;
+    std::atomic<T*>& c = chunk[index >> kChunkBits];
+    if (!c.load(std::memory_order_relaxed)) {
+        T* fresh = new (std::nothrow) T[kChunkSize];
+        if (!fresh)
+            return kNone;
+        c.store(fresh, std::memory_order_release);
+    }
+    used++;
+    return index;
+}
 
 HandleLedger& HandleLedger::instance()
 {
@@ -22,69 +60,134 @@ HandleLedger& HandleLedger::instance()
     return *ledger;
 }
 
-void* HandleLedger::issue_locked(std::shared_ptr<void> object)
+HandleLedger::Slot* HandleLedger::live_slot(void* handle, uint64_t& state) const
 {
-    uintptr_t ticket = kTicketBase + kTicketStep * next_ticket_++;
-    live_.emplace(ticket, std::move(object));
-    return reinterpret_cast<void*>(ticket);
+    const uint64_t value = reinterpret_cast<uintptr_t>(handle);
+    if ((value & kTagMask) != kTag || (value & kClearBits) != 0)
+        return nullptr;
+    Slot* slot = slots_.at(static_cast<uint32_t>((value >> kSlotShift) & kIndexMask));
+    if (!slot)
+        return nullptr;
+    state = slot->state.load(std::memory_order_acquire);
+    const uint32_t generation = static_cast<uint32_t>((value >> kGenerationShift) & (kGenerationLimit - 1));
+    return (state & kLive) && generation_of(state) == generation ? slot : nullptr;
+}
+
+void* HandleLedger::issue_locked(uint32_t record)
+{
+    uint32_t index = free_slot_;
+    uint32_t generation = 0;
+    if (index != kNone) {
+        const uint64_t state = slots_.at(index)->state.load(std::memory_order_relaxed);
+        free_slot_ = index_of(state);
+        generation = generation_of(state);
+    } else {
+        index = slots_.grow();
+        if (index == kNone)
+            return nullptr;
+    }
+    records_.at(record)->tickets++;
+    slots_.at(index)->state.store(slot_state(true, generation, record), std::memory_order_release);
+    issued_++;
+    live_++;
+    return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) |
+                                   (uint64_t(index) << kSlotShift));
 }
 
 void* HandleLedger::issue(void* object, void (*release)(void*))
 {
-    std::shared_ptr<void> shared(object, [release](void* p) {
-        if (release)
-            release(p);
-    });
     std::lock_guard<std::mutex> lock(mutex_);
-    return issue_locked(std::move(shared));
+    uint32_t record = free_record_;
+    if (record != kNone) {
+        free_record_ = records_.at(record)->next_free;
+    } else {
+        record = records_.grow();
+        if (record == kNone)
+            return nullptr;
+    }
+    Record& r = *records_.at(record);
+    r.object.store(object, std::memory_order_relaxed);
+    r.release = release;
+    r.tickets = 0;
+    void* ticket = issue_locked(record);
+    if (!ticket) {  // no slot: the record goes back
+        r.object.store(nullptr, std::memory_order_relaxed);
+        r.next_free = free_record_;
+        free_record_ = record;
+    }
+    return ticket;
 }
 
 void* HandleLedger::share(void* handle)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto it = live_.find(ticket_of(handle));
-    if (it == live_.end()) {
-        counts_.stale_uses++;
+    uint64_t state = 0;
+    if (!live_slot(handle, state)) {
+        stale_uses_.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    return issue_locked(it->second);
+    return issue_locked(index_of(state));
 }
 
 void* HandleLedger::target(void* handle)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = live_.find(ticket_of(handle));
-    if (it == live_.end()) {
-        counts_.stale_uses++;
+    // No lock: the slot's state word says whether the ticket is live and names its record,
+    // whose object stays put while the ticket is live.
+    uint64_t state = 0;
+    if (!live_slot(handle, state)) {
+        stale_uses_.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    return it->second.get();
+    return records_.at(index_of(state))->object.load(std::memory_order_relaxed);
 }
 
 int HandleLedger::free(void* handle)
 {
-    std::shared_ptr<void> last;  // released outside the lock: a release may free other tickets
+    void* object = nullptr;
+    void (*release)(void*) = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto it = live_.find(ticket_of(handle));
-        if (it == live_.end()) {
-            counts_.double_frees++;
+        uint64_t state = 0;
+        Slot* slot = live_slot(handle, state);
+        if (!slot) {
+            double_frees_++;
             return -1;
         }
-        last = std::move(it->second);
-        live_.erase(it);
+        const uint32_t index = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(handle) >> kSlotShift) & kIndexMask);
+        const uint32_t record = index_of(state);
+        Record& r = *records_.at(record);
+        if (--r.tickets == 0) {
+            object = r.object.load(std::memory_order_relaxed);
+            release = r.release;
+            r.object.store(nullptr, std::memory_order_relaxed);
+            r.release = nullptr;
+            r.next_free = free_record_;
+            free_record_ = record;
+        }
+        const uint32_t generation = generation_of(state) + 1;
+        if (generation < kGenerationLimit) {
+            slot->state.store(slot_state(false, generation, free_slot_), std::memory_order_release);
+            free_slot_ = index;
+        } else {
+            slot->state.store(slot_state(false, 0, kNone), std::memory_order_release);  // retired
+        }
+        live_--;
     }
+    // Outside the lock: a release may free other tickets.
+    if (release)
+        release(object);
     return 0;
 }
 
 StandinLedgerCounts HandleLedger::counts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    StandinLedgerCounts counts = counts_;
-    // What the live map and the ticket counter already say.
-    counts.live = static_cast<int64_t>(live_.size());
-    counts.issued = static_cast<int64_t>(next_ticket_ - 1);
-    counts.freed = counts.issued - counts.live;
+    StandinLedgerCounts counts{};
+    counts.live = live_;
+    counts.issued = issued_;
+    counts.freed = issued_ - live_;
+    counts.double_frees = double_frees_;
+    counts.stale_uses = stale_uses_.load(std::memory_order_relaxed);
     return counts;
 }
 

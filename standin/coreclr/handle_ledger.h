@@ -1,10 +1,12 @@
-// The handle ledger: a handle is a ticket for a shared object. Tickets are never reused, so
-// a freed ticket stays recognisable and a double free or a use after free is counted.
+// The handle ledger: a handle is a ticket for a shared object. A ticket names a slot and the
+// slot's generation; a freed slot is reused only under a new generation, so a freed ticket stays
+// recognisable and a double free or a use after free is counted. Every operation is O(1): slots
+// and object records live in fixed chunks (memory is taken once per 4096 new slots, never per
+// call), and reading a ticket's object takes no lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
-#include <map>
-#include <memory>
 #include <mutex>
 
 #include "standin_ledger.h"
@@ -15,19 +17,60 @@ class HandleLedger {
 public:
     static HandleLedger& instance();
 
+    // Null when no slot is left (more than 2^24 tickets or objects live at once).
     void* issue(void* object, void (*release)(void*));
     void* share(void* handle);
     void* target(void* handle);
     int free(void* handle);
     StandinLedgerCounts counts() const;
 
-private:
-    void* issue_locked(std::shared_ptr<void> object);
+    static constexpr int kIndexBits = 24;
 
-    mutable std::mutex mutex_;
-    std::map<uintptr_t, std::shared_ptr<void>> live_;
-    uintptr_t next_ticket_ = 1;
-    StandinLedgerCounts counts_{};  // the double frees and stale uses; the rest is derived
+private:
+    static constexpr int kChunkBits = 12;
+    static constexpr uint32_t kChunkSize = uint32_t(1) << kChunkBits;
+    static constexpr uint32_t kChunkCount = uint32_t(1) << (kIndexBits - kChunkBits);
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    // A slot's state: live bit, generation and record index (the next free slot when not live),
+    // in one word so that a reader without the lock sees a consistent pair.
+    struct Slot {
+        std::atomic<uint64_t> state{0};
+    };
+    // One shared object: what releases it, and how many live tickets name it.
+    struct Record {
+        std::atomic<void*> object{nullptr};
+        void (*release)(void*) = nullptr;
+        uint32_t tickets = 0;
+        uint32_t next_free = kNone;
+    };
+
+    template <typename T>
+    struct Chunks {
+        std::atomic<T*> chunk[kChunkCount] = {};
+        uint32_t used = 0;  // entries handed out so far, all of them in allocated chunks
+        T* at(uint32_t index) const
+        {
+            T* c = chunk[index >> kChunkBits].load(std::memory_order_acquire);
+            return c ? &c[index & (kChunkSize - 1)] : nullptr;
+        }
+        // A fresh entry at the end; kNone when the index space is used up.
+        uint32_t grow();
+    };
+
+    // The slot of a live ticket, and its state word; null otherwise.
+    Slot* live_slot(void* handle, uint64_t& state) const;
+    void* issue_locked(uint32_t record);
+
+    mutable std::mutex mutex_;  // for every change; target() does without it
+    Chunks<Slot> slots_;
+    Chunks<Record> records_;
+    uint32_t free_slot_ = kNone;
+    uint32_t free_record_ = kNone;
+    int64_t issued_ = 0;
+    int64_t live_ = 0;
+    int64_t double_frees_ = 0;
+    std::atomic<int64_t> stale_uses_{0};
 };
 
 }  // namespace standin

@@ -50,10 +50,11 @@ __attribute__((visibility("default"))) int coreclr_initialize(
     const char** values, void** host_handle, unsigned int* domain_id)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    int forced = 0;
-    if (standin::forced_result("VELMOR_STANDIN_INITIALIZE_RESULT", forced) && forced != 0) {
-        standin::log_line("note runtime coreclr_initialize forced to fail: " + std::to_string(forced));
-        return forced;
+    const standin::Controls& controls = standin::controls();
+    if (controls.initialize_forced && controls.initialize_result != 0) {
+        standin::log_line("note runtime coreclr_initialize forced to fail: " +
+                          std::to_string(controls.initialize_result));
+        return controls.initialize_result;
     }
     if (!exe_path || !domain_name || !host_handle || !domain_id || property_count < 0 ||
         (property_count > 0 && (!keys || !values)))
@@ -108,6 +109,12 @@ __attribute__((visibility("default"))) void velmor_standin_ledger_snapshot(Stand
 {
     if (out)
         *out = standin::HandleLedger::instance().counts();
+}
+
+// Reads the test controls again, for a test that changed them inside a running process.
+__attribute__((visibility("default"))) void velmor_standin_reload_controls()
+{
+    standin::reload_controls();
 }
 
 // Releases a handle that a sibling module's wrapper object owned (the sibling modules are

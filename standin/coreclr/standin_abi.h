@@ -15,12 +15,22 @@ struct StandinEntry {
     void* function;           // native-callable entry with the member's signature
 };
 
+// Bits of the entry controls word.
+constexpr uint32_t kStandinEntryLog = 1;    // every call goes to the call log
+constexpr uint32_t kStandinEntryThrow = 2;  // some entries are made to throw
+constexpr uint32_t kStandinEntryFloor = 4;  // the benchmarked entries return at once
+
 // What the runtime offers its assemblies. Handles are tickets: every hand-out is a new
 // ticket for a shared object, freed exactly once; the ledger counts and checks them.
 struct StandinServices {
-    // Logs the call and tells whether the test controls want this entry to throw (non-zero).
-    int (*enter)(const char* assembly, const char* type_name, const char* member_name,
-                 const char* summary);
+    // The controls that concern entry calls, read with an atomic load on every entry; while it
+    // is 0 (no test control set) an entry pays nothing else.
+    const uint32_t* entry_controls;
+    // Writes the call line of an entry to the call log.
+    void (*log_call)(const char* assembly, const char* type_name, const char* member_name,
+                     const char* summary);
+    // Non-zero when the test controls want this entry to throw.
+    int (*should_throw)(const char* type_name, const char* member_name);
     // Writes a free-form line to the call log (diagnostics of the assembly itself).
     void (*note)(const char* assembly, const char* text);
     // A first ticket for a new object; `release` runs when its last ticket is freed.

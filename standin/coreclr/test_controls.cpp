@@ -1,75 +1,128 @@
 #include "test_controls.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+
+#include "standin_abi.h"
 
 namespace standin {
 
 namespace {
 
-std::string env(const char* name)
+const char* env(const char* name)
 {
     const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    return value ? value : "";
 }
 
-}  // namespace
-
-bool entry_listed(const char* variable, const std::string& type_name, const std::string& member)
+bool parse_int(const char* text, int& result)
 {
-    // Read on every call (tests change the controls while a process runs), but cheaply
-    // when the control is not set at all.
-    const char* set = std::getenv(variable);
-    if (!set || !*set)
-        return false;
-    const std::string list = set;
-    const std::string qualified = type_name + "." + member;
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos)
-            end = list.size();
-        const std::string item = list.substr(start, end - start);
-        if (!item.empty() && (item == member || item == qualified))
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
-bool is_hidden(const std::string& type_name, const std::string& member)
-{
-    return entry_listed("VELMOR_STANDIN_HIDE", type_name, member);
-}
-
-bool should_throw(const std::string& type_name, const std::string& member)
-{
-    return entry_listed("VELMOR_STANDIN_THROW", type_name, member);
-}
-
-bool forced_result(const char* variable, int& result)
-{
-    const std::string text = env(variable);
-    if (text.empty())
+    if (!*text)
         return false;
     char* end = nullptr;
     errno = 0;
-    long value = std::strtol(text.c_str(), &end, 0);
+    long value = std::strtol(text, &end, 0);
     if (errno != 0 || *end != '\0')
         return false;
     result = static_cast<int>(value);
     return true;
 }
 
-std::string call_log_path()
+std::mutex g_reload_mutex;
+// Every reading ever made: a reader may still hold an earlier one after a reload.
+std::deque<Controls>& readings()
 {
-    return env("VELMOR_STANDIN_CALL_LOG");
+    static std::deque<Controls>* all = new std::deque<Controls>();
+    return *all;
+}
+std::atomic<const Controls*> g_current{nullptr};
+uint32_t g_entry_word = 0;  // written and read with atomic built-ins
+
+const Controls& install_locked(Controls reading)
+{
+    readings().push_back(std::move(reading));
+    const Controls& current = readings().back();
+    __atomic_store_n(&g_entry_word, current.entry_bits(), __ATOMIC_RELEASE);
+    g_current.store(&current, std::memory_order_release);
+    return current;
 }
 
-bool call_log_enabled()
+}  // namespace
+
+EntryList::EntryList(const char* text)
 {
-    const char* path = std::getenv("VELMOR_STANDIN_CALL_LOG");
-    return path && *path;
+    const std::string list = text ? text : "";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        if (end > start)
+            items_.push_back(list.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool EntryList::contains(const char* type_name, const char* member) const
+{
+    const size_t type_length = std::strlen(type_name);
+    for (const std::string& item : items_) {
+        if (item == member)
+            return true;
+        // "Type.Member" without building the qualified name.
+        if (item.size() > type_length && item.compare(0, type_length, type_name) == 0 &&
+            item[type_length] == '.' && item.compare(type_length + 1, std::string::npos, member) == 0)
+            return true;
+    }
+    return false;
+}
+
+Controls Controls::from_environment()
+{
+    Controls c;
+    c.hide = EntryList(env("VELMOR_STANDIN_HIDE"));
+    c.throw_entries = EntryList(env("VELMOR_STANDIN_THROW"));
+    c.initialize_forced = parse_int(env("VELMOR_STANDIN_INITIALIZE_RESULT"), c.initialize_result);
+    c.call_log = env("VELMOR_STANDIN_CALL_LOG");
+    c.floor = std::strcmp(env("VELMOR_STANDIN_FLOOR"), "1") == 0;
+    return c;
+}
+
+uint32_t Controls::entry_bits() const
+{
+    return (call_log.empty() ? 0u : kStandinEntryLog) | (throw_entries.empty() ? 0u : kStandinEntryThrow) |
+           (floor ? kStandinEntryFloor : 0u);
+}
+
+const Controls& controls()
+{
+    const Controls* current = g_current.load(std::memory_order_acquire);
+    if (current)
+        return *current;
+    std::lock_guard<std::mutex> lock(g_reload_mutex);
+    current = g_current.load(std::memory_order_acquire);
+    return current ? *current : install_locked(Controls::from_environment());
+}
+
+void reload_controls()
+{
+    std::lock_guard<std::mutex> lock(g_reload_mutex);
+    install_locked(Controls::from_environment());
+}
+
+const uint32_t* entry_controls_word()
+{
+    controls();  // the first reading sets the word
+    return &g_entry_word;
+}
+
+bool forced_result(const char* variable, int& result)
+{
+    return parse_int(env(variable), result);
 }
 
 }  // namespace standin

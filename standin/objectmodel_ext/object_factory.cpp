@@ -17,10 +17,17 @@ void release_object(void* object)
     delete static_cast<standin::ManagedObject*>(object);
 }
 
+// Logs the call while the call log is on (these entries never throw).
+void log_call(const char* member, const char* summary)
+{
+    if (__atomic_load_n(g_services->entry_controls, __ATOMIC_ACQUIRE) & kStandinEntryLog)
+        g_services->log_call(kAssembly, kType, member, summary);
+}
+
 // A first ticket for a new object of the named managed type; null for a null name.
 void* NewObject(const char* type_name)
 {
-    g_services->enter(kAssembly, kType, "NewObject", type_name ? type_name : "null");
+    log_call("NewObject", type_name ? type_name : "null");
     if (type_name == nullptr)
         return nullptr;
     return g_services->handle_new(new standin::ManagedObject(type_name), release_object);
@@ -29,7 +36,7 @@ void* NewObject(const char* type_name)
 // A further ticket for the object of a live ticket; null otherwise.
 void* ShareHandle(void* handle)
 {
-    g_services->enter(kAssembly, kType, "ShareHandle", "");
+    log_call("ShareHandle", "");
     return handle ? g_services->handle_share(handle) : nullptr;
 }
 

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "standin_abi.h"
 
 #include "handle_ledger.h"
 #include "standin_status.h"
@@ -46,15 +49,67 @@ TEST(StandinLedgerTest, TicketsShareAnObjectAndAreFreedExactlyOnce)
     EXPECT_EQ(end.stale_uses - start.stale_uses, 2);
 }
 
+// A freed slot comes back under a new generation: the old ticket stays stale, and a release
+// that frees further tickets (as an enumerator frees its list's) runs outside the ledger's lock.
+TEST(StandinLedgerTest, ReusedSlotsKeepOldTicketsStale)
+{
+    standin::HandleLedger& ledger = standin::HandleLedger::instance();
+    const StandinLedgerCounts start = ledger.counts();
+    int a = 0, b = 0;
+    void* old_ticket = ledger.issue(&a, nullptr);
+    ASSERT_EQ(ledger.free(old_ticket), 0);
+    void* reused = ledger.issue(&b, nullptr);
+    EXPECT_NE(reused, old_ticket);
+    EXPECT_EQ(ledger.target(old_ticket), nullptr);
+    EXPECT_EQ(ledger.free(old_ticket), -1);
+    EXPECT_EQ(ledger.target(reused), &b);
+
+    static void* inner = nullptr;
+    inner = ledger.issue(&a, nullptr);
+    void* outer = ledger.issue(&inner, [](void*) { EXPECT_EQ(standin::HandleLedger::instance().free(inner), 0); });
+    EXPECT_EQ(ledger.free(outer), 0);
+    EXPECT_EQ(ledger.target(inner), nullptr);
+    EXPECT_EQ(ledger.free(reused), 0);
+
+    // Many live at once, then all freed: every one was a distinct live ticket.
+    std::vector<void*> many;
+    for (int i = 0; i < 5000; ++i)
+        many.push_back(i % 2 ? ledger.share(many.back()) : ledger.issue(&a, count_release));
+    g_released = 0;
+    for (void* t : many)
+        EXPECT_EQ(ledger.free(t), 0);
+    EXPECT_EQ(g_released, 2500);
+
+    const StandinLedgerCounts end = ledger.counts();
+    EXPECT_EQ(end.live, start.live);
+    EXPECT_EQ(end.issued - start.issued, 5004);
+    EXPECT_EQ(end.double_frees - start.double_frees, 1);
+    EXPECT_EQ(end.stale_uses - start.stale_uses, 2);
+}
+
+TEST(StandinLedgerTest, OnlyTicketsAreTickets)
+{
+    standin::HandleLedger& ledger = standin::HandleLedger::instance();
+    int object = 0;
+    void* live = ledger.issue(&object, nullptr);
+    const uintptr_t value = reinterpret_cast<uintptr_t>(live);
+    for (uintptr_t forged : {uintptr_t(0), uintptr_t(0x10), reinterpret_cast<uintptr_t>(&object), value + 1,
+                             value ^ (uintptr_t(1) << 40), value ^ (uintptr_t(1) << 60), value | (uintptr_t(1) << 30)})
+        EXPECT_EQ(ledger.target(reinterpret_cast<void*>(forged)), nullptr) << std::hex << forged;
+    EXPECT_EQ(ledger.free(live), 0);
+}
+
 TEST(StandinControlsTest, EntryListsMatchQualifiedOrBareMembers)
 {
-    setenv("VELMOR_STANDIN_HIDE", "A.B.Type.Member,Other,,", 1);
-    EXPECT_TRUE(standin::is_hidden("A.B.Type", "Member"));
-    EXPECT_FALSE(standin::is_hidden("A.B.Kind", "Member"));
-    EXPECT_TRUE(standin::is_hidden("Any.Type", "Other"));
-    EXPECT_FALSE(standin::is_hidden("A.B", "Type.Member2"));
-    unsetenv("VELMOR_STANDIN_HIDE");
-    EXPECT_FALSE(standin::is_hidden("A.B.Type", "Member"));
+    const standin::EntryList list("A.B.Type.Member,Other,,");
+    EXPECT_TRUE(list.contains("A.B.Type", "Member"));
+    EXPECT_FALSE(list.contains("A.B.Kind", "Member"));
+    EXPECT_TRUE(list.contains("Any.Type", "Other"));
+    EXPECT_FALSE(list.contains("A.B", "Type.Member2"));
+    EXPECT_FALSE(list.contains("A.B.Type", "Membe"));
+    EXPECT_FALSE(list.contains("A.B.Typ", "e.Member"));
+    EXPECT_TRUE(standin::EntryList("").empty());
+    EXPECT_TRUE(standin::EntryList(",,").empty());
 
     int result = 1;
     setenv("VELMOR_STANDIN_INITIALIZE_RESULT", "-2147467259", 1);
@@ -63,6 +118,31 @@ TEST(StandinControlsTest, EntryListsMatchQualifiedOrBareMembers)
     setenv("VELMOR_STANDIN_INITIALIZE_RESULT", "7x", 1);
     EXPECT_FALSE(standin::forced_result("VELMOR_STANDIN_INITIALIZE_RESULT", result));
     unsetenv("VELMOR_STANDIN_INITIALIZE_RESULT");
+}
+
+// The controls are one reading of the environment; the entry word carries what entry calls test.
+TEST(StandinControlsTest, OneReadingUntilReloaded)
+{
+    setenv("VELMOR_STANDIN_THROW", "Member", 1);
+    setenv("VELMOR_STANDIN_FLOOR", "1", 1);
+    standin::reload_controls();
+    const standin::Controls& first = standin::controls();
+    setenv("VELMOR_STANDIN_CALL_LOG", "/nonexistent/log", 1);
+    unsetenv("VELMOR_STANDIN_THROW");
+    EXPECT_EQ(&standin::controls(), &first);
+    EXPECT_EQ(*standin::entry_controls_word(), kStandinEntryThrow | kStandinEntryFloor);
+
+    standin::reload_controls();
+    EXPECT_TRUE(first.throw_entries.contains("T", "Member"));  // an earlier reading stays valid
+    EXPECT_TRUE(standin::controls().throw_entries.empty());
+    EXPECT_EQ(standin::controls().call_log, "/nonexistent/log");
+    EXPECT_EQ(*standin::entry_controls_word(), kStandinEntryLog | kStandinEntryFloor);
+
+    unsetenv("VELMOR_STANDIN_CALL_LOG");
+    setenv("VELMOR_STANDIN_FLOOR", "0", 1);
+    standin::reload_controls();
+    EXPECT_EQ(*standin::entry_controls_word(), 0u);
+    unsetenv("VELMOR_STANDIN_FLOOR");
 }
 
 typedef int (*InitializeFn)(const char*, const char*, int, const char**, const char**, void**, unsigned*);
@@ -75,7 +155,8 @@ TEST(StandinRuntimeTest, BindingFailuresHaveDistinctStatuses)
     ASSERT_NE(runtime, nullptr) << dlerror();
     auto initialize = reinterpret_cast<InitializeFn>(dlsym(runtime, "coreclr_initialize"));
     auto create = reinterpret_cast<CreateDelegateFn>(dlsym(runtime, "coreclr_create_delegate"));
-    ASSERT_TRUE(initialize && create);
+    auto reload = reinterpret_cast<void (*)()>(dlsym(runtime, "velmor_standin_reload_controls"));
+    ASSERT_TRUE(initialize && create && reload);
 
     void* fn = nullptr;
     const char* exchange = "Velmor.Loomix.Interop.ExchangeHost";
@@ -94,8 +175,12 @@ TEST(StandinRuntimeTest, BindingFailuresHaveDistinctStatuses)
     EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", exchange, "NoSuchMember", &fn), standin_status::kNoMember);
     EXPECT_EQ(fn, nullptr);
     setenv("VELMOR_STANDIN_HIDE", "InitServices", 1);
+    EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", exchange, "InitServices", &fn), 0);  // read at start
+    reload();
     EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", exchange, "InitServices", &fn), standin_status::kNoMember);
     unsetenv("VELMOR_STANDIN_HIDE");
+    reload();
+    fn = nullptr;
     EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", exchange, "InitServices", &fn), 0);
     EXPECT_NE(fn, nullptr);
 
