@@ -2,7 +2,7 @@
 // throw, and turns any exception into a report through the exception callback plus the
 // entry's failure value. Nothing thrown here ever reaches native code.
 //
-// The summary of the call's arguments is a callable that returns the text (or a plain string):
+// The summary of the call's arguments is a callable that returns the text (or a literal):
 // it runs only while the call log is on, so an entry with no test control set pays one load of
 // the controls word and nothing else.
 #pragma once
@@ -41,11 +41,6 @@ inline const char* summary_text(const char* text)
     return text;
 }
 
-inline const std::string& summary_text(const std::string& text)
-{
-    return text;
-}
-
 template <typename Summary, typename = decltype(std::declval<Summary&>()())>
 std::string summary_text(Summary& summary)
 {
@@ -78,6 +73,8 @@ void controlled_entry(uint32_t controls, const char* type_name, const char* memb
 template <typename R, typename Summary, typename Body>
 R managed_entry(const char* type_name, const char* member, Summary&& summary, R failure, Body body)
 {
+    static_assert(!std::is_same<typename std::decay<Summary>::type, std::string>::value,
+                  "pass the summary as a callable ([&] { return ...; }), built only for the call log");
     try {
         if (const uint32_t controls = entry_controls())
             controlled_entry(controls, type_name, member, summary);
