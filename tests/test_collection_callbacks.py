@@ -171,6 +171,54 @@ def test_olist_get_item_unconvertible():
     check_error(error, TypeError, "unknown variant type")
 
 
+class Meddling(str):
+    """Text whose class lookup (the converter's instance tests make one) changes its list:
+    "drop" empties it, so only the reader's own reference keeps the item alive; "grow" moves
+    the list's storage but keeps the item in place."""
+
+    @property
+    def __class__(self):
+        home, self.home = self.home, None
+        if home is not None:
+            if self.how == "drop":
+                home.clear()
+            else:
+                home.extend(range(1000))
+        return str
+
+
+def meddling(how):
+    item = Meddling("velmor-meddling")
+    item.how = how
+    item.home = [item]
+    return item.home
+
+
+def test_olist_get_item_while_the_conversion_changes_the_list():
+    rc, _, value, error = probe.olist_get_item(meddling("drop"), 0)
+    assert (rc, value) == (-1, None)
+    check_error(error, RuntimeError, "the list changed while its item was converted")
+    items = meddling("grow")
+    item = items[0]
+    assert probe.olist_get_item(items, 0) == (0, STR, item, None)
+
+
+def test_typed_get_item_while_the_conversion_empties_the_list():
+    class Clearing(type):
+        @property
+        def __class__(cls):
+            cls.home.clear()
+            return type
+
+    class Leaving(int, metaclass=Clearing):
+        pass
+
+    Leaving.home = items = [Leaving(7)]
+    rc, value, error = probe.pylist_get_item("1C150A13", items, 0)
+    assert (rc, value, items) == (-1, None, [])  # no enumeration member; the item outlived the test
+    check_error(error, TypeError, "integer argument expected, got 'Leaving'")
+
+
 def test_olist_changes():
     items = []
     value = fresh()

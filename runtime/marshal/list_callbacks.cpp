@@ -39,11 +39,23 @@ Py_ssize_t find(PyObject* list, PyObject* value)
 
 namespace list_ops {
 
-int32_t get_borrowed(PyObject* list, int32_t index, PyObject** item)
+int32_t get_held(PyObject* list, int32_t index, PyOwned& item)
 {
     // The list's own access: no wrap-around, a negative index is out of range.
-    *item = PyList_GetItem(list, index);
-    return *item != nullptr ? 0 : item_failure();
+    PyObject* borrowed = PyList_GetItem(list, index);
+    if (borrowed == nullptr)
+        return item_failure();
+    Py_INCREF(borrowed);
+    item.reset(borrowed);
+    return 0;
+}
+
+bool still_lent(PyObject* list, int32_t index, PyObject* item)
+{
+    if (index < PyList_GET_SIZE(list) && PyList_GET_ITEM(list, index) == item)
+        return true;
+    PyErr_SetString(PyExc_RuntimeError, "the list changed while its item was converted");
+    return false;
 }
 
 int32_t remove_if_present(PyObject* list, PyObject* value)
@@ -61,11 +73,16 @@ int32_t remove_if_present(PyObject* list, PyObject* value)
 
 int32_t fn_clbk_olist_get_item(PyObject* list, int32_t index, VariantArg* out)
 {
-    PyObject* item = nullptr;
-    const int32_t rc = list_ops::get_borrowed(list, index, &item);
+    PyOwned item;
+    const int32_t rc = list_ops::get_held(list, index, item);
     if (rc != 0)
         return rc;
-    return fn_conv_py_variant_to_clr_variant(item, out) ? 0 : -1;
+    if (!fn_conv_py_variant_to_clr_variant(item.get(), out))
+        return -1;
+    // The value lent is the item itself or a handle the item owns.
+    if (out->value != nullptr && !list_ops::still_lent(list, index, item.get()))
+        return -1;
+    return 0;
 }
 
 int32_t fn_clbk_olist_set_item(PyObject* list, int32_t index, PyObject* value)

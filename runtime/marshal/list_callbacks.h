@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "py_owned.h"
 #include "variant_arg.h"
 
 // The item converted into `out`, borrowed from the list: 0, -2 (IndexError, also for a
@@ -29,8 +30,13 @@ int32_t fn_clbk_olist_index_of(PyObject* list, PyObject* value);
 
 namespace list_ops {
 
-// The list's own item, borrowed: 0, -2 or -1.
-int32_t get_borrowed(PyObject* list, int32_t index, PyObject** item);
+// The list's own item with a reference of ours, so that a conversion running Python code that
+// drops it from the list cannot free it under the reader: 0, -2 or -1.
+int32_t get_held(PyObject* list, int32_t index, PyOwned& item);
+// Whether `item`, read at `index` and converted into something that points into it, may now be
+// lent: only while the list still holds it there does it outlive our reference. Else
+// RuntimeError and false.
+bool still_lent(PyObject* list, int32_t index, PyObject* item);
 // "remove"(value) where a missing value is an answer: 1 removed, 0 absent, -1 failure.
 int32_t remove_if_present(PyObject* list, PyObject* value);
 

@@ -1,5 +1,7 @@
 #include "typed_collection_callbacks.h"
 
+#include <type_traits>
+
 #include "iterator_callbacks.h"
 #include "list_callbacks.h"
 #include "py_owned.h"
@@ -12,11 +14,16 @@ namespace {
 template <typename T, int (*Read)(PyObject*, T*)>
 int32_t list_get(PyObject* list, int32_t index, T* out)
 {
-    PyObject* item = nullptr;
-    const int32_t rc = list_ops::get_borrowed(list, index, &item);
+    PyOwned item;
+    const int32_t rc = list_ops::get_held(list, index, item);
     if (rc != 0)
         return rc;
-    return Read(item, out) ? 0 : -1;
+    if (!Read(item.get(), out))
+        return -1;
+    // A number is a copy; any other native form (text, handle) points into the item.
+    if (!std::is_arithmetic<T>::value && !list_ops::still_lent(list, index, item.get()))
+        return -1;
+    return 0;
 }
 
 template <typename T, int (*Read)(PyObject*, T*)>
