@@ -69,3 +69,27 @@ def test_a_failing_first_converter_holds_nothing():
     assert resizable(data)
     outcome = probe.parse_pair("ref_bytes", "bytes", [], data)
     assert type(outcome) is TypeError and "list contains default value" in str(outcome)
+
+
+class Replacing(os.PathLike):
+    """A path whose conversion puts a new item 0 into a ref parameter's list."""
+
+    def __init__(self, home):
+        self.home = home
+
+    def __fspath__(self):
+        self.home[0] = "replaced"
+        return "p"
+
+
+def test_a_ref_parameter_holds_its_item_for_the_call():
+    expected = "velmor-" + "\u00e9" * 40
+    home = ["".join(["velmor-", "\u00e9" * 40])]  # its own storage, held by the list alone
+    # The view read after the parse is the item's, though the list no longer holds it.
+    assert probe.parse_pair("ref_str", "path", home, Replacing(home)) == expected
+    assert home == ["replaced"]
+    text = "".join(["velmor-", "ref"])
+    before = sys.getrefcount(text)
+    assert probe.parse_pair("ref_str", "bytes", [text], None) == text
+    assert isinstance(probe.parse_pair("ref_str", "int32", [text], "x"), TypeError)
+    assert sys.getrefcount(text) == before  # released after the call and after a later failure

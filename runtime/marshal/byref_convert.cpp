@@ -3,9 +3,9 @@
 #include "py_owned.h"
 
 int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
-    // Cleanup: the element converter releases what it holds in `dest`.
     if (value == nullptr) {
-        return param->converter(nullptr, param->dest);
+        fn_release_py_parbyref(param);
+        return 1;
     }
     if (!PyList_CheckExact(value) || PyList_GET_SIZE(value) == 0) {
         PyErr_Format(PyExc_TypeError, "argument should be list contains default value, not '%.200s'",
@@ -20,7 +20,17 @@ int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
         return 0;
     }
     param->list = value;
-    return rc;
+    param->item = item.release();
+    param->element_cleanup = rc == Py_CLEANUP_SUPPORTED;
+    return Py_CLEANUP_SUPPORTED;
+}
+
+void fn_release_py_parbyref(PyParamByRef* param) {
+    if (param->element_cleanup) {
+        param->element_cleanup = 0;
+        param->converter(nullptr, param->dest);
+    }
+    Py_CLEAR(param->item);
 }
 
 int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list) {

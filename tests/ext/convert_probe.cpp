@@ -694,11 +694,18 @@ PyObject* probe_parbyref_int32(PyObject*, PyObject* value) {
     int32_t dest = -7;
     PyParamByRef param{nullptr, int32_element, &dest};
     const int rc = fn_conv_py_parbyref_to_clr_parbyref(value, &param);
-    if (rc == 1 ? param.list != value : param.list != nullptr || dest != -7) {
-        PyErr_SetString(PyExc_AssertionError, rc == 1 ? "the list was not recorded" : "failed conversion wrote its output");
+    const bool ok = rc == Py_CLEANUP_SUPPORTED;
+    if (ok ? param.list != value || param.item != PyList_GET_ITEM(value, 0)
+           : rc != 0 || param.list != nullptr || param.item != nullptr || dest != -7) {
+        PyErr_SetString(PyExc_AssertionError, ok ? "the list and item were not recorded" : "failed conversion wrote its output");
         return nullptr;
     }
-    return converted(rc, rc == 1 ? PyLong_FromLong(dest) : nullptr);
+    fn_conv_py_parbyref_to_clr_parbyref(nullptr, &param);
+    if (param.item != nullptr) {
+        PyErr_SetString(PyExc_AssertionError, "the release kept the item");
+        return nullptr;
+    }
+    return converted(rc, ok ? PyLong_FromLong(dest) : nullptr);
 }
 
 PyObject* probe_orefpar(PyObject*, PyObject* value) {
@@ -842,7 +849,13 @@ struct ParseRecords {
     Py_buffer ref_view;
     PyBytesArg ref_bytes;
     PyParamByRef ref;
+    PyStringArg ref_str_view;
+    PyParamByRef ref_str;
 };
+
+int ref_str_element(PyObject* value, void* dest) {
+    return fn_conv_py_string_to_clr_string(value, static_cast<PyStringArg*>(dest));
+}
 
 int ref_bytes_element(PyObject* value, void* dest) {
     return fn_conv_py_bytes_to_clr_bytes(value, static_cast<PyBytesArg*>(dest));
@@ -863,6 +876,9 @@ bool pick(const std::string& kind, ParseRecords* r, void** converter, void** rec
     } else if (kind == "ref_bytes") {
         *converter = reinterpret_cast<void*>(fn_conv_py_parbyref_to_clr_parbyref);
         *record = &r->ref;
+    } else if (kind == "ref_str") {
+        *converter = reinterpret_cast<void*>(fn_conv_py_parbyref_to_clr_parbyref);
+        *record = &r->ref_str;
     } else {
         PyErr_Format(PyExc_ValueError, "unknown kind %s", kind.c_str());
         return false;
@@ -871,8 +887,9 @@ bool pick(const std::string& kind, ParseRecords* r, void** converter, void** rec
 }
 
 // (kind, kind, first, second): both converters in one "O&O&" parse, as a generated method
-// parses its arguments. Returns the parse's error, or None after the success path released
-// what the converters hold (each called again with a null value, as after a managed call).
+// parses its arguments. Returns the parse's error, or after the success path released what
+// the converters hold (each called again with a null value, as after a managed call) None, or
+// for a "ref_str" kind the text its view showed before the release.
 // Either way, what the records still hold afterwards is an AssertionError.
 PyObject* probe_parse_pair(PyObject*, PyObject* args) {
     const char *first_kind, *second_kind;
@@ -886,6 +903,7 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
     r.path = PyEphStrArg{{-1, 0, nullptr}, nullptr};
     r.ref_bytes = PyBytesArg{0, &r.ref_view, nullptr, 0};
     r.ref = PyParamByRef{nullptr, ref_bytes_element, &r.ref_bytes};
+    r.ref_str = PyParamByRef{nullptr, ref_str_element, &r.ref_str_view};
     void *convert1, *record1, *convert2, *record2;
     if (!pick(first_kind, &r, &convert1, &record1) || !pick(second_kind, &r, &convert2, &record2)) {
         return nullptr;
@@ -899,15 +917,31 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
                                         record1, reinterpret_cast<Converter>(convert2), record2);
     PyObject* outcome = nullptr;
     if (parsed) {
+        // What a managed call reads of a ref str parameter: its view, before the release.
+        PyOwned text;
+        if (r.ref_str.list != nullptr) {
+            const PyStringArg& v = r.ref_str_view;
+            const int kind = v.char_size == 1 ? PyUnicode_1BYTE_KIND
+                             : v.char_size == 2 ? PyUnicode_2BYTE_KIND
+                                                : PyUnicode_4BYTE_KIND;
+            text.reset(PyUnicode_FromKindAndData(kind, v.data, v.length));
+        }
         // The release after the managed call.
         if (std::string(first_kind) != "int32") reinterpret_cast<Converter>(convert1)(nullptr, record1);
         if (std::string(second_kind) != "int32") reinterpret_cast<Converter>(convert2)(nullptr, record2);
-        Py_INCREF(Py_None);
-        outcome = Py_None;
+        if (text) {
+            outcome = text.release();
+        } else if (PyErr_Occurred()) {
+            return nullptr;
+        } else {
+            Py_INCREF(Py_None);
+            outcome = Py_None;
+        }
     } else {
         outcome = take_error();
     }
-    if (r.bytes.acquired != 0 || r.ref_bytes.acquired != 0 || r.path.temp != nullptr) {
+    if (r.bytes.acquired != 0 || r.ref_bytes.acquired != 0 || r.path.temp != nullptr ||
+        r.ref.item != nullptr || r.ref_str.item != nullptr) {
         Py_XDECREF(outcome);
         PyErr_SetString(PyExc_AssertionError, "a converter still holds what it acquired");
         return nullptr;
