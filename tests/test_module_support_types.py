@@ -1,6 +1,7 @@
 """The runtime's version type and its two descriptor types."""
 import struct
 import sys
+import types
 
 import pytest
 
@@ -88,6 +89,19 @@ def test_version_layout_recognition():
     assert probe.compare_version((25, 7, 0, 1), velmor.brenlow.VERSION, "velmor.brenlow") == 1
     for value in ("25.7.0.0", (25, 7, 0, 0), object(), 3.5):
         assert probe.is_version_layout(value, "velmor.brenlow") is False
+
+
+def test_version_layout_passes_on_a_name_it_cannot_read():
+    import velmor.brenlow
+    name = "velmor_fake_dep\ud800"  # a lone surrogate has no UTF-8 form
+    with pytest.raises(UnicodeEncodeError):
+        probe.is_version_layout(velmor.brenlow.VERSION, name)
+    sys.modules[name] = types.SimpleNamespace(VERSION=velmor.brenlow.VERSION)
+    try:
+        with pytest.raises(UnicodeEncodeError):  # not replaced by "not a version object"
+            probe.import_ref_module(name, (25, 7, 0, 0))
+    finally:
+        del sys.modules[name]
 
 
 def test_version_objects_hold_their_display_string():

@@ -22,7 +22,12 @@ PyObject* get_version_attribute(PyObject* module, PyObject* module_name, PyObjec
                  module_name, module_name, attribute_text);
     return nullptr;
   }
-  if (!PyShVersionAttr_IsVersionLayout(value, module_name)) {
+  const int is_version = PyShVersionAttr_IsVersionLayout(value, module_name);
+  if (is_version < 0) {
+    Py_DECREF(value);
+    return nullptr;
+  }
+  if (is_version == 0) {
     PyErr_Format(PyExc_ImportError,
                  VELMOR_DEPENDENCY_PREFIX
                  "The '%s' attribute of the %U module found is not a version object ('%.200s').",

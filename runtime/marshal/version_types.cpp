@@ -97,24 +97,22 @@ int PyShVersionAttr_Compare(const int32_t* version, PyObject* version_object) {
 
 PyObject* PyShVersionAttr_GetView(PyObject* version_object) { return as_version(version_object)->view; }
 
-bool PyShVersionAttr_IsVersionLayout(PyObject* obj, PyObject* module_name) {
+int PyShVersionAttr_IsVersionLayout(PyObject* obj, PyObject* module_name) {
   PyTypeObject* type = Py_TYPE(obj);
-  if (type == &wrpPye_tyds_FFFFFFFF_ModuleVersion) return true;
+  if (type == &wrpPye_tyds_FFFFFFFF_ModuleVersion) return 1;
   // Another module's copy of this type: a static type (Python code cannot make one) of
   // this size whose name is "<module>._ModuleVersionType". A heap or variable-size type,
   // or any other name, is not read through this layout.
   if ((type->tp_flags & Py_TPFLAGS_HEAPTYPE) != 0 || type->tp_basicsize != sizeof(PyShVersionObject) ||
       type->tp_itemsize != 0 || module_name == nullptr || !PyUnicode_Check(module_name))
-    return false;
+    return 0;
+  // A name that cannot be encoded (or no memory) is a failure to report, not a "no".
   const char* module = PyUnicode_AsUTF8(module_name);
-  if (module == nullptr) {
-    PyErr_Clear();
-    return false;
-  }
+  if (module == nullptr) return -1;
   std::string expected = std::string(module) + "._ModuleVersionType";
-  if (std::strcmp(type->tp_name, expected.c_str()) != 0) return false;
+  if (std::strcmp(type->tp_name, expected.c_str()) != 0) return 0;
   PyObject* view = as_version(obj)->view;
-  return view != nullptr && PyUnicode_Check(view);
+  return view != nullptr && PyUnicode_Check(view) ? 1 : 0;
 }
 
 void wrpPye_tpsb_version_tp_dealloc(PyObject* self) {

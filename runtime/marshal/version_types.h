@@ -32,9 +32,10 @@ bool PyShVersionAttr_AddTo(PyObject* module, const char* name, int32_t major, in
 int PyShVersionAttr_Compare(const int32_t* version, PyObject* version_object);
 // The display string, borrowed.
 PyObject* PyShVersionAttr_GetView(PyObject* version_object);
-// True when obj is an instance of this module's version type, or of the version type of the
-// module named module_name: a static type of that exact name and of this layout.
-bool PyShVersionAttr_IsVersionLayout(PyObject* obj, PyObject* module_name);
+// 1 when obj is an instance of this module's version type, or of the version type of the
+// module named module_name: a static type of that exact name and of this layout; 0 when not;
+// -1 with the error set when module_name cannot be read as UTF-8.
+int PyShVersionAttr_IsVersionLayout(PyObject* obj, PyObject* module_name);
 
 // Sets the Python name of the version type to "<module_name>._ModuleVersionType".
 // Call before the type is readied.

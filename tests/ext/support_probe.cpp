@@ -226,8 +226,9 @@ PyObject* compare_version(PyObject*, PyObject* args) {
   PyObject *version, *obj, *module_name = nullptr;
   int32_t v[4];
   if (!PyArg_ParseTuple(args, "OO|U", &version, &obj, &module_name) || !read_version(version, v)) return nullptr;
-  if (!PyShVersionAttr_IsVersionLayout(obj, module_name)) {
-    PyErr_SetString(PyExc_TypeError, "not a version object");
+  const int is_version = PyShVersionAttr_IsVersionLayout(obj, module_name);
+  if (is_version <= 0) {
+    if (is_version == 0) PyErr_SetString(PyExc_TypeError, "not a version object");
     return nullptr;
   }
   return PyLong_FromLong(PyShVersionAttr_Compare(v, obj));
@@ -236,7 +237,8 @@ PyObject* compare_version(PyObject*, PyObject* args) {
 PyObject* is_version_layout(PyObject*, PyObject* args) {
   PyObject *obj, *module_name = nullptr;
   if (!PyArg_ParseTuple(args, "O|O", &obj, &module_name)) return nullptr;
-  return PyBool_FromLong(PyShVersionAttr_IsVersionLayout(obj, module_name));
+  const int is_version = PyShVersionAttr_IsVersionLayout(obj, module_name);
+  return is_version < 0 ? nullptr : PyBool_FromLong(is_version);
 }
 
 // ---- descriptors
