@@ -183,7 +183,7 @@ def raises(exc_type, text, operation, target):
     assert str(info.value) == text
 
 
-# Where the wrapper is specified to differ from a Python list; the managed list stays as it was.
+# Where the wrapper differs from a Python list on purpose; the managed list stays as it was.
 DIFFERENCES = [
     ("slice grows", lambda l: _setitem(l, slice(0, 2), [1, 2, 3]), ValueError,
      "attempt to assign sequence of size 3 to extended slice of size 2"),
@@ -311,7 +311,7 @@ def test_argument_reference_counts_are_unchanged():
     assert [sys.getrefcount(v) for v in values] == before
 
 
-# ---- The call sequences of the specified edge cases ----
+# ---- The managed call sequences behind the edge cases ----
 
 def members_of(calls, *members):
     return [(m, s.split(" ", 1)[1] if " " in s else "") for m, s in calls if m in members]

@@ -60,7 +60,7 @@ def test_version_ordering_component_by_component(left, right, order):
     assert probe.compare_version(left, b) == order
 
 
-def test_module_versions_compare_as_specified():
+def test_module_version_is_above_its_compatibility_threshold():
     assert probe.VERSION > probe._BACKWARD_COMPATIBILITY_THRESHOLD
 
 

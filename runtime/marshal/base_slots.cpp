@@ -47,8 +47,10 @@ PyObject* bool_result(bool value)
     return result;
 }
 
-// Steps 1 to 4 of the comparison once the own handle is known. `self` may be null (the
-// handle-only form), in which case the same handle on both sides stands for identity.
+// The comparison once the own handle is known: only == and != have an answer, the object
+// itself is equal, None stands for the null handle and an object with no handle is left to
+// its own comparison (NotImplemented); the managed side decides the rest. `self` may be null
+// (the handle-only form), in which case the same handle on both sides stands for identity.
 PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* other, int op)
 {
     if (op != Py_EQ && op != Py_NE)
