@@ -1,0 +1,1210 @@
+"""Random-call fuzz driver over both modules and every `_interop` type.
+
+Each call picks a target (a module function, a managed object behind one of the `_interop`
+types, a BytesAsStream, a converter), an operation on it (a method, a slot, a re-initialisation)
+and arguments from a table of hostile values, runs it and judges only the outcome: the process
+must not crash, no SystemError, no exception without a message, and at the end the stand-in's
+handle ledger and the reference counts of a few witness objects are back where they started.
+
+Everything is a data table (TARGETS, HOSTILE, OPS, KNOWN_DEFECTS), so each new type family adds
+rows rather than code. A run is deterministic for a seed: the choices depend only on the seed,
+never on the outcomes, so `VELMOR_FUZZ_SEED=S VELMOR_FUZZ_CALLS=N+1` replays a run up to its
+call N. Before each call the driver writes the call's description into a small shared file
+(VELMOR_FUZZ_LAST), which survives a crash; tests/test_fuzz.py runs the driver in a child and
+prints that description when the child dies.
+
+Run directly (the built tree on the path, as ./run python gives it, plus build/testsite):
+    PYTHONPATH=build/testsite ./run python tests/fuzz_driver.py
+Environment: VELMOR_FUZZ_CALLS (default 20000), VELMOR_FUZZ_SEED (default 1),
+VELMOR_FUZZ_KNOWN=all also makes the calls that KNOWN_DEFECTS keeps out (or a comma-separated
+list of its keys makes those of the named defects), VELMOR_FUZZ_VERBOSE=1
+prints every call before it is made. The last line of output is "FUZZ <json summary>".
+"""
+import array
+import datetime
+import decimal
+import gc
+import io
+import json
+import mmap
+import os
+import random
+import sys
+import threading
+import uuid
+
+# ---------------------------------------------------------------------------------------------
+# Bounded memory: a hostile size must end in MemoryError, never in a machine that swaps. The
+# sanitizer runtime reserves far more address space than it uses, so there the allocator's own
+# cap (set by the parent in ASAN_OPTIONS) does this instead.
+if "libasan" not in os.environ.get("LD_PRELOAD", ""):
+    import resource
+    _LIMIT = 4 << 30
+    resource.setrlimit(resource.RLIMIT_AS, (_LIMIT, _LIMIT))
+
+import velmor_probe as ledger_probe  # noqa: E402
+import velmor_protocol_probe_a as probe_a  # noqa: E402
+import velmor_protocol_probe_b as probe_b  # noqa: E402
+
+probe_a.start()
+probe_b.start_host()
+
+import velmor.polyra as polyra  # noqa: E402
+import velmor.tivorn as tivorn  # noqa: E402
+import velmor_cast_probe as cast_probe  # noqa: E402
+import velmor_convert_probe as convert_probe  # noqa: E402
+
+INTEROP = polyra._loomix._interop
+HAS_BUFFER_PROTOCOL = sys.version_info >= (3, 12)  # a Python class can define __buffer__
+
+
+class Ctx:
+    """What hostile values reach while a call runs: the target (so that a value can mutate or
+    call back into the object being operated on) and the findings of nested calls."""
+    target = None
+    depth = 0
+    findings = []
+    escaped_views = []
+
+
+CTX = Ctx()
+
+
+# Outcomes that look like findings but are the sound answer to a broken fixture: (type, text).
+ACCEPTED = {
+    # A collection fixture whose count is biased below zero breaks the managed contract (a
+    # negative count comes with an error); the wrapper reports that as an internal error.
+    ("SystemError", "the managed collection reported a count of -1"),
+}
+
+
+def judge(error, where):
+    """The finding an exception makes, or None."""
+    if type(error).__name__ == "WrongResult":
+        return ("wrong result", where, str(error))
+    if (type(error).__name__, str(error)) in ACCEPTED:
+        return None
+    if isinstance(error, SystemError):
+        return ("SystemError", where, "%s: %s" % (type(error).__name__, error))
+    if isinstance(error, (StopIteration, StopAsyncIteration, MemoryError, GeneratorExit)):
+        return None  # these carry no message by design
+    if not str(error):
+        return ("no message", where, type(error).__name__)
+    return None
+
+
+def reenter(what):
+    """A call back into the current target from inside a hostile value (one level deep)."""
+    target = CTX.target
+    if target is None or CTX.depth > 0:
+        return
+    CTX.depth += 1
+    try:
+        for name, args in REENTRY:
+            fn = getattr(target, name, None)
+            if fn is not None:
+                try:
+                    fn(*args)
+                except Exception as error:  # noqa: BLE001 - only the kind of outcome matters
+                    finding = judge(error, "re-entered %s.%s from %s" % (type(target).__name__, name, what))
+                    if finding:
+                        CTX.findings.append(finding)
+                break
+    finally:
+        CTX.depth -= 1
+
+
+# What a re-entrant value does to the target, the first that the target has.
+REENTRY = [("clear", ()), ("close", ()), ("__len__", ()), ("read", (1,)), ("__iter__", ())]
+
+
+def mutate_target(what):
+    """Empties the current target or closes it, whichever it has."""
+    reenter(what)
+
+
+# ---------------------------------------------------------------------------------------------
+# Hostile values. Each class raises with a message: an exception without one is ours.
+
+class FuzzError(Exception):
+    pass
+
+
+def _raise(what):
+    raise FuzzError("fuzz: %s raises" % what)
+
+
+class IndexRaises:
+    def __index__(self):
+        _raise("__index__")
+
+
+class IndexHuge:
+    def __index__(self):
+        return 1 << 70
+
+
+class IndexMutates:
+    def __index__(self):
+        mutate_target("__index__")
+        return 1
+
+
+class IndexNotInt:
+    def __index__(self):
+        return "x"
+
+
+class LenRaises:
+    def __len__(self):
+        _raise("__len__")
+
+    def __iter__(self):
+        return iter((1, 2))
+
+    def __getitem__(self, i):
+        if i >= 2:
+            raise IndexError("fuzz: past the end")
+        return i
+
+
+class LenLies:
+    """Claims a huge length and yields two items."""
+
+    def __len__(self):
+        return (1 << 31) - 1
+
+    def __iter__(self):
+        return iter((1, 2))
+
+    def __getitem__(self, i):
+        if i >= 2:
+            raise IndexError("fuzz: past the end")
+        return i
+
+
+class LenNegative(LenLies):
+    def __len__(self):
+        return -1
+
+
+class IterRaises:
+    def __iter__(self):
+        _raise("__iter__")
+
+
+class IterNotIterator:
+    def __iter__(self):
+        return 5
+
+
+def _raising_generator():
+    yield 1
+    _raise("generator")
+
+
+class IterMutates:
+    """Empties the target while it is being iterated."""
+
+    def __iter__(self):
+        yield 1
+        mutate_target("__iter__")
+        yield 2
+        yield 3
+
+
+class EqRaises:
+    def __eq__(self, other):
+        _raise("__eq__")
+
+    __hash__ = object.__hash__
+
+
+class EqMutates:
+    def __eq__(self, other):
+        mutate_target("__eq__")
+        return False
+
+    __hash__ = object.__hash__
+
+
+class HashRaises:
+    def __hash__(self):
+        _raise("__hash__")
+
+
+class ClassRaises:
+    @property
+    def __class__(self):
+        _raise("__class__")
+
+
+class ClassMutates:
+    @property
+    def __class__(self):
+        mutate_target("__class__")
+        return ClassMutates
+
+
+class StrRaises:
+    def __str__(self):
+        raise TypeError("fuzz: __str__ raises")
+
+    def __repr__(self):
+        raise TypeError("fuzz: __repr__ raises")
+
+
+class BoolRaises:
+    def __bool__(self):
+        _raise("__bool__")
+
+
+class FloatRaises:
+    def __float__(self):
+        _raise("__float__")
+
+
+class Reentrant:
+    """Every protocol it has calls back into the target first."""
+
+    def __index__(self):
+        reenter("__index__")
+        return 0
+
+    def __len__(self):
+        reenter("__len__")
+        return 1
+
+    def __iter__(self):
+        reenter("__iter__")
+        return iter((7,))
+
+    def __eq__(self, other):
+        reenter("__eq__")
+        return True
+
+    __hash__ = object.__hash__
+
+    def __str__(self):
+        reenter("__str__")
+        return "reentrant"
+
+    def __float__(self):
+        reenter("__float__")
+        return 1.0
+
+
+class BufferRaises:
+    def __buffer__(self, flags):
+        _raise("__buffer__")
+
+
+class BufferMutates:
+    """Closes or empties the target when its buffer is asked for."""
+
+    def __buffer__(self, flags):
+        mutate_target("__buffer__")
+        return memoryview(bytearray(64))
+
+
+class BufferReinits:
+    """Re-initialises the target over a one-byte buffer when its buffer is asked for."""
+
+    def __buffer__(self, flags):
+        target = CTX.target
+        if target is not None:
+            try:
+                target.__init__(bytearray(1), "w")
+            except Exception:  # noqa: BLE001 - only the stream's state matters here
+                pass
+        return memoryview(bytearray(64))
+
+
+def shrinking_list(protocol, size=40, fill=1):
+    """A list whose first item empties the list when its `protocol` ("__class__" or
+    "__index__") runs; the other items are `fill`."""
+    items = []
+
+    def shrink(*_):
+        del items[:]
+        return 0
+
+    if protocol == "__class__":
+        namespace = {"__class__": property(lambda self: (shrink(), int)[1])}
+    else:
+        namespace = {"__index__": lambda self: shrink()}
+    items.extend([type("Shrinker", (), namespace)()] + [fill] * (size - 1))
+    return items
+
+
+class ShapedDecimal:
+    """What the decimal tuple reader takes: sign, digits, exponent attributes."""
+
+    def __init__(self, sign, digits, exponent):
+        self.sign, self.digits, self.exponent = sign, digits, exponent
+
+
+class Forged:
+    """A foreign class carrying the marks of a wrapper."""
+
+    _vlmsc2p_handle = 0x5a000030
+    _velmor_wrapper_layout = True
+    _velmor_clr_host = True
+    _velmor_clr_castable_obj = True
+
+    @classmethod
+    def _vlmsc2p_asserttp(cls):
+        return True
+
+
+# Python files behind a managed stream; each misbehaves in one way.
+class File(io.RawIOBase):
+    def __init__(self, data=b"line one\nline two\nthree\n"):
+        self.data = bytearray(data)
+        self.pos = 0
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def seekable(self):
+        return True
+
+    def readinto(self, b):
+        view = memoryview(b).cast("B")
+        n = min(view.nbytes, len(self.data) - self.pos)
+        view[:n] = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return n
+
+    def write(self, b):
+        b = bytes(b)
+        self.data[self.pos:self.pos + len(b)] = b
+        self.pos += len(b)
+        return len(b)
+
+    def seek(self, offset, whence=0):
+        self.pos = max(0, [0, self.pos, len(self.data)][whence] + offset)
+        return self.pos
+
+    def tell(self):
+        return self.pos
+
+
+class SlicingFile(File):
+    """Writes into the lent buffer as ordinary file code does."""
+
+    def readinto(self, b):
+        n = min(len(b), len(self.data) - self.pos)
+        b[:n] = self.data[self.pos:self.pos + n]
+        self.pos += n
+        return n
+
+
+class OverReportingFile(File):
+    """Reports more bytes than it gave (one more, then 1000 more) on its first calls; a file
+    that lied on every call would be an endless stream."""
+
+    lies = 4
+
+    def readinto(self, b):
+        n = File.readinto(self, b)
+        self.lies -= 1
+        return n if self.lies < 0 else n + (1 if self.lies % 2 else 1000)
+
+
+class NegativeFile(File):
+    def readinto(self, b):
+        return -5
+
+    def write(self, b):
+        return -5
+
+
+class NoneFile(File):
+    def readinto(self, b):
+        return None
+
+    def write(self, b):
+        return None
+
+
+class WrongTypeFile(File):
+    def readinto(self, b):
+        return "3"
+
+    def write(self, b):
+        return 2.5
+
+    def tell(self):
+        return "x"
+
+
+class RaisingFile(File):
+    def readinto(self, b):
+        _raise("readinto")
+
+    def write(self, b):
+        _raise("write")
+
+    def seek(self, offset, whence=0):
+        _raise("seek")
+
+
+class EscapingFile(File):
+    """Keeps a view of every lent buffer and writes through the old ones on each later call."""
+
+    def _scribble(self):
+        for view in CTX.escaped_views:
+            try:
+                view[0:1] = b"Z"
+            except Exception:  # noqa: BLE001 - a released view refusing is the sound outcome
+                pass
+
+    def readinto(self, b):
+        self._scribble()
+        try:
+            CTX.escaped_views.append(memoryview(b))
+        except TypeError:
+            pass
+        return File.readinto(self, b)
+
+    def write(self, b):
+        self._scribble()
+        try:
+            CTX.escaped_views.append(memoryview(b))
+        except TypeError:
+            pass
+        return File.write(self, b)
+
+
+class ReentrantFile(File):
+    def readinto(self, b):
+        reenter("file readinto")
+        return File.readinto(self, b)
+
+    def write(self, b):
+        reenter("file write")
+        return File.write(self, b)
+
+
+FILES = [File, SlicingFile, OverReportingFile, NegativeFile, NoneFile, WrongTypeFile, RaisingFile,
+         EscapingFile, ReentrantFile]
+
+# Objects whose reference counts must be back at the end: they go into managed lists too.
+WITNESSES = [object(), "fuzz witness %d" % os.getpid(), 1 << 200]
+
+
+def _fresh_list(items=(1, 2, 3)):
+    return probe_a.new_list(list(items))
+
+
+def _cast_object(kind):
+    cls = {"Demo.Circle": cast_probe.Circle, "Demo.Extent": cast_probe.Extent}[kind]
+    return cast_probe.make(cls, kind, 3)
+
+
+# name -> factory; a factory makes a fresh value for each use (no value is shared across calls
+# except the witnesses).
+HOSTILE = {
+    "None": lambda: None,
+    "0": lambda: 0,
+    "1": lambda: 1,
+    "-1": lambda: -1,
+    "2": lambda: 2,
+    "4097": lambda: 4097,
+    "2**31-1": lambda: (1 << 31) - 1,
+    "2**31": lambda: 1 << 31,
+    "-2**31-1": lambda: -(1 << 31) - 1,
+    "2**63": lambda: 1 << 63,
+    "-2**63": lambda: -(1 << 63),
+    "1<<333": lambda: 1 << 333,
+    "True": lambda: True,
+    "nan": lambda: float("nan"),
+    "inf": lambda: float("inf"),
+    "-inf": lambda: float("-inf"),
+    "0.5": lambda: 0.5,
+    "1j": lambda: 1j,
+    "''": lambda: "",
+    "'ab'": lambda: "ab",
+    "'r'": lambda: "r",
+    "'w'": lambda: "w",
+    "lone surrogate": lambda: "\udc80",
+    "b''": lambda: b"",
+    "b'ab\\ncd'": lambda: b"ab\ncd",
+    "bytearray(8)": lambda: bytearray(8),
+    "memoryview(bytearray(8))": lambda: memoryview(bytearray(8)),
+    "memoryview(b'xyz')": lambda: memoryview(b"xyz"),
+    "strided memoryview": lambda: memoryview(bytearray(16))[::2],
+    "released memoryview": lambda: _released_view(),
+    "array('d')": lambda: array.array("d", [1.5, 2.5]),
+    "[]": lambda: [],
+    "[1, 2, 3]": lambda: [1, 2, 3],
+    "['a', None]": lambda: ["a", None],
+    "(1, 2)": lambda: (1, 2),
+    "range(3)": lambda: range(3),
+    "{1: 2}": lambda: {1: 2},
+    "{1, 2}": lambda: {1, 2},
+    "iter([1, 2])": lambda: iter([1, 2]),
+    "raising generator": lambda: _raising_generator(),
+    "object()": lambda: object(),
+    "int": lambda: int,
+    "type": lambda: type,
+    "slice(None)": lambda: slice(None),
+    "slice(1, 2**63)": lambda: slice(1, 1 << 63),
+    "slice(-2**63, None, -1)": lambda: slice(-(1 << 63), None, -1),
+    "slice(None, None, 0)": lambda: slice(None, None, 0),
+    "slice(None, None, -2)": lambda: slice(None, None, -2),
+    "slice('a')": lambda: slice("a"),
+    "slice(IndexMutates())": lambda: slice(IndexMutates(), None),
+    "slice(IndexRaises())": lambda: slice(None, IndexRaises()),
+    "Ellipsis": lambda: Ellipsis,
+    "Decimal('1.5')": lambda: decimal.Decimal("1.5"),
+    "Decimal('NaN')": lambda: decimal.Decimal("NaN"),
+    "Decimal(2**100)": lambda: decimal.Decimal(1 << 100),
+    "datetime": lambda: datetime.datetime(2020, 1, 2, 3, 4, 5),
+    "aware datetime": lambda: datetime.datetime(2020, 1, 2, tzinfo=datetime.timezone(datetime.timedelta(hours=-3))),
+    "date": lambda: datetime.date(1, 1, 1),
+    "timedelta(max)": lambda: datetime.timedelta.max,
+    "uuid": lambda: uuid.UUID(int=12345),
+    "IndexRaises()": IndexRaises,
+    "IndexHuge()": IndexHuge,
+    "IndexMutates()": IndexMutates,
+    "IndexNotInt()": IndexNotInt,
+    "LenRaises()": LenRaises,
+    "LenLies()": LenLies,
+    "LenNegative()": LenNegative,
+    "IterRaises()": IterRaises,
+    "IterNotIterator()": IterNotIterator,
+    "IterMutates()": IterMutates,
+    "EqRaises()": EqRaises,
+    "EqMutates()": EqMutates,
+    "HashRaises()": HashRaises,
+    "ClassRaises()": ClassRaises,
+    "ClassMutates()": ClassMutates,
+    "StrRaises()": StrRaises,
+    "BoolRaises()": BoolRaises,
+    "FloatRaises()": FloatRaises,
+    "Reentrant()": Reentrant,
+    "BufferRaises()": BufferRaises,
+    "BufferMutates()": BufferMutates,
+    "BufferReinits()": BufferReinits,
+    "list shrunk by its item's __class__": lambda: shrinking_list("__class__"),
+    "4 items shrunk by the first one's __class__": lambda: shrinking_list("__class__", 4),
+    "list shrunk by its item's __index__": lambda: shrinking_list("__index__"),
+    "[ClassMutates()] * 3": lambda: [ClassMutates() for _ in range(3)],
+    "[EqMutates(), 1]": lambda: [EqMutates(), 1],
+    "[Reentrant()] * 2": lambda: [Reentrant(), Reentrant()],
+    "decimal shape, digits shrunk by __index__": lambda: ShapedDecimal(0, shrinking_list("__index__"), -2),
+    "decimal shape, digits IndexRaises": lambda: ShapedDecimal(0, [1, IndexRaises()], 0),
+    "decimal shape, exponent huge": lambda: ShapedDecimal(1, (1,), 1 << 70),
+    "managed list": lambda: _fresh_list(),
+    "managed list of [ClassMutates()]": lambda: probe_a.new_list([ClassMutates()]),
+    "managed stream": lambda: probe_b.new_stream(b"abc"),
+    "managed array": lambda: probe_b.new_array([1, 2]),
+    "managed object": lambda: probe_a.new_object(),
+    "cast-probe Circle": lambda: _cast_object("Demo.Circle"),
+    "cast-probe Extent (value type)": lambda: _cast_object("Demo.Extent"),
+    "unbound _IListWrapper": lambda: INTEROP._IListWrapper.__new__(INTEROP._IListWrapper),
+    "_IListWrapper class": lambda: INTEROP._IListWrapper,
+    "cast-probe Shape class": lambda: cast_probe.Shape,
+    "Forged()": Forged,
+    "Forged class": lambda: Forged,
+    "BytesAsStream": lambda: tivorn.BytesAsStream(bytearray(b"abc"), "w"),
+    "io.BytesIO": lambda: io.BytesIO(b"ab\ncd"),
+    "RaisingFile()": RaisingFile,
+    "witness object": lambda: WITNESSES[0],
+    "witness str": lambda: WITNESSES[1],
+    "witness int": lambda: WITNESSES[2],
+}
+HOSTILE_NAMES = sorted(HOSTILE)
+
+
+def _released_view():
+    view = memoryview(bytearray(4))
+    view.release()
+    return view
+
+
+# ---------------------------------------------------------------------------------------------
+# Targets: name -> (maker(rng) -> (object, recipe)). Items stay small so that copies are cheap.
+
+ITEM_SETS = [[], [1, 2, 3], ["a", None, 2.5, True], list(range(9)), [3, 1, 2, 1]]
+DATA = [b"", b"abc", b"ab\ncd\nef", b"x" * 3000 + b"\n" + b"y"]
+
+
+def _items(rng):
+    return list(rng.choice(ITEM_SETS))
+
+
+def _enumerator(rng, items):
+    kind = rng.randrange(5)
+    return [(lambda: iter(items), "iter(items)"), (lambda: list(items), "items (a list, not an iterator)"),
+            (lambda: (x for x in items), "generator"), (lambda: _raising_generator(), "raising generator"),
+            (lambda: IterMutates().__iter__(), "target-mutating generator")][kind]
+
+
+def make_py_enum_list(rng):
+    items = _items(rng)
+    make, recipe = _enumerator(rng, items)
+    return probe_a.new_py_enum_list(items, make()), "new_py_enum_list(%r, %s)" % (items, recipe)
+
+
+def make_file_stream(rng):
+    cls = rng.choice(FILES)
+    data = rng.choice(DATA)
+    return probe_b.stream_over(cls(data)), "stream_over(%s(%r))" % (cls.__name__, data[:20])
+
+
+BYTES_SOURCES = {
+    "b'ab\\ncd\\nef'": lambda: b"ab\ncd\nef", "bytearray(b'0123456789')": lambda: bytearray(b"0123456789"),
+    "memoryview(bytearray(b'xyz'))": lambda: memoryview(bytearray(b"xyz")), "b''": lambda: b"",
+}
+
+
+def make_bytes_as_stream(rng):
+    source = rng.choice(sorted(BYTES_SOURCES))
+    mode = rng.choice(["r", "w", "rw", None])
+    args = (BYTES_SOURCES[source](),) if mode is None else (BYTES_SOURCES[source](), mode)
+    return tivorn.BytesAsStream(*args), "BytesAsStream(%s%s)" % (source, "" if mode is None else ", %r" % mode)
+
+
+def _simple(make, recipe_of):
+    def maker(rng):
+        arg = recipe_of(rng)
+        return make(arg), "%s(%r)" % (make.__name__, arg)
+    return maker
+
+
+def make_unbound(rng):
+    cls = rng.choice([getattr(INTEROP, n) for n in sorted(vars(INTEROP)) if n.startswith("_I") or n.endswith("Wrapper")]
+                     + [tivorn.BytesAsStream])
+    return cls.__new__(cls), "%s.__new__(%s)" % (cls.__name__, cls.__name__)
+
+
+class ModuleSurface:
+    """A module (or class) as a target: its operations are its public callables."""
+
+    def __init__(self, name, callables):
+        self.name = name
+        self.callables = callables
+
+    def __repr__(self):
+        return self.name
+
+
+def _module_callables(root, seen=None):
+    """Every callable reachable from a module by attribute, classes' own callables included."""
+    seen = set() if seen is None else seen
+    found = {}
+    for name in sorted(dir(root)):
+        if name.startswith("__"):
+            continue
+        value = getattr(root, name)
+        if id(value) in seen:
+            continue
+        seen.add(id(value))
+        qualified = "%s.%s" % (getattr(root, "__name__", type(root).__name__), name)
+        if type(value).__name__ == "module":
+            found.update(_module_callables(value, seen))
+        elif isinstance(value, type):
+            found[qualified] = value
+            for attr in sorted(vars(value)):
+                member = getattr(value, attr, None)
+                if attr.startswith("__") or not callable(member):
+                    continue
+                found["%s.%s" % (qualified, attr)] = member
+        elif callable(value):
+            found[qualified] = value
+    return found
+
+
+SURFACES = {
+    "tivorn": ModuleSurface("velmor.tivorn", _module_callables(tivorn)),
+    "polyra": ModuleSurface("velmor.polyra", _module_callables(polyra)),
+    "cast probe wrapper classes": ModuleSurface("velmor_cast_probe", _module_callables(cast_probe)),
+}
+
+# The converters the generated code calls, through the convert probe (value first, then a mode).
+CONVERTERS = {
+    "conv_bool": [()], "read_bool": [()], "check_long": [()], "read_vers_long": [()],
+    "conv_double": [()], "conv_float": [()], "read_double": [()], "conv_char": [()],
+    "strorpath_view": [()], "dt_to_offset": [()], "tuple_to_version": [()],
+    "conv_int": "width", "string_view": [("conv",), ("value",), ("read",)],
+    "bytes_view": [("conv",), ("read",)], "dt_to_ticks": [()], "td_to_ticks": [()],
+    "read_datetime": [("datetime",), ("date",), ("time",)],
+    "dec_to_words": [("conv",), ("read",), ("tuple",)], "uuid_to_guid": [("conv",), ("value",), ("read",)],
+    "to_ssize_t": [(), ("obj",), ("optional",)], "parbyref_int32": [()],
+}
+
+TARGETS = {
+    "list": _simple(probe_a.new_list, _items),
+    "collection": lambda rng: (lambda items, bias: (probe_a.new_collection(items, bias),
+                                                    "new_collection(%r, %d)" % (items, bias)))(
+        _items(rng), rng.choice([0, 0, 1, -1, 5])),
+    "list with a Python enumerator": make_py_enum_list,
+    "list from a Python iterator": lambda rng: (lambda items: (probe_a.list_from_iterator(iter(items)),
+                                                               "list_from_iterator(iter(%r))" % items))(_items(rng)),
+    "iterable": lambda rng: (probe_a.new_list([1, 2], probe_a.IterableWrapper), "new_list([1, 2], IterableWrapper)"),
+    "iterator": lambda rng: (lambda items: (iter(probe_a.new_list(items)), "iter(new_list(%r))" % items))(_items(rng)),
+    "disposable": lambda rng: (probe_a.new_object(probe_a.IDisposableWrapper), "new_object(IDisposableWrapper)"),
+    "probe object": lambda rng: (probe_a.new_object(), "new_object()"),
+    "array": _simple(probe_b.new_array, _items),
+    "int32 array": _simple(probe_b.new_int32_array, lambda rng: [1, 2, 3]),
+    "array list": _simple(probe_b.new_arraylist, _items),
+    "collection base": _simple(probe_b.new_colbase, _items),
+    "read-only collection base": _simple(probe_b.new_rocolbase, _items),
+    "memory stream": lambda rng: (lambda data, flags: (probe_b.new_stream(data, flags),
+                                                       "new_stream(%r, %d)" % (data[:20], flags)))(
+        rng.choice(DATA), rng.choice([0, 1, 2, 3, 4])),
+    "stream over a Python file": make_file_stream,
+    "BytesAsStream": make_bytes_as_stream,
+    "unbound wrapper": make_unbound,
+    "cast-probe object": lambda rng: (lambda kind: (_cast_object(kind), "make(%s)" % kind))(
+        rng.choice(["Demo.Circle", "Demo.Extent"])),
+    "version": lambda rng: (polyra.VERSION, "polyra.VERSION"),
+    "tivorn": lambda rng: (SURFACES["tivorn"], "velmor.tivorn"),
+    "polyra": lambda rng: (SURFACES["polyra"], "velmor.polyra"),
+    "cast probe wrapper classes": lambda rng: (SURFACES["cast probe wrapper classes"], "velmor_cast_probe"),
+    "converters": lambda rng: (convert_probe, "velmor_convert_probe"),
+    "oracle checks": lambda rng: (ORACLES, "oracle checks"),
+}
+TARGET_NAMES = sorted(TARGETS)
+# How often each family is picked (the others weigh 1).
+WEIGHTS = {"list": 4, "collection": 2, "list with a Python enumerator": 2, "array": 2, "array list": 2,
+           "collection base": 2, "memory stream": 3, "stream over a Python file": 4, "BytesAsStream": 4,
+           "tivorn": 3, "converters": 3, "unbound wrapper": 2}
+
+
+# ---------------------------------------------------------------------------------------------
+# Operations: (name, arity, slot the type must have or None, function(target, *args)).
+
+def _setitem(t, k, v):
+    t[k] = v
+
+
+def _delitem(t, k):
+    del t[k]
+
+
+def _iadd(t, v):
+    t += v
+    return t
+
+
+def _imul(t, v):
+    t *= v
+    return t
+
+
+def _with(t, error):
+    with t:
+        if isinstance(error, BaseException):
+            raise error
+
+
+def _drain(t, n):
+    it = iter(t)
+    return [next(it, None) for _ in range(n)]
+
+
+def _threaded_readline(t):
+    """Four threads reading lines of one stream; each line must come out exactly once."""
+    lines = []
+
+    def reader():
+        for _ in range(50):
+            try:
+                line = t.readline()
+            except Exception as error:  # noqa: BLE001 - judged below
+                finding = judge(error, "threaded readline")
+                if finding:
+                    CTX.findings.append(finding)
+                return
+            if not line:
+                return
+            lines.append(line)
+
+    threads = [threading.Thread(target=reader) for _ in range(4)]
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1e-6)  # switch threads inside the calls, not only between them
+    try:
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    return lines
+
+
+class WrongResult(Exception):
+    """An oracle check's mismatch: a result that a sound implementation cannot give."""
+
+
+def _expect(got, want, what):
+    if got != want:
+        raise WrongResult("%s: got %r, expected %r" % (what, got, want))
+
+
+def _check_python_list_enumerator():
+    items = [1, "a", None]
+    _expect(list(probe_a.new_py_enum_list(items, list(items))), items, "iterating over a Python list enumerator")
+
+
+def _check_slicing_file():
+    data = b"0123456789" * 30
+    _expect(probe_b.stream_over(SlicingFile(data)).read(), data, "reading through a file that slices its buffer")
+
+
+def _check_threaded_readline():
+    data = b"".join(b"line %03d\n" % i for i in range(120))
+    lines = _threaded_readline(probe_b.stream_over(File(data)))
+    _expect(sorted(lines), data.splitlines(True), "lines read by four threads")
+
+
+def _oracle(check):
+    """A check whose every exception is a wrong result: a sound implementation raises none."""
+    def run():
+        try:
+            check()
+        except WrongResult:
+            raise
+        except Exception as error:  # noqa: BLE001 - any exception is the finding
+            raise WrongResult("raised %s: %s" % (type(error).__name__, error))
+    return run
+
+
+# Checks with a known right answer, as the operations of the "oracle checks" target.
+ORACLES = {
+    "iterate a list over a Python list enumerator": _check_python_list_enumerator,
+    "read a stream over a file that slices its buffer": _check_slicing_file,
+    "readline from four threads": _check_threaded_readline,
+}
+
+
+SLOT_OPS = [
+    ("[k]", 1, "__getitem__", lambda t, k: t[k]),
+    ("[k] = v", 2, "__setitem__", _setitem),
+    ("del [k]", 1, "__delitem__", _delitem),
+    ("[a:b:c]", 3, "__getitem__", lambda t, a, b, c: t[a:b:c]),
+    ("[a:b] = v", 3, "__setitem__", lambda t, a, b, v: _setitem(t, slice(a, b), v)),
+    ("[::c] = v", 2, "__setitem__", lambda t, c, v: _setitem(t, slice(None, None, c), v)),
+    ("[:] = v", 1, "__setitem__", lambda t, v: _setitem(t, slice(None), v)),
+    ("del [a:b:c]", 3, "__delitem__", lambda t, a, b, c: _delitem(t, slice(a, b, c))),
+    ("len", 0, "__len__", len),
+    ("list(iter)", 0, "__iter__", lambda t: list(t)),
+    ("next x3", 0, "__iter__", lambda t: _drain(t, 3)),
+    ("next", 0, "__next__", next),
+    ("v in", 1, "__contains__", lambda t, v: v in t),
+    ("+ v", 1, "__add__", lambda t, v: t + v),
+    ("v +", 1, "__add__", lambda t, v: v + t),
+    ("+= v", 1, "__add__", _iadd),
+    ("* v", 1, "__mul__", lambda t, v: t * v),
+    ("v *", 1, "__mul__", lambda t, v: v * t),
+    ("*= v", 1, "__mul__", _imul),
+    ("== v", 1, None, lambda t, v: t == v),
+    ("!= v", 1, None, lambda t, v: t != v),
+    ("< v", 1, None, lambda t, v: t < v),
+    (">= v", 1, None, lambda t, v: t >= v),
+    ("hash", 0, None, hash),
+    ("repr", 0, None, repr),
+    ("str", 0, None, str),
+    ("bool", 0, None, bool),
+    ("with", 1, "__enter__", _with),
+    ("__exit__(a, b, c)", 3, "__exit__", lambda t, a, b, c: t.__exit__(a, b, c)),
+    ("__init__(a)", 1, "__init__", lambda t, a: t.__init__(a)),
+    ("__init__(a, b)", 2, "__init__", lambda t, a, b: t.__init__(a, b)),
+    ("threaded readline", 0, "readline", _threaded_readline),
+]
+
+# Operations that are data for later families: a name made of the target family and the
+# operation is looked up here before the generic choice.
+EXTRA_OPS = {}
+
+
+class Call:
+    """One call: what it runs on, what it runs, with which values; printable for reproduction."""
+
+    __slots__ = ("index", "family", "slot", "recipe", "op", "arg_names", "target", "run")
+
+    def describe(self):
+        return "#%d %s[%d] <%s> %s (%s)" % (self.index, self.family, self.slot, self.recipe, self.op,
+                                            ", ".join(self.arg_names))
+
+
+def ops_of(target):
+    """The operation names a target has: its public methods, then the slots its type fills."""
+    if isinstance(target, ModuleSurface):
+        return [("call " + name, None) for name in sorted(target.callables)]
+    if target is convert_probe:
+        return [("convert " + name, None) for name in sorted(CONVERTERS)]
+    if target is ORACLES:
+        return [("check " + name, None) for name in sorted(ORACLES)]
+    cls = type(target)
+    names = [("method " + n, None) for n in sorted(dir(cls)) if not n.startswith("__")
+             and callable(getattr(cls, n, None))]
+    return names + [(op[0], op) for op in SLOT_OPS if op[2] is None or getattr(cls, op[2], None) is not None]
+
+
+def pick_args(rng, n):
+    names = [rng.choice(HOSTILE_NAMES) for _ in range(n)]
+    return names
+
+
+class Driver:
+    crash_at = -1
+
+    def __init__(self, seed, calls, run_known, verbose, last_path):
+        self.rng = random.Random(seed)
+        self.seed = seed
+        self.calls = calls
+        self.run_known = run_known
+        self.verbose = verbose
+        self.pool = {}
+        self.stats = {"calls": 0, "raised": 0, "skipped_known": {}, "target_failures": 0, "pool_renewals": 0}
+        self.findings = []
+        self.unraisable = []
+        self.last = None
+        if last_path:
+            fd = os.open(last_path, os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o644)
+            os.ftruncate(fd, 4096)
+            self.last = mmap.mmap(fd, 4096)
+            os.close(fd)
+
+    def note(self, text):
+        if self.last is not None:
+            data = text.encode("utf-8", "backslashreplace")[:4095] + b"\0"
+            self.last[:len(data)] = data
+        if self.verbose:
+            sys.stdout.write(text + "\n")
+            sys.stdout.flush()
+
+    def target_for(self, family, slot):
+        key = (family, slot)
+        entry = self.pool.get(key)
+        if entry is None or self.rng.random() < 0.08:
+            seed = self.rng.getrandbits(32)
+            if entry is not None:
+                retire(entry[0])
+                self.stats["pool_renewals"] += 1
+            self.note("making %s[%d] from seed %d" % (family, slot, seed))
+            try:
+                entry = TARGETS[family](random.Random(seed))
+            except Exception as error:  # noqa: BLE001 - a maker failing is judged too
+                self.stats["target_failures"] += 1
+                finding = judge(error, "making %s" % family)
+                if finding:
+                    self.findings.append(finding)
+                self.pool.pop(key, None)
+                return None
+            self.pool[key] = entry
+        return entry
+
+    def step(self, index):
+        rng = self.rng
+        family = rng.choices(TARGET_NAMES, [WEIGHTS.get(n, 1) for n in TARGET_NAMES])[0]
+        slot = rng.randrange(2)
+        entry = self.target_for(family, slot)
+        # The rest of the choices come from a per-call generator, so that a target that could
+        # not be made leaves the main sequence as it would have been.
+        call_rng = random.Random(rng.getrandbits(64))
+        if entry is None:
+            return
+        target, recipe = entry
+        ops = ops_of(target)
+        op_name, op = call_rng.choice(ops)
+        call = Call()
+        call.index, call.family, call.slot, call.recipe, call.op = index, family, slot, recipe, op_name
+        call.target = target
+        if op is None and op_name.startswith("method "):
+            method = getattr(target, op_name[7:])
+            arg_names = pick_args(call_rng, call_rng.choice([0, 1, 1, 2, 3]))
+            run = lambda *args: method(*args)  # noqa: E731
+        elif op is None:
+            run, arg_names = self.callable_op(call_rng, target, op_name)
+        else:
+            arg_names = pick_args(call_rng, op[1])
+            fn = op[3]
+            run = lambda *args: fn(target, *args)  # noqa: E731
+        call.arg_names = arg_names
+        known = [key for key in known_defects(call) if key not in self.run_known and "all" not in self.run_known]
+        if known:
+            self.stats["skipped_known"][known[0]] = self.stats["skipped_known"].get(known[0], 0) + 1
+            return
+        description = call.describe()
+        self.note(description)
+        if 0 <= self.crash_at <= index:
+            os.abort()
+        try:
+            args = [HOSTILE[name]() for name in arg_names]
+        except Exception as error:  # noqa: BLE001 - making a value may itself reach our code
+            finding = judge(error, description + " [making the arguments]")
+            if finding:
+                self.findings.append(finding)
+            return
+        self.stats["calls"] += 1
+        CTX.target = target
+        CTX.findings = []
+        try:
+            result = run(*args)
+            del result
+        except RecursionError:
+            self.stats["raised"] += 1
+        except Exception as error:  # noqa: BLE001 - the outcome is judged, whatever it is
+            self.stats["raised"] += 1
+            finding = judge(error, description)
+            if finding:
+                self.findings.append(finding)
+        finally:
+            CTX.target = None
+        for finding in CTX.findings:
+            self.findings.append((finding[0], description + ": " + finding[1], finding[2]))
+        del args
+        self.bound_size(family, slot, target)
+
+    def bound_size(self, family, slot, target):
+        """Drops a target that grew past a few thousand items, so that copies stay cheap."""
+        if not hasattr(type(target), "__len__"):
+            return
+        try:
+            size = len(target)
+        except Exception:  # noqa: BLE001 - a target without a length, or a broken one
+            return
+        if size > 5000:
+            retire(target)
+            self.pool.pop((family, slot), None)
+
+    def callable_op(self, rng, target, op_name):
+        """A module-level or converter call: the callable and hostile arguments."""
+        if target is ORACLES:
+            return _oracle(ORACLES[op_name.split(" ", 1)[1]]), []
+        if target is convert_probe:
+            name = op_name.split(" ", 1)[1]
+            fn = getattr(convert_probe, name)
+            modes = CONVERTERS[name]
+            if modes == "width":
+                width = rng.choice(["8", "16", "32", "64", "u8", "u16", "u32", "u64"])
+                arg_names = pick_args(rng, 1)
+                return (lambda v: fn(int(width.lstrip("u")) if not width.startswith("u") else -int(width[1:]), v)), \
+                    ["width %s" % width] + arg_names
+            mode = rng.choice(modes)
+            arg_names = pick_args(rng, 1)
+            return (lambda v: fn(v, *mode)), arg_names + ["mode %r" % (mode,)]
+        fn = target.callables[op_name.split(" ", 1)[1]]
+        arg_names = pick_args(rng, rng.choice([0, 1, 2, 2, 2, 3]))
+        return (lambda *args: fn(*args)), arg_names
+
+    def run(self):
+        gc.collect()
+        ledger_start = ledger_probe.ledger()
+        refs_start = [sys.getrefcount(w) for w in WITNESSES]
+        previous_hook = getattr(sys, "unraisablehook", None)
+        if previous_hook is not None:
+            sys.unraisablehook = self.on_unraisable
+        try:
+            for index in range(self.calls):
+                self.step(index)
+        finally:
+            self.note("teardown")
+            while self.pool:
+                retire(self.pool.popitem()[1][0])
+            del CTX.escaped_views[:]
+            CTX.findings = []
+            for _ in range(3):
+                gc.collect()
+            if previous_hook is not None:
+                sys.unraisablehook = previous_hook
+        ledger_end = ledger_probe.ledger()
+        refs_end = [sys.getrefcount(w) for w in WITNESSES]
+        return {
+            "seed": self.seed, "budget": self.calls, "stats": self.stats,
+            "findings": [[kind, where, text[:300]] for kind, where, text in self.findings], "unraisable": self.unraisable[:20],
+            "ledger": {"start": ledger_start, "end": ledger_end},
+            "witness_refs": {"start": refs_start, "end": refs_end},
+        }
+
+    def on_unraisable(self, info):
+        error = info.exc_value
+        finding = judge(error, "unraisable in %r" % (info.object,)) if error is not None else None
+        if finding:
+            self.findings.append(finding)
+        if len(self.unraisable) < 100:
+            self.unraisable.append("%s: %s" % (type(error).__name__, error))
+
+
+def retire(target):
+    """Empties a target that is leaving the pool, so that a managed list holding itself or
+    Python values frees them with the wrapper."""
+    clear = getattr(target, "clear", None)
+    if clear is not None and type(target).__module__.startswith("velmor"):
+        try:
+            clear()
+        except Exception:  # noqa: BLE001 - a broken or unbound target stays as it is
+            pass
+
+
+# ---------------------------------------------------------------------------------------------
+# Known defects mended by work in progress elsewhere: calls that reach one are not made (and are
+# counted as skipped) until the mend lands. Each entry is one defect; deleting its line makes
+# the CI budget cover it again. VELMOR_FUZZ_KNOWN=all makes them all.
+
+def _op(call, *names):
+    return call.op in names
+
+
+def _args(call, *names):
+    return any(a in names for a in call.arg_names)
+
+
+LIST_FAMILIES = ("list", "collection", "list with a Python enumerator", "list from a Python iterator",
+                 "array", "int32 array", "array list", "collection base", "read-only collection base")
+SHRINKING = ("list shrunk by its item's __class__", "4 items shrunk by the first one's __class__",
+             "[ClassMutates()] * 3")
+BUFFER_MUTATORS = ("BufferMutates()", "BufferReinits()")
+
+KNOWN_DEFECTS = {
+    # extend, += and slice assignment read past a Python list that shrinks while converting
+    "shrinking-list": lambda c: _args(c, *SHRINKING) and (
+        _op(c, "method extend", "+= v", "[a:b] = v", "[::c] = v", "[:] = v", "+ v", "v +")),
+    # iterating a collection whose managed enumerator is a Python iterable, not an iterator
+    "python-enumerator": lambda c: _op(c, "check iterate a list over a Python list enumerator"),
+    # BytesAsStream write/readinto: a __buffer__ that closes or re-initialises the stream
+    "buffer-closes-stream": lambda c: HAS_BUFFER_PROTOCOL and _args(c, *BUFFER_MUTATORS),
+    # a Python file keeping the view lent to its readinto, and the lent buffer's slicing
+    "escaped-view": lambda c: c.family == "stream over a Python file" and "EscapingFile" in c.recipe,
+    "lent-buffer-slicing": lambda c: _op(c, "check read a stream over a file that slices its buffer"),
+    # several threads calling readline on one stream over a Python file
+    "threaded-readline": lambda c: _op(c, "threaded readline", "check readline from four threads"),
+    # a casting function given an object whose __str__ raises
+    "cast-str-message": lambda c: c.family == "tivorn" and _args(c, "StrRaises()"),
+    # decimal digits mutated by __index__ while the mantissa is read
+    "decimal-digits": lambda c: _args(c, "decimal shape, digits shrunk by __index__"),
+    # a value-type handle stored in a stand-in list
+    "value-type-in-list": lambda c: c.family in LIST_FAMILIES and _args(c, "cast-probe Extent (value type)"),
+}
+
+
+def known_defects(call):
+    return [key for key, matches in KNOWN_DEFECTS.items() if matches(call)]
+
+
+def main():
+    import faulthandler
+    faulthandler.enable()
+    crash_at = os.environ.get("VELMOR_FUZZ_SELFTEST_CRASH_AT")
+    if crash_at:  # the harness's own test: a crash at a known call
+        Driver.crash_at = int(crash_at)
+    seed = int(os.environ.get("VELMOR_FUZZ_SEED", "1"))
+    calls = int(os.environ.get("VELMOR_FUZZ_CALLS", "20000"))
+    driver = Driver(seed, calls, os.environ.get("VELMOR_FUZZ_KNOWN", "").split(","),
+                    os.environ.get("VELMOR_FUZZ_VERBOSE") == "1", os.environ.get("VELMOR_FUZZ_LAST"))
+    summary = driver.run()
+    sys.stdout.write("FUZZ " + json.dumps(summary) + "\n")
+    sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,113 @@
+"""The random-call fuzz driver (tests/fuzz_driver.py) run in a child interpreter.
+
+CI runs a small budget (20000 calls, 5000 under the sanitizer pass); a large run is the same
+test with a larger budget and any seed:
+
+    VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 ./run test -k test_fuzz
+    VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 VELMOR_SANITIZE_PASS=0 ./run test -k test_fuzz
+
+VELMOR_FUZZ_KNOWN=all (or a comma-separated list of keys of the driver's KNOWN_DEFECTS) also
+makes the calls that reach defects still being mended. A crash is reported with the call the
+child was making and with the first budget that crashes (found by replaying shorter runs of the
+same seed), which replays the crash: VELMOR_FUZZ_SEED=S VELMOR_FUZZ_CALLS=N.
+"""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+import tempfile
+
+from isolated import clean_environment
+
+HERE = pathlib.Path(__file__).resolve().parent
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+CI_CALLS = 5000 if UNDER_SANITIZER else 20000
+
+
+def _environment(**controls):
+    env = clean_environment(**controls)
+    env["PYTHONPATH"] = os.pathsep.join([str(HERE), env["PYTHONPATH"]])
+    if UNDER_SANITIZER:
+        # Huge requests end in MemoryError, as on the normal build (which caps its address space).
+        env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1:max_allocation_size_mb=3072"
+    return env
+
+
+def run_driver(calls, seed, timeout=None, **controls):
+    """(return code, summary or None, the call being made when it ended, stderr)."""
+    fd, last = tempfile.mkstemp(prefix="velmor-fuzz-")
+    os.close(fd)
+    controls.update(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_LAST=last)
+    controls.setdefault("VELMOR_FUZZ_KNOWN", os.environ.get("VELMOR_FUZZ_KNOWN"))
+    timeout = timeout or 120 + calls // (100 if UNDER_SANITIZER else 400)
+    try:
+        done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], env=_environment(**controls),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                              timeout=timeout)
+        code, out, err = done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired as expired:
+        code, out, err = "timeout", expired.stdout or "", expired.stderr or ""
+        out, err = [t.decode("utf-8", "replace") if isinstance(t, bytes) else t for t in (out, err)]
+    with open(last, "rb") as f:
+        current = f.read().split(b"\0", 1)[0].decode("utf-8", "replace")
+    os.unlink(last)
+    lines = [line for line in out.splitlines() if line.startswith("FUZZ ")]
+    return code, json.loads(lines[-1][5:]) if lines else None, current, err
+
+
+def first_crashing_budget(calls, seed, **controls):
+    """The smallest budget of the seed that still ends without a summary, and its last call."""
+    low, high, last = 0, calls, None
+    while high - low > 1:
+        middle = (low + high) // 2
+        _, summary, current, _ = run_driver(middle, seed, **controls)
+        if summary is None:
+            high, last = middle, current
+        else:
+            low = middle
+    return high, last
+
+
+def failure_report(calls, seed, code, current, err, **controls):
+    budget, call = first_crashing_budget(calls, seed, **controls)
+    return ("the driver ended with %s during: %s\nfirst crashing budget: VELMOR_FUZZ_SEED=%d VELMOR_FUZZ_CALLS=%d "
+            "(its last call: %s)\n%s" % (code, current, seed, budget, call, err[-6000:]))
+
+
+def test_random_calls_meet_the_outcome_rules():
+    calls = int(os.environ.get("VELMOR_FUZZ_CALLS", CI_CALLS))
+    seed = int(os.environ.get("VELMOR_FUZZ_SEED", "1"))
+    code, summary, current, err = run_driver(calls, seed)
+    assert summary is not None, failure_report(calls, seed, code, current, err)
+    assert code == 0, err[-4000:]
+    sys.stdout.write("fuzz: %s\n" % json.dumps(summary["stats"]))
+    assert not summary["findings"], "\n".join(" | ".join(f) for f in summary["findings"][:40])
+    start, end = summary["ledger"]["start"], summary["ledger"]["end"]
+    assert end["live"] == start["live"] and end["double_frees"] == end["stale_uses"] == 0, summary["ledger"]
+    assert summary["witness_refs"]["end"] == summary["witness_refs"]["start"], summary["witness_refs"]
+    assert summary["stats"]["calls"] > calls // 2  # the calls were made, not skipped
+
+
+def _calls_made(calls, seed):
+    done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], universal_newlines=True,
+                          env=_environment(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_VERBOSE=1),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    assert done.returncode == 0, done.stderr[-4000:]
+    return [line for line in done.stdout.splitlines() if line.startswith("#")]
+
+
+def test_a_seed_replays_the_same_calls():
+    first = _calls_made(400, 11)
+    assert len(first) > 200
+    assert _calls_made(400, 11) == first
+    assert _calls_made(400, 12) != first
+
+
+def test_a_crash_is_reported_with_the_call_that_made_it():
+    code, summary, current, err = run_driver(300, 3, VELMOR_FUZZ_SELFTEST_CRASH_AT=150)
+    assert summary is None and code != 0
+    assert current.startswith("#")
+    budget, call = first_crashing_budget(300, 3, VELMOR_FUZZ_SELFTEST_CRASH_AT=150)
+    index = int(call.split()[0][1:])
+    assert index >= 150 and budget == index + 1, (budget, call)
