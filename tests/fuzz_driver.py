@@ -610,6 +610,8 @@ HOSTILE = {
     "unbound _IListWrapper": lambda: INTEROP._IListWrapper.__new__(INTEROP._IListWrapper),
     "_IListWrapper class": lambda: INTEROP._IListWrapper,
     "cast-probe Shape class": lambda: cast_probe.Shape,
+    "enumeration member": lambda: make_enum_member(random.Random(5))[0],
+    "enumeration class": lambda: ENUMERATIONS[0],
     "Forged()": Forged,
     "Forged class": lambda: Forged,
     "BytesAsStream": lambda: tivorn.BytesAsStream(bytearray(b"abc"), "w"),
@@ -739,6 +741,16 @@ CONVERTERS = {
     "to_ssize_t": [(), ("obj",), ("optional",)], "parbyref_int32": [()],
 }
 
+ENUMERATIONS = sorted((c for c in SURFACES["polyra"].callables.values()
+                       if isinstance(c, type) and getattr(c, "__members__", None)), key=lambda c: c.__qualname__)
+
+
+def make_enum_member(rng):
+    cls = rng.choice(ENUMERATIONS)
+    name = rng.choice(sorted(cls.__members__))
+    return cls.__members__[name], "%s.%s" % (cls.__qualname__, name)
+
+
 TARGETS = {
     "list": _simple(probe_a.new_list, _items),
     "collection": lambda rng: (lambda items, bias: (probe_a.new_collection(items, bias),
@@ -770,6 +782,7 @@ TARGETS = {
     "cast probe wrapper classes": lambda rng: (SURFACES["cast probe wrapper classes"], "velmor_cast_probe"),
     "converters": lambda rng: (convert_probe, "velmor_convert_probe"),
     "oracle checks": lambda rng: (ORACLES, "oracle checks"),
+    "enumeration member": make_enum_member,
 }
 TARGET_NAMES = sorted(TARGETS)
 # How often each family is picked (the others weigh 1).
@@ -1178,10 +1191,6 @@ KNOWN_DEFECTS = {
     "lent-buffer-slicing": lambda c: _op(c, "check read a stream over a file that slices its buffer"),
     # several threads calling readline on one stream over a Python file
     "threaded-readline": lambda c: _op(c, "threaded readline", "check readline from four threads"),
-    # a casting function given an object whose __str__ raises
-    "cast-str-message": lambda c: c.family == "tivorn" and _args(c, "StrRaises()"),
-    # decimal digits mutated by __index__ while the mantissa is read
-    "decimal-digits": lambda c: _args(c, "decimal shape, digits shrunk by __index__"),
     # a value-type handle stored in a stand-in list
     "value-type-in-list": lambda c: c.family in LIST_FAMILIES and _args(c, "cast-probe Extent (value type)"),
 }
