@@ -188,7 +188,7 @@ class Meddling(str):
 
 
 def meddling(how):
-    item = Meddling("velmor-meddling")
+    item = Meddling("velmor-meddling" * 100)  # beyond the small-object allocator, so a sanitizer sees it
     item.how = how
     item.home = [item]
     return item.home
@@ -213,7 +213,7 @@ def test_typed_get_item_while_the_conversion_empties_the_list():
     class Leaving(int, metaclass=Clearing):
         pass
 
-    Leaving.home = items = [Leaving(7)]
+    Leaving.home = items = [Leaving(2**6000)]  # big enough for the sanitizer to see it freed
     rc, value, error = probe.pylist_get_item("1C150A13", items, 0)
     assert (rc, value, items) == (-1, None, [])  # no enumeration member; the item outlived the test
     check_error(error, TypeError, "integer argument expected, got 'Leaving'")

@@ -83,8 +83,10 @@ class Replacing(os.PathLike):
 
 
 def test_a_ref_parameter_holds_its_item_for_the_call():
-    expected = "velmor-" + "\u00e9" * 40
-    home = ["".join(["velmor-", "\u00e9" * 40])]  # its own storage, held by the list alone
+    expected = "velmor-" + "\u00e9" * 1000
+    # Its own storage, held by the list alone, and beyond the small-object allocator so that a
+    # sanitizer sees it freed.
+    home = ["".join(["velmor-", "\u00e9" * 1000])]
     # The view read after the parse is the item's, though the list no longer holds it.
     assert probe.parse_pair("ref_str", "path", home, Replacing(home)) == expected
     assert home == ["replaced"]
