@@ -39,7 +39,7 @@ N = 1000
 py = list(range(N))
 managed = probe.new_list(py)
 
-def per_item(fn, rounds=20):
+def per_item(fn, rounds=200):
     best = float("inf")
     for _ in range(rounds):
         start = time.perf_counter()
@@ -123,6 +123,24 @@ def run(code, *args, floor=False):
     return done.stdout.strip().splitlines()[-1]
 
 
+def best_of(code, figures, rounds=7):
+    """The real and the floor figures of `code`, each the best of `rounds` processes run in turn:
+    a process's speed varies by up to half from one start to the next (where its memory lands),
+    and a change of the machine's load between the two runs must not tilt the comparison."""
+    real = floor = None
+    for _ in range(rounds):
+        got = [figures(json.loads(run(code, floor=f))) for f in (False, True)]
+        real = got[0] if real is None else pick_min(real, got[0])
+        floor = got[1] if floor is None else pick_min(floor, got[1])
+    return real, floor
+
+
+def pick_min(a, b):
+    if isinstance(a, list):
+        return [pick_min(x, y) for x, y in zip(a, b)]
+    return min(a, b)
+
+
 def row(what, ours, floor, theirs, unit="s"):
     scale, unit_text = (1e9, "ns") if unit == "ns" else (1e3, "ms")
     ratio = ours / theirs if theirs else float("inf")
@@ -140,12 +158,10 @@ def main():
                for name in ("velmor.tivorn", "velmor.polyra", "decimal")}
     row("import velmor.tivorn (vs import decimal)", imports["velmor.tivorn"], None, imports["decimal"])
     row("import velmor.polyra (vs import decimal)", imports["velmor.polyra"], None, imports["decimal"])
-    items = json.loads(run(LIST_ITEMS))
-    floor = json.loads(run(LIST_ITEMS, floor=True))
-    row("managed list item read (vs list)", items["read"][0], floor["read"][0], items["read"][1], "ns")
-    row("managed list item write (vs list)", items["write"][0], floor["write"][0], items["write"][1], "ns")
-    managed, python = json.loads(run(LIST_PASS))
-    floor, _ = json.loads(run(LIST_PASS, floor=True))
+    items, floor = best_of(LIST_ITEMS, lambda got: [got["read"], got["write"]])
+    row("managed list item read (vs list)", items[0][0], floor[0][0], items[0][1], "ns")
+    row("managed list item write (vs list)", items[1][0], floor[1][0], items[1][1], "ns")
+    (managed, python), (floor, _) = best_of(LIST_PASS, lambda got: got)
     row("1,000,000-item list to the managed side (vs +=)", managed, floor, python)
     stream = json.loads(run(STREAM_READ))
     row("100 MB read() through _StreamWrapper (vs BytesIO)", stream["read"][0], None, stream["read"][1])

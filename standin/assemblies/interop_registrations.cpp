@@ -4,9 +4,10 @@
 
 namespace standin {
 
+const StandinServices* g_services_in_use = nullptr;
+
 namespace {
 
-const StandinServices* g_services = nullptr;
 
 std::u16string utf8_to_utf16(const std::string& text)
 {
@@ -46,14 +47,9 @@ InteropRegistrations& registrations()
     return state;
 }
 
-const StandinServices& services()
-{
-    return *g_services;
-}
-
 void set_services(const StandinServices* services)
 {
-    g_services = services;
+    g_services_in_use = services;
 }
 
 const char* assembly_name()

@@ -33,7 +33,12 @@ struct InteropRegistrations {
 };
 
 InteropRegistrations& registrations();
-const StandinServices& services();
+// The runtime's services, handed over at registration (inline: every entry asks).
+extern const StandinServices* g_services_in_use;
+inline const StandinServices& services()
+{
+    return *g_services_in_use;
+}
 void set_services(const StandinServices* services);
 const char* assembly_name();
 

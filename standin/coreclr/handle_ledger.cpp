@@ -60,7 +60,7 @@ HandleLedger& HandleLedger::instance()
     return *ledger;
 }
 
-HandleLedger::Slot* HandleLedger::live_slot(void* handle, uint64_t& state) const
+inline __attribute__((always_inline)) HandleLedger::Slot* HandleLedger::live_slot(void* handle, uint64_t& state) const
 {
     const uint64_t value = reinterpret_cast<uintptr_t>(handle);
     if ((value & kTagMask) != kTag || (value & kClearBits) != 0)
@@ -86,8 +86,11 @@ void* HandleLedger::issue_locked(uint32_t record)
         if (index == kNone)
             return nullptr;
     }
-    records_.at(record)->tickets++;
-    slots_.at(index)->state.store(slot_state(true, generation, record), std::memory_order_release);
+    Record& r = *records_.at(record);
+    r.tickets++;
+    Slot& s = *slots_.at(index);
+    s.object.store(r.object, std::memory_order_relaxed);
+    s.state.store(slot_state(true, generation, record), std::memory_order_release);
     issued_++;
     live_++;
     return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) |
@@ -106,12 +109,12 @@ void* HandleLedger::issue(void* object, void (*release)(void*))
             return nullptr;
     }
     Record& r = *records_.at(record);
-    r.object.store(object, std::memory_order_relaxed);
+    r.object = object;
     r.release = release;
     r.tickets = 0;
     void* ticket = issue_locked(record);
     if (!ticket) {  // no slot: the record goes back
-        r.object.store(nullptr, std::memory_order_relaxed);
+        r.object = nullptr;
         r.next_free = free_record_;
         free_record_ = record;
     }
@@ -131,14 +134,15 @@ void* HandleLedger::share(void* handle)
 
 void* HandleLedger::target(void* handle)
 {
-    // No lock: the slot's state word says whether the ticket is live and names its record,
-    // whose object stays put while the ticket is live.
+    // No lock: the slot's state word says whether the ticket is live, and its object stays put
+    // while it is.
     uint64_t state = 0;
-    if (!live_slot(handle, state)) {
+    Slot* slot = live_slot(handle, state);
+    if (!slot) {
         stale_uses_.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    return records_.at(index_of(state))->object.load(std::memory_order_relaxed);
+    return slot->object.load(std::memory_order_relaxed);
 }
 
 int HandleLedger::free(void* handle)
@@ -157,13 +161,14 @@ int HandleLedger::free(void* handle)
         const uint32_t record = index_of(state);
         Record& r = *records_.at(record);
         if (--r.tickets == 0) {
-            object = r.object.load(std::memory_order_relaxed);
+            object = r.object;
             release = r.release;
-            r.object.store(nullptr, std::memory_order_relaxed);
+            r.object = nullptr;
             r.release = nullptr;
             r.next_free = free_record_;
             free_record_ = record;
         }
+        slot->object.store(nullptr, std::memory_order_relaxed);
         const uint32_t generation = generation_of(state) + 1;
         if (generation < kGenerationLimit) {
             slot->state.store(slot_state(false, generation, free_slot_), std::memory_order_release);

@@ -33,13 +33,15 @@ private:
     static constexpr uint32_t kNone = UINT32_MAX;
 
     // A slot's state: live bit, generation and record index (the next free slot when not live),
-    // in one word so that a reader without the lock sees a consistent pair.
+    // in one word so that a reader without the lock sees a consistent pair; beside it the
+    // record's object, so that reading a ticket touches one cache line.
     struct Slot {
         std::atomic<uint64_t> state{0};
+        std::atomic<void*> object{nullptr};
     };
     // One shared object: what releases it, and how many live tickets name it.
     struct Record {
-        std::atomic<void*> object{nullptr};
+        void* object = nullptr;
         void (*release)(void*) = nullptr;
         uint32_t tickets = 0;
         uint32_t next_free = kNone;
