@@ -16,6 +16,8 @@ public:
     const char* const* entry_names() const { return entry_names_; }
     // The interop assembly the host bound in (not owned), null before binding.
     const char* assembly_name() const { return assembly_; }
+    // A slot by index, for code that serves hosts of any size.
+    void* slot_at(size_t which) const { return slot_array_[which]; }
 
 protected:
     HostRecordBase(const char* managed_type, const char* const* entry_names, size_t entry_count,
@@ -28,6 +30,8 @@ protected:
     // Binds the entries (in `bind_order_` when given, else in slot order) in `assembly`; a
     // null assembly, or a runtime host not started, fails at the first entry as not started.
     bool bind_slots(const char* assembly, void** slots);
+
+    void* const* slot_array_ = nullptr;
 
 private:
     const char* managed_type_;
@@ -47,6 +51,7 @@ public:
                const unsigned char* bind_order = nullptr)
         : HostRecordBase(managed_type, entry_names, N, bind_order)
     {
+        slot_array_ = slots_;
     }
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;

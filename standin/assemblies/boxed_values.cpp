@@ -167,6 +167,14 @@ Boxed Boxed::of_int(int64_t v)
     return b;
 }
 
+Boxed Boxed::of_double(double v)
+{
+    Boxed b;
+    b.kind_ = Float;
+    b.float_ = v;
+    return b;
+}
+
 Boxed::Boxed(const Boxed& other)
 {
     if (other.kind_ == Text) {

@@ -24,6 +24,7 @@ public:
 
     Boxed() = default;
     static Boxed of_int(int64_t v);
+    static Boxed of_double(double v);
     Boxed(const Boxed& other);
     Boxed& operator=(const Boxed& other);
     // A move takes the text and the Python reference over: no copy, no reference traffic.
@@ -46,6 +47,9 @@ public:
     PyObjectOpaque* to_python() const;
 
     Kind kind() const { return kind_; }
+    // The number of an Int, Bool or Float value (0 for any other kind).
+    int64_t as_int() const { return kind_ == Int || kind_ == Bool ? int_ : kind_ == Float ? static_cast<int64_t>(float_) : 0; }
+    double as_double() const { return kind_ == Float ? float_ : kind_ == Int || kind_ == Bool ? static_cast<double>(int_) : 0.0; }
     bool equals(const Boxed& other) const;
     // Sort order of comparable values; throws InvalidOperationException for mixed kinds.
     bool less(const Boxed& other) const;

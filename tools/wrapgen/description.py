@@ -23,6 +23,7 @@ class Record:
     def __init__(self, kind, name, path, line):
         self.kind, self.name, self.path, self.line = kind, name, path, line
         self.fields = {}        # key -> (value, line)
+        self.repeated = []      # (key, value, line) of the member lines, in order
 
     def where(self, line=None):
         return "%s:%d: %s '%s'" % (self.path, line or self.line, self.kind, self.name)
@@ -102,10 +103,19 @@ SCHEMA = {
         "members": (True, _members),
     },
     "module": {"types": (True, _names)},
+    "class": {
+        "hash": (True, _hash),
+        "base": (False, _word),
+        "converters": (True, _converters),
+        "disposable": (False, _flag),
+    },
 }
 
+# Member lines of a class: one per constructor, method, property and static, in managed order.
+REPEATABLE = ("ctor", "method", "property", "static")
+
 # Kinds that describe a wrapper type (as opposed to namespaces and the registration list).
-TYPE_KINDS = ("enum",)
+TYPE_KINDS = ("enum", "class")
 
 
 def _parse_file(path):
@@ -132,8 +142,14 @@ def _parse_file(path):
                 raise DescriptionError("%s:%d: field outside a record" % (path, number))
             elif indent == 2:
                 key, _, value = stripped.partition(" ")
-                if key not in SCHEMA[current.kind]:
+                if key in REPEATABLE and current.kind == "class":
+                    pass
+                elif key not in SCHEMA[current.kind]:
                     current.fail("unknown key %r" % key, number)
+                if key in REPEATABLE:
+                    current.repeated.append((key, value.strip(), number))
+                    last_key = None
+                    continue
                 if key in current.fields:
                     current.fail("key %r given twice" % key, number)
                 current.fields[key] = (value.strip(), number)
@@ -179,7 +195,7 @@ class TypeDescription:
 
     def depends(self):
         """(module, name) of the types that must be registered before this one."""
-        return ()
+        return (self.base_key,) if getattr(self, "base_key", None) else ()
 
 
 class Description:
@@ -257,8 +273,53 @@ def load(root):
             t.record.fail("not in the registration list")
     for module, names in desc.modules:
         desc.undescribed.extend((module, n) for n in names if (module, n) not in desc.types)
+    _resolve_members(desc, listed)
     desc.registration = _merge(desc)
     return desc
+
+
+def _find(desc, listed, module, name):
+    """The (module, name) key a type name in `module` refers to, and whether it is described.
+    A dotted name ("entities.Mesh") names its module; a bare one is looked up in the module itself,
+    then in the root, then anywhere it is unique."""
+    known = set(desc.types) | set(listed)
+    if "." in name:
+        mod, _, short = name.rpartition(".")
+        near = [(mod, short)]
+    else:
+        near = [(module, name)] + ([("", name)] if module else [])
+    for key in near:
+        if key in known:
+            return key, key in desc.types
+    if "." not in name:
+        far = sorted(k for k in known if k[1] == name)
+        if len(far) == 1:
+            return far[0], far[0] in desc.types
+    return None, False
+
+
+def _resolve_members(desc, listed):
+    import members
+    for key, t in sorted(desc.types.items()):
+        if t.kind != "class":
+            continue
+        r = t.record
+        base = t.get("base")
+        t.base_key = None
+        if base:
+            found, described = _find(desc, listed, key[0], base)
+            if found is None or not described or desc.types[found].kind != "class":
+                r.fail("base %r is no described class" % base, r.fields["base"][1])
+            t.base_key = found
+
+        def resolve(name, line, module=key[0], record=r):
+            found, described = _find(desc, listed, module, name)
+            if found is None:
+                record.fail("type %r is neither described nor registered" % name, line)
+            if not described:
+                return None, "%s is not described yet" % name
+            return desc.types[found], None
+        t.members = members.parse(r, resolve)
 
 
 def _merge(desc):

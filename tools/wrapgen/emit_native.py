@@ -6,6 +6,7 @@ What an enumeration needs beyond its data is the glue that gives the shared patt
 
 import os
 
+import emit_class
 import hosts
 import naming
 
@@ -117,7 +118,8 @@ def _declarations(t):
     """What other generated files and the registration list see of one type."""
     stem = "%s_%s" % (t.get("hash"), t.name)
     value = "uint8_t" if t.get("width", "int32") == "uint8" else "int32_t"
-    lines = ["extern PyObject* wrpPy_tyds_%s;" % stem, "PyObject* wrpPy_eypi_%s();" % stem]
+    lines = ["extern PyObject* wrpPy_tyds_%s;" % stem, "PyObject* wrpPy_eypi_%s();" % stem,
+             "extern const PyShEnumInfo wrpPy_info_%s;" % stem]
     if "in" in t.get("converters"):
         lines.append("int wrpPy_conv_py_to_clr_%s(PyObject* obj, %s* out);" % (stem, value))
     if "out" in t.get("converters"):
@@ -139,18 +141,25 @@ def files(desc):
     for module in sorted(by_module):
         types = by_module[module]
         sources = {_source_of(t, api_root) for t in types}
-        body = [header(sources), '#include "generated_types.h"', '#include "enum_pattern.h"', "",
-                'extern "C" {', ""]
+        body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
         for t in types:
-            body.append(enum_code(t))
-            decls.extend(_declarations(t))
+            if t.kind == "enum":
+                body.append(enum_code(t))
+                decls.extend(_declarations(t))
+            else:
+                body.append(emit_class.class_code(t, desc))
+                decls.extend(emit_class.declarations(t))
         body.append('}  // extern "C"')
         out[namespace_file(module)] = "\n".join(body) + "\n"
     all_sources = {_source_of(t, api_root) for t in desc.types.values()}
     out["generated_types.h"] = "\n".join([
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
-        "#include <Python.h>", "", "#include <cstdint>", "", 'extern "C" {'] + decls +
+        "#include <Python.h>", "", "#include <cstdint>", "",
+        '#include "class_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
+        '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
+        '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"', "",
+        'extern "C" {'] + decls +
         ['}  // extern "C"', ""])
     reg = [header(all_sources | {"polyra/api/registration.api"}).rstrip("\n"),
            '#include "generated_types.h"', '#include "submodules.h"', '#include "type_list.h"', "",
@@ -158,6 +167,10 @@ def files(desc):
     for module, name in desc.registration:
         t = desc.types[(module, name)]
         stem = "%s_%s" % (t.get("hash"), t.name)
+        if t.kind == "class":
+            installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
+            reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
+                       "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
         if t.kind == "enum":
             reg.append("    {PyShRegKind::Enumeration, %s, nullptr, nullptr, nullptr, wrpPy_eypi_%s, \"%s.%s\", "
                        "nullptr, &wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem,

@@ -44,7 +44,90 @@ def _enum_adapters(t, registrations):
     return "\n".join(out) + "\n"
 
 
+STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
+                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const void*"}
+
+
+def _st(native):
+    return STANDIN_TYPES.get(native, native)
+
+
+def _failure(result):
+    if result == "void":
+        return None
+    return "static_cast<%s>(0)" % _st(result) if "*" in result else "%s(0)" % result
+
+
+def _class_adapters(t, registrations):
+    host = hosts.host_of(t)
+    s = "%s_%s" % (t.get("hash"), t.name)
+    info = "standin_class_" + s
+    base = ("&standin_class_%s_%s" % (t.base_key and (desc_types[t.base_key].get("hash")), desc_types[t.base_key].name)
+            if t.base_key else "nullptr")
+    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s"};' % (info, managed_name(t), base, host.managed_type)]
+    props = {p.python_name for p in t.members.properties}
+    for entry in host.entries:
+        name = "wrp_%s_%s" % (s, entry.name)
+        params = ", ".join("%s a%d" % (_st(a), i) for i, a in enumerate(entry.args))
+        out.append("%s %s(%s)" % (_st(entry.result), name, params))
+        out.append("{")
+        role = entry.role
+        if role == "ctor":
+            stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
+            if stored:
+                items = ", ".join('{"%s", %s(a%d)}' % (p.keyword, "standin::Stored::of_handle" if
+                                                      p.type.native_arg() == "void*" else "standin::Stored::of", i)
+                                  for i, p in stored)
+                out.append("    standin::NamedValue args[] = {%s};" % items)
+                out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
+            else:
+                out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
+        elif role == "get":
+            key = entry.member.python_name
+            r = entry.result
+            if r in ("PyObject*",):
+                out.append('    return standin::class_get_object(%s, "%s", a0, "%s");' % (info, entry.name, key))
+            elif r == "void*":
+                out.append('    return standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
+            elif r in ("float", "double"):
+                out.append('    return static_cast<%s>(standin::class_get_double(%s, "%s", a0, "%s"));'
+                           % (r, info, entry.name, key))
+            elif r == "bool":
+                out.append('    return standin::class_get_int(%s, "%s", a0, "%s") != 0;' % (info, entry.name, key))
+            else:
+                out.append('    return static_cast<%s>(standin::class_get_int(%s, "%s", a0, "%s"));'
+                           % (r, info, entry.name, key))
+        elif role == "set":
+            key = entry.member.python_name
+            make = "standin::Stored::of_handle" if entry.args[1] == "void*" else "standin::Stored::of"
+            out.append('    standin::class_set(%s, "%s", a0, "%s", %s(a1));' % (info, entry.name, key, make))
+        elif role == "type_op":
+            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
+                  "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
+                  "btp_IsAssignable": "class_is_assignable"}[entry.name]
+            args = ", ".join("a%d" % i for i in range(len(entry.args)))
+            out.append("    return standin::%s(%s, %s);" % (op, info, args))
+        else:
+            for i in range(len(entry.args)):
+                out.append("    (void)a%d;" % i)
+            fail = _failure(entry.result)
+            if fail is None:
+                out.append('    standin::managed_entry_void(%s.wrapper_type, "%s", "", [&]() { standin::not_supported(%s, "%s"); });'
+                           % (info, entry.name, info, entry.name))
+            else:
+                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", %s, [&]() -> %s { standin::not_supported(%s, "%s"); });'
+                           % (info, entry.name, fail, _st(entry.result), info, entry.name))
+        out.append("}")
+        registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry.name, name))
+    return "\n".join(out) + "\n"
+
+
+desc_types = {}
+
+
 def files(desc):
+    desc_types.clear()
+    desc_types.update(desc.types)
     by_module = {}
     for key in desc.registration:
         by_module.setdefault(key[0], []).append(desc.types[key])
@@ -54,11 +137,16 @@ def files(desc):
         types = by_module[module]
         registrations = []
         body = [emit_native.header({emit_native._source_of(t, desc.root) for t in types}),
-                "#include <vector>", "", '#include "enum_entries.h"', '#include "standin_abi.h"', "",
-                "namespace {", ""]
+                "#include <vector>", "", '#include "class_entries.h"', '#include "enum_entries.h"',
+                '#include "generated_classes.h"', '#include "standin_abi.h"', "", "namespace {", ""]
         for t in types:
-            body.append(_enum_adapters(t, registrations))
+            if t.kind == "enum":
+                body.append(_enum_adapters(t, registrations))
         body.append("}  // namespace")
+        body.append("")
+        for t in types:
+            if t.kind == "class":
+                body.append(_class_adapters(t, registrations))
         body.append("")
         adder = "add_%s_entries" % emit_native.namespace_file(module)[: -len(".cpp")]
         adders.append(adder)
@@ -78,4 +166,9 @@ def files(desc):
     reg += ["    %s(table);" % a for a in adders]
     reg += ["}", ""]
     out["standin/generated_entries.cpp"] = "\n".join(reg)
+    classes = [desc.types[k] for k in desc.registration if desc.types[k].kind == "class"]
+    decl = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
+            '#include "class_entries.h"', ""]
+    decl += ["extern const standin::ClassInfo standin_class_%s_%s;" % (t.get("hash"), t.name) for t in classes]
+    out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
     return out

@@ -42,11 +42,62 @@ def _enum_entries(value):
     return [Entry(n, *signatures[n[len("btp_"):]]) for n in names]
 
 
+class ClassEntry(Entry):
+    """An entry of a class host, with the member it serves."""
+
+    def __init__(self, name, result, args, member=None, overload=None, role=None):
+        Entry.__init__(self, name, result, args)
+        self.member, self.overload, self.role = member, overload, role
+
+
+def _class_entries(t):
+    m = t.members
+    entries = []
+    for o in m.ctors:
+        entries.append(ClassEntry(naming.ctor_entry(o.index, t.name), "void*",
+                                  [p.type.native_arg() for p in o.params], None, o, "ctor"))
+    ordered = [x for x in m.methods if len(x.overloads) >= 2] + [x for x in m.methods if len(x.overloads) < 2]
+    for method in ordered:
+        for o in method.overloads:
+            args = ([] if o.static else ["void*"]) + [p.type.native_arg() for p in o.params]
+            result = o.result.native_result() if o.result else "void"
+            entries.append(ClassEntry(naming.call_entry(o.index, method.name), result, args, method, o, "call"))
+    for prop in m.properties:
+        entries.append(ClassEntry("get_" + prop.name, prop.type.native_result(), ["void*"], prop, None, "get"))
+        if prop.settable:
+            entries.append(ClassEntry("set_" + prop.name, "void", ["void*", prop.type.native_arg()], prop,
+                                      None, "set"))
+    for st in m.statics:
+        entries.append(ClassEntry("getsa_" + st.name, st.type.native_result(), [], st, None, "static"))
+    ops = {
+        "TypeOf": ("int32_t", ["void**"]),
+        "CastTo": ("int32_t", ["VariantArg*", "void**"]),
+        "ReInterpretObj": ("int32_t", ["void*", "void**"]),
+        "CastAs": ("int32_t", ["void*", "void**"]),
+        "IsAssignable": ("int32_t", ["void*"]),
+    }
+    for op in naming.TYPE_OPERATIONS["class"]:
+        entries.append(ClassEntry("btp_" + op, ops[op][0], ops[op][1], None, None, "type_op"))
+    return entries
+
+
 def host_of(type_desc):
     if type_desc.kind == "enum":
         value = ENUM_VALUE[type_desc.get("width", "int32")]
         return Host(type_desc, "enum", _enum_entries(value))
+    if type_desc.kind == "class":
+        return Host(type_desc, "class", _class_entries(type_desc))
     raise ValueError("no host rule for kind %r" % type_desc.kind)
+
+
+def entry_pending(entry):
+    """Why the Python member of an entry is not generated yet (None when it is)."""
+    if isinstance(entry, ClassEntry):
+        if entry.overload is not None:
+            return entry.overload.pending()
+        if entry.member is not None and hasattr(entry.member, "type"):
+            return entry.member.type.pending
+    return None
 
 
 def listing(desc):
@@ -56,5 +107,9 @@ def listing(desc):
         host = host_of(desc.types[key])
         lines.append("%s %s" % (host.name, host.managed_type))
         for index, entry in enumerate(host.entries):
-            lines.append("  %2d %s %s" % (index, entry.name, entry.signature()))
+            line = "  %2d %s %s" % (index, entry.name, entry.signature())
+            why = entry_pending(entry)
+            if why:
+                line += "  (no Python member yet: %s)" % why
+            lines.append(line)
     return "\n".join(lines) + "\n"

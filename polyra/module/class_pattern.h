@@ -1,0 +1,149 @@
+// The per-class pattern of the 3D module's wrapper classes: what every class shares, once. The
+// generated code of a class is its data (a PyShClassInfo, keyword lists, overload tables), its host
+// record, and small glue functions that parse, call one entry slot and convert the result; the
+// dispatch over overloads, the converters' shared steps, the gates and the cast built-ins are here.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdint>
+#include <new>
+
+#include "enum_pattern.h"
+#include "host_record.h"
+#include "host_state.h"
+#include "variant_arg.h"
+
+// One class, as its generated code describes it.
+struct PyShClassInfo {
+    const char* name;                         // the managed simple name, for the converter's text
+    PyTypeObject* type;                       // the wrapper type
+    const HostRecordBase* (*host)();          // the host, bound on first use; null with an error set
+    const PyHostState* (*state)();            // the aggregate host state; null with an error set
+    size_t type_ops;                          // the slot of "btp_TypeOf"; the other four follow it
+};
+
+// The host-state gate: 0 when the class is usable, else -1 with its TypeError raised.
+int PyShClass_Gate(const PyShClassInfo& info);
+
+// The handle of an instance member's receiver; null with an error set when the instance was made
+// without a constructor (or its constructor failed).
+void* PyShClass_SelfHandle(PyObject* self);
+
+// Slots of the type object.
+PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type);
+// Stores the handle a constructor returned; the handle it replaces is released only then.
+int PyShClass_Bind(PyObject* self, void* handle);
+
+// The converters: an "O&" converter to a borrowed handle (None, an instance of the class or of a
+// subtype, a managed object the class is assignable from), and a new wrapper of the declared class
+// owning a returned handle.
+int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out);
+PyObject* PyShClass_ToPy(const PyShClassInfo& info, void* handle);
+
+// Deleting a property.
+int PyShClass_NoDelete(PyObject* self, const char* property);
+
+// A result that the managed side built as a Python object (strings, bytes, `object` values).
+PyObject* PyShClass_ReadyResult(PyObject* result);
+
+// The cast built-ins of a reference class.
+PyObject* PyShClass_TypeOf(const PyShClassInfo& info);
+PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value);
+PyObject* PyShClass_CastFrom();
+PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value);
+PyObject* PyShClass_CastAs(const PyShClassInfo& info, PyObject* value);
+PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value);
+
+// Overload dispatch. An attempt parses the arguments for one overload: 0 when the parse failed
+// (its error pending), 1 when the overload ran (its result in *result, null with an error set).
+typedef int (*PyShAttempt)(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result);
+
+// What an argument's converter can refuse without running: a cheap test that never refuses a
+// value the converter would take.
+enum PyShArgCheck : uint8_t {
+    kArgAny,        // anything may convert (classes, objects, collections)
+    kArgBool,       // exactly bool
+    kArgInt,        // int, not bool
+    kArgFloat,      // float
+    kArgStrOrNone,  // str or None
+    kArgEnum,       // a member of the enumeration in `enum_type`
+};
+
+struct PyShArgSpec {
+    PyShArgCheck check;
+    PyObject* const* enum_type;  // kArgEnum: the enumeration's global
+};
+
+struct PyShOverload {
+    PyShAttempt attempt;
+    const char* const* keywords;  // null-terminated, one per parameter
+    int count;
+    const PyShArgSpec* args;
+};
+
+// Tries the overloads in order; the first whose arguments convert is called and its outcome is
+// final. When none converts, TypeError with the list of every overload's message.
+PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
+                       PyObject* kwargs);
+// The same for constructors: 0, or -1 with the error set.
+int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
+                     PyObject* kwargs);
+
+// Whether the arguments can parse for the overload at all (count, keywords, cheap type tests).
+bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs);
+
+// Type objects: the fields every wrapper class shares, filled once before registration readies it.
+bool PyShClass_FillType(PyTypeObject& type, const char* name, PyTypeObject* base, PyMethodDef* methods,
+                        PyGetSetDef* getset, newfunc tp_new, initproc tp_init);
+
+// Installs one static-field descriptor per record into the type's dictionary, in order; 0, or -1
+// with ImportError -1020 naming the type and the field.
+int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, int count);
+
+// Generated glue runs code that may throw (the first use of a host builds its message). Nothing
+// thrown may reach the interpreter: a thrown error becomes a Python one and the result is null.
+struct PyShErrorSet {};  // thrown where a Python error is already set
+
+template <typename T>
+T* PyShRequire(T* value)
+{
+    if (value == nullptr)
+        throw PyShErrorSet{};
+    return value;
+}
+
+template <typename F>
+auto PyShGuarded(F body) -> decltype(body())
+{
+    try {
+        return body();
+    } catch (const PyShErrorSet&) {
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (...) {
+        PyErr_SetString(PyExc_SystemError, "unexpected native failure");
+    }
+    return nullptr;
+}
+
+// "O&" converters of class and enumeration parameters, for any class or enumeration whether or
+// not it exports a converter of its own.
+template <const PyShClassInfo* Info>
+int PyShClass_Converter(PyObject* obj, void* out)
+{
+    return PyShClass_FromPy(*Info, obj, static_cast<void**>(out));
+}
+
+template <typename Value, const PyShEnumInfo* Info>
+int PyShEnum_Converter(PyObject* obj, void* out)
+{
+    uint32_t value = 0;
+    if (!PyShEnum_FromPy(*Info, obj, &value))
+        return 0;
+    *static_cast<Value*>(out) = static_cast<Value>(value);
+    return 1;
+}

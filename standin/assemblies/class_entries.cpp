@@ -1,0 +1,306 @@
+#include "class_entries.h"
+
+namespace standin {
+
+Stored::Stored(Stored&& other) noexcept
+    : kind_(other.kind_), boxed_(std::move(other.boxed_)), text_(std::move(other.text_)), handle_(other.handle_)
+{
+    other.kind_ = Empty;
+    other.handle_ = nullptr;
+}
+
+Stored& Stored::operator=(Stored&& other) noexcept
+{
+    if (this != &other) {
+        if (handle_)
+            services().handle_free(handle_);
+        kind_ = other.kind_;
+        boxed_ = std::move(other.boxed_);
+        text_ = std::move(other.text_);
+        handle_ = other.handle_;
+        other.kind_ = Empty;
+        other.handle_ = nullptr;
+    }
+    return *this;
+}
+
+Stored::~Stored()
+{
+    if (handle_)
+        services().handle_free(handle_);
+}
+
+Stored Stored::of(bool v)
+{
+    Stored s;
+    s.kind_ = Value;
+    s.boxed_ = Boxed::of_int(v ? 1 : 0);
+    return s;
+}
+
+Stored Stored::of(int32_t v)
+{
+    Stored s;
+    s.kind_ = Value;
+    s.boxed_ = Boxed::of_int(v);
+    return s;
+}
+
+Stored Stored::of(uint32_t v)
+{
+    Stored s;
+    s.kind_ = Value;
+    s.boxed_ = Boxed::of_int(v);
+    return s;
+}
+
+Stored Stored::of(uint8_t v)
+{
+    Stored s;
+    s.kind_ = Value;
+    s.boxed_ = Boxed::of_int(v);
+    return s;
+}
+
+Stored Stored::of(float v)
+{
+    return of(static_cast<double>(v));
+}
+
+Stored Stored::of(double v)
+{
+    Stored s;
+    s.kind_ = Value;
+    s.boxed_ = Boxed::of_double(v);
+    return s;
+}
+
+Stored Stored::of(const StringArg* v)
+{
+    Stored s;
+    if (v == nullptr || v->length < 0)
+        return s;
+    s.kind_ = Text;
+    s.text_.reserve(static_cast<size_t>(v->length));
+    for (int32_t i = 0; i < v->length; ++i) {
+        uint32_t c = v->char_size == 1   ? static_cast<const uint8_t*>(v->data)[i]
+                     : v->char_size == 2 ? static_cast<const uint16_t*>(v->data)[i]
+                                         : static_cast<const uint32_t*>(v->data)[i];
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            s.text_.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            s.text_.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else {
+            s.text_.push_back(static_cast<char16_t>(c));
+        }
+    }
+    return s;
+}
+
+Stored Stored::of(const VariantValue* v)
+{
+    Stored s;
+    Boxed boxed = Boxed::from_variant(v);
+    if (boxed.kind() == Boxed::Null)
+        return s;
+    s.kind_ = Value;
+    s.boxed_ = std::move(boxed);
+    return s;
+}
+
+Stored Stored::of_handle(void* handle)
+{
+    Stored s;
+    if (handle == nullptr)
+        return s;
+    s.handle_ = services().handle_share(handle);
+    if (s.handle_ == nullptr)
+        throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
+    s.kind_ = Handle;
+    return s;
+}
+
+int64_t Stored::as_int() const
+{
+    return kind_ == Value ? boxed_.as_int() : 0;
+}
+
+double Stored::as_double() const
+{
+    return kind_ == Value ? boxed_.as_double() : 0.0;
+}
+
+PyObjectOpaque* Stored::to_python() const
+{
+    if (kind_ == Text) {
+        PyObjectOpaque* text = registrations().string_builder
+                                   ? registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()))
+                                   : nullptr;
+        if (text == nullptr)
+            throw_managed("System.InvalidOperationException", "The string could not be built.");
+        return text;
+    }
+    if (kind_ == Value)
+        return boxed_.to_python();
+    return nullptr;
+}
+
+void* Stored::new_handle() const
+{
+    return handle_ ? services().handle_share(handle_) : nullptr;
+}
+
+Stored& ClassObject::slot(const std::string& key)
+{
+    for (auto& entry : values)
+        if (entry.first == key)
+            return entry.second;
+    values.emplace_back(key, Stored());
+    return values.back().second;
+}
+
+const Stored* ClassObject::find(const std::string& key) const
+{
+    for (const auto& entry : values)
+        if (entry.first == key)
+            return &entry.second;
+    return nullptr;
+}
+
+ClassObject& class_object(void* handle)
+{
+    ClassObject* object = dynamic_cast<ClassObject*>(&object_of(handle));
+    if (object == nullptr)
+        throw_managed("System.InvalidCastException", "The object is no instance of a described class.");
+    return *object;
+}
+
+const ManagedType& class_type(const ClassInfo& info)
+{
+    const char* base = info.base ? class_type(*info.base).name.c_str() : "System.Object";
+    return declare_managed_type(info.managed_name, TypeKind::Class, base);
+}
+
+void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count)
+{
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        auto* object = new ClassObject(class_type(info).name);
+        for (size_t i = 0; i < count; ++i)
+            object->slot(args[i].key) = std::move(args[i].value);
+        return new_handle(object);
+    });
+}
+
+void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value)
+{
+    managed_entry_void(info.wrapper_type, member, "", [&]() { class_object(handle).slot(key) = std::move(value); });
+}
+
+int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key)
+{
+    return managed_entry(info.wrapper_type, member, "", int64_t(0), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        return value ? value->as_int() : int64_t(0);
+    });
+}
+
+double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key)
+{
+    return managed_entry(info.wrapper_type, member, "", 0.0, [&]() {
+        const Stored* value = class_object(handle).find(key);
+        return value ? value->as_double() : 0.0;
+    });
+}
+
+PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key)
+{
+    return managed_entry(info.wrapper_type, member, "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        return value ? value->to_python() : nullptr;
+    });
+}
+
+void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key)
+{
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        return value ? value->new_handle() : nullptr;
+    });
+}
+
+void not_supported(const ClassInfo& info, const char* member)
+{
+    throw_managed("System.NotSupportedException",
+                  std::string(info.managed_name) + "." + member + " is not supported by the stand-in.");
+}
+
+namespace {
+
+// The object of `handle` as `target`: the same object under a new ticket (1), or 0 when the
+// object is not of the target type.
+int32_t reference_cast(const ManagedType& target, void* handle, void** out)
+{
+    *out = nullptr;
+    if (handle == nullptr)
+        return 1;  // null is a value of every reference type
+    if (!is_assignable_to(runtime_type_of(object_of(handle)), target))
+        return 0;
+    *out = services().handle_share(handle);
+    if (*out == nullptr)
+        throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
+    return 1;
+}
+
+}  // namespace
+
+int32_t class_type_of(const ClassInfo& info, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_TypeOf", "", int32_t(0), [&]() {
+        *out = new_type_handle(class_type(info));
+        return 1;
+    });
+}
+
+int32_t class_cast_to(const ClassInfo& info, const VariantValue* source, void** out)
+{
+    const auto summary = [&] {
+        return source ? "kind=" + std::to_string(source->kind) + " handle=" + pointer_text(source->value)
+                      : std::string("value=null");
+    };
+    return managed_entry(info.wrapper_type, "btp_CastTo", summary, int32_t(-1), [&]() {
+        if (source == nullptr || (source->kind != 0 && source->kind != 1))
+            throw_managed("System.NotSupportedException", "btp_CastTo: only handles are supported.");
+        return reference_cast(class_type(info), source->value, out);
+    });
+}
+
+int32_t class_reinterpret(const ClassInfo& info, void* handle, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); },
+                         int32_t(0), [&]() {
+                             if (reference_cast(class_type(info), handle, out) == 0)
+                                 throw_managed("System.InvalidCastException",
+                                               "Unable to cast object of type '" +
+                                                   runtime_type_of(object_of(handle)).name + "' to type '" +
+                                                   info.managed_name + "'.");
+                             return 1;
+                         });
+}
+
+int32_t class_cast_as(const ClassInfo& info, void* handle, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_CastAs", [&] { return "handle=" + pointer_text(handle); },
+                         int32_t(-1), [&]() { return reference_cast(class_type(info), handle, out); });
+}
+
+int32_t class_is_assignable(const ClassInfo& info, void* handle)
+{
+    return managed_entry(info.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); },
+                         int32_t(0), [&]() {
+                             return handle && is_assignable_to(runtime_type_of(object_of(handle)), class_type(info))
+                                        ? 1
+                                        : 0;
+                         });
+}
+
+}  // namespace standin

@@ -1,0 +1,109 @@
+// The managed side of the 3D library's classes, as far as the generated adapters need it: every
+// object of a described class keeps its property values by name, constructors store the
+// arguments that name a property, getters and setters read and write them, and the type
+// operations follow the declared class hierarchy. A member with no behaviour of its own throws
+// NotSupportedException naming itself; the hand-written managed library (standin/library)
+// registers its own entries ahead of the generated ones and so replaces them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "boxed_values.h"
+#include "managed_entry.h"
+#include "managed_object.h"
+#include "managed_types.h"
+
+namespace standin {
+
+// A described class: its managed name, its managed base (null for System.Object) and the
+// wrapper type its entries are bound on.
+struct ClassInfo {
+    const char* managed_name;
+    const ClassInfo* base;
+    const char* wrapper_type;
+};
+
+// The string record of the boundary: a length in code points (-1 for null), the character width
+// and the characters.
+struct StringArg {
+    int32_t length;
+    int32_t char_size;
+    const void* data;
+};
+
+// One stored property value.
+class Stored {
+public:
+    enum Kind { Empty, Value, Text, Handle };
+
+    Stored() = default;
+    Stored(const Stored&) = delete;
+    Stored& operator=(const Stored&) = delete;
+    Stored(Stored&& other) noexcept;
+    Stored& operator=(Stored&& other) noexcept;
+    ~Stored();
+
+    static Stored of(bool v);
+    static Stored of(int32_t v);
+    static Stored of(uint32_t v);
+    static Stored of(uint8_t v);
+    static Stored of(float v);
+    static Stored of(double v);
+    static Stored of(const StringArg* v);
+    static Stored of(const VariantValue* v);
+    static Stored of_handle(void* handle);  // takes a ticket of its own
+
+    Kind kind() const { return kind_; }
+    int64_t as_int() const;
+    double as_double() const;
+    // A new Python object for string and object values; null for an empty value.
+    PyObjectOpaque* to_python() const;
+    // A new ticket for a stored object; null when none is stored.
+    void* new_handle() const;
+
+private:
+    Kind kind_ = Empty;
+    Boxed boxed_;
+    std::u16string text_;
+    void* handle_ = nullptr;
+};
+
+struct NamedValue {
+    const char* key;
+    Stored value;
+};
+
+// Objects of the described classes.
+struct ClassObject : ManagedObject {
+    explicit ClassObject(const std::string& type) : ManagedObject(type) {}
+    Stored& slot(const std::string& key);
+    const Stored* find(const std::string& key) const;
+
+    std::vector<std::pair<std::string, Stored>> values;
+};
+
+// The object of a handle as a ClassObject (InvalidCastException for other objects).
+ClassObject& class_object(void* handle);
+// Declares the class (and its bases) in the managed type hierarchy.
+const ManagedType& class_type(const ClassInfo& info);
+
+// Behaviours of the generated adapters, each run inside the managed entry boundary.
+void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count);
+void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value);
+int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key);
+double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key);
+PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key);
+void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);
+[[noreturn]] void not_supported(const ClassInfo& info, const char* member);
+
+// The type operations of a reference class.
+int32_t class_type_of(const ClassInfo& info, void** out);
+int32_t class_cast_to(const ClassInfo& info, const VariantValue* source, void** out);
+int32_t class_reinterpret(const ClassInfo& info, void* handle, void** out);
+int32_t class_cast_as(const ClassInfo& info, void* handle, void** out);
+int32_t class_is_assignable(const ClassInfo& info, void* handle);
+
+}  // namespace standin

@@ -1,0 +1,452 @@
+"""Emission of a reference class: host, host state, converters, slots, members, tables and type.
+
+The work of each member lives in the shared pattern (polyra/module/class_pattern.*); what is
+emitted here is the class's data and, per member, the glue that parses with the member's own
+format and keywords, calls its entry slot with its native signature and converts the result.
+"""
+
+import hosts
+import naming
+
+CAST_BUILTINS = (
+    ("type_of", "_type_of", "METH_NOARGS | METH_STATIC", "return PyShClass_TypeOf({info});"),
+    ("cast_to", "_cast_to", "METH_O | METH_STATIC", "return PyShClass_CastTo({info}, arg);"),
+    ("cast_from", "_cast_from", "METH_O", "return PyShClass_CastFrom();"),
+    ("reinterpret_obj", "_reinterpret_obj", "METH_O | METH_STATIC", "return PyShClass_ReinterpretObj({info}, arg);"),
+    ("cast_as", "_cast_as", "METH_O | METH_STATIC", "return PyShClass_CastAs({info}, arg);"),
+    ("is_assignable", "_is_assignable", "METH_O | METH_STATIC", "return PyShClass_IsAssignable({info}, arg);"),
+)
+
+
+def stem(t):
+    return "%s_%s" % (t.get("hash"), t.name)
+
+
+def _full_name(t):
+    module = naming.PYTHON_ROOT + ("." + t.namespace.module if t.namespace.module else "")
+    return "%s.%s" % (module, t.name)
+
+
+class Emitter:
+    def __init__(self, t):
+        self.t = t
+        self.s = stem(t)
+        self.info = "wrpPy_info_" + self.s
+        self.host = hosts.host_of(t)
+        self.out = []
+        self.slot_of = {id(e): i for i, e in enumerate(self.host.entries)}
+
+    def w(self, line=""):
+        self.out.append(line)
+
+    # Converters of a parameter type, usable as an "O&" converter whatever the target exports.
+    @staticmethod
+    def converter(type_ref):
+        if type_ref.kind == "class":
+            return "PyShClass_Converter<&wrpPy_info_%s>" % stem(type_ref.target)
+        if type_ref.kind == "enum":
+            return "PyShEnum_Converter<%s, &wrpPy_info_%s>" % (type_ref._enum_value(), stem(type_ref.target))
+        return type_ref.converter()
+
+    @staticmethod
+    def result_expr(type_ref, r):
+        if type_ref.kind == "enum":
+            return "PyShEnum_ToPy(wrpPy_info_%s, %s)" % (stem(type_ref.target), r)
+        return type_ref.to_python(r)
+
+    @staticmethod
+    def release_result(type_ref, r):
+        if type_ref.kind in ("string", "bytes", "object"):
+            return "Py_XDECREF(%s);" % r
+        if type_ref.kind == "class":
+            return "fn_release_clr_handle(%s);" % r
+        return ""
+
+    def call_lines(self, entry, params, result, receiver, indent="    "):
+        """The call of an entry slot with converted locals a0..an, then the result in `py`."""
+        fn_type = "%s (*)(%s)" % (entry.result, ", ".join(entry.args))
+        args = ([receiver] if receiver else []) + [
+            ("&a%d" % i if p.type.passes_address() else "a%d" % i) for i, p in enumerate(params)]
+        index = self.slot_of[id(entry)]
+        call = "reinterpret_cast<%s>(host->slot_at(%d))(%s)" % (fn_type, index, ", ".join(args))
+        lines = []
+        if result is None:
+            lines.append("%s%s;" % (indent, call))
+        else:
+            lines.append("%s%s r = %s;" % (indent, entry.result, call))
+        for i, p in enumerate(params):
+            if p.type.needs_release():
+                lines.append("%sfn_release_py_bytes_arg(&a%d);" % (indent, i))
+        if result is None:
+            lines.append("%sPyObject* py = PyErr_Occurred() ? nullptr : (Py_INCREF(Py_None), Py_None);" % indent)
+        else:
+            release = self.release_result(result, "r")
+            lines.append("%sif (PyErr_Occurred()) {" % indent)
+            if release:
+                lines.append("%s    %s" % (indent, release))
+            lines.append("%s    return nullptr_result;" % indent)
+            lines.append("%s}" % indent)
+            lines.append("%sPyObject* py = %s;" % (indent, self.result_expr(result, "r")))
+        return lines
+
+    def parse_lines(self, name, params, fail):
+        """Locals, keyword list and the parse of one overload."""
+        lines = []
+        for i, p in enumerate(params):
+            lines.append("    %s a%d = %s;" % (p.type.local(), i, p.type.local_init()))
+        if params:
+            fmt = "O&" * len(params)
+            conv = ", ".join("%s, &a%d" % (self.converter(p.type), i) for i, p in enumerate(params))
+            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"%s\", const_cast<char**>(%s), %s))"
+                         % (fmt, name, conv))
+        else:
+            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"\", const_cast<char**>(%s)))" % name)
+        lines.append("        return %s;" % fail)
+        return lines
+
+    def keywords(self, name, params):
+        kws = ", ".join('"%s"' % p.keyword for p in params)
+        self.w("const char* const %s[] = {%s%snullptr};" % (name, kws, ", " if kws else ""))
+
+    def arg_specs(self, name, params):
+        if not params:
+            return "nullptr"
+        self.w("const PyShArgSpec %s[] = {%s};" % (name, ", ".join(p.type.arg_check() for p in params)))
+        return name
+
+    def emit(self):
+        t, s, info = self.t, self.s, self.info
+        w = self.w
+        entries = self.host.entries
+        w("// %s" % _full_name(t))
+        # Host.
+        w("namespace {")
+        w("const char* const kEntries_%s[] = {" % s)
+        for e in entries:
+            w("    \"%s\"," % e.name)
+        w("};")
+        w("}  // namespace")
+        w("")
+        w("class %s {" % self.host.name)
+        w("public:")
+        w("    static const %s& get_instance()" % self.host.name)
+        w("    {")
+        w("        static const %s host;" % self.host.name)
+        w("        return host;")
+        w("    }")
+        w("    HostRecord<%d> record;" % len(entries))
+        w("")
+        w("private:")
+        w("    %s() : record(\"%s\", kEntries_%s) { record.bind_in_module_assembly(); }" % (
+            self.host.name, self.host.managed_type, s))
+        w("};")
+        w("")
+        w("namespace {")
+        w("const HostRecordBase* host_%s()" % s)
+        w("{")
+        w("    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&%s::get_instance().record); });"
+          % self.host.name)
+        w("}")
+        w("}  // namespace")
+        w("")
+        # Aggregate host state: own host, then the base's state.
+        base = t.base_key and self.base_desc()
+        w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state()" % s)
+        w("{")
+        w("    return PyShGuarded([] {")
+        w("        static const PyHostState state = [] {")
+        w("            const HostRecordBase& own = %s::get_instance().record;" % self.host.name)
+        if base is not None:
+            w("            if (own.is_not_valid())")
+            w("                return PyHostState::of(own);")
+            w("            return PyHostState::of(own, {PyShRequire(wrpPy_uafn_%s_get_aggregate_host_state())});"
+              % stem(base))
+        else:
+            w("            return PyHostState::of(own);")
+        w("        }();")
+        w("        return &state;")
+        w("    });")
+        w("}")
+        w("")
+        w("const PyShClassInfo %s = {\"%s\", &wrpPy_tyds_%s, host_%s, wrpPy_uafn_%s_get_aggregate_host_state, %d};"
+          % (info, t.name, s, s, s, len(entries) - 5))
+        w("")
+        conv = t.get("converters")
+        if "in" in conv:
+            w("int wrpPy_conv_py_to_clr_%s(PyObject* obj, void** out) { return PyShClass_FromPy(%s, obj, out); }"
+              % (s, info))
+        if "out" in conv:
+            w("PyObject* wrpPy_conv_clr_to_py_%s(void* handle) { return PyShClass_ToPy(%s, handle); }" % (s, info))
+        w("")
+        w("namespace {")
+        w("")
+        w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return PyShClass_New(%s, type); }"
+          % (s, info))
+        self.emit_ctors()
+        methods = self.emit_methods()
+        props = self.emit_properties()
+        statics = self.emit_statics()
+        for op, _, _, body in CAST_BUILTINS:
+            w("PyObject* wrpPy_blts_%s_000_%s(PyObject*, PyObject* arg)" % (s, op))
+            w("{")
+            w("    (void)arg;")
+            w("    " + body.format(info=info))
+            w("}")
+        w("")
+        w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
+        if t.get("disposable"):
+            w("    {\"__enter__\", (PyCFunction)wrapClrObject_enter, METH_NOARGS, nullptr},")
+            w("    {\"__exit__\", (PyCFunction)wrapClrObject_exit, METH_VARARGS, nullptr},")
+        for line in methods:
+            w("    " + line)
+        for op, ml_name, flags, _ in CAST_BUILTINS:
+            w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
+        w("    {\"get_type\", (PyCFunction)wrapClrObject_get_type, METH_NOARGS, nullptr},")
+        w("    {\"_vlmsc2p_asserttp\", (PyCFunction)wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS, nullptr},")
+        w("    {nullptr, nullptr, 0, nullptr},")
+        w("};")
+        w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
+        for line in props:
+            w("    " + line)
+        w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+        w("};")
+        w("")
+        w("}  // namespace")
+        w("")
+        if statics:
+            w("int wrpPy_eypi_%s(PyTypeObject* type)" % s)
+            w("{")
+            w("    static PyGetSetDef* const records[] = {%s};" % ", ".join("&" + r for r in statics))
+            w("    return PyShClass_InstallStatics(type, records, %d);" % len(statics))
+            w("}")
+        w("PyTypeObject wrpPy_tyds_%s = {PyVarObject_HEAD_INIT(nullptr, 0)};" % s)
+        w("namespace {")
+        init = ("wrpPy_tpsb_%s_tp_init" % s) if t.members.ctors else "wrapClrObject_tp_init_fault"
+        w("const bool filled_%s = PyShClass_FillType(wrpPy_tyds_%s, \"%s\", %s, wrpPy_tymd_%s, wrpPy_typd_%s, "
+          "wrpPy_tpsb_%s_tp_new, %s);" % (s, s, _full_name(t), ("&wrpPy_tyds_" + stem(base)) if base else "nullptr",
+                                          s, s, s, init))
+        w("}  // namespace")
+        return "\n".join(self.out) + "\n"
+
+    def base_desc(self):
+        return self.desc_types[self.t.base_key]
+
+    def attempt(self, name, entry, overload, static=False, ctor=False):
+        """The attempt function of one overload: parse, call, convert (see PyShAttempt)."""
+        w = self.w
+        kw = "kKw_%s" % name
+        self.keywords(kw, overload.params)
+        spec = self.arg_specs("kArgs_%s" % name, overload.params)
+        w("int attempt_%s(PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result)" % name)
+        w("{")
+        w("    (void)self;")
+        for line in self.parse_lines(kw, overload.params, "0"):
+            w(line)
+        w("    *result = nullptr;")
+        w("    const HostRecordBase* host = host_%s();" % self.s)
+        w("    if (host == nullptr)")
+        w("        return 1;")
+        receiver = None
+        if not ctor and not static:
+            w("    void* handle = PyShClass_SelfHandle(self);")
+            w("    if (handle == nullptr)")
+            w("        return 1;")
+            receiver = "handle"
+        if ctor:
+            fn_type = "void* (*)(%s)" % ", ".join(entry.args)
+            args = ", ".join(("&a%d" % i if p.type.passes_address() else "a%d" % i)
+                             for i, p in enumerate(overload.params))
+            w("    void* made = reinterpret_cast<%s>(host->slot_at(%d))(%s);" % (fn_type, self.slot_of[id(entry)], args))
+            for i, p in enumerate(overload.params):
+                if p.type.needs_release():
+                    w("    fn_release_py_bytes_arg(&a%d);" % i)
+            w("    if (PyShClass_Bind(self, made) == 0) {")
+            w("        Py_INCREF(Py_None);")
+            w("        *result = Py_None;")
+            w("    }")
+            w("    return 1;")
+            w("}")
+            return kw, spec
+        for line in self.call_lines(entry, overload.params, overload.result, receiver):
+            w(line.replace("return nullptr_result;", "return 1;"))
+        w("    *result = py;")
+        w("    return 1;")
+        w("}")
+        return kw, spec
+
+    def entries_for(self, role, member=None):
+        return [e for e in self.host.entries if e.role == role and (member is None or e.member is member)]
+
+    def emit_ctors(self):
+        ctors = self.t.members.ctors
+        if not ctors:
+            return
+        s, w = self.s, self.w
+        entries = self.entries_for("ctor")
+        live = [(e, o) for e, o in zip(entries, ctors) if not o.pending()]
+        table = []
+        for e, o in zip(entries, ctors):
+            if o.pending():
+                continue
+            name = "%s_ctor_%03d" % (s, o.index)
+            kw, spec = self.attempt(name, e, o, ctor=True)
+            table.append("{attempt_%s, %s, %d, %s}" % (name, kw, len(o.params), spec))
+        w("int wrpPy_tpsb_%s_tp_init(PyObject* self, PyObject* args, PyObject* kwargs)" % s)
+        w("{")
+        if len(ctors) == 1 and live:
+            w("    PyObject* result = nullptr;")
+            w("    if (!attempt_%s_ctor_000(self, args, kwargs, &result))" % s)
+            w("        return -1;")
+            w("    Py_XDECREF(result);")
+            w("    return result ? 0 : -1;")
+        elif table:
+            w("    static const PyShOverload overloads[] = {%s};" % ", ".join(table))
+            w("    return PyShDispatchInit(overloads, %d, self, args, kwargs);" % len(table))
+        else:
+            w("    return wrapClrObject_tp_init_fault(self, args, kwargs);")
+        w("}")
+
+    def emit_methods(self):
+        s, w = self.s, self.w
+        table = []
+        ordered = ([m for m in self.t.members.methods if len(m.overloads) >= 2] +
+                   [m for m in self.t.members.methods if len(m.overloads) < 2])
+        for method in ordered:
+            entries = self.entries_for("call", method)
+            live = [(e, o) for e, o in zip(entries, method.overloads) if not o.pending()]
+            if len(live) != len(method.overloads):
+                continue  # the member appears once every overload's types exist
+            has_params = any(o.params for o in method.overloads)
+            overloaded = len(method.overloads) >= 2
+            fn = "wrpPy_%s_%s_000_%s" % ("mgfn" if overloaded else "mtfn", s, method.python_name)
+            rows = []
+            for e, o in live:
+                name = "%s_%s_%03d" % (s, method.name, o.index)
+                kw, spec = self.attempt(name, e, o, static=method.static)
+                rows.append("{attempt_%s, %s, %d, %s}" % (name, kw, len(o.params), spec))
+            gate = ("    if (PyShClass_Gate(%s) < 0)\n        return nullptr;" % self.info) if method.static else None
+            if has_params:
+                w("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs)" % fn)
+                w("{")
+                if gate:
+                    w(gate)
+                if overloaded:
+                    w("    static const PyShOverload overloads[] = {%s};" % ", ".join(rows))
+                    w("    return PyShDispatch(overloads, %d, self, args, kwargs);" % len(rows))
+                else:
+                    w("    PyObject* result = nullptr;")
+                    w("    attempt_%s_%s_000(self, args, kwargs, &result);" % (s, method.name))
+                    w("    return result;")
+                w("}")
+                flags = "METH_VARARGS | METH_KEYWORDS" + (" | METH_STATIC" if method.static else "")
+            else:
+                w("PyObject* %s(PyObject* self, PyObject*)" % fn)
+                w("{")
+                if gate:
+                    w(gate)
+                w("    PyObject* result = nullptr;")
+                w("    PyObject* none = PyTuple_New(0);")
+                w("    if (none == nullptr)")
+                w("        return nullptr;")
+                w("    attempt_%s_%s_000(self, none, nullptr, &result);" % (s, method.name))
+                w("    Py_DECREF(none);")
+                w("    return result;")
+                w("}")
+                flags = "METH_NOARGS" + (" | METH_STATIC" if method.static else "")
+            table.append("{\"%s\", (PyCFunction)(void (*)(void))%s, %s, nullptr}," % (method.python_name, fn, flags))
+        return table
+
+    def emit_properties(self):
+        s, w = self.s, self.w
+        table = []
+        for prop in self.t.members.properties:
+            if prop.type.pending:
+                continue
+            get_entry = [e for e in self.entries_for("get", prop)][0]
+            getter = "wrpPy_pafn_%s_000_get_%s" % (s, prop.python_name)
+            w("PyObject* %s(PyObject* self, void*)" % getter)
+            w("{")
+            w("    void* handle = PyShClass_SelfHandle(self);")
+            w("    if (handle == nullptr)")
+            w("        return nullptr;")
+            w("    const HostRecordBase* host = host_%s();" % s)
+            w("    if (host == nullptr)")
+            w("        return nullptr;")
+            for line in self.call_lines(get_entry, [], prop.type, "handle"):
+                w(line.replace("return nullptr_result;", "return nullptr;"))
+            w("    return py;")
+            w("}")
+            setter = "nullptr"
+            if prop.settable:
+                set_entry = [e for e in self.entries_for("set", prop)][0]
+                setter = "wrpPy_pafn_%s_000_set_%s" % (s, prop.python_name)
+                w("int %s(PyObject* self, PyObject* value, void*)" % setter)
+                w("{")
+                w("    if (value == nullptr)")
+                w("        return PyShClass_NoDelete(self, \"%s\");" % prop.python_name)
+                w("    %s a0 = %s;" % (prop.type.local(), prop.type.local_init()))
+                w("    if (!%s(value, &a0))" % self.converter(prop.type))
+                w("        return -1;")
+                w("    void* handle = PyShClass_SelfHandle(self);")
+                w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
+                w("    if (host == nullptr) {")
+                if prop.type.needs_release():
+                    w("        fn_release_py_bytes_arg(&a0);")
+                w("        return -1;")
+                w("    }")
+                arg = "&a0" if prop.type.passes_address() else "a0"
+                w("    reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle, %s);" % (
+                    set_entry.result, ", ".join(set_entry.args), self.slot_of[id(set_entry)], arg))
+                if prop.type.needs_release():
+                    w("    fn_release_py_bytes_arg(&a0);")
+                w("    return PyErr_Occurred() ? -1 : 0;")
+                w("}")
+            table.append("{\"%s\", %s, %s, nullptr, nullptr}," % (prop.python_name, getter, setter))
+        return table
+
+    def emit_statics(self):
+        s, w = self.s, self.w
+        records = []
+        for st in self.t.members.statics:
+            if st.type.pending:
+                continue
+            entry = [e for e in self.entries_for("static", st)][0]
+            getter = "wrpPy_spvg_%s_000_get_%s" % (s, st.python_name)
+            w("PyObject* %s(PyObject*, void*)" % getter)
+            w("{")
+            w("    if (PyShClass_Gate(%s) < 0)" % self.info)
+            w("        return nullptr;")
+            w("    const HostRecordBase* host = host_%s();" % s)
+            w("    if (host == nullptr)")
+            w("        return nullptr;")
+            for line in self.call_lines(entry, [], st.type, None):
+                w(line.replace("return nullptr_result;", "return nullptr;"))
+            w("    return py;")
+            w("}")
+            record = "wrpPy_sgsf_%s_000_%s" % (s, st.python_name)
+            w("PyGetSetDef %s = {\"%s\", %s, nullptr, nullptr, nullptr};" % (record, st.python_name, getter))
+            records.append(record)
+        return records
+
+
+def class_code(t, desc):
+    e = Emitter(t)
+    e.desc_types = desc.types
+    return e.emit()
+
+
+def declarations(t):
+    s = stem(t)
+    lines = ["extern PyTypeObject wrpPy_tyds_%s;" % s, "extern const PyShClassInfo wrpPy_info_%s;" % s,
+             "const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state();" % s]
+    if "in" in t.get("converters"):
+        lines.append("int wrpPy_conv_py_to_clr_%s(PyObject* obj, void** out);" % s)
+    if "out" in t.get("converters"):
+        lines.append("PyObject* wrpPy_conv_clr_to_py_%s(void* handle);" % s)
+    if has_installer(t):
+        lines.append("int wrpPy_eypi_%s(PyTypeObject* type);" % s)
+    return lines
+
+
+def has_installer(t):
+    return any(not st.type.pending for st in t.members.statics)

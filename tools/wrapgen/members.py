@@ -1,0 +1,129 @@
+"""The members of a described class: constructors, methods, properties and statics.
+
+Member lines, in managed declaration order:
+    ctor name: string, entity: Entity          (a constructor overload; "ctor" alone: no parameters)
+    method CreateChildNode(node_name: string) -> Node
+    method static Open(file_name: string) -> Scene
+    property Visible: bool get set              (or "get" alone for a read-only property)
+    static FBX6100ASCII FBX6100ASCII: FileFormat  (managed name, Python name, type)
+Parameter names are the Python keywords; managed method and property names give the Python names
+and the entry names by rule.
+"""
+
+import re
+
+import naming
+import typerefs as wtypes
+
+_PARAM = re.compile(r"^([a-z_][a-z0-9_]*)\s*:\s*(.+)$")
+_METHOD = re.compile(r"^(static\s+)?([A-Za-z_][A-Za-z0-9_]*)\((.*)\)\s*(?:->\s*(.+))?$")
+_PROPERTY = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)\s*:\s*(.+?)\s+(get|get set)$")
+_STATIC = re.compile(r"^([A-Za-z_][A-Za-z0-9_]*)\s+([A-Za-z_][A-Za-z0-9_]*)\s*:\s*(.+)$")
+
+
+class Param:
+    def __init__(self, keyword, type_ref):
+        self.keyword, self.type = keyword, type_ref
+
+
+class Overload:
+    """A constructor or method overload: its index, parameters and result."""
+
+    def __init__(self, name, index, params, result, static=False):
+        self.name, self.index, self.params, self.result, self.static = name, index, params, result, static
+
+    def pending(self):
+        reasons = [p.type.pending for p in self.params if p.type.pending]
+        if self.result is not None and self.result.pending:
+            reasons.append(self.result.pending)
+        return reasons[0] if reasons else None
+
+
+class Method:
+    def __init__(self, name, static):
+        self.name, self.static, self.overloads = name, static, []
+        self.python_name = naming.snake_case(name)
+
+
+class Property:
+    def __init__(self, name, type_ref, settable):
+        self.name, self.type, self.settable = name, type_ref, settable
+        self.python_name = naming.snake_case(name)
+
+
+class Static:
+    def __init__(self, name, python_name, type_ref):
+        self.name, self.python_name, self.type = name, python_name, type_ref
+
+
+def _split_params(text):
+    parts, depth, cur = [], 0, ""
+    for ch in text:
+        if ch == "<":
+            depth += 1
+        elif ch == ">":
+            depth -= 1
+        if ch == "," and depth == 0:
+            parts.append(cur)
+            cur = ""
+        else:
+            cur += ch
+    if cur.strip():
+        parts.append(cur)
+    return [p.strip() for p in parts]
+
+
+def _params(record, text, line, resolve):
+    params, seen = [], set()
+    for part in _split_params(text):
+        m = _PARAM.match(part)
+        if not m:
+            record.fail("a parameter is 'keyword: type', got %r" % part, line)
+        if m.group(1) in seen:
+            record.fail("parameter %s given twice" % m.group(1), line)
+        seen.add(m.group(1))
+        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line))))
+    return params
+
+
+class ClassMembers:
+    def __init__(self):
+        self.ctors = []        # [Overload]
+        self.methods = []      # [Method] in declaration order
+        self.properties = []   # [Property]
+        self.statics = []      # [Static]
+
+
+def parse(record, resolve):
+    """The members of a class record; `resolve(name, line)` resolves a type name."""
+    out = ClassMembers()
+    by_name = {}
+    for key, value, line in record.repeated:
+        if key == "ctor":
+            out.ctors.append(Overload(record.name, len(out.ctors), _params(record, value, line, resolve), None))
+        elif key == "method":
+            m = _METHOD.match(value)
+            if not m:
+                record.fail("a method is 'Name(params) -> type', got %r" % value, line)
+            static, name, params, result = bool(m.group(1)), m.group(2), m.group(3), m.group(4)
+            method = by_name.get(name)
+            if method is None:
+                method = by_name[name] = Method(name, static)
+                out.methods.append(method)
+            elif method.static != static:
+                record.fail("overloads of %s differ in being static" % name, line)
+            res = wtypes.parse(result, lambda n: resolve(n, line)) if result else None
+            method.overloads.append(Overload(name, len(method.overloads),
+                                             _params(record, params, line, resolve), res, static))
+        elif key == "property":
+            m = _PROPERTY.match(value)
+            if not m:
+                record.fail("a property is 'Name: type get [set]', got %r" % value, line)
+            out.properties.append(Property(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line)),
+                                           m.group(3) == "get set"))
+        elif key == "static":
+            m = _STATIC.match(value)
+            if not m:
+                record.fail("a static is 'ManagedName python_name: type', got %r" % value, line)
+            out.statics.append(Static(m.group(1), m.group(2), wtypes.parse(m.group(3), lambda n: resolve(n, line))))
+    return out

@@ -1,0 +1,123 @@
+"""Member types: how a declared managed type crosses, as a parameter and as a result.
+
+A type expression of the description ("string", "Node", "Axis", "List<Node>", "double") resolves
+to a TypeRef that knows its native argument and result kinds, its converter, the cheap argument
+check of overload dispatch, and the code that turns a native result into a Python object. Types
+whose machinery does not exist yet (value types, generic collections, interfaces, nullable and
+by-reference values) resolve as pending: their entries still bind, but no Python member is made.
+"""
+
+import re
+
+
+class TypeRef:
+    def __init__(self, text, kind, target=None, pending=None):
+        self.text = text          # as written in the description
+        self.kind = kind          # bool int32 uint32 float double string bytes object enum class pending
+        self.target = target      # the TypeDescription of an enum or class
+        self.pending = pending    # why no Python member can use it yet
+
+    # Native kinds (the entry's C++ signature).
+    def native_arg(self):
+        return {
+            "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
+            "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
+            "object": "VariantArg*", "class": "void*", "enum": self._enum_value(),
+        }.get(self.kind, "void*")
+
+    def native_result(self):
+        return {
+            "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
+            "double": "double", "string": "PyObject*", "bytes": "PyObject*", "object": "PyObject*",
+            "class": "void*", "enum": self._enum_value(),
+        }.get(self.kind, "void*")
+
+    def _enum_value(self):
+        if self.target is None:
+            return "int32_t"
+        return "uint8_t" if self.target.get("width", "int32") == "uint8" else "int32_t"
+
+    # Parameters: the local record, its converter, and what dispatch can test without converting.
+    def local(self):
+        return {
+            "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
+            "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
+            "object": "VariantArg", "class": "void*", "enum": self._enum_value(),
+        }[self.kind]
+
+    def local_init(self):
+        return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
+                "bytes": "{}"}.get(self.kind, "0")
+
+    def passes_address(self):
+        """Records passed to the entry by address (the entry signature takes a pointer)."""
+        return self.kind in ("string", "bytes", "object")
+
+    def converter(self):
+        if self.kind == "enum":
+            return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
+        if self.kind == "class":
+            return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
+        return {
+            "bool": "fn_conv_py_bool_to_clr_bool", "int32": "fn_conv_py_long_to_clr_int32",
+            "uint32": "fn_conv_py_ulong_to_clr_uint32", "float": "fn_conv_py_float_to_clr_float",
+            "double": "fn_conv_py_float_to_clr_double", "string": "fn_conv_py_string_to_clr_string",
+            "bytes": "fn_conv_py_bytes_to_clr_bytes", "object": "fn_conv_py_variant_to_clr_variant",
+        }[self.kind]
+
+    def arg_check(self):
+        if self.kind == "enum":
+            return "{kArgEnum, &wrpPy_tyds_%s_%s}" % (self.target.get("hash"), self.target.name)
+        check = {"bool": "kArgBool", "int32": "kArgInt", "uint32": "kArgInt", "float": "kArgFloat",
+                 "double": "kArgFloat", "string": "kArgStrOrNone"}.get(self.kind, "kArgAny")
+        return "{%s, nullptr}" % check
+
+    def needs_release(self):
+        return self.kind == "bytes"
+
+    # Results: an expression of the native result `r` that makes the new reference.
+    def to_python(self, r):
+        if self.kind == "bool":
+            return "PyBool_FromLong((%s) & 0xFF)" % r
+        if self.kind == "int32":
+            return "PyLong_FromLong(%s)" % r
+        if self.kind == "uint32":
+            return "PyLong_FromUnsignedLong(%s)" % r
+        if self.kind in ("float", "double"):
+            return "PyFloat_FromDouble(%s)" % r
+        if self.kind in ("string", "bytes", "object"):
+            return "PyShClass_ReadyResult(%s)" % r
+        if self.kind == "enum":
+            return "wrpPy_conv_clr_to_py_%s_%s(%s)" % (self.target.get("hash"), self.target.name, r)
+        if self.kind == "class":
+            return "PyShClass_ToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
+        raise ValueError(self.kind)
+
+
+SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object")
+_GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
+
+
+def parse(text, resolve):
+    """The TypeRef of a type expression; `resolve(name)` gives (TypeDescription or None, pending
+    reason or None) for a type name, and raises DescriptionError for a name nobody lists."""
+    text = text.strip()
+    if text in SCALARS:
+        return TypeRef(text, text)
+    if text.endswith("?"):
+        return TypeRef(text, "pending", pending="nullable values")
+    if text.startswith(("out ", "ref ")):
+        return TypeRef(text, "pending", pending="by-reference parameters")
+    if text.endswith("[]") or _GENERIC.match(text):
+        return TypeRef(text, "pending", pending="generic collections")
+    if text == "Stream":
+        return TypeRef(text, "pending", pending="streams")
+    target, pending = resolve(text)
+    if pending:
+        return TypeRef(text, "pending", pending=pending)
+    if target.kind == "enum":
+        needed = "in"
+        return TypeRef(text, "enum", target)
+    if target.kind == "class":
+        return TypeRef(text, "class", target)
+    return TypeRef(text, "pending", target, pending="%s types" % target.kind)
