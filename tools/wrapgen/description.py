@@ -111,11 +111,17 @@ SCHEMA = {
     },
 }
 
+SCHEMA["interface"] = {
+    "hash": (True, _hash),
+    "converters": (True, _converters),
+    "implementable": (False, _flag),
+}
+
 # Member lines of a class: one per constructor, method, property and static, in managed order.
 REPEATABLE = ("ctor", "method", "property", "static")
 
 # Kinds that describe a wrapper type (as opposed to namespaces and the registration list).
-TYPE_KINDS = ("enum", "class")
+TYPE_KINDS = ("enum", "class", "interface")
 
 
 def _parse_file(path):
@@ -142,7 +148,7 @@ def _parse_file(path):
                 raise DescriptionError("%s:%d: field outside a record" % (path, number))
             elif indent == 2:
                 key, _, value = stripped.partition(" ")
-                if key in REPEATABLE and current.kind == "class":
+                if key in REPEATABLE and current.kind in ("class", "interface"):
                     pass
                 elif key not in SCHEMA[current.kind]:
                     current.fail("unknown key %r" % key, number)
@@ -301,7 +307,7 @@ def _find(desc, listed, module, name):
 def _resolve_members(desc, listed):
     import members
     for key, t in sorted(desc.types.items()):
-        if t.kind != "class":
+        if t.kind not in ("class", "interface"):
             continue
         r = t.record
         base = t.get("base")

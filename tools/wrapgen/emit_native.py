@@ -143,6 +143,8 @@ def files(desc):
         sources = {_source_of(t, api_root) for t in types}
         body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
         for t in types:
+            if t.kind == "interface":
+                continue
             if t.kind == "enum":
                 body.append(enum_code(t))
                 decls.extend(_declarations(t))

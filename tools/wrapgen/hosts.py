@@ -104,6 +104,8 @@ def listing(desc):
     """One line per entry, in binding order, grouped per host in registration order."""
     lines = []
     for key in desc.registration:
+        if desc.types[key].kind == "interface":
+            continue  # interface types are generated once their pattern exists
         host = host_of(desc.types[key])
         lines.append("%s %s" % (host.name, host.managed_type))
         for index, entry in enumerate(host.entries):

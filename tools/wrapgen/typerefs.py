@@ -95,6 +95,9 @@ class TypeRef:
 
 
 SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object")
+# Managed value kinds whose conversions the wrappers do not use yet.
+LATER_SCALARS = ("int8", "uint8", "int16", "uint16", "int64", "uint64", "char", "decimal", "DateTime",
+                 "TimeSpan", "Guid", "Version")
 _GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
 
 
@@ -104,6 +107,8 @@ def parse(text, resolve):
     text = text.strip()
     if text in SCALARS:
         return TypeRef(text, text)
+    if text in LATER_SCALARS:
+        return TypeRef(text, "pending", pending="%s values" % text)
     if text.endswith("?"):
         return TypeRef(text, "pending", pending="nullable values")
     if text.startswith(("out ", "ref ")):
