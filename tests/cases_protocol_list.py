@@ -214,6 +214,10 @@ DIFFERENCES = [
     ("item 2**40", lambda l: l[2 ** 40], OverflowError, "the index (1099511627776) is out of the INT32 range"),
     ("imul 2**40", lambda l: _imul(l, 2 ** 40), OverflowError,
      "the value of 'count' (1099511627776) is out of the INT32 range"),
+    # In range for the count, but the result is past what a managed list holds: refused before
+    # anything is allocated (the sanitizer pass would abort on the request).
+    ("imul 2**31-1", lambda l: _imul(l, 2 ** 31 - 1), RuntimeError,
+     "Proxy error(System.OutOfMemoryException): Array dimensions exceeded supported range."),
     ("unsupported value", lambda l: l.append({}), TypeError, "unknown variant type"),
     ("set unsupported value", lambda l: _setitem(l, 0, {}), TypeError, "unknown variant type"),
 ]

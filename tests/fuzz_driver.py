@@ -1172,27 +1172,12 @@ def _args(call, *names):
     return any(a in names for a in call.arg_names)
 
 
-LIST_FAMILIES = ("list", "collection", "list with a Python enumerator", "list from a Python iterator",
-                 "array", "int32 array", "array list", "collection base", "read-only collection base")
 SHRINKING = ("list shrunk by its item's __class__", "4 items shrunk by the first one's __class__",
              "[ClassMutates()] * 3")
-BUFFER_MUTATORS = ("BufferMutates()", "BufferReinits()")
 
 KNOWN_DEFECTS = {
-    # extend, += and slice assignment read past a Python list that shrinks while converting
-    "shrinking-list": lambda c: _args(c, *SHRINKING) and (
-        _op(c, "method extend", "+= v", "[a:b] = v", "[::c] = v", "[:] = v", "+ v", "v +")),
-    # iterating a collection whose managed enumerator is a Python iterable, not an iterator
-    "python-enumerator": lambda c: _op(c, "check iterate a list over a Python list enumerator"),
-    # BytesAsStream write/readinto: a __buffer__ that closes or re-initialises the stream
-    "buffer-closes-stream": lambda c: HAS_BUFFER_PROTOCOL and _args(c, *BUFFER_MUTATORS),
-    # a Python file keeping the view lent to its readinto, and the lent buffer's slicing
-    "escaped-view": lambda c: c.family == "stream over a Python file" and "EscapingFile" in c.recipe,
-    "lent-buffer-slicing": lambda c: _op(c, "check read a stream over a file that slices its buffer"),
-    # several threads calling readline on one stream over a Python file
-    "threaded-readline": lambda c: _op(c, "threaded readline", "check readline from four threads"),
-    # a value-type handle stored in a stand-in list
-    "value-type-in-list": lambda c: c.family in LIST_FAMILIES and _args(c, "cast-probe Extent (value type)"),
+    # none open; an entry looks like
+    # "shrinking-list": lambda c: _args(c, *SHRINKING) and _op(c, "method extend", "+= v"),
 }
 
 

@@ -1,7 +1,7 @@
 """The random-call fuzz driver (tests/fuzz_driver.py) run in a child interpreter.
 
-CI runs a small budget (20000 calls, 5000 under the sanitizer pass); a large run is the same
-test with a larger budget and any seed:
+CI runs a small budget (20000 calls, a few seconds, also under the sanitizer pass); a large run
+is the same test with a larger budget and any seed:
 
     VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 ./run test -k test_fuzz
     VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 VELMOR_SANITIZE_PASS=0 ./run test -k test_fuzz
@@ -22,7 +22,7 @@ from isolated import clean_environment
 
 HERE = pathlib.Path(__file__).resolve().parent
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
-CI_CALLS = 5000 if UNDER_SANITIZER else 20000
+CI_CALLS = 20000
 
 
 def _environment(**controls):

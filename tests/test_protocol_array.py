@@ -281,6 +281,7 @@ def case_argument_errors():
     raises(OverflowError, l.index, 20, -2 ** 40, match="the index (-1099511627776)")
     raises(OverflowError, l.insert, 2 ** 40, 1, match="out of the INT32 range")
     raises(OverflowError, l.__imul__, 2 ** 40, match="the value of 'count' (1099511627776) is out of the INT32 range")
+    raises(RuntimeError, l.__imul__, 2 ** 31 - 1, match="Array dimensions exceeded supported range.")
     raises(TypeError, lambda: l["a"], match="list indices must be integers or slices, not str")
     raises(IndexError, lambda: l[2 ** 70])
     raises(TypeError, l.append, object(), match="unknown variant type")

@@ -276,6 +276,9 @@ struct Entries {
                 s.items.clear();
                 return;
             }
+            // At most 2^31-1 items, refused before anything is allocated (the managed capacity check).
+            if (static_cast<int64_t>(s.items.size()) * count > INT32_MAX)
+                throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
             std::vector<Boxed> once = s.items;
             for (int32_t i = 1; i < count; ++i)
                 s.items.insert(s.items.end(), once.begin(), once.end());

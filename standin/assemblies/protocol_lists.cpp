@@ -233,6 +233,10 @@ void SqInplaceRepeat(void* handle, int32_t count)
         if (count <= 0) {
             l.items.clear();
         } else {
+            // A managed list holds at most 2^31-1 items; a larger result is refused before
+            // anything is allocated, as the managed list's capacity check does.
+            if (static_cast<int64_t>(l.items.size()) * count > INT32_MAX)
+                throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
             std::vector<Boxed> once = l.items;
             l.items.reserve(once.size() * static_cast<size_t>(count));
             for (int32_t i = 1; i < count; ++i)
