@@ -246,6 +246,8 @@ PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value)
 
 // Overload dispatch.
 
+bool PyShDispatch_ParseEvery = false;
+
 namespace {
 
 bool value_may_convert(const PyShArgSpec& spec, PyObject* value)
@@ -327,7 +329,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     // The fast pass: overloads whose arguments cannot convert are not parsed at all, so a call
     // that reaches a later overload makes no exception objects.
     for (int i = 0; i < count; ++i) {
-        if (!PyShOverload_MayParse(overloads[i], args, kwargs))
+        if (!PyShDispatch_ParseEvery && !PyShOverload_MayParse(overloads[i], args, kwargs))
             continue;
         if (overloads[i].attempt(self, args, kwargs, result))
             return true;

@@ -85,6 +85,9 @@ struct PyShOverload {
     const PyShArgSpec* args;
 };
 
+// When set, dispatch parses every overload in turn without the pre-checks (tests compare both).
+extern "C" bool PyShDispatch_ParseEvery;
+
 // Tries the overloads in order; the first whose arguments convert is called and its outcome is
 // final. When none converts, TypeError with the list of every overload's message.
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
