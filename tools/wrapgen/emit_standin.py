@@ -65,7 +65,10 @@ def _class_adapters(t, registrations):
     base = ("&standin_class_%s_%s" % (t.base_key and (desc_types[t.base_key].get("hash")), desc_types[t.base_key].name)
             if t.base_key else "nullptr")
     out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s"};' % (info, managed_name(t), base, host.managed_type)]
-    props = {p.python_name for p in t.members.properties}
+    props, cls = set(), t
+    while cls is not None:
+        props |= {p.python_name for p in cls.members.properties}
+        cls = desc_types[cls.base_key] if cls.base_key else None
     for entry in host.entries:
         name = "wrp_%s_%s" % (s, entry.name)
         params = ", ".join("%s a%d" % (_st(a), i) for i, a in enumerate(entry.args))

@@ -1,0 +1,256 @@
+"""The per-class wrapper pattern over the object base classes and Node, in a fresh interpreter that
+imports velmor.polyra (test_classes.py). Expectations come from the published class tables."""
+import ctypes
+import gc
+import itertools
+
+import pytest
+
+import velmor.brenlow as brenlow
+import velmor.polyra as polyra
+from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Group
+
+import velmor_probe as ledger_probe
+from protocol_helpers import call_log
+
+START = ledger_probe.ledger()
+LIB = ctypes.PyDLL(polyra.__file__)
+
+
+def entries(calls):
+    return [member for member, _ in calls]
+
+
+def called(fn):
+    """The entries the stand-in saw during fn(), and fn's result or exception."""
+    with call_log() as calls:
+        try:
+            outcome = fn()
+        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
+            outcome = error
+    return entries(calls), outcome
+
+
+@pytest.mark.parametrize("make, entry", [
+    (lambda: Node(), "ctor_000_Node"),
+    (lambda: Node("n", None), "ctor_001_Node"),
+    (lambda: Node("n"), "ctor_002_Node"),          # overload 0 takes none, overload 1 needs entity
+    (lambda: Node(None), "ctor_002_Node"),
+    (lambda: Node(name="n"), "ctor_002_Node"),
+    (lambda: Node(entity=None, name="n"), "ctor_001_Node"),
+    (lambda: QorObject(), "ctor_001_QorObject"),   # the named overload is tried first
+    (lambda: QorObject(None), "ctor_000_QorObject"),
+    (lambda: CustomObject(), "ctor_000_CustomObject"),
+    (lambda: CustomObject("c"), "ctor_001_CustomObject"),
+    (lambda: Group("g"), "ctor_000_Group"),
+])
+def test_constructor_overloads(make, entry):
+    seen, outcome = called(make)
+    assert not isinstance(outcome, Exception), outcome
+    assert [e for e in seen if e.startswith("ctor_")] == [entry]
+
+
+def test_no_constructor_parses():
+    seen, error = called(lambda: Node(1))
+    assert seen == []
+    assert isinstance(error, TypeError) and isinstance(error.args[0], list)
+    messages = error.args[0]
+    assert len(messages) == 3
+    assert "at most 0 arguments" in messages[0]
+    assert messages[1:] == ["can't build String from 'int'"] * 2
+
+
+def test_single_constructor_reports_the_parse_error_itself():
+    with pytest.raises(TypeError) as error:
+        Group()
+    assert not isinstance(error.value.args[0], list)
+    assert "'name'" in str(error.value)
+
+
+@pytest.mark.parametrize("cls", [Entity, SceneObject])
+def test_classes_without_constructors(cls):
+    with pytest.raises(TypeError, match="^type has no available constructor$"):
+        cls()
+
+
+def test_constructor_arguments_that_name_properties_are_kept():
+    assert Group("g").name == "g"
+    assert QorObject("q").name == "q"
+    assert QorObject().name is None
+
+
+@pytest.mark.parametrize("args, entry", [
+    ((0,), "call_000_GetChild"),
+    (("a",), "call_001_GetChild"),
+    ((None,), "call_001_GetChild"),
+])
+def test_method_overloads(args, entry):
+    node = Node()
+    seen, _ = called(lambda: node.get_child(*args))
+    assert seen == [entry]
+
+
+@pytest.mark.parametrize("arg, messages", [
+    (True, ["integer argument expected, got 'bool'", "can't build String from 'bool'"]),
+    (1.5, ["integer argument expected, got 'float'", "can't build String from 'float'"]),
+])
+def test_no_method_overload_parses(arg, messages):
+    node = Node()
+    seen, error = called(lambda: node.get_child(arg))
+    assert seen == [] and isinstance(error, TypeError)
+    assert error.args[0] == messages
+
+
+def test_a_managed_failure_in_the_chosen_overload_is_final():
+    node = Node()
+    seen, error = called(lambda: node.get_child(0))   # the stand-in has no behaviour for it
+    assert seen == ["call_000_GetChild"]
+    assert isinstance(error, RuntimeError)
+    assert str(error).startswith("Proxy error(System.NotSupportedException): ")
+    assert "call_000_GetChild" in str(error)
+
+
+def _outcome(fn):
+    with call_log() as calls:
+        try:
+            value = fn()
+            result = ("ok", type(value).__name__)
+        except Exception as error:  # noqa: BLE001
+            result = ("error", type(error).__name__, str(error))
+    return entries(calls), result
+
+
+def test_pre_checked_dispatch_chooses_and_reports_as_parsing_every_overload():
+    """Every combination of a few argument kinds, through the fast and the parse-every path."""
+    parse_every = ctypes.c_bool.in_dll(LIB, "PyShDispatch_ParseEvery")
+    node = Node()
+    values = [None, 0, "s", 1.5, True, node, 2 ** 40]
+    calls = []
+    for n in range(3):
+        for args in itertools.product(values, repeat=n):
+            calls.append(("Node", lambda a=args: Node(*a)))
+            calls.append(("get_child", lambda a=args: node.get_child(*a)))
+    calls.append(("kw", lambda: Node(entity=None, name="x")))
+    calls.append(("bad kw", lambda: Node(nom="x")))
+    calls.append(("kw twice", lambda: Node("x", name="y")))
+    fast = [(name, _outcome(fn)) for name, fn in calls]
+    parse_every.value = True
+    try:
+        slow = [(name, _outcome(fn)) for name, fn in calls]
+    finally:
+        parse_every.value = False
+    assert fast == slow
+
+
+def test_property_conversions_and_deletion():
+    node = Node()
+    assert node.visible is False
+    node.visible = True
+    assert node.visible is True
+    with pytest.raises(TypeError, match="^can't build bool from 'int'$"):
+        node.visible = 1
+    with pytest.raises(AttributeError) as error:
+        del node.visible
+    assert str(error.value) == "'velmor.polyra.Node' object does not support deletion of 'visible' property"
+    node.name = "root"
+    assert node.name == "root"
+    node.name = None
+    assert node.name is None
+    with pytest.raises(TypeError, match="^can't build String from 'int'$"):
+        node.name = 3
+
+
+def test_class_typed_properties_give_a_new_wrapper_each_read():
+    parent, child = Node("p"), Node("c")
+    child.parent_node = parent
+    first, second = child.parent_node, child.parent_node
+    assert type(first) is Node and first is not second
+    assert first == second == parent
+    assert first.name == "p"
+    child.parent_node = None
+    assert child.parent_node is None
+
+
+def test_class_converter():
+    node = Node()
+    with pytest.raises(TypeError) as error:
+        node.parent_node = Group("g")
+    assert str(error.value) == "can't build Node value from 'velmor.polyra.Group'"
+    with pytest.raises(TypeError, match="^can't build Node value from 'int'$"):
+        node.parent_node = 5
+
+
+def test_cast_built_ins():
+    node = Node("n")
+    assert isinstance(Node._type_of(), brenlow.Type)
+    assert isinstance(node.get_type(), brenlow.Type)
+    up = QorObject._cast_to(node)
+    assert up.status == 1 and type(up.value) is QorObject and up.value == node
+    down = Node._cast_to(up.value)
+    assert down.status == 1 and type(down.value) is Node
+    assert (Node._cast_to(Group("g")).status, Node._cast_to(Group("g")).value) == (0, None)
+    assert (Node._cast_to(5).status, Node._cast_to(5).value) == (0, None)
+    assert Node._is_assignable(node) is True and Node._is_assignable(Group("g")) is False
+    assert Node._is_assignable(5) is False
+    result = node._cast_from(node)
+    assert (result.status, result.value) == (0, None)
+    assert Node._vlmsc2p_asserttp() is True
+    with pytest.raises(TypeError) as error:
+        Node._reinterpret_obj(5)
+    assert str(error.value) == "_reinterpret_obj() expects a .Net Object argument, got a int object"
+
+
+def test_casts_that_need_no_managed_call():
+    seen, result = called(lambda: Node._cast_as(None))
+    assert seen == [] and (result.status, result.value) == (0, None)
+    seen, result = called(lambda: Node._cast_to(None))
+    assert seen == ["btp_CastTo"]
+
+
+# Node's method and property tables in their published order; members whose types have no Python
+# face yet are missing, but the order of those present and the cast built-ins after the methods hold.
+NODE_METHODS = ["create_child_node", "get_child", "merge", "evaluate_global_transform", "get_bounding_box",
+                "add_entity", "add_child_node", "select_single_object", "select_objects"]
+CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
+         "_vlmsc2p_asserttp"]
+NODE_PROPERTIES = ["asset_info", "visible", "child_nodes", "entity", "excluded", "entities", "meta_datas",
+                   "materials", "material", "parent_node", "transform", "global_transform"]
+
+
+def test_method_and_property_tables_in_order():
+    names = [k for k in vars(Node) if not k.startswith("__")]
+    order = NODE_METHODS + CASTS + NODE_PROPERTIES + ["_velmor_clr_host", "_vlmsc2p_handle"]
+    present = [n for n in order if n in names]
+    assert names == present
+    assert names[names.index("_type_of"):][:len(CASTS)] == CASTS
+    assert {"get_child", "merge", "visible", "parent_node"} <= set(names)
+
+
+def test_an_instance_made_without_a_constructor_is_refused():
+    bare = Node.__new__(Node)
+    with pytest.raises(ValueError, match="not bound to a managed object"):
+        bare.visible
+
+
+def test_a_second_init_replaces_and_releases_the_handle():
+    gc.collect()
+    before = ledger_probe.ledger()["live"]
+    node = Node("first")
+    node.__init__("second")
+    assert node.name == "second"
+    assert ledger_probe.ledger()["live"] == before + 1
+    del node
+    gc.collect()
+    assert ledger_probe.ledger()["live"] == before
+
+
+def test_the_types_cannot_be_subclassed():
+    with pytest.raises(TypeError):
+        type("Sub", (Node,), {})
+
+
+def test_ledger_is_back_at_its_start():
+    gc.collect()
+    end = ledger_probe.ledger()
+    assert end["live"] == START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
