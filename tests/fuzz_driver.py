@@ -714,8 +714,13 @@ def _module_callables(root, seen=None):
         elif isinstance(value, type):
             found[qualified] = value
             for attr in sorted(vars(value)):
-                member = getattr(value, attr, None)
-                if attr.startswith("__") or not callable(member):
+                if attr.startswith("__"):
+                    continue
+                try:
+                    member = getattr(value, attr)
+                except Exception:  # a class constant whose managed getter refuses is no callable
+                    continue
+                if not callable(member):
                     continue
                 found["%s.%s" % (qualified, attr)] = member
         elif callable(value):
