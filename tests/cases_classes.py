@@ -111,12 +111,19 @@ def test_a_managed_failure_in_the_chosen_overload_is_final():
 
 
 def _outcome(fn):
-    with call_log() as calls:
-        try:
-            value = fn()
-            result = ("ok", type(value).__name__)
-        except Exception as error:  # noqa: BLE001
-            result = ("error", type(error).__name__, str(error))
+    # Garbage of earlier calls is freed before the log opens and no collection runs inside it,
+    # so the frees it logs belong to this call on both paths.
+    gc.collect()
+    gc.disable()
+    try:
+        with call_log() as calls:
+            try:
+                value = fn()
+                result = ("ok", type(value).__name__)
+            except Exception as error:  # noqa: BLE001
+                result = ("error", type(error).__name__, str(error))
+    finally:
+        gc.enable()
     return entries(calls), result
 
 
