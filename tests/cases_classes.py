@@ -103,11 +103,18 @@ def test_no_method_overload_parses(arg, messages):
 
 def test_a_managed_failure_in_the_chosen_overload_is_final():
     node = Node()
-    seen, error = called(lambda: node.get_child(0))   # the stand-in has no behaviour for it
+    seen, error = called(lambda: node.get_child(0))   # a node without children
     assert seen == ["call_000_GetChild"]
     assert isinstance(error, RuntimeError)
-    assert str(error).startswith("Proxy error(System.NotSupportedException): ")
-    assert "call_000_GetChild" in str(error)
+    assert str(error).startswith("Proxy error(System.ArgumentOutOfRangeException): ")
+
+
+def test_members_without_managed_behaviour_name_themselves():
+    seen, error = called(lambda: Node().select_single_object("a/b"))
+    assert seen == ["call_000_SelectSingleObject"]
+    assert isinstance(error, RuntimeError)
+    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.call_000_SelectSingleObject "
+                          "is not supported by the stand-in.")
 
 
 def _outcome(fn):
@@ -254,6 +261,26 @@ def test_a_second_init_replaces_and_releases_the_handle():
 def test_the_types_cannot_be_subclassed():
     with pytest.raises(TypeError):
         type("Sub", (Node,), {})
+
+
+def test_node_tree():
+    root, a, b = Node("root"), Node("a"), Node("b")
+    root.add_child_node(a)
+    a.add_child_node(b)
+    assert root.get_child(0) == a and root.get_child("a").get_child("b") == b
+    assert b.parent_node == a and a.parent_node == root and root.parent_node is None
+    assert root.get_child("missing") is None
+    with pytest.raises(RuntimeError, match="ArgumentOutOfRangeException"):
+        root.get_child(1)
+    with pytest.raises(RuntimeError, match="own descendant"):
+        b.add_child_node(root)
+    b.parent_node = root            # moves b
+    assert root.get_child(1) == b and a.get_child("b") is None
+    other = Node("other")
+    other.add_child_node(Node("c"))
+    root.merge(other)
+    assert root.get_child(2).name == "c" and other.get_child("c") is None
+    del root, a, b, other
 
 
 def test_ledger_is_back_at_its_start():

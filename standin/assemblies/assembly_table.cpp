@@ -9,6 +9,7 @@
 #include "protocol_streams_b.h"
 
 #ifdef VELMOR_STANDIN_GENERATED
+#include "library_entries.h"
 void add_generated_entries(std::vector<StandinEntry>& table);
 #endif
 
@@ -29,6 +30,8 @@ extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_sta
         standin::add_type_test_entries(table);
         standin::add_object_fixture_entries(table);
 #ifdef VELMOR_STANDIN_GENERATED
+        // The library's own entries first: the first entry of a name is the one bound.
+        standin::add_library_entries(table);
         add_generated_entries(table);
 #endif
     }

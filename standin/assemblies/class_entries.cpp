@@ -3,31 +3,34 @@
 namespace standin {
 
 Stored::Stored(Stored&& other) noexcept
-    : kind_(other.kind_), boxed_(std::move(other.boxed_)), text_(std::move(other.text_)), handle_(other.handle_)
+    : kind_(other.kind_), boxed_(std::move(other.boxed_)), text_(std::move(other.text_)),
+      object_(std::move(other.object_)), many_(std::move(other.many_)), ticket_(other.ticket_)
 {
     other.kind_ = Empty;
-    other.handle_ = nullptr;
+    other.ticket_ = nullptr;
 }
 
 Stored& Stored::operator=(Stored&& other) noexcept
 {
     if (this != &other) {
-        if (handle_)
-            services().handle_free(handle_);
+        if (ticket_)
+            services().handle_free(ticket_);
         kind_ = other.kind_;
         boxed_ = std::move(other.boxed_);
         text_ = std::move(other.text_);
-        handle_ = other.handle_;
+        object_ = std::move(other.object_);
+        many_ = std::move(other.many_);
+        ticket_ = other.ticket_;
         other.kind_ = Empty;
-        other.handle_ = nullptr;
+        other.ticket_ = nullptr;
     }
     return *this;
 }
 
 Stored::~Stored()
 {
-    if (handle_)
-        services().handle_free(handle_);
+    if (ticket_)
+        services().handle_free(ticket_);
 }
 
 Stored Stored::of(bool v)
@@ -113,11 +116,32 @@ Stored Stored::of_handle(void* handle)
     Stored s;
     if (handle == nullptr)
         return s;
-    s.handle_ = services().handle_share(handle);
-    if (s.handle_ == nullptr)
+    if (auto* ref = dynamic_cast<ClassRef*>(&object_of(handle)))
+        return of_object(ref->state);
+    s.ticket_ = services().handle_share(handle);
+    if (s.ticket_ == nullptr)
         throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
-    s.kind_ = Handle;
+    s.kind_ = Ticket;
     return s;
+}
+
+Stored Stored::of_object(ClassPtr object)
+{
+    Stored s;
+    if (object) {
+        s.kind_ = Object;
+        s.object_ = std::move(object);
+    }
+    return s;
+}
+
+std::vector<ClassPtr>& Stored::many()
+{
+    if (kind_ != Many) {
+        *this = Stored();
+        kind_ = Many;
+    }
+    return many_;
 }
 
 int64_t Stored::as_int() const
@@ -147,10 +171,12 @@ PyObjectOpaque* Stored::to_python() const
 
 void* Stored::new_handle() const
 {
-    return handle_ ? services().handle_share(handle_) : nullptr;
+    if (kind_ == Object)
+        return class_handle(object_);
+    return ticket_ ? services().handle_share(ticket_) : nullptr;
 }
 
-Stored& ClassObject::slot(const std::string& key)
+Stored& ClassState::slot(const std::string& key)
 {
     for (auto& entry : values)
         if (entry.first == key)
@@ -159,7 +185,7 @@ Stored& ClassObject::slot(const std::string& key)
     return values.back().second;
 }
 
-const Stored* ClassObject::find(const std::string& key) const
+const Stored* ClassState::find(const std::string& key) const
 {
     for (const auto& entry : values)
         if (entry.first == key)
@@ -167,12 +193,40 @@ const Stored* ClassObject::find(const std::string& key) const
     return nullptr;
 }
 
-ClassObject& class_object(void* handle)
+bool ClassRef::text_form(std::string& text) const
 {
-    ClassObject* object = dynamic_cast<ClassObject*>(&object_of(handle));
-    if (object == nullptr)
+    text = state->type_name;
+    return true;
+}
+
+int32_t ClassRef::hash_code() const
+{
+    size_t hash = std::hash<const void*>()(state.get());
+    return static_cast<int32_t>(hash ^ (hash >> 32));
+}
+
+bool ClassRef::equals_object(const ManagedObject& other) const
+{
+    const ClassRef* same = dynamic_cast<const ClassRef*>(&other);
+    return same && same->state == state;
+}
+
+void* class_handle(const ClassPtr& object)
+{
+    return object ? new_handle(new ClassRef(object)) : nullptr;
+}
+
+ClassState& class_object(void* handle)
+{
+    return *class_ptr(handle);
+}
+
+ClassPtr class_ptr(void* handle)
+{
+    ClassRef* ref = dynamic_cast<ClassRef*>(&object_of(handle));
+    if (ref == nullptr)
         throw_managed("System.InvalidCastException", "The object is no instance of a described class.");
-    return *object;
+    return ref->state;
 }
 
 const ManagedType& class_type(const ClassInfo& info)
@@ -184,10 +238,10 @@ const ManagedType& class_type(const ClassInfo& info)
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count)
 {
     return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
-        auto* object = new ClassObject(class_type(info).name);
+        auto object = std::make_shared<ClassState>(class_type(info).name);
         for (size_t i = 0; i < count; ++i)
             object->slot(args[i].key) = std::move(args[i].value);
-        return new_handle(object);
+        return class_handle(object);
     });
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +35,15 @@ struct StringArg {
     const void* data;
 };
 
-// One stored property value.
+struct ClassState;
+typedef std::shared_ptr<ClassState> ClassPtr;
+
+// One stored property value: a managed value, a string, another object of a described class
+// (shared, so that object graphs need no handles of their own), several of them, or a ticket for
+// any other managed object.
 class Stored {
 public:
-    enum Kind { Empty, Value, Text, Handle };
+    enum Kind { Empty, Value, Text, Object, Many, Ticket };
 
     Stored() = default;
     Stored(const Stored&) = delete;
@@ -54,7 +60,8 @@ public:
     static Stored of(double v);
     static Stored of(const StringArg* v);
     static Stored of(const VariantValue* v);
-    static Stored of_handle(void* handle);  // takes a ticket of its own
+    static Stored of_handle(void* handle);  // the object of a handle (null: empty)
+    static Stored of_object(ClassPtr object);
 
     Kind kind() const { return kind_; }
     int64_t as_int() const;
@@ -63,12 +70,17 @@ public:
     PyObjectOpaque* to_python() const;
     // A new ticket for a stored object; null when none is stored.
     void* new_handle() const;
+    const ClassPtr& object() const { return object_; }
+    std::vector<ClassPtr>& many();
+    const std::u16string& text() const { return text_; }
 
 private:
     Kind kind_ = Empty;
     Boxed boxed_;
     std::u16string text_;
-    void* handle_ = nullptr;
+    ClassPtr object_;
+    std::vector<ClassPtr> many_;
+    void* ticket_ = nullptr;
 };
 
 struct NamedValue {
@@ -76,17 +88,33 @@ struct NamedValue {
     Stored value;
 };
 
-// Objects of the described classes.
-struct ClassObject : ManagedObject {
-    explicit ClassObject(const std::string& type) : ManagedObject(type) {}
+// The state of one object of a described class; handles point at ClassRef objects that share it,
+// so that a new handle for an object can be made from the object alone.
+struct ClassState : std::enable_shared_from_this<ClassState> {
+    explicit ClassState(std::string type) : type_name(std::move(type)) {}
     Stored& slot(const std::string& key);
     const Stored* find(const std::string& key) const;
 
+    std::string type_name;
     std::vector<std::pair<std::string, Stored>> values;
+    std::weak_ptr<ClassState> parent;  // for object trees: the owner, which holds this strongly
 };
 
-// The object of a handle as a ClassObject (InvalidCastException for other objects).
-ClassObject& class_object(void* handle);
+struct ClassRef : ManagedObject {
+    explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) {}
+    bool text_form(std::string& text) const override;
+    int32_t hash_code() const override;
+    bool equals_object(const ManagedObject& other) const override;
+    ClassPtr state;
+};
+
+// A new ticket, owned by the caller, for an object (null for none).
+void* class_handle(const ClassPtr& object);
+
+// The object of a handle (NullReferenceException for null, InvalidCastException for objects of
+// no described class).
+ClassState& class_object(void* handle);
+ClassPtr class_ptr(void* handle);
 // Declares the class (and its bases) in the managed type hierarchy.
 const ManagedType& class_type(const ClassInfo& info);
 

@@ -1,0 +1,10 @@
+#include "library_entries.h"
+
+namespace standin {
+
+void add_library_entries(std::vector<StandinEntry>& table)
+{
+    add_scene_graph_entries(table);
+}
+
+}  // namespace standin

@@ -1,0 +1,16 @@
+// The hand-written managed library behind the generated adapters: each file registers the entries
+// it gives behaviour to; they are found before the generated ones and so replace them.
+#pragma once
+
+#include <vector>
+
+#include "standin_abi.h"
+
+namespace standin {
+
+void add_scene_graph_entries(std::vector<StandinEntry>& table);
+
+// Every entry of the library, in one table.
+void add_library_entries(std::vector<StandinEntry>& table);
+
+}  // namespace standin

@@ -1,0 +1,204 @@
+// The scene graph of the managed library behind the stand-in: nodes own their child nodes and
+// entities, and know their parent without owning it.
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "library_entries.h"
+
+namespace standin {
+
+namespace {
+
+const ClassInfo& kNode = standin_class_5537FA29_Node;
+
+std::vector<ClassPtr>& children(ClassState& node)
+{
+    return node.slot("child_nodes").many();
+}
+
+std::vector<ClassPtr>& entities(ClassState& node)
+{
+    return node.slot("entities").many();
+}
+
+std::string utf8(const std::u16string& text)
+{
+    std::string out;
+    for (char16_t c : text)
+        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return out;
+}
+
+// Moves `child` under `parent`, out of the children of its former parent.
+void adopt(ClassState& parent, const ClassPtr& child)
+{
+    for (ClassState* p = &parent; p != nullptr;) {
+        if (p == child.get())
+            throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
+        ClassPtr up = p->parent.lock();
+        p = up.get();
+    }
+    if (ClassPtr old = child->parent.lock()) {
+        auto& list = children(*old);
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == child) {
+                list.erase(it);
+                break;
+            }
+    }
+    children(parent).push_back(child);
+    child->parent = parent.shared_from_this();
+}
+
+ClassPtr new_node(const StringArg* name)
+{
+    auto node = std::make_shared<ClassState>(class_type(kNode).name);
+    node->slot("name") = Stored::of(name);
+    return node;
+}
+
+void* create_child(void* handle, const StringArg* name, void* entity, const char* member)
+{
+    return managed_entry(kNode.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        ClassState& parent = class_object(handle);
+        ClassPtr child = new_node(name);
+        if (entity)
+            entities(*child).push_back(class_ptr(entity));
+        adopt(parent, child);
+        return class_handle(child);
+    });
+}
+
+void* CreateChildNode0(void* h) { return create_child(h, nullptr, nullptr, "call_000_CreateChildNode"); }
+void* CreateChildNode1(void* h, const StringArg* n) { return create_child(h, n, nullptr, "call_001_CreateChildNode"); }
+void* CreateChildNode2(void* h, void* e) { return create_child(h, nullptr, e, "call_002_CreateChildNode"); }
+void* CreateChildNode3(void* h, const StringArg* n, void* e) { return create_child(h, n, e, "call_003_CreateChildNode"); }
+
+void* GetChild0(void* handle, int32_t index)
+{
+    return managed_entry(kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
+                         static_cast<void*>(nullptr), [&]() {
+                             auto& list = children(class_object(handle));
+                             if (index < 0 || static_cast<size_t>(index) >= list.size())
+                                 throw_managed("System.ArgumentOutOfRangeException",
+                                               "Index was out of range. Must be non-negative and less than the size "
+                                               "of the collection. (Parameter 'index')");
+                             return class_handle(list[static_cast<size_t>(index)]);
+                         });
+}
+
+void* GetChild1(void* handle, const StringArg* name)
+{
+    return managed_entry(kNode.wrapper_type, "call_001_GetChild", "", static_cast<void*>(nullptr), [&]() {
+        Stored wanted = Stored::of(name);
+        for (const ClassPtr& child : children(class_object(handle))) {
+            const Stored* own = child->find("name");
+            if (own && own->kind() == Stored::Text && wanted.kind() == Stored::Text && own->text() == wanted.text())
+                return class_handle(child);
+        }
+        return static_cast<void*>(nullptr);
+    });
+}
+
+void AddChildNode(void* handle, void* node)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_AddChildNode", "", [&]() {
+        if (!node)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        adopt(class_object(handle), class_ptr(node));
+    });
+}
+
+void Merge(void* handle, void* node)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_Merge", "", [&]() {
+        if (!node)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        ClassState& target = class_object(handle);
+        ClassPtr source = class_ptr(node);
+        std::vector<ClassPtr> moved = children(*source);
+        for (const ClassPtr& child : moved)
+            adopt(target, child);
+        for (const ClassPtr& entity : entities(*source))
+            entities(target).push_back(entity);
+        entities(*source).clear();
+    });
+}
+
+void AddEntity(void* handle, void* entity)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_AddEntity", "", [&]() {
+        if (!entity)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+        entities(class_object(handle)).push_back(class_ptr(entity));
+    });
+}
+
+void* GetEntity(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_Entity", "", static_cast<void*>(nullptr), [&]() {
+        auto& list = entities(class_object(handle));
+        return list.empty() ? nullptr : class_handle(list.front());
+    });
+}
+
+void SetEntity(void* handle, void* entity)
+{
+    managed_entry_void(kNode.wrapper_type, "set_Entity", "", [&]() {
+        auto& list = entities(class_object(handle));
+        list.clear();
+        if (entity)
+            list.push_back(class_ptr(entity));
+    });
+}
+
+void* GetParentNode(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_ParentNode", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(class_object(handle).parent.lock()); });
+}
+
+void SetParentNode(void* handle, void* parent)
+{
+    managed_entry_void(kNode.wrapper_type, "set_ParentNode", "", [&]() {
+        ClassPtr self = class_ptr(handle);
+        if (parent) {
+            adopt(class_object(parent), self);
+        } else if (ClassPtr old = self->parent.lock()) {
+            auto& list = children(*old);
+            for (auto it = list.begin(); it != list.end(); ++it)
+                if (*it == self) {
+                    list.erase(it);
+                    break;
+                }
+            self->parent.reset();
+        }
+    });
+}
+
+}  // namespace
+
+void add_scene_graph_entries(std::vector<StandinEntry>& table)
+{
+    const char* node = kNode.wrapper_type;
+    const StandinEntry entries[] = {
+        {node, "call_000_CreateChildNode", reinterpret_cast<void*>(CreateChildNode0)},
+        {node, "call_001_CreateChildNode", reinterpret_cast<void*>(CreateChildNode1)},
+        {node, "call_002_CreateChildNode", reinterpret_cast<void*>(CreateChildNode2)},
+        {node, "call_003_CreateChildNode", reinterpret_cast<void*>(CreateChildNode3)},
+        {node, "call_000_GetChild", reinterpret_cast<void*>(GetChild0)},
+        {node, "call_001_GetChild", reinterpret_cast<void*>(GetChild1)},
+        {node, "call_000_Merge", reinterpret_cast<void*>(Merge)},
+        {node, "call_000_AddEntity", reinterpret_cast<void*>(AddEntity)},
+        {node, "call_000_AddChildNode", reinterpret_cast<void*>(AddChildNode)},
+        {node, "get_Entity", reinterpret_cast<void*>(GetEntity)},
+        {node, "set_Entity", reinterpret_cast<void*>(SetEntity)},
+        {node, "get_ParentNode", reinterpret_cast<void*>(GetParentNode)},
+        {node, "set_ParentNode", reinterpret_cast<void*>(SetParentNode)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+    (void)utf8;
+}
+
+}  // namespace standin
