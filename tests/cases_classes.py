@@ -110,7 +110,8 @@ def test_a_managed_failure_in_the_chosen_overload_is_final():
 
 
 def test_members_without_managed_behaviour_name_themselves():
-    seen, error = called(lambda: Node().select_single_object("a/b"))
+    node = Node()
+    seen, error = called(lambda: node.select_single_object("a/b"))
     assert seen == ["call_000_SelectSingleObject"]
     assert isinstance(error, RuntimeError)
     assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.call_000_SelectSingleObject "
