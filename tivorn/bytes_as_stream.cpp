@@ -58,8 +58,7 @@ void release_buffer(Self* self)
 
 PyObject* read_bytes(Self* self, Py_ssize_t count)
 {
-    PyObject* result =
-        PyBytes_FromStringAndSize(static_cast<const char*>(self->buffer_view.buf) + self->pos, count);
+    PyObject* result = PyBytes_FromStringAndSize(static_cast<const char*>(self->buffer_view.buf) + self->pos, count);
     if (result)
         self->pos += count;
     return result;
@@ -90,8 +89,7 @@ PyObject* bas_new(PyTypeObject* type, PyObject* args, PyObject* kwargs)
 bool parse_mode(PyObject* mode, int32_t* readable, int32_t* writable)
 {
     if (!PyType_HasFeature(Py_TYPE(mode), Py_TPFLAGS_UNICODE_SUBCLASS)) {
-        PyErr_Format(PyExc_TypeError, "BytesAsStream() argument 'mode' must be str, not '%s'",
-                     Py_TYPE(mode)->tp_name);
+        PyErr_Format(PyExc_TypeError, "BytesAsStream() argument 'mode' must be str, not '%s'", Py_TYPE(mode)->tp_name);
         return false;
     }
     Py_ssize_t size = 0;
@@ -145,8 +143,8 @@ int bas_init(PyObject* obj, PyObject* args, PyObject* kwargs)
     // buffer nor its mode may survive beside the ones acquired here.
     Py_buffer acquired;
     if (!fn_get_contiguous_buffer(data, &acquired, writable ? PyBUF_WRITABLE : PyBUF_SIMPLE,
-                                 "BytesAsStream() argument must be read-write bytes-like object, not '%s'",
-                                 "BytesAsStream() argument must be read-write contiguous buffer, not '%s'")) {
+                                  "BytesAsStream() argument must be read-write bytes-like object, not '%s'",
+                                  "BytesAsStream() argument must be read-write contiguous buffer, not '%s'")) {
         if (self->has_buffer) {
             PyObject *type, *value, *traceback;
             PyErr_Fetch(&type, &value, &traceback);
@@ -303,8 +301,8 @@ PyObject* bas_readinto(PyObject* obj, PyObject* target)
         return nullptr;
     Py_buffer view;
     if (!fn_get_contiguous_buffer(target, &view, PyBUF_WRITABLE,
-                                 "readinto argument must be read-write bytes-like object, not '%s'",
-                                 "readinto argument must be read-write contiguous buffer, not '%s'"))
+                                  "readinto argument must be read-write bytes-like object, not '%s'",
+                                  "readinto argument must be read-write contiguous buffer, not '%s'"))
         return nullptr;
     // The target's __buffer__ may have closed or re-initialised this stream.
     if (!check_readable(self)) {
@@ -327,7 +325,7 @@ PyObject* bas_write(PyObject* obj, PyObject* source)
         return nullptr;
     Py_buffer view;
     if (!fn_get_contiguous_buffer(source, &view, PyBUF_SIMPLE, "write argument must be bytes-like object, not '%s'",
-                                 "write argument must be contiguous buffer, not '%s'"))
+                                  "write argument must be contiguous buffer, not '%s'"))
         return nullptr;
     // The source's __buffer__ may have closed or re-initialised this stream.
     if (!check_writable(self)) {

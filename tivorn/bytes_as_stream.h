@@ -5,8 +5,7 @@
 #include <Python.h>
 
 struct PyShlBytesAsStreamObject {
-    PyObject_HEAD
-    Py_buffer buffer_view;
+    PyObject_HEAD Py_buffer buffer_view;
     int32_t closed;
     int32_t has_buffer;
     int32_t readable;

@@ -71,8 +71,8 @@ int take_cast_result(PyObject* result, PyObject* method, PyObject** value)
         return -1;
     if (!result || !PyShCastOpResult_IsType || !PyShCastOpResult_IsType(result)) {
         const char* name = result ? Py_TYPE(result)->tp_name : "NULL";
-        PyErr_Format(PyExc_TypeError,
-                     "The %U method is expected to return a 'cast' operation result , not '%.200s'", method, name);
+        PyErr_Format(PyExc_TypeError, "The %U method is expected to return a 'cast' operation result , not '%.200s'",
+                     method, name);
         Py_XDECREF(result);
         return -1;
     }

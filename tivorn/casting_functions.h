@@ -7,8 +7,7 @@
 
 // Cast-operation result as the capsule makes it: the header, the status, the result object.
 struct PyShCastOpResultObject {
-    PyObject_HEAD
-    int32_t status;
+    PyObject_HEAD int32_t status;
     PyObject* result_value;
 };
 

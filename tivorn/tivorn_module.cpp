@@ -6,12 +6,12 @@
 #include "bytes_as_stream.h"
 #include "casting_functions.h"
 #include "clr_host.h"
+#include "dependency_import.h"
 #include "error_raisers.h"
 #include "interned_ids.h"
-#include "dependency_import.h"
 #include "module_support.h"
-#include "pyinstaller_hooks.h"
 #include "object_marshal.h"
+#include "pyinstaller_hooks.h"
 #include "safe_target_handle.h"
 #include "type_functions.h"
 #include "version_types.h"
@@ -42,29 +42,28 @@ const char* kHookNames[] = {"tivorn", "quenda"};
 
 PyObject* wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs(PyObject* module, PyObject*);
 
-const char kCastDoc[] =
-    "cast(dst_type, obj)\n--\n\nCasts or converts a wrapper-object to a type\n\nThe function returns a new "
-    "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
-    "cannot be\ncast to 'dst_type', an error occurs. Unlike the 'as_of' function, this\nfunction converts 'obj' "
-    "to 'dst_type' with respect to internal methods\npossibly defined in 'dst_type' for explicit conversions "
-    "between\n'dst_type' and the original 'obj' type\n\n";
-const char kAsOfDoc[] =
-    "as_of(obj, dst_type)\n--\n\nReinterprets 'obj' as an object of 'dst_type'\n\nThe function returns a new "
-    "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
-    "cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function,\nthis function "
-    "converts 'obj' to 'dst_type' without regard to internal\nmethods possibly defined in 'dst_type' for "
-    "explicit conversions between\n'dst_type' and the original type of 'obj'\n\n";
-const char kIsAssignableDoc[] =
-    "is_assignable(obj, dst_type)\n--\n\nReturns True if 'obj' can be cast to 'dst_type' with the 'as_of'\n"
-    "function, otherwise False\n\n";
-const char kIsTypeofEqDoc[] =
-    "is_typeof_eq(obj, origin_type)\n--\n\nReturns True if the original wrapper-type of the underlying .Net "
-    "object\nof the Python object 'obj' is 'origin_type' otherwise False\n\n";
-const char kTypeOfDoc[] =
-    "type_of(ptype)\n--\n\nReturns a wrapper-object representing the underlying .Net type for\na ptype\n\n";
-const char kModuleDoc[] =
-    "This module contains the functions for wrapper-type-casting,\nwrapper-type conversions and "
-    "wrapper-type-testing";
+const char kCastDoc[]
+    = "cast(dst_type, obj)\n--\n\nCasts or converts a wrapper-object to a type\n\nThe function returns a new "
+      "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
+      "cannot be\ncast to 'dst_type', an error occurs. Unlike the 'as_of' function, this\nfunction converts 'obj' "
+      "to 'dst_type' with respect to internal methods\npossibly defined in 'dst_type' for explicit conversions "
+      "between\n'dst_type' and the original 'obj' type\n\n";
+const char kAsOfDoc[]
+    = "as_of(obj, dst_type)\n--\n\nReinterprets 'obj' as an object of 'dst_type'\n\nThe function returns a new "
+      "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
+      "cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function,\nthis function "
+      "converts 'obj' to 'dst_type' without regard to internal\nmethods possibly defined in 'dst_type' for "
+      "explicit conversions between\n'dst_type' and the original type of 'obj'\n\n";
+const char kIsAssignableDoc[]
+    = "is_assignable(obj, dst_type)\n--\n\nReturns True if 'obj' can be cast to 'dst_type' with the 'as_of'\n"
+      "function, otherwise False\n\n";
+const char kIsTypeofEqDoc[]
+    = "is_typeof_eq(obj, origin_type)\n--\n\nReturns True if the original wrapper-type of the underlying .Net "
+      "object\nof the Python object 'obj' is 'origin_type' otherwise False\n\n";
+const char kTypeOfDoc[]
+    = "type_of(ptype)\n--\n\nReturns a wrapper-object representing the underlying .Net type for\na ptype\n\n";
+const char kModuleDoc[] = "This module contains the functions for wrapper-type-casting,\nwrapper-type conversions and "
+                          "wrapper-type-testing";
 
 PyMethodDef wrpPy_mlmd_tivorn[] = {
     {"get_pyinstaller_hook_dirs", wrpPyj_mlof_FFFFFF_get_pyinstaller_hook_dirs, METH_NOARGS,
@@ -138,8 +137,8 @@ PyMODINIT_FUNC PyInit_tivorn(void)
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
     PyShAddOn_AcceptMaintCaps(capsule);
 
-    if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn",
-                            PyShCallbackLists_None()) < 0)
+    if (initialize_clr_host(std::string(), "Haldex.Velmor.Tivorn", false, "velmor", "tivorn", PyShCallbackLists_None())
+        < 0)
         return fail(-1007);
 
     PyObject* module = PyModule_Create2(&wrpPy_mlds_tivorn, 1013);

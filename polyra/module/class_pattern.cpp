@@ -69,8 +69,7 @@ void* PyShClass_SelfHandle(PyObject* self)
 {
     void* handle = fn_inline_handle(self);
     if (handle == nullptr)
-        PyErr_Format(PyExc_ValueError, "'%.100s' object is not bound to a managed object",
-                     Py_TYPE(self)->tp_name);
+        PyErr_Format(PyExc_ValueError, "'%.100s' object is not bound to a managed object", Py_TYPE(self)->tp_name);
     return handle;
 }
 
@@ -172,7 +171,7 @@ PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
     const HostRecordBase* host = usable_host(info);
     if (host == nullptr)
         return nullptr;
-    VariantArg source{kVariantRefHandle, nullptr};
+    VariantArg source {kVariantRefHandle, nullptr};
     if (value != Py_None) {
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
         if (read < 0)
@@ -181,8 +180,7 @@ PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
             return no_cast();
     }
     void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(type_op(info, host, kCastTo))(
-        &source, &handle);
+    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(type_op(info, host, kCastTo))(&source, &handle);
     return cast_answer(info, status, handle);
 }
 
@@ -308,7 +306,7 @@ PyObject* take_error()
 struct Held {
     PyObject* values[kMaxOverloads] = {};
     int count;
-    explicit Held(int n) : count(n) {}
+    explicit Held(int n) : count(n) { }
     ~Held()
     {
         for (int i = 0; i < count; ++i)
@@ -386,16 +384,14 @@ bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObjec
     return true;
 }
 
-PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
-                       PyObject* kwargs)
+PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs)
 {
     PyObject* result = nullptr;
     dispatch(overloads, count, self, args, kwargs, &result);
     return result;
 }
 
-int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
-                     PyObject* kwargs)
+int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs)
 {
     PyObject* result = nullptr;
     dispatch(overloads, count, self, args, kwargs, &result);

@@ -19,11 +19,11 @@
 
 // One class, as its generated code describes it.
 struct PyShClassInfo {
-    const char* name;                         // the managed simple name, for the converter's text
-    PyTypeObject* type;                       // the wrapper type
-    const HostRecordBase* (*host)();          // the host, bound on first use; null with an error set
-    const PyHostState* (*state)();            // the aggregate host state; null with an error set
-    size_t type_ops;                          // the slot of "btp_TypeOf"; the other four follow it
+    const char* name;  // the managed simple name, for the converter's text
+    PyTypeObject* type;  // the wrapper type
+    const HostRecordBase* (*host)();  // the host, bound on first use; null with an error set
+    const PyHostState* (*state)();  // the aggregate host state; null with an error set
+    size_t type_ops;  // the slot of "btp_TypeOf"; the other four follow it
 };
 
 // The host-state gate: 0 when the class is usable, else -1 with its TypeError raised.
@@ -65,12 +65,12 @@ typedef int (*PyShAttempt)(PyObject* self, PyObject* args, PyObject* kwargs, PyO
 // What an argument's converter can refuse without running: a cheap test that never refuses a
 // value the converter would take.
 enum PyShArgCheck : uint8_t {
-    kArgAny,        // anything may convert (classes, objects, collections)
-    kArgBool,       // exactly bool
-    kArgInt,        // int, not bool
-    kArgFloat,      // float
+    kArgAny,  // anything may convert (classes, objects, collections)
+    kArgBool,  // exactly bool
+    kArgInt,  // int, not bool
+    kArgFloat,  // float
     kArgStrOrNone,  // str or None
-    kArgEnum,       // a member of the enumeration in `enum_type`
+    kArgEnum,  // a member of the enumeration in `enum_type`
 };
 
 struct PyShArgSpec {
@@ -90,11 +90,9 @@ extern "C" bool PyShDispatch_ParseEvery;
 
 // Tries the overloads in order; the first whose arguments convert is called and its outcome is
 // final. When none converts, TypeError with the list of every overload's message.
-PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
-                       PyObject* kwargs);
+PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 // The same for constructors: 0, or -1 with the error set.
-int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args,
-                     PyObject* kwargs);
+int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 
 // Whether the arguments can parse for the overload at all (count, keywords, cheap type tests).
 bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs);
@@ -109,13 +107,13 @@ int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, in
 
 // Generated glue runs code that may throw (the first use of a host builds its message). Nothing
 // thrown may reach the interpreter: a thrown error becomes a Python one and the result is null.
-struct PyShErrorSet {};  // thrown where a Python error is already set
+struct PyShErrorSet { };  // thrown where a Python error is already set
 
 template <typename T>
 T* PyShRequire(T* value)
 {
     if (value == nullptr)
-        throw PyShErrorSet{};
+        throw PyShErrorSet {};
     return value;
 }
 

@@ -13,8 +13,7 @@
 #include "type_import.h"
 
 const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
-    "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum",
-    "btp_CastAs", "btp_IsAssignable", "btp_GetType",
+    "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs", "btp_IsAssignable", "btp_GetType",
 };
 
 PyHostState PyShEnum_ComputeState(const PyShEnumHost* host)
@@ -70,8 +69,7 @@ bool read_value(const PyShEnumInfo& info, PyObject* obj, uint32_t* out)
 // What a value read back from the managed side means as a Python integer.
 long value_of(const PyShEnumInfo& info, uint32_t raw)
 {
-    return info.byte_values ? static_cast<long>(raw & 0xFFu)
-                            : static_cast<long>(static_cast<int32_t>(raw));
+    return info.byte_values ? static_cast<long>(raw & 0xFFu) : static_cast<long>(static_cast<int32_t>(raw));
 }
 
 // Entries whose value is an out parameter: (input, Value* out) -> status.
@@ -141,14 +139,14 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
     if (!members)
         return nullptr;
     for (int i = 0; i < info.member_count; ++i) {
-        PyObject* pair = Py_BuildValue("(NN)", PyUnicode_FromString(info.members[i].name),
-                                       new_value(info, info.members[i].value));
+        PyObject* pair
+            = Py_BuildValue("(NN)", PyUnicode_FromString(info.members[i].name), new_value(info, info.members[i].value));
         if (pair == nullptr)
             return nullptr;
         PyTuple_SET_ITEM(members.get(), i, pair);
     }
-    PyOwned base(PyShImport_ImportType(PyWrpIdModuleName_Enum,
-                                       info.flag ? PyWrpIdTypeName_IntFlag : PyWrpIdTypeName_IntEnum));
+    PyOwned base(
+        PyShImport_ImportType(PyWrpIdModuleName_Enum, info.flag ? PyWrpIdTypeName_IntFlag : PyWrpIdTypeName_IntEnum));
     if (!base)
         return nullptr;
     PyOwned name(PyUnicode_FromString(info.name));
@@ -158,8 +156,7 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
     if (!type)
         return nullptr;
     if (!PyType_Check(type.get())) {
-        PyErr_Format(PyExc_TypeError, "enumeration base returned a '%.200s' object",
-                     Py_TYPE(type.get())->tp_name);
+        PyErr_Format(PyExc_TypeError, "enumeration base returned a '%.200s' object", Py_TYPE(type.get())->tp_name);
         return nullptr;
     }
     // The enum module would take the module of the calling frame, which during an import is the
@@ -170,9 +167,8 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
     PyOwned module_name(sub ? PyUnicode_FromStringAndSize(info.module, sub - info.module)
                             : PyUnicode_FromString(info.module));
     PyOwned qualname(sub ? PyUnicode_FromFormat("%s.%s", sub + 1, info.name) : nullptr);
-    if (!module_name || (sub && !qualname) ||
-        PyObject_SetAttrString(type.get(), "__module__", module_name.get()) < 0 ||
-        (sub && PyObject_SetAttr(type.get(), PyWrpIdType_Qualname, qualname.get()) < 0))
+    if (!module_name || (sub && !qualname) || PyObject_SetAttrString(type.get(), "__module__", module_name.get()) < 0
+        || (sub && PyObject_SetAttr(type.get(), PyWrpIdType_Qualname, qualname.get()) < 0))
         return nullptr;
 
     PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type.get());
@@ -182,8 +178,8 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
         if (!descr)
             return nullptr;
         if (PyDict_SetItemString(tp->tp_dict, def->ml_name, descr.get()) < 0) {
-            PyShlErr_ChainFormat(PyExc_ImportError, "Type initialization internal error (%i) <%s,%s>",
-                                 -1020, tp->tp_name, def->ml_name);
+            PyShlErr_ChainFormat(PyExc_ImportError, "Type initialization internal error (%i) <%s,%s>", -1020,
+                                 tp->tp_name, def->ml_name);
             return nullptr;
         }
     }
@@ -231,7 +227,7 @@ PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject*, PyObject* arg)
 {
     if (unusable(info))
         return nullptr;
-    VariantArg source{kVariantRefHandle, nullptr};
+    VariantArg source {kVariantRefHandle, nullptr};
     if (arg != Py_None && fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source) <= 0)
         return PyErr_Occurred() ? nullptr : no_cast();
     uint32_t value = 0;

@@ -74,35 +74,35 @@ public:
     {
         return fn<int32_t (*)(void*, Value*)>(kEnumCastAs)(handle, out);
     }
-    int32_t btp_IsAssignable(void* handle) const
-    {
-        return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle);
-    }
+    int32_t btp_IsAssignable(void* handle) const { return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle); }
     int32_t btp_GetType(Value value, void** out) const
     {
         return fn<int32_t (*)(Value, void**)>(kEnumGetType)(value, out);
     }
 
 protected:
-    explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) {}
+    explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) { }
 
 private:
     template <typename F>
-    F fn(PyShEnumSlot which) const { return record.template fn<F>(which); }
+    F fn(PyShEnumSlot which) const
+    {
+        return record.template fn<F>(which);
+    }
 };
 
 // One enumeration, as its generated code describes it.
 struct PyShEnumInfo {
-    const char* name;       // the bare name, which is also the type's __name__ ("LightType")
-    const char* module;     // the submodule's full name ("velmor.polyra.entities")
-    bool flag;              // IntFlag (else IntEnum)
-    bool byte_values;       // values cross as uint8 (else int32)
+    const char* name;  // the bare name, which is also the type's __name__ ("LightType")
+    const char* module;  // the submodule's full name ("velmor.polyra.entities")
+    bool flag;  // IntFlag (else IntEnum)
+    bool byte_values;  // values cross as uint8 (else int32)
     const PyShEnumMember* members;
     int member_count;
-    PyObject** type;        // the global that registration fills with the built type
-    PyMethodDef* methods;   // the nine built-in records, in dictionary order
+    PyObject** type;  // the global that registration fills with the built type
+    PyMethodDef* methods;  // the nine built-in records, in dictionary order
     const PyShEnumHost* (*host)();  // the host singleton, bound on first use
-    bool (*invalidate)();   // the host-state check: true with TypeError set when unusable
+    bool (*invalidate)();  // the host-state check: true with TypeError set when unusable
 };
 
 // The state record of an enumeration, from its own host alone.

@@ -119,8 +119,8 @@ bool add_attribute(PyObject* module, const char* name, PyObject* value)
 // __package__ and, where the table says so, an empty __path__ (code -1023).
 bool add_package_attributes(PyObject* module, const PolyraModuleSpec& spec)
 {
-    if (!add_attribute(module, "__package__", PyUnicode_FromString(spec.package)) ||
-        (spec.has_path && !add_attribute(module, "__path__", PyList_New(0)))) {
+    if (!add_attribute(module, "__package__", PyUnicode_FromString(spec.package))
+        || (spec.has_path && !add_attribute(module, "__path__", PyList_New(0)))) {
         PyShlErr_ModuleInitializationInternalError(-1023, spec.def->m_name);
         return false;
     }
@@ -138,7 +138,8 @@ bool build_submodules(PyObject* modules[kModCount])
             return false;
         }
         if (PyModule_AddObject(modules[spec.parent], spec.attribute, module) < 0) {
-            PyShlErr_ModuleInitializationInternalError(-1002, kPolyraModules[spec.parent].def->m_name, spec.def->m_name);
+            PyShlErr_ModuleInitializationInternalError(-1002, kPolyraModules[spec.parent].def->m_name,
+                                                       spec.def->m_name);
             Py_DECREF(module);
             return false;
         }
@@ -189,8 +190,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
     PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
 
-    if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra",
-                            PyShCallbackLists_Scene()) < 0)
+    if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra", PyShCallbackLists_Scene())
+        < 0)
         return fail_load(-1007);
 
     PyObject* root = PyModule_Create2(kPolyraModules[kModRoot].def, 1013);
@@ -198,8 +199,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
         PyShlErr_ModuleInitializationInternalError(-1003, kModuleName);
         return nullptr;
     }
-    if (PyShModule_AddType(root, &wrpPye_tyds_FFFFFFFF_FieldDescr, "_FieldDescrType") < 0 ||
-        PyShModule_AddType(root, &wrpPye_tyds_FFFFFFFF_MixMethodDescr, "_MixMethodDescrType") < 0)
+    if (PyShModule_AddType(root, &wrpPye_tyds_FFFFFFFF_FieldDescr, "_FieldDescrType") < 0
+        || PyShModule_AddType(root, &wrpPye_tyds_FFFFFFFF_MixMethodDescr, "_MixMethodDescrType") < 0)
         return fail_release(root, nullptr);
     if (PyShModule_AddType(root, &wrpPye_tyds_FFFFFFFF_ModuleVersion, "_ModuleVersionType") < 0) {
         fail_load(-1004);

@@ -15,11 +15,17 @@ PyMethodDef wrpPy_mlmd_1A881341_polyra[] = {
 };
 
 // The submodules have no functions.
-#define VELMOR_SUBMODULE_DEF(hash, short_name, full_name)                                          \
-    PyMethodDef wrpPy_mlmd_##hash##_##short_name[] = {{nullptr, nullptr, 0, nullptr}};             \
-    PyModuleDef wrpPy_mlds_##hash##_##short_name = {                                               \
-        PyModuleDef_HEAD_INIT, full_name, nullptr, -1, wrpPy_mlmd_##hash##_##short_name,           \
-        nullptr, nullptr, nullptr, nullptr};
+#define VELMOR_SUBMODULE_DEF(hash, short_name, full_name)                                                              \
+    PyMethodDef wrpPy_mlmd_##hash##_##short_name[] = {{nullptr, nullptr, 0, nullptr}};                                 \
+    PyModuleDef wrpPy_mlds_##hash##_##short_name = {PyModuleDef_HEAD_INIT,                                             \
+                                                    full_name,                                                         \
+                                                    nullptr,                                                           \
+                                                    -1,                                                                \
+                                                    wrpPy_mlmd_##hash##_##short_name,                                  \
+                                                    nullptr,                                                           \
+                                                    nullptr,                                                           \
+                                                    nullptr,                                                           \
+                                                    nullptr};
 
 PyModuleDef wrpPy_mlds_1A881341_polyra = {
     PyModuleDef_HEAD_INIT, "velmor.polyra", nullptr, -1, wrpPy_mlmd_1A881341_polyra, nullptr, nullptr, nullptr, nullptr,

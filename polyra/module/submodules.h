@@ -24,10 +24,10 @@ enum PolyraModule {
 
 struct PolyraModuleSpec {
     PyModuleDef* def;
-    int parent;              // -1 for the root
-    const char* attribute;   // name under the parent
-    const char* package;     // __package__
-    bool has_path;           // gets an empty __path__
+    int parent;  // -1 for the root
+    const char* attribute;  // name under the parent
+    const char* package;  // __package__
+    bool has_path;  // gets an empty __path__
 };
 
 extern const PolyraModuleSpec kPolyraModules[kModCount];

@@ -12,8 +12,8 @@ const char* or_empty(const char* text)
 
 }  // namespace
 
-CoreClrInitException::CoreClrInitException(int code, const char* exe_path, const char* domain_name,
-                                           int property_count, const char** keys, const char** values)
+CoreClrInitException::CoreClrInitException(int code, const char* exe_path, const char* domain_name, int property_count,
+                                           const char** keys, const char** values)
 {
     // The code's bit pattern: a failure HRESULT reads as its usual eight hex digits.
     char hex[16];

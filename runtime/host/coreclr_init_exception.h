@@ -6,8 +6,8 @@
 
 class CoreClrInitException : public std::exception {
 public:
-    CoreClrInitException(int code, const char* exe_path, const char* domain_name, int property_count,
-                         const char** keys, const char** values);
+    CoreClrInitException(int code, const char* exe_path, const char* domain_name, int property_count, const char** keys,
+                         const char** values);
     ~CoreClrInitException() override;
     const char* what() const noexcept override;
 

@@ -2,8 +2,7 @@
 
 #include "trace.h"
 
-DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(other.handle_), first_load_(other.first_load_)
+DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(other.handle_), first_load_(other.first_load_)
 {
     other.handle_ = nullptr;
     other.first_load_ = false;

@@ -9,8 +9,8 @@ bool EntryBinder::bind_one(const char* entry, void** slot, std::string& error) c
     // is reported as not bound.
     const HostEnvironment* host = assembly ? HostEnvironment::started() : nullptr;
     void* function = nullptr;
-    int status = host ? host->try_create_delegate(assembly, managed_type, entry, &function)
-                      : HostEnvironment::kNotStarted;
+    int status
+        = host ? host->try_create_delegate(assembly, managed_type, entry, &function) : HostEnvironment::kNotStarted;
     if (status != 0) {
         error = missing_method_error_message(assembly, managed_type, entry, status);
         return false;

@@ -54,7 +54,8 @@ ExchangeHost* ExchangeHost::get_instance()
     return &host;
 }
 
-ExchangeHost::ExchangeHost() : record_(kTypeName, kEntries, kBindOrder) {}
+ExchangeHost::ExchangeHost() : record_(kTypeName, kEntries, kBindOrder)
+{ }
 
 bool ExchangeHost::initialize(const char* assembly)
 {

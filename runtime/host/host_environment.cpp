@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kDomainPropertyCount = 5;
 
-const char* const kDomainPropertyKeys[kDomainPropertyCount] = {
-    "TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS", "NATIVE_DLL_SEARCH_DIRECTORIES",
-    "AppDomainCompatSwitch"};
+const char* const kDomainPropertyKeys[kDomainPropertyCount]
+    = {"TRUSTED_PLATFORM_ASSEMBLIES", "APP_PATHS", "APP_NI_PATHS", "NATIVE_DLL_SEARCH_DIRECTORIES",
+       "AppDomainCompatSwitch"};
 
 std::string variable_name(const char* base, const char* maker)
 {
@@ -39,9 +39,8 @@ HostEnvironment* HostEnvironment::started()
     return host.library.has_handle() && !host.start_failure_ ? &host : nullptr;
 }
 
-HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const char* maker,
-                                           const char* module, const char* netcore_dir,
-                                           const char* assembly_dir)
+HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const char* maker, const char* module,
+                                           const char* netcore_dir, const char* assembly_dir)
 {
     HostEnvironment& host = image_host();
     if (host.start_failure_)
@@ -66,9 +65,8 @@ HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const 
     return &host;
 }
 
-void HostEnvironment::initialize(const char* /*first*/, bool debug_mode, const char* maker,
-                                 const char* /*module*/, const char* netcore_dir_override,
-                                 const char* assembly_dir_override)
+void HostEnvironment::initialize(const char* /*first*/, bool debug_mode, const char* maker, const char* /*module*/,
+                                 const char* netcore_dir_override, const char* assembly_dir_override)
 {
     trace::info("Initializing .NET Core host...");
     exe_path = pal::get_entry_point_exe();
@@ -82,9 +80,7 @@ void HostEnvironment::initialize(const char* /*first*/, bool debug_mode, const c
     } else if (pal::getenv(variable_name("NETCORE_WRAPPER_NETCORE_DIR", maker).c_str(), value)) {
         // The variable names a root of netcore<major>.<minor> folders, never the folder itself.
         std::string found;
-        netcore_dir = pal::get_major_netcore_path(value, velmor_host::kWrapperLibraryName, found)
-                          ? found
-                          : exe_dir;
+        netcore_dir = pal::get_major_netcore_path(value, velmor_host::kWrapperLibraryName, found) ? found : exe_dir;
     } else {
         netcore_dir = exe_dir;
     }
@@ -110,8 +106,8 @@ void HostEnvironment::initialize(const char* /*first*/, bool debug_mode, const c
     coreclr_wrap_initialize = library.get_symbol<InitializeFn>("coreclr_wrap_initialize");
     coreclr_wrap_create_delegate = library.get_symbol<CreateDelegateFn>("coreclr_wrap_create_delegate");
     coreclr_wrap_shutdown = library.get_symbol<ShutdownFn>("coreclr_wrap_shutdown");
-    coreclr_wrap_is_domain_initialized =
-        library.get_symbol<IsDomainInitializedFn>("coreclr_wrap_is_domain_initialized");
+    coreclr_wrap_is_domain_initialized
+        = library.get_symbol<IsDomainInitializedFn>("coreclr_wrap_is_domain_initialized");
 
     if (library.is_first_load()) {
         LoadFn coreclr_wrap_load = library.get_symbol<LoadFn>("coreclr_wrap_load");
@@ -141,22 +137,19 @@ bool HostEnvironment::create_default_app_domain()
     trace::verbose("APP_NI_PATHS: '%s'", app_paths.c_str());
     trace::verbose("NATIVE_DLL_SEARCH_DIRECTORIES: '%s'", app_paths.c_str());
     trace::verbose("HOST_EXE_PATH: '%s'", exe_path.c_str());
-    const char* values[kDomainPropertyCount] = {"", app_paths.c_str(), app_paths.c_str(),
-                                                app_paths.c_str(),
-                                                "UseLatestBehaviorWhenTFMNotSpecified"};
+    const char* values[kDomainPropertyCount]
+        = {"", app_paths.c_str(), app_paths.c_str(), app_paths.c_str(), "UseLatestBehaviorWhenTFMNotSpecified"};
     const char** keys = const_cast<const char**>(kDomainPropertyKeys);
-    int result = coreclr_wrap_initialize(exe_path.c_str(), VelmorDomainName, kDomainPropertyCount,
-                                         keys, values);
+    int result = coreclr_wrap_initialize(exe_path.c_str(), VelmorDomainName, kDomainPropertyCount, keys, values);
     if (result != 0)
-        throw CoreClrInitException(result, exe_path.c_str(), VelmorDomainName, kDomainPropertyCount,
-                                   keys, values);
+        throw CoreClrInitException(result, exe_path.c_str(), VelmorDomainName, kDomainPropertyCount, keys, values);
     domain_ready = true;
     trace::info("Default AppDomain ready.");
     return true;
 }
 
-int HostEnvironment::try_create_delegate(const char* assembly, const char* type_name,
-                                         const char* method_name, void** slot) const
+int HostEnvironment::try_create_delegate(const char* assembly, const char* type_name, const char* method_name,
+                                         void** slot) const
 {
     if (!coreclr_wrap_create_delegate)
         return kNotStarted;

@@ -13,10 +13,10 @@ extern const char* const VelmorDomainName;
 
 class HostEnvironment {
 public:
-    typedef int (*InitializeFn)(const char* exe_path, const char* domain_name, int property_count,
-                                const char** keys, const char** values);
-    typedef int (*CreateDelegateFn)(const char* assembly, const char* type_name,
-                                    const char* method_name, void** delegate);
+    typedef int (*InitializeFn)(const char* exe_path, const char* domain_name, int property_count, const char** keys,
+                                const char** values);
+    typedef int (*CreateDelegateFn)(const char* assembly, const char* type_name, const char* method_name,
+                                    void** delegate);
     typedef int (*ShutdownFn)();
     typedef int (*IsDomainInitializedFn)();
     typedef int (*LoadFn)(const char* libcoreclr_path);
@@ -29,9 +29,8 @@ public:
     // nothing behind and is tried again by the next call; after a failure with the library
     // loaded, every later call throws that start's exception again rather than return a
     // half-started host.
-    static HostEnvironment* instance(const char* first, bool debug, const char* maker,
-                                     const char* module, const char* netcore_dir,
-                                     const char* assembly_dir);
+    static HostEnvironment* instance(const char* first, bool debug, const char* maker, const char* module,
+                                     const char* netcore_dir, const char* assembly_dir);
     // The image's host when a start succeeded, else null; never starts one.
     static HostEnvironment* started();
 
@@ -40,12 +39,11 @@ public:
     HostEnvironment(const HostEnvironment&) = delete;
     HostEnvironment& operator=(const HostEnvironment&) = delete;
 
-    void initialize(const char* first, bool debug, const char* maker, const char* module,
-                    const char* netcore_dir, const char* assembly_dir);
+    void initialize(const char* first, bool debug, const char* maker, const char* module, const char* netcore_dir,
+                    const char* assembly_dir);
     static void complete_app_folders(std::vector<std::string>& folders, const std::string& netcore_dir);
     bool create_default_app_domain();
-    int try_create_delegate(const char* assembly, const char* type_name, const char* method_name,
-                            void** slot) const;
+    int try_create_delegate(const char* assembly, const char* type_name, const char* method_name, void** slot) const;
     const char* get_libcoreclr_wrap_name() const;
     int try_shutdown_default_app_domain();
 

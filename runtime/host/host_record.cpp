@@ -6,7 +6,7 @@
 bool HostRecordBase::bind_slots(const char* assembly, void** slots)
 {
     assembly_ = assembly;
-    EntryBinder binder{assembly, managed_type_};
+    EntryBinder binder {assembly, managed_type_};
     for (size_t i = 0; i < entry_count_; ++i) {
         size_t which = bind_order_ ? bind_order_[i] : i;
         if (!binder.bind_one(entry_names_[which], &slots[which], error_)) {

@@ -22,10 +22,8 @@ public:
 protected:
     HostRecordBase(const char* managed_type, const char* const* entry_names, size_t entry_count,
                    const unsigned char* bind_order)
-        : managed_type_(managed_type), entry_names_(entry_names), entry_count_(entry_count),
-          bind_order_(bind_order)
-    {
-    }
+        : managed_type_(managed_type), entry_names_(entry_names), entry_count_(entry_count), bind_order_(bind_order)
+    { }
 
     // Binds the entries (in `bind_order_` when given, else in slot order) in `assembly`; a
     // null assembly, or a runtime host not started, fails at the first entry as not started.
@@ -47,8 +45,7 @@ template <size_t N>
 class HostRecord : public HostRecordBase {
 public:
     // `bind_order`, when given, lists the N slot indexes in the order they are bound.
-    HostRecord(const char* managed_type, const char* const (&entry_names)[N],
-               const unsigned char* bind_order = nullptr)
+    HostRecord(const char* managed_type, const char* const (&entry_names)[N], const unsigned char* bind_order = nullptr)
         : HostRecordBase(managed_type, entry_names, N, bind_order)
     {
         slot_array_ = slots_;

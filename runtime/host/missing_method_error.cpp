@@ -1,7 +1,6 @@
 #include "missing_method_error.h"
 
-std::string missing_method_error_message(const char* assembly, const char* type_name,
-                                         const char* method, int status)
+std::string missing_method_error_message(const char* assembly, const char* type_name, const char* method, int status)
 {
     std::string message = "While initializing the host for the '";
     message += type_name ? type_name : "";

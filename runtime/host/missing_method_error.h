@@ -3,5 +3,4 @@
 
 #include <string>
 
-std::string missing_method_error_message(const char* assembly, const char* type_name,
-                                         const char* method, int status);
+std::string missing_method_error_message(const char* assembly, const char* type_name, const char* method, int status);

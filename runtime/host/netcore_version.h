@@ -9,8 +9,8 @@ struct NetcoreVersion {
     int32_t minor;
 
     // Left unset on purpose: only ever followed by a successful parse.
-    NetcoreVersion() {}
-    NetcoreVersion(int32_t major_, int32_t minor_) : major(major_), minor(minor_) {}
+    NetcoreVersion() { }
+    NetcoreVersion(int32_t major_, int32_t minor_) : major(major_), minor(minor_) { }
 
     bool operator<(const NetcoreVersion& other) const
     {

@@ -112,8 +112,8 @@ std::string join(const std::vector<std::string>& items, char sep, bool unique)
     std::vector<const std::string*> written;
     for (const std::string& item : items) {
         if (unique) {
-            bool seen = std::any_of(written.begin(), written.end(),
-                                    [&item](const std::string* w) { return *w == item; });
+            bool seen
+                = std::any_of(written.begin(), written.end(), [&item](const std::string* w) { return *w == item; });
             if (seen)
                 continue;
             written.push_back(&item);

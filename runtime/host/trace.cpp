@@ -21,16 +21,25 @@ void initialize()
     }
 }
 
-bool is_enabled() { return g_enabled; }
-void enable() { g_enabled = true; }
-void disable() { g_enabled = false; }
+bool is_enabled()
+{
+    return g_enabled;
+}
+void enable()
+{
+    g_enabled = true;
+}
+void disable()
+{
+    g_enabled = false;
+}
 
-#define VELMOR_TRACE_TO(sink)          \
-    do {                               \
-        va_list args;                  \
-        va_start(args, format);        \
-        sink(format, args);            \
-        va_end(args);                  \
+#define VELMOR_TRACE_TO(sink)                                                                                          \
+    do {                                                                                                               \
+        va_list args;                                                                                                  \
+        va_start(args, format);                                                                                        \
+        sink(format, args);                                                                                            \
+        va_end(args);                                                                                                  \
     } while (0)
 
 void info(const char* format, ...)

@@ -1,6 +1,7 @@
 #include "arg_checks.h"
 
-bool fn_check_args_count_out_of_range(Py_ssize_t given, const char* name, Py_ssize_t min, Py_ssize_t max) {
+bool fn_check_args_count_out_of_range(Py_ssize_t given, const char* name, Py_ssize_t min, Py_ssize_t max)
+{
     if (given >= min && given <= max) {
         return false;
     }
@@ -12,7 +13,8 @@ bool fn_check_args_count_out_of_range(Py_ssize_t given, const char* name, Py_ssi
     return true;
 }
 
-int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out) {
+int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out)
+{
     if (value == Py_None) {
         return 1;
     }
@@ -28,7 +30,8 @@ int fn_conv_py_obj_to_ssize_t(PyObject* value, Py_ssize_t* out) {
     return 1;
 }
 
-int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out) {
+int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out)
+{
     if (!PyTuple_Check(args)) {
         PyErr_BadInternalCall();
         return 0;
@@ -39,7 +42,8 @@ int fn_conv_py_optional_to_ssize_t(PyObject* args, Py_ssize_t* out) {
     return fn_conv_py_obj_to_ssize_t(PyTuple_GET_ITEM(args, 0), out);
 }
 
-bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size) {
+bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size)
+{
     Py_ssize_t given = PyTuple_GET_SIZE(args);
     if (fn_check_args_count_out_of_range(given, name, 0, 1))
         return false;
@@ -47,7 +51,8 @@ bool fn_parse_optional_size(PyObject* args, const char* name, Py_ssize_t* size) 
 }
 
 bool fn_get_contiguous_buffer(PyObject* obj, Py_buffer* view, int flags, const char* not_bytes_like,
-                              const char* not_contiguous) {
+                              const char* not_contiguous)
+{
     const char* name = obj == Py_None ? "None" : Py_TYPE(obj)->tp_name;
     if (PyObject_GetBuffer(obj, view, flags) != 0) {
         // Only the protocol's own refusal is replaced; an exporter's error passes on.

@@ -57,7 +57,7 @@ PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* 
         Py_RETURN_NOTIMPLEMENTED;
     if (self != nullptr && self == other)
         return bool_result(op == Py_EQ);
-    VariantArg value{kVariantRefHandle, nullptr};
+    VariantArg value {kVariantRefHandle, nullptr};
     if (other != Py_None) {
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(other, &value);
         if (read < 0)
@@ -319,8 +319,7 @@ PyObject* wrapPyDerivlTp_tp_str(PyObject* self)
 #if PY_VERSION_HEX >= 0x03090000 && PY_VERSION_HEX < 0x030D0000
 PyMemberDef wrapPyDerivlTp_tp_members[3] = {
     {const_cast<char*>("__dictoffset__"), T_PYSSIZET, offsetof(PyDerivlTpObject, dict), READONLY, nullptr},
-    {const_cast<char*>("__weaklistoffset__"), T_PYSSIZET, offsetof(PyDerivlTpObject, weaklist), READONLY,
-     nullptr},
+    {const_cast<char*>("__weaklistoffset__"), T_PYSSIZET, offsetof(PyDerivlTpObject, weaklist), READONLY, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 #endif

@@ -43,8 +43,8 @@ PyObject* fn_create_shlbuffer_view(const void* data, int64_t length, int32_t rea
         PyErr_Format(PyExc_ValueError, "invalid memory block to lend (%lld bytes)", static_cast<long long>(length));
         return nullptr;
     }
-    if (!PyType_HasFeature(&wrpPye_tyds_ShlBufferView, Py_TPFLAGS_READY) &&
-        PyType_Ready(&wrpPye_tyds_ShlBufferView) < 0)
+    if (!PyType_HasFeature(&wrpPye_tyds_ShlBufferView, Py_TPFLAGS_READY)
+        && PyType_Ready(&wrpPye_tyds_ShlBufferView) < 0)
         return nullptr;
     // One byte at least, so that an empty view still has memory of its own.
     void* copy = data ? PyMem_Malloc(length > 0 ? static_cast<size_t>(length) : 1)

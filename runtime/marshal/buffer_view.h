@@ -12,11 +12,10 @@
 #include <cstdint>
 
 struct PyShlBufferView {
-    PyObject_HEAD
-    void* data;          // the view's own copy of the lent bytes, freed with the view
-    int64_t length;      // bytes
-    int32_t readonly;    // 1: may only be read (lent to write); 0: may be written (to readinto)
-    int32_t released;    // 1 once the loan has ended
+    PyObject_HEAD void* data;  // the view's own copy of the lent bytes, freed with the view
+    int64_t length;  // bytes
+    int32_t readonly;  // 1: may only be read (lent to write); 0: may be written (to readinto)
+    int32_t released;  // 1 once the loan has ended
 };
 
 extern PyTypeObject wrpPye_tyds_ShlBufferView;

@@ -2,7 +2,8 @@
 
 #include "py_owned.h"
 
-int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
+int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param)
+{
     if (value == nullptr) {
         fn_release_py_parbyref(param);
         return 1;
@@ -25,7 +26,8 @@ int fn_conv_py_parbyref_to_clr_parbyref(PyObject* value, PyParamByRef* param) {
     return Py_CLEANUP_SUPPORTED;
 }
 
-void fn_release_py_parbyref(PyParamByRef* param) {
+void fn_release_py_parbyref(PyParamByRef* param)
+{
     if (param->element_cleanup) {
         param->element_cleanup = 0;
         param->converter(nullptr, param->dest);
@@ -33,7 +35,8 @@ void fn_release_py_parbyref(PyParamByRef* param) {
     Py_CLEAR(param->item);
 }
 
-int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list) {
+int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list)
+{
     if (!PyList_CheckExact(value)) {
         PyErr_Format(PyExc_TypeError, "argument should be empty list, not '%.200s'", Py_TYPE(value)->tp_name);
         return 0;
@@ -42,7 +45,8 @@ int fn_conv_py_orefpar_to_clr_orefpar(PyObject* value, PyObject** list) {
     return 1;
 }
 
-int fn_push_parbyref_outvalue(PyObject* list, PyObject* value) {
+int fn_push_parbyref_outvalue(PyObject* list, PyObject* value)
+{
     if (value == nullptr) {
         if (!PyErr_Occurred()) {
             PyErr_BadInternalCall();

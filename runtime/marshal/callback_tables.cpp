@@ -21,44 +21,44 @@
 namespace callback_tables {
 
 void* m_py_read_callbacks[12] = {
-    FN(fn_read_py_string),         // 0
-    FN(fn_read_py_bool),           // 1
-    FN(fn_read_py_vers_long),      // 2
-    FN(fn_read_py_double),         // 3
-    FN(fn_read_py_decimal),        // 4
+    FN(fn_read_py_string),  // 0
+    FN(fn_read_py_bool),  // 1
+    FN(fn_read_py_vers_long),  // 2
+    FN(fn_read_py_double),  // 3
+    FN(fn_read_py_decimal),  // 4
     FN(fn_read_py_decimal_tuple),  // 5
     FN(fn_read_py_vers_datetime),  // 6
-    FN(fn_read_py_vers_date),      // 7
-    FN(fn_read_py_vers_time),      // 8
+    FN(fn_read_py_vers_date),  // 7
+    FN(fn_read_py_vers_time),  // 8
     FN(fn_read_py_datetimedelta),  // 9
-    FN(fn_read_py_guid),           // 10
-    nullptr,                       // terminator
+    FN(fn_read_py_guid),  // 10
+    nullptr,  // terminator
 };
 
 void* m_py_write_callbacks[16] = {
-    FN(fn_write_py_sysobj),            // 0
-    FN(fn_write_py_bool),              // 1
-    FN(fn_write_py_long),              // 2
-    FN(fn_write_py_ulong),             // 3
-    FN(fn_write_py_longlong),          // 4
-    FN(fn_write_py_ulonglong),         // 5
-    FN(fn_write_py_double),            // 6
-    FN(fn_write_py_decimal),           // 7
-    FN(fn_write_py_date_time),         // 8
+    FN(fn_write_py_sysobj),  // 0
+    FN(fn_write_py_bool),  // 1
+    FN(fn_write_py_long),  // 2
+    FN(fn_write_py_ulong),  // 3
+    FN(fn_write_py_longlong),  // 4
+    FN(fn_write_py_ulonglong),  // 5
+    FN(fn_write_py_double),  // 6
+    FN(fn_write_py_decimal),  // 7
+    FN(fn_write_py_date_time),  // 8
     FN(fn_write_py_date_time_offset),  // 9
-    FN(fn_write_py_datetimedelta),     // 10
-    FN(fn_write_py_timezone),          // 11
-    FN(fn_write_py_guid),              // 12
-    FN(fn_write_py_char),              // 13
-    FN(fn_write_py_sysversion),        // 14
-    nullptr,                           // terminator
+    FN(fn_write_py_datetimedelta),  // 10
+    FN(fn_write_py_timezone),  // 11
+    FN(fn_write_py_guid),  // 12
+    FN(fn_write_py_char),  // 13
+    FN(fn_write_py_sysversion),  // 14
+    nullptr,  // terminator
 };
 
 void* m_py_buffer_callbacks[4] = {
     FN(fn_get_sizeof_py_byffer),  // 0
-    FN(fn_create_py_byffer),      // 1
-    FN(fn_read_py_buffer),        // 2
-    FN(fn_release_py_buffer),     // 3
+    FN(fn_create_py_byffer),  // 1
+    FN(fn_read_py_buffer),  // 2
+    FN(fn_release_py_buffer),  // 3
 };
 
 void* m_py_iter_callbacks[2] = {
@@ -124,27 +124,54 @@ void* m_py_tpfuncs_callbacks[4] = {
 // sequence table fn_clbk_pyseq_<H>_ get_item, contains, index_of; ITEM tables get_item alone;
 // an iterator table fn_clbk_pyiter_<H>_iter_next. The entries of a PENDING element are null
 // until its callbacks exist.
-#define VELMOR_LIST_FULL_NATIVE(h)                                                             \
-    {FN(fn_clbk_pylist_##h##_get_item), FN(fn_clbk_pylist_##h##_set_item),                     \
-     FN(fn_clbk_pylist_##h##_add),      FN(fn_clbk_pylist_##h##_insert),                       \
-     FN(fn_clbk_pylist_##h##_remove),   FN(fn_clbk_pylist_##h##_contains),                     \
-     FN(fn_clbk_pylist_##h##_index_of)}
-#define VELMOR_LIST_FULL_PENDING(h) {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}
-#define VELMOR_LIST_ITEM_NATIVE(h) {FN(fn_clbk_pylist_##h##_get_item)}
-#define VELMOR_LIST_ITEM_PENDING(h) {nullptr}
-#define VELMOR_SEQ_FULL_NATIVE(h) \
-    {FN(fn_clbk_pyseq_##h##_get_item), FN(fn_clbk_pyseq_##h##_contains), FN(fn_clbk_pyseq_##h##_index_of)}
-#define VELMOR_SEQ_FULL_PENDING(h) {nullptr, nullptr, nullptr}
-#define VELMOR_SEQ_ITEM_NATIVE(h) {FN(fn_clbk_pyseq_##h##_get_item)}
-#define VELMOR_SEQ_ITEM_PENDING(h) {nullptr}
-#define VELMOR_ITER_NATIVE(h) {FN(fn_clbk_pyiter_##h##_iter_next)}
-#define VELMOR_ITER_PENDING(h) {nullptr}
+#define VELMOR_LIST_FULL_NATIVE(h)                                                                                     \
+    {                                                                                                                  \
+        FN(fn_clbk_pylist_##h##_get_item), FN(fn_clbk_pylist_##h##_set_item), FN(fn_clbk_pylist_##h##_add),            \
+            FN(fn_clbk_pylist_##h##_insert), FN(fn_clbk_pylist_##h##_remove), FN(fn_clbk_pylist_##h##_contains),       \
+            FN(fn_clbk_pylist_##h##_index_of)                                                                          \
+    }
+#define VELMOR_LIST_FULL_PENDING(h)                                                                                    \
+    {                                                                                                                  \
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr                                                  \
+    }
+#define VELMOR_LIST_ITEM_NATIVE(h)                                                                                     \
+    {                                                                                                                  \
+        FN(fn_clbk_pylist_##h##_get_item)                                                                              \
+    }
+#define VELMOR_LIST_ITEM_PENDING(h)                                                                                    \
+    {                                                                                                                  \
+        nullptr                                                                                                        \
+    }
+#define VELMOR_SEQ_FULL_NATIVE(h)                                                                                      \
+    {                                                                                                                  \
+        FN(fn_clbk_pyseq_##h##_get_item), FN(fn_clbk_pyseq_##h##_contains), FN(fn_clbk_pyseq_##h##_index_of)           \
+    }
+#define VELMOR_SEQ_FULL_PENDING(h)                                                                                     \
+    {                                                                                                                  \
+        nullptr, nullptr, nullptr                                                                                      \
+    }
+#define VELMOR_SEQ_ITEM_NATIVE(h)                                                                                      \
+    {                                                                                                                  \
+        FN(fn_clbk_pyseq_##h##_get_item)                                                                               \
+    }
+#define VELMOR_SEQ_ITEM_PENDING(h)                                                                                     \
+    {                                                                                                                  \
+        nullptr                                                                                                        \
+    }
+#define VELMOR_ITER_NATIVE(h)                                                                                          \
+    {                                                                                                                  \
+        FN(fn_clbk_pyiter_##h##_iter_next)                                                                             \
+    }
+#define VELMOR_ITER_PENDING(h)                                                                                         \
+    {                                                                                                                  \
+        nullptr                                                                                                        \
+    }
 #define VELMOR_ITER_TABLE_NO_ITER(h, state)
 #define VELMOR_ITER_TABLE_ITER_FIRST(h, state) void* m_pygn_pyiter_##h##_pytocsfx[] = VELMOR_ITER_##state(h);
 #define VELMOR_ITER_TABLE_ITER_AFTER VELMOR_ITER_TABLE_ITER_FIRST
-#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) \
-    void* m_pygn_pylist_##h##_pytocsfx[] = VELMOR_LIST_##members##_##state(h);            \
-    void* m_pygn_pyseq_##h##_pytocsfx[] = VELMOR_SEQ_##members##_##state(h);              \
+#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer)                             \
+    void* m_pygn_pylist_##h##_pytocsfx[] = VELMOR_LIST_##members##_##state(h);                                         \
+    void* m_pygn_pyseq_##h##_pytocsfx[] = VELMOR_SEQ_##members##_##state(h);                                           \
     VELMOR_ITER_TABLE_##iterator(h, state)
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT
@@ -169,9 +196,8 @@ using namespace callback_tables;
 extern "C" {
 
 void** m_all_statconceptp_pytocsfx[] = {
-    m_py_read_callbacks, m_py_write_callbacks, m_py_buffer_callbacks, m_py_iter_callbacks,
-    m_py_ucol_callbacks, m_py_olist_callbacks, m_py_oseq_callbacks, m_py_rawio_callbacks,
-    m_py_tpfuncs_callbacks,
+    m_py_read_callbacks,  m_py_write_callbacks, m_py_buffer_callbacks, m_py_iter_callbacks,    m_py_ucol_callbacks,
+    m_py_olist_callbacks, m_py_oseq_callbacks,  m_py_rawio_callbacks,  m_py_tpfuncs_callbacks,
 };
 
 // The list and iterator tables in element order (an element's iterator table before or after
@@ -180,12 +206,10 @@ void** m_all_statconceptp_pytocsfx[] = {
 #define VELMOR_POSITION_ITER_FIRST(h) m_pygn_pyiter_##h##_pytocsfx, m_pygn_pylist_##h##_pytocsfx,
 #define VELMOR_POSITION_ITER_AFTER(h) m_pygn_pylist_##h##_pytocsfx, m_pygn_pyiter_##h##_pytocsfx,
 void** m_all_genconcptp_pytocsfx[] = {
-#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) \
-    VELMOR_POSITION_##iterator(h)
+#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) VELMOR_POSITION_##iterator(h)
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT
-#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) \
-    m_pygn_pyseq_##h##_pytocsfx,
+#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) m_pygn_pyseq_##h##_pytocsfx,
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT
 };

@@ -24,23 +24,27 @@ const char kDateTimeOverflow[] = "value too large or too small for .Net DateTime
 const char kDateTimeOffsetOverflow[] = "value too large or too small for .Net DateTimeOffSet";
 
 // The capsule is imported afresh on every use.
-bool import_datetime_api() {
+bool import_datetime_api()
+{
     PyDateTime_IMPORT;
     return PyDateTimeAPI != nullptr;
 }
 
-bool is_leap_year(int year) {
+bool is_leap_year(int year)
+{
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 // Ticks of a time of day, fields taken as stored; a leap second counts as 59.
-int64_t time_of_day_ticks(int hour, int minute, int second, int microsecond) {
-    return hour * kTicksPerHour + minute * kTicksPerMinute + (second == 60 ? 59 : second) * kTicksPerSecond +
-           microsecond * kTicksPerMicrosecond;
+int64_t time_of_day_ticks(int hour, int minute, int second, int microsecond)
+{
+    return hour * kTicksPerHour + minute * kTicksPerMinute + (second == 60 ? 59 : second) * kTicksPerSecond
+        + microsecond * kTicksPerMicrosecond;
 }
 
 // False when the fields leave the DateTime range.
-bool clock_ticks(int year, int month, int day, int hour, int minute, int second, int microsecond, int64_t* out) {
+bool clock_ticks(int year, int month, int day, int hour, int minute, int second, int microsecond, int64_t* out)
+{
     if (year < 1 || year > 9999 || month < 1 || month > 12) {
         return false;
     }
@@ -58,33 +62,38 @@ bool clock_ticks(int year, int month, int day, int hour, int minute, int second,
     return true;
 }
 
-bool datetime_clock_ticks(PyObject* value, int64_t* out) {
+bool datetime_clock_ticks(PyObject* value, int64_t* out)
+{
     return clock_ticks(PyDateTime_GET_YEAR(value), PyDateTime_GET_MONTH(value), PyDateTime_GET_DAY(value),
                        PyDateTime_DATE_GET_HOUR(value), PyDateTime_DATE_GET_MINUTE(value),
                        PyDateTime_DATE_GET_SECOND(value), PyDateTime_DATE_GET_MICROSECOND(value), out);
 }
 
-bool date_midnight_ticks(PyObject* value, int64_t* out) {
-    return clock_ticks(PyDateTime_GET_YEAR(value), PyDateTime_GET_MONTH(value), PyDateTime_GET_DAY(value), 0, 0, 0,
-                       0, out);
+bool date_midnight_ticks(PyObject* value, int64_t* out)
+{
+    return clock_ticks(PyDateTime_GET_YEAR(value), PyDateTime_GET_MONTH(value), PyDateTime_GET_DAY(value), 0, 0, 0, 0,
+                       out);
 }
 
-int64_t time_ticks(PyObject* value) {
+int64_t time_ticks(PyObject* value)
+{
     return time_of_day_ticks(PyDateTime_TIME_GET_HOUR(value), PyDateTime_TIME_GET_MINUTE(value),
                              PyDateTime_TIME_GET_SECOND(value), PyDateTime_TIME_GET_MICROSECOND(value));
 }
 
 // A time of day moved to UTC, wrapped into one day.
-int64_t time_of_day_to_utc(int64_t ticks, int64_t offset) {
+int64_t time_of_day_to_utc(int64_t ticks, int64_t offset)
+{
     return ((ticks - offset % kTicksPerDay) + kTicksPerDay) % kTicksPerDay;
 }
 
 // days, seconds, microseconds of a timedelta as one exact microsecond count;
 // false when ten times it does not fit 64 bits.
-bool delta_microseconds(PyObject* delta, int64_t* out) {
-    const __int128 total = static_cast<__int128>(PyDateTime_DELTA_GET_DAYS(delta)) * 86400000000LL +
-                           static_cast<__int128>(PyDateTime_DELTA_GET_SECONDS(delta)) * 1000000 +
-                           PyDateTime_DELTA_GET_MICROSECONDS(delta);
+bool delta_microseconds(PyObject* delta, int64_t* out)
+{
+    const __int128 total = static_cast<__int128>(PyDateTime_DELTA_GET_DAYS(delta)) * 86400000000LL
+        + static_cast<__int128>(PyDateTime_DELTA_GET_SECONDS(delta)) * 1000000
+        + PyDateTime_DELTA_GET_MICROSECONDS(delta);
     if (total > kMaxMicroseconds || total < -kMaxMicroseconds) {
         return false;
     }
@@ -92,7 +101,8 @@ bool delta_microseconds(PyObject* delta, int64_t* out) {
     return true;
 }
 
-void decompose_ticks(uint64_t ticks, int32_t kind, PyDateTimeConvInfo* info) {
+void decompose_ticks(uint64_t ticks, int32_t kind, PyDateTimeConvInfo* info)
+{
     const uint64_t n = ticks / static_cast<uint64_t>(kTicksPerDay);
     const uint64_t y400 = n / 146097;
     uint64_t r = n % 146097;
@@ -118,14 +128,16 @@ void decompose_ticks(uint64_t ticks, int32_t kind, PyDateTimeConvInfo* info) {
     info->microsecond = static_cast<int32_t>((ticks / kTicksPerMicrosecond) % 1000000);
 }
 
-PyObject* new_timedelta(int64_t ticks) {
+PyObject* new_timedelta(int64_t ticks)
+{
     const int days = static_cast<int>(ticks / kTicksPerDay);
     const int seconds = static_cast<int>((ticks / kTicksPerSecond) % 86400);
     const int microseconds = static_cast<int>((ticks / kTicksPerMicrosecond) % 1000000);
     return PyDelta_FromDSU(days, seconds, microseconds);
 }
 
-PyObject* build_local_datetime(int64_t value, int64_t offset_ticks) {
+PyObject* build_local_datetime(int64_t value, int64_t offset_ticks)
+{
     PyDateTimeConvInfo info;
     decompose_ticks(static_cast<uint64_t>(value & kClrDateTimeTicksMask),
                     static_cast<int32_t>(static_cast<uint64_t>(value) >> 62), &info);
@@ -133,7 +145,8 @@ PyObject* build_local_datetime(int64_t value, int64_t offset_ticks) {
 }
 
 // The timedelta paths read the object's storage, so only a timedelta may pass.
-bool require_timedelta(PyObject* value) {
+bool require_timedelta(PyObject* value)
+{
     if (!PyDelta_Check(value)) {
         PyErr_Format(PyExc_TypeError, "can't build TimeSpan from '%s'", Py_TYPE(value)->tp_name);
         return false;
@@ -141,7 +154,8 @@ bool require_timedelta(PyObject* value) {
     return true;
 }
 
-int timedelta_to_ticks(PyObject* value, int64_t* ticks) {
+int timedelta_to_ticks(PyObject* value, int64_t* ticks)
+{
     int64_t microseconds = 0;
     if (!delta_microseconds(value, &microseconds)) {
         PyErr_SetString(PyExc_OverflowError, "value too large or too small for .Net TimeSpan");
@@ -153,8 +167,9 @@ int timedelta_to_ticks(PyObject* value, int64_t* ticks) {
 
 }  // namespace
 
-PyUtcOffset get_utc_offset(PyObject* value) {
-    PyUtcOffset result{false, false, 0};
+PyUtcOffset get_utc_offset(PyObject* value)
+{
+    PyUtcOffset result {false, false, 0};
     PyOwned tzinfo(PyObject_GetAttr(value, PyWrpIdDateTime_Tzinfo));
     if (!tzinfo) {
         result.failed = true;
@@ -187,13 +202,14 @@ PyUtcOffset get_utc_offset(PyObject* value) {
     return result;
 }
 
-PyObject* create_py_datetime_from_zone(const PyDateTimeConvInfo* info, PyObject* tzinfo) {
+PyObject* create_py_datetime_from_zone(const PyDateTimeConvInfo* info, PyObject* tzinfo)
+{
     PyOwned type(PyShImport_ImportType(PyWrpIdModuleName_DateTime, PyWrpIdTypeName_DateTime));
     if (!type) {
         return nullptr;
     }
-    PyOwned args(Py_BuildValue("iiiiiiiO", info->year, info->month, info->day, info->hour, info->minute,
-                               info->second, info->microsecond, tzinfo));
+    PyOwned args(Py_BuildValue("iiiiiiiO", info->year, info->month, info->day, info->hour, info->minute, info->second,
+                               info->microsecond, tzinfo));
     if (!args) {
         return nullptr;
     }
@@ -203,14 +219,16 @@ PyObject* create_py_datetime_from_zone(const PyDateTimeConvInfo* info, PyObject*
 namespace {
 
 // The refusal of a value that is no date or time of the accepted kinds; always 0.
-int refuse_datetime(PyObject* value) {
+int refuse_datetime(PyObject* value)
+{
     PyErr_Format(PyExc_TypeError, "can't build DateTime from '%s'", Py_TYPE(value)->tp_name);
     return 0;
 }
 
 }  // namespace
 
-PyObject* create_py_datetime_from_tz_ticks(const PyDateTimeConvInfo* info, int64_t offset_ticks) {
+PyObject* create_py_datetime_from_tz_ticks(const PyDateTimeConvInfo* info, int64_t offset_ticks)
+{
     // An unnamed fixed-offset zone, as the timezone writer makes it.
     PyOwned zone(fn_write_py_timezone(nullptr, -1, offset_ticks));
     if (!zone) {
@@ -219,7 +237,8 @@ PyObject* create_py_datetime_from_tz_ticks(const PyDateTimeConvInfo* info, int64
     return create_py_datetime_from_zone(info, zone.get());
 }
 
-int fn_conv_py_datetime_to_clr_datetime(PyObject* value, int64_t* out) {
+int fn_conv_py_datetime_to_clr_datetime(PyObject* value, int64_t* out)
+{
     if (!import_datetime_api()) {
         return 0;
     }
@@ -267,7 +286,8 @@ int fn_conv_py_datetime_to_clr_datetime(PyObject* value, int64_t* out) {
     return refuse_datetime(value);
 }
 
-int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2]) {
+int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2])
+{
     if (!import_datetime_api()) {
         return 0;
     }
@@ -306,7 +326,8 @@ int fn_conv_py_datetime_to_clr_datetimeoffset(PyObject* value, int64_t pair[2]) 
     return refuse_datetime(value);
 }
 
-int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2]) {
+int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2])
+{
     if (!import_datetime_api()) {
         return 0;
     }
@@ -330,7 +351,8 @@ int fn_read_py_vers_datetime(PyObject* value, int64_t pair[2]) {
     return offset.aware ? 2 : 1;
 }
 
-int fn_read_py_vers_date(PyObject* value, int64_t* ticks) {
+int fn_read_py_vers_date(PyObject* value, int64_t* ticks)
+{
     if (!import_datetime_api()) {
         return 0;
     }
@@ -344,7 +366,8 @@ int fn_read_py_vers_date(PyObject* value, int64_t* ticks) {
     return 1;
 }
 
-int fn_read_py_vers_time(PyObject* value, int64_t pair[2]) {
+int fn_read_py_vers_time(PyObject* value, int64_t pair[2])
+{
     if (!import_datetime_api()) {
         return 0;
     }
@@ -363,25 +386,29 @@ int fn_read_py_vers_time(PyObject* value, int64_t pair[2]) {
     return 2;
 }
 
-int fn_conv_py_datetimedelta_to_clr_timespan(PyObject* value, int64_t* ticks) {
+int fn_conv_py_datetimedelta_to_clr_timespan(PyObject* value, int64_t* ticks)
+{
     if (!import_datetime_api() || !require_timedelta(value)) {
         return 0;
     }
     return timedelta_to_ticks(value, ticks);
 }
 
-int fn_read_py_datetimedelta(PyObject* value, int64_t* ticks) {
+int fn_read_py_datetimedelta(PyObject* value, int64_t* ticks)
+{
     return fn_conv_py_datetimedelta_to_clr_timespan(value, ticks);
 }
 
-PyObject* fn_conv_clr_timespan_to_py_datetimedelta(int64_t ticks) {
+PyObject* fn_conv_clr_timespan_to_py_datetimedelta(int64_t ticks)
+{
     if (!import_datetime_api()) {
         return nullptr;
     }
     return new_timedelta(ticks);
 }
 
-PyObject* fn_conv_clr_datetime_to_py_datetime(const int64_t* value) {
+PyObject* fn_conv_clr_datetime_to_py_datetime(const int64_t* value)
+{
     if (!import_datetime_api()) {
         return nullptr;
     }
@@ -411,25 +438,30 @@ PyObject* fn_conv_clr_datetime_to_py_datetime(const int64_t* value) {
     return create_py_datetime_from_zone(&info, zone.get());
 }
 
-PyObject* fn_conv_clr_datetimeoffset_to_py_datetime(const int64_t pair[2]) {
+PyObject* fn_conv_clr_datetimeoffset_to_py_datetime(const int64_t pair[2])
+{
     PyDateTimeConvInfo info;
     decompose_ticks(static_cast<uint64_t>(pair[0] & kClrDateTimeTicksMask), 0, &info);
     return create_py_datetime_from_tz_ticks(&info, pair[1]);
 }
 
-PyObject* fn_write_py_date_time(const int64_t* value) {
+PyObject* fn_write_py_date_time(const int64_t* value)
+{
     return fn_conv_clr_datetime_to_py_datetime(value);
 }
 
-PyObject* fn_write_py_date_time_offset(const int64_t pair[2]) {
+PyObject* fn_write_py_date_time_offset(const int64_t pair[2])
+{
     return fn_conv_clr_datetimeoffset_to_py_datetime(pair);
 }
 
-PyObject* fn_write_py_datetimedelta(int64_t ticks) {
+PyObject* fn_write_py_datetimedelta(int64_t ticks)
+{
     return fn_conv_clr_timespan_to_py_datetimedelta(ticks);
 }
 
-PyObject* fn_write_py_timezone(const char16_t* name, int32_t name_length, int64_t offset_ticks) {
+PyObject* fn_write_py_timezone(const char16_t* name, int32_t name_length, int64_t offset_ticks)
+{
     PyOwned timezone_type(PyShImport_ImportType(PyWrpIdModuleName_DateTime, PyWrpIdTypeName_TimeZone));
     if (!timezone_type || !import_datetime_api()) {
         return nullptr;

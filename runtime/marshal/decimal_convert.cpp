@@ -12,12 +12,12 @@ namespace {
 constexpr int kMaxDigits = 29;  // 2^96 - 1 has 29 digits
 constexpr int kMaxScale = 28;
 constexpr int kGroupDigits = 9;
-const uint64_t kPow10[kGroupDigits + 1] = {1,      10,      100,      1000,      10000,
-                                           100000, 1000000, 10000000, 100000000, 1000000000};
+const uint64_t kPow10[kGroupDigits + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 const char kTooLarge[] = "value too large for .Net decimal";
 
-void add_one(PyDecimalConvInfo* info, uint32_t m[3]) {
+void add_one(PyDecimalConvInfo* info, uint32_t m[3])
+{
     for (int i = 0; i < 3; ++i) {
         if (++m[i] != 0) {
             return;
@@ -29,8 +29,8 @@ void add_one(PyDecimalConvInfo* info, uint32_t m[3]) {
 // M from the first `kept` digits. With a rounding digit (0-based index `round`)
 // the value is rounded half to even, every digit after the rounding one
 // taking part, as the managed decimal rounds.
-void accumulate(const std::vector<uint8_t>& digits, int64_t kept, int64_t round, PyDecimalConvInfo* info,
-                uint32_t m[3]) {
+void accumulate(const std::vector<uint8_t>& digits, int64_t kept, int64_t round, PyDecimalConvInfo* info, uint32_t m[3])
+{
     m[0] = m[1] = m[2] = 0;
     info->overflow = 0;
     info->count = 0;
@@ -61,7 +61,8 @@ void accumulate(const std::vector<uint8_t>& digits, int64_t kept, int64_t round,
     }
 }
 
-int from_digits(const std::vector<uint8_t>& digits, int64_t e, int32_t sign, uint32_t d[4]) {
+int from_digits(const std::vector<uint8_t>& digits, int64_t e, int32_t sign, uint32_t d[4])
+{
     const int64_t n = static_cast<int64_t>(digits.size());
     if (n >= 2 && e > kMaxDigits - n) {
         PyErr_SetString(PyExc_OverflowError, kTooLarge);
@@ -83,7 +84,7 @@ int from_digits(const std::vector<uint8_t>& digits, int64_t e, int32_t sign, uin
         kept = kMaxDigits;
         round = kMaxDigits;
     }
-    PyDecimalConvInfo info{0, e, sign, 0, -1};
+    PyDecimalConvInfo info {0, e, sign, 0, -1};
     uint32_t m[3];
     accumulate(digits, kept, round, &info, m);
     // 29 fractional digits that do not fit: keep 28, rounded from the original digits.
@@ -120,12 +121,13 @@ int from_digits(const std::vector<uint8_t>& digits, int64_t e, int32_t sign, uin
 }
 
 // e from the "exponent" attribute: an int, or one of the special-value strings.
-int read_exponent(PyObject* exponent, int64_t* e) {
+int read_exponent(PyObject* exponent, int64_t* e)
+{
     if (PyUnicode_Check(exponent)) {
         if (PyUnicode_CompareWithASCIIString(exponent, "F") == 0) {
             PyErr_Format(PyExc_OverflowError, "value too large for .Net '%s'", "Decimal");
-        } else if (PyUnicode_CompareWithASCIIString(exponent, "n") == 0 ||
-                   PyUnicode_CompareWithASCIIString(exponent, "N") == 0) {
+        } else if (PyUnicode_CompareWithASCIIString(exponent, "n") == 0
+                   || PyUnicode_CompareWithASCIIString(exponent, "N") == 0) {
             PyErr_SetString(PyExc_OverflowError, "value is not a number");
         } else {
             PyErr_Format(PyExc_TypeError, "can't build '%s' from exponent value '%U'", "Decimal", exponent);
@@ -144,7 +146,8 @@ int read_exponent(PyObject* exponent, int64_t* e) {
     return 1;
 }
 
-int read_digits(PyObject* sequence, std::vector<uint8_t>* digits) {
+int read_digits(PyObject* sequence, std::vector<uint8_t>* digits)
+{
     // A tuple of our own: reading a digit may run Python code (__index__) that changes a
     // list given here, and the items must stay alive and in place while they are read.
     PyOwned stable;
@@ -190,7 +193,8 @@ int read_digits(PyObject* sequence, std::vector<uint8_t>* digits) {
 }  // namespace
 
 void py_to_clr_accept_decimal_mantissa(PyDecimalConvInfo* info, uint32_t m[3], uint64_t group_value,
-                                       int32_t group_digits) {
+                                       int32_t group_digits)
+{
     const uint64_t multiplier = kPow10[group_digits];
     uint64_t carry = group_value;
     for (int i = 0; i < 3; ++i) {
@@ -204,7 +208,8 @@ void py_to_clr_accept_decimal_mantissa(PyDecimalConvInfo* info, uint32_t m[3], u
     info->count += group_digits;
 }
 
-int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* value, uint32_t d[4]) {
+int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* value, uint32_t d[4])
+{
     int64_t e = 0;
     {
         PyOwned exponent(PyObject_GetAttr(value, PyWrpIdDecimal_Exponent));
@@ -233,7 +238,8 @@ int fn_conv_py_decimal_tuple_to_clr_decimal(PyObject* value, uint32_t d[4]) {
     return from_digits(digits, e, static_cast<int32_t>(sign & 1), d);
 }
 
-int fn_conv_py_decimal_to_clr_decimal(PyObject* value, uint32_t d[4]) {
+int fn_conv_py_decimal_to_clr_decimal(PyObject* value, uint32_t d[4])
+{
     const int is_tuple = PyShImport_IsInstance(value, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple);
     if (is_tuple < 0) {
         return 0;
@@ -256,7 +262,8 @@ int fn_conv_py_decimal_to_clr_decimal(PyObject* value, uint32_t d[4]) {
     return fn_conv_py_decimal_tuple_to_clr_decimal(tuple.get(), d);
 }
 
-PyObject* fn_conv_clr_decimal_to_py_decimal(const uint32_t d[4]) {
+PyObject* fn_conv_clr_decimal_to_py_decimal(const uint32_t d[4])
+{
     // Digits of the 96-bit mantissa, least significant first.
     uint32_t m[3] = {d[0], d[1], d[2]};
     char reversed[kMaxDigits + 1];
@@ -298,14 +305,17 @@ PyObject* fn_conv_clr_decimal_to_py_decimal(const uint32_t d[4]) {
     return PyObject_Call(decimal_type.get(), args.get(), nullptr);
 }
 
-int fn_read_py_decimal(PyObject* value, uint32_t d[4]) {
+int fn_read_py_decimal(PyObject* value, uint32_t d[4])
+{
     return fn_conv_py_decimal_to_clr_decimal(value, d);
 }
 
-int fn_read_py_decimal_tuple(PyObject* value, uint32_t d[4]) {
+int fn_read_py_decimal_tuple(PyObject* value, uint32_t d[4])
+{
     return fn_conv_py_decimal_tuple_to_clr_decimal(value, d);
 }
 
-PyObject* fn_write_py_decimal(const uint32_t d[4]) {
+PyObject* fn_write_py_decimal(const uint32_t d[4])
+{
     return fn_conv_clr_decimal_to_py_decimal(d);
 }

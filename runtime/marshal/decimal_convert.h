@@ -11,10 +11,10 @@
 
 // Working state while decimal digits are accumulated into the mantissa.
 struct PyDecimalConvInfo {
-    int32_t overflow;        // 1 once the mantissa needs more than 96 bits
+    int32_t overflow;  // 1 once the mantissa needs more than 96 bits
     int64_t exponent;
     int32_t sign;
-    int32_t count;           // digits accumulated so far
+    int32_t count;  // digits accumulated so far
     int32_t round_position;  // 1-based index of the rounding digit, -1 for none
 };
 

@@ -8,16 +8,14 @@
 #include <Python.h>
 
 struct PyShFieldDescrObject {
-  PyObject_HEAD
-  PyObject* owner;       // the class, strong
-  PyGetSetDef* getset;   // static record: name, get, doc and closure are used
+    PyObject_HEAD PyObject* owner;  // the class, strong
+    PyGetSetDef* getset;  // static record: name, get, doc and closure are used
 };
 
 struct PyShMixMethodDescrObject {
-  PyObject_HEAD
-  PyObject* owner;            // the class, strong
-  PyObject* static_function;  // built-in function without self, strong
-  PyMethodDef* instance_def;  // bound to the instance on each read
+    PyObject_HEAD PyObject* owner;  // the class, strong
+    PyObject* static_function;  // built-in function without self, strong
+    PyMethodDef* instance_def;  // bound to the instance on each read
 };
 
 extern PyTypeObject wrpPye_tyds_FFFFFFFF_FieldDescr;

@@ -10,7 +10,8 @@ namespace {
 
 // 1 copied, 0 failed with an error set. Only 16 bytes are ever copied, so an
 // attribute of another kind or size is refused rather than read.
-int copy_bytes_le(PyObject* value, uint8_t g[16]) {
+int copy_bytes_le(PyObject* value, uint8_t g[16])
+{
     PyOwned bytes_le(PyObject_GetAttr(value, PyWrpIdUuid_BytesLe));
     if (!bytes_le) {
         return 0;
@@ -25,7 +26,8 @@ int copy_bytes_le(PyObject* value, uint8_t g[16]) {
 
 }  // namespace
 
-int fn_conv_py_uuid_to_clr_guid(PyObject* value, uint8_t g[16]) {
+int fn_conv_py_uuid_to_clr_guid(PyObject* value, uint8_t g[16])
+{
     const int is_uuid = PyShImport_IsInstance(value, PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid);
     if (is_uuid < 0) {
         return 0;
@@ -37,15 +39,18 @@ int fn_conv_py_uuid_to_clr_guid(PyObject* value, uint8_t g[16]) {
     return copy_bytes_le(value, g);
 }
 
-void fn_conv_py_uuid_to_clr_guid_value(PyObject* value, uint8_t g[16]) {
+void fn_conv_py_uuid_to_clr_guid_value(PyObject* value, uint8_t g[16])
+{
     copy_bytes_le(value, g);
 }
 
-void fn_read_py_guid(PyObject* value, uint8_t g[16]) {
+void fn_read_py_guid(PyObject* value, uint8_t g[16])
+{
     copy_bytes_le(value, g);
 }
 
-PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t g[16]) {
+PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t g[16])
+{
     PyOwned uuid_type(PyShImport_ImportType(PyWrpIdModuleName_Uuid, PyWrpIdTypeName_Uuid));
     if (!uuid_type) {
         return nullptr;
@@ -62,6 +67,7 @@ PyObject* fn_conv_clr_guid_to_py_uuid(const uint8_t g[16]) {
     return PyObject_Call(uuid_type.get(), args.get(), kwargs.get());
 }
 
-PyObject* fn_write_py_guid(const uint8_t g[16]) {
+PyObject* fn_write_py_guid(const uint8_t g[16])
+{
     return fn_conv_clr_guid_to_py_uuid(g);
 }

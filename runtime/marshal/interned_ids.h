@@ -29,8 +29,8 @@ constexpr std::size_t PyWrpId_StaticCount = 0
     ;
 
 struct PyWrpIdEntry {
-  PyObject** slot;
-  const char* text;
+    PyObject** slot;
+    const char* text;
 };
 // The table that fn_intern_static_ucso walks, in its order (for tests).
 extern const PyWrpIdEntry PyWrpId_StaticTable[PyWrpId_StaticCount];

@@ -6,7 +6,8 @@
 
 namespace {
 
-bool require_enum_type(PyObject* enum_type, const char* enum_name) {
+bool require_enum_type(PyObject* enum_type, const char* enum_name)
+{
     if (enum_type == nullptr || !PyType_Check(enum_type)) {
         PyErr_Format(PyExc_TypeError, "enum type '%s' is not initialized", enum_name);
         return false;
@@ -16,8 +17,8 @@ bool require_enum_type(PyObject* enum_type, const char* enum_name) {
 
 }  // namespace
 
-int fn_conv_py_enum_to_clr_nullable(PyObject* value, PyObject* enum_type, const char* enum_name,
-                                    PyNullableGenArg* arg) {
+int fn_conv_py_enum_to_clr_nullable(PyObject* value, PyObject* enum_type, const char* enum_name, PyNullableGenArg* arg)
+{
     if (value == Py_None) {
         return 1;
     }
@@ -37,8 +38,8 @@ int fn_conv_py_enum_to_clr_nullable(PyObject* value, PyObject* enum_type, const 
     return 1;
 }
 
-PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_name, uint32_t has_value,
-                                          int32_t value) {
+PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_name, uint32_t has_value, int32_t value)
+{
     if (!has_value) {
         Py_RETURN_NONE;
     }
@@ -52,7 +53,8 @@ PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_
     return PyObject_CallFunctionObjArgs(enum_type, number.get(), nullptr);
 }
 
-PyObject* fn_take_py_nullable_object(PyObject* value) {
+PyObject* fn_take_py_nullable_object(PyObject* value)
+{
     // A value without its object means the managed side failed to build it.
     if (value == nullptr && !PyErr_Occurred()) {
         PyErr_BadInternalCall();
@@ -61,17 +63,19 @@ PyObject* fn_take_py_nullable_object(PyObject* value) {
 }
 
 #define VELMOR_NULLABLE_PAIR_PENDING(hash, argument, converter, builder)
-#define VELMOR_NULLABLE_PAIR_NATIVE(hash, argument, converter, builder)                          \
-    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg) {   \
-        return fn_conv_py_to_clr_nullable<argument, converter>(value, arg);                        \
-    }                                                                                              \
-    PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_##hash(const NullBlittCsToPyArg_##hash& value) { \
-        if (!value.has_value) {                                                                    \
-            Py_RETURN_NONE;                                                                        \
-        }                                                                                          \
-        return builder(value.value);                                                               \
+#define VELMOR_NULLABLE_PAIR_NATIVE(hash, argument, converter, builder)                                                \
+    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg)                       \
+    {                                                                                                                  \
+        return fn_conv_py_to_clr_nullable<argument, converter>(value, arg);                                            \
+    }                                                                                                                  \
+    PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_##hash(const NullBlittCsToPyArg_##hash& value)                 \
+    {                                                                                                                  \
+        if (!value.has_value) {                                                                                        \
+            Py_RETURN_NONE;                                                                                            \
+        }                                                                                                              \
+        return builder(value.value);                                                                                   \
     }
-#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) \
+#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder)                                    \
     VELMOR_NULLABLE_PAIR_##state(hash, argument, converter, builder)
 #include "api_lists.def"
 #undef VELMOR_NULLABLE

@@ -13,11 +13,12 @@
 // converted into a local and, on success only, stored behind `arg->value`
 // with has_value set to 1.
 template <typename T, int (*Convert)(PyObject*, T*)>
-int fn_conv_py_to_clr_nullable(PyObject* value, PyNullableGenArg* arg) {
+int fn_conv_py_to_clr_nullable(PyObject* value, PyNullableGenArg* arg)
+{
     if (value == Py_None) {
         return 1;
     }
-    T element{};
+    T element {};
     if (!Convert(value, &element)) {
         return 0;
     }
@@ -28,8 +29,7 @@ int fn_conv_py_to_clr_nullable(PyObject* value, PyNullableGenArg* arg) {
 
 // Enumeration elements, which cross as int32: the value's type must be
 // `enum_type` (the type made at module init) or a subclass.
-int fn_conv_py_enum_to_clr_nullable(PyObject* value, PyObject* enum_type, const char* enum_name,
-                                    PyNullableGenArg* arg);
+int fn_conv_py_enum_to_clr_nullable(PyObject* value, PyObject* enum_type, const char* enum_name, PyNullableGenArg* arg);
 // None without a value, else `enum_type` called with the int.
 PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_name, uint32_t has_value,
                                           int32_t value);
@@ -42,11 +42,10 @@ PyObject* fn_take_py_nullable_object(PyObject* value);
 // wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_<hash> (result: None when has_value is 0, else a
 // new reference).
 #define VELMOR_NULLABLE_PAIR_PENDING(hash)
-#define VELMOR_NULLABLE_PAIR_NATIVE(hash)                                                   \
-    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg); \
+#define VELMOR_NULLABLE_PAIR_NATIVE(hash)                                                                              \
+    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg);                      \
     PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_##hash(const NullBlittCsToPyArg_##hash& value);
-#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) \
-    VELMOR_NULLABLE_PAIR_##state(hash)
+#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) VELMOR_NULLABLE_PAIR_##state(hash)
 #include "api_lists.def"
 #undef VELMOR_NULLABLE
 #undef VELMOR_NULLABLE_PAIR_NATIVE

@@ -52,8 +52,8 @@ bool read_by_type_mark(PyObject* obj, const PyShWrapperIdentity& id, bool ref_on
 // cannot change from Python and its instances have none of their own.
 bool attribute_is_known(PyTypeObject* type, const PyShWrapperIdentity& id)
 {
-    return id.own && id.handle_mark && !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) && type->tp_dictoffset == 0 &&
-           type->tp_getattro == PyObject_GenericGetAttr;
+    return id.own && id.handle_mark && !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) && type->tp_dictoffset == 0
+        && type->tp_getattro == PyObject_GenericGetAttr;
 }
 
 // 1 with the handle, 0 when the object holds none (nothing set), -1 when looking it up raised.
@@ -207,16 +207,15 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
 
     if (PyType_HasFeature(type, Py_TPFLAGS_UNICODE_SUBCLASS))
         return set_kind(out, kVariantStr);
-    if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) ||
-         type == &PyMemoryView_Type) &&
-        PyObject_CheckBuffer(obj))
+    if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) || type == &PyMemoryView_Type)
+        && PyObject_CheckBuffer(obj))
         return set_kind(out, kVariantBytes);
     if (type == &PyList_Type)
         return set_kind(out, kVariantList);
     if (type == &PyTuple_Type)
         return set_kind(out, kVariantTuple);
 
-    VariantArg handle{kVariantRefHandle, nullptr};
+    VariantArg handle {kVariantRefHandle, nullptr};
     int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &handle);
     if (read != 0) {
         if (read > 0)
@@ -244,7 +243,7 @@ int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
 
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out)
 {
-    VariantArg value{kVariantRefHandle, nullptr};
+    VariantArg value {kVariantRefHandle, nullptr};
     int read = read_handle(obj, true, &value);
     if (read > 0)
         *out = value.value;

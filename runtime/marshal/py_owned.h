@@ -7,7 +7,7 @@
 class PyOwned {
 public:
     PyOwned() = default;
-    explicit PyOwned(PyObject* ref) : ref_(ref) {}
+    explicit PyOwned(PyObject* ref) : ref_(ref) { }
     PyOwned(const PyOwned&) = delete;
     PyOwned& operator=(const PyOwned&) = delete;
     ~PyOwned() { Py_XDECREF(ref_); }
@@ -15,12 +15,14 @@ public:
     PyObject* get() const { return ref_; }
     explicit operator bool() const { return ref_ != nullptr; }
     // Hands the reference to the caller.
-    PyObject* release() {
+    PyObject* release()
+    {
         PyObject* ref = ref_;
         ref_ = nullptr;
         return ref;
     }
-    void reset(PyObject* ref = nullptr) {
+    void reset(PyObject* ref = nullptr)
+    {
         PyObject* old = ref_;
         ref_ = ref;
         Py_XDECREF(old);

@@ -86,8 +86,8 @@ int32_t count_of(PyObject* result, int32_t length, const char* method)
     if (!fn_conv_py_long_to_clr_int32(result, &count))
         return -1;
     if (count < 0 || count > length) {
-        PyErr_Format(PyExc_OSError, "raw %s() returned invalid length %d (should have been between 0 and %d)",
-                     method, count, length);
+        PyErr_Format(PyExc_OSError, "raw %s() returned invalid length %d (should have been between 0 and %d)", method,
+                     count, length);
         return -1;
     }
     return count;
@@ -244,9 +244,9 @@ int32_t fn_clbk_rawio_truncate(PyObject* file, int64_t length)
     }
     if (position >= 0 && length >= 0 && position > length) {
         PyOwned from_start(PyLong_FromLong(0));
-        PyOwned moved(from_start ? PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, py_length.get(),
-                                                               from_start.get(), nullptr)
-                                 : nullptr);
+        PyOwned moved(
+            from_start ? PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, py_length.get(), from_start.get(), nullptr)
+                       : nullptr);
         if (!moved)
             PyErr_Clear();
     }

@@ -91,14 +91,14 @@ struct ClrDateTimeReadPair {
 // Nullable records, one pair per nullable element type of api_lists.def. The argument record
 // is passed by value to managed entry points; the result record is filled by the managed side
 // and read by reference.
-#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) \
-    struct NullBlittPyToCsArg_##hash {                                               \
-        uint32_t has_value;                                                          \
-        argument value;                                                              \
-    };                                                                               \
-    struct NullBlittCsToPyArg_##hash {                                               \
-        uint32_t has_value;                                                          \
-        result value;                                                                \
+#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder)                                    \
+    struct NullBlittPyToCsArg_##hash {                                                                                 \
+        uint32_t has_value;                                                                                            \
+        argument value;                                                                                                \
+    };                                                                                                                 \
+    struct NullBlittCsToPyArg_##hash {                                                                                 \
+        uint32_t has_value;                                                                                            \
+        result value;                                                                                                  \
     };
 #include "api_lists.def"
 #undef VELMOR_NULLABLE
@@ -125,12 +125,9 @@ static_assert(sizeof(PyNullableGenArg) == 16, "PyNullableGenArg layout");
 static_assert(offsetof(PyNullableGenArg, value) == 8, "PyNullableGenArg layout");
 
 static_assert(sizeof(ClrDecimal) == 16 && offsetof(ClrDecimal, flags) == 12, "decimal layout");
-static_assert(sizeof(ClrLocalDateTime) == 16 && offsetof(ClrLocalDateTime, utc_offset) == 8,
-              "local DateTime layout");
-static_assert(sizeof(ClrDateTimeOffset) == 16 && offsetof(ClrDateTimeOffset, offset) == 8,
-              "DateTimeOffset layout");
-static_assert(sizeof(ClrDateTimeReadPair) == 16 && offsetof(ClrDateTimeReadPair, offset) == 8,
-              "read pair layout");
+static_assert(sizeof(ClrLocalDateTime) == 16 && offsetof(ClrLocalDateTime, utc_offset) == 8, "local DateTime layout");
+static_assert(sizeof(ClrDateTimeOffset) == 16 && offsetof(ClrDateTimeOffset, offset) == 8, "DateTimeOffset layout");
+static_assert(sizeof(ClrDateTimeReadPair) == 16 && offsetof(ClrDateTimeReadPair, offset) == 8, "read pair layout");
 
 static_assert(sizeof(NullBlittPyToCsArg_1C150A13) == 8 && offsetof(NullBlittPyToCsArg_1C150A13, value) == 4,
               "nullable int32 argument layout");

@@ -76,8 +76,8 @@ Py_hash_t PyShRightmostSuper_Hash(PyTypeObject* interface_type, PyObject* self)
 
 PyObject* PyShRightmostSuper_RichCompare(PyTypeObject* interface_type, PyObject* self, PyObject* other, int op)
 {
-    PyObject* const names[] = {PyWrpIdObject_LT, PyWrpIdObject_LE, PyWrpIdObject_EQ,
-                               PyWrpIdObject_NE, PyWrpIdObject_GT, PyWrpIdObject_GE};
+    PyObject* const names[]
+        = {PyWrpIdObject_LT, PyWrpIdObject_LE, PyWrpIdObject_EQ, PyWrpIdObject_NE, PyWrpIdObject_GT, PyWrpIdObject_GE};
     PyOwned super_object(super_rightmost_of(interface_type, self));
     if (!super_object)
         return nullptr;

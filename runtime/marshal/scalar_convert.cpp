@@ -8,7 +8,8 @@
 
 // --- booleans ---
 
-int fn_conv_py_bool_to_clr_bool(PyObject* value, bool* out) {
+int fn_conv_py_bool_to_clr_bool(PyObject* value, bool* out)
+{
     if (!PyBool_Check(value)) {
         PyErr_Format(PyExc_TypeError, "can't build bool from '%s'", Py_TYPE(value)->tp_name);
         return 0;
@@ -17,7 +18,8 @@ int fn_conv_py_bool_to_clr_bool(PyObject* value, bool* out) {
     return 1;
 }
 
-int fn_conv_py_bool_to_clr_byte(PyObject* value, uint8_t* out) {
+int fn_conv_py_bool_to_clr_byte(PyObject* value, uint8_t* out)
+{
     bool flag = false;
     if (!fn_conv_py_bool_to_clr_bool(value, &flag)) {
         return 0;
@@ -27,11 +29,13 @@ int fn_conv_py_bool_to_clr_byte(PyObject* value, uint8_t* out) {
 }
 
 // A failing truth test reads as true; its error stays set for the managed side.
-bool fn_read_py_bool(PyObject* value) {
+bool fn_read_py_bool(PyObject* value)
+{
     return PyObject_IsTrue(value) != 0;
 }
 
-PyObject* fn_write_py_bool(uint32_t value) {
+PyObject* fn_write_py_bool(uint32_t value)
+{
     return PyBool_FromLong(value != 0);
 }
 
@@ -40,7 +44,8 @@ PyObject* fn_write_py_bool(uint32_t value) {
 namespace {
 
 // 1 accepted, 0 failed with the error set.
-int accept_integer(PyObject* value) {
+int accept_integer(PyObject* value)
+{
     const int accepted = PyShLong_Check(value);
     if (accepted == 0) {
         PyErr_Format(PyExc_TypeError, "integer argument expected, got '%s'", Py_TYPE(value)->tp_name);
@@ -49,7 +54,8 @@ int accept_integer(PyObject* value) {
 }
 
 template <typename T>
-int convert_signed(PyObject* value, T* out, long low, long high, const char* range_text) {
+int convert_signed(PyObject* value, T* out, long low, long high, const char* range_text)
+{
     if (!accept_integer(value)) {
         return 0;
     }
@@ -66,7 +72,8 @@ int convert_signed(PyObject* value, T* out, long low, long high, const char* ran
 }
 
 template <typename T>
-int convert_unsigned(PyObject* value, T* out, unsigned long high, const char* range_text) {
+int convert_unsigned(PyObject* value, T* out, unsigned long high, const char* range_text)
+{
     if (!accept_integer(value)) {
         return 0;
     }
@@ -84,7 +91,8 @@ int convert_unsigned(PyObject* value, T* out, unsigned long high, const char* ra
 
 }  // namespace
 
-int PyShLong_Check(PyObject* value) {
+int PyShLong_Check(PyObject* value)
+{
     if (PyLong_CheckExact(value)) {
         return 1;
     }
@@ -101,31 +109,38 @@ int PyShLong_Check(PyObject* value) {
     return is_member < 0 ? -1 : is_member;
 }
 
-int fn_conv_py_long_to_clr_int8(PyObject* value, int8_t* out) {
+int fn_conv_py_long_to_clr_int8(PyObject* value, int8_t* out)
+{
     return convert_signed(value, out, INT8_MIN, INT8_MAX, "value '%li' is out of the INT8 range");
 }
 
-int fn_conv_py_ulong_to_clr_uint8(PyObject* value, uint8_t* out) {
+int fn_conv_py_ulong_to_clr_uint8(PyObject* value, uint8_t* out)
+{
     return convert_unsigned(value, out, UINT8_MAX, "value '%lu' is out of the UINT8 range");
 }
 
-int fn_conv_py_long_to_clr_int16(PyObject* value, int16_t* out) {
+int fn_conv_py_long_to_clr_int16(PyObject* value, int16_t* out)
+{
     return convert_signed(value, out, INT16_MIN, INT16_MAX, "value '%li' is out of the INT16 range");
 }
 
-int fn_conv_py_ulong_to_clr_uint16(PyObject* value, uint16_t* out) {
+int fn_conv_py_ulong_to_clr_uint16(PyObject* value, uint16_t* out)
+{
     return convert_unsigned(value, out, UINT16_MAX, "value '%lu' is out of the UINT16 range");
 }
 
-int fn_conv_py_long_to_clr_int32(PyObject* value, int32_t* out) {
+int fn_conv_py_long_to_clr_int32(PyObject* value, int32_t* out)
+{
     return convert_signed(value, out, INT32_MIN, INT32_MAX, "value '%li' is out of the INT32 range");
 }
 
-int fn_conv_py_ulong_to_clr_uint32(PyObject* value, uint32_t* out) {
+int fn_conv_py_ulong_to_clr_uint32(PyObject* value, uint32_t* out)
+{
     return convert_unsigned(value, out, UINT32_MAX, "value '%lu' is out of the UINT32 range");
 }
 
-int fn_conv_py_long_to_clr_int64(PyObject* value, int64_t* out) {
+int fn_conv_py_long_to_clr_int64(PyObject* value, int64_t* out)
+{
     if (!accept_integer(value)) {
         return 0;
     }
@@ -137,7 +152,8 @@ int fn_conv_py_long_to_clr_int64(PyObject* value, int64_t* out) {
     return 1;
 }
 
-int fn_conv_py_ulong_to_clr_uint64(PyObject* value, uint64_t* out) {
+int fn_conv_py_ulong_to_clr_uint64(PyObject* value, uint64_t* out)
+{
     if (!accept_integer(value)) {
         return 0;
     }
@@ -153,7 +169,8 @@ namespace {
 
 // A read that failed because the value does not fit (or is no integer) moves on to the next
 // width; any other error (from an __index__, MemoryError) is not ours to drop.
-bool width_refused() {
+bool width_refused()
+{
     if (PyErr_ExceptionMatches(PyExc_OverflowError) || PyErr_ExceptionMatches(PyExc_TypeError)) {
         PyErr_Clear();
         return true;
@@ -163,7 +180,8 @@ bool width_refused() {
 
 }  // namespace
 
-int fn_read_py_vers_long(PyObject* value, int64_t* out) {
+int fn_read_py_vers_long(PyObject* value, int64_t* out)
+{
     const long v = PyLong_AsLong(value);
     const bool failed = v == -1 && PyErr_Occurred();
     if (!failed && v >= INT32_MIN && v <= INT32_MAX) {
@@ -193,25 +211,30 @@ int fn_read_py_vers_long(PyObject* value, int64_t* out) {
     return 0;
 }
 
-PyObject* fn_write_py_long(int32_t value) {
+PyObject* fn_write_py_long(int32_t value)
+{
     return PyLong_FromLong(value);
 }
 
-PyObject* fn_write_py_ulong(uint32_t value) {
+PyObject* fn_write_py_ulong(uint32_t value)
+{
     return PyLong_FromUnsignedLong(value);
 }
 
-PyObject* fn_write_py_longlong(int64_t value) {
+PyObject* fn_write_py_longlong(int64_t value)
+{
     return PyLong_FromLongLong(value);
 }
 
-PyObject* fn_write_py_ulonglong(uint64_t value) {
+PyObject* fn_write_py_ulonglong(uint64_t value)
+{
     return PyLong_FromUnsignedLongLong(value);
 }
 
 // --- floating point ---
 
-int fn_conv_py_float_to_clr_double(PyObject* value, double* out) {
+int fn_conv_py_float_to_clr_double(PyObject* value, double* out)
+{
     if (!PyFloat_Check(value)) {
         PyErr_Format(PyExc_TypeError, "numeric argument expected, got '%s'", Py_TYPE(value)->tp_name);
         return 0;
@@ -224,7 +247,8 @@ int fn_conv_py_float_to_clr_double(PyObject* value, double* out) {
     return 1;
 }
 
-int fn_conv_py_float_to_clr_float(PyObject* value, float* out) {
+int fn_conv_py_float_to_clr_float(PyObject* value, float* out)
+{
     double v = 0.0;
     if (!fn_conv_py_float_to_clr_double(value, &v)) {
         return 0;
@@ -234,7 +258,8 @@ int fn_conv_py_float_to_clr_float(PyObject* value, float* out) {
     return 1;
 }
 
-int fn_read_py_double(PyObject* value, double* out) {
+int fn_read_py_double(PyObject* value, double* out)
+{
     const double v = PyFloat_AsDouble(value);
     if (v == -1.0 && PyErr_Occurred()) {
         return 0;
@@ -243,6 +268,7 @@ int fn_read_py_double(PyObject* value, double* out) {
     return 1;
 }
 
-PyObject* fn_write_py_double(double value) {
+PyObject* fn_write_py_double(double value)
+{
     return PyFloat_FromDouble(value);
 }

@@ -9,7 +9,8 @@ namespace {
 
 // Little-endian whatever the platform; the empty handler name is deliberate:
 // malformed text fails with the interpreter's unknown-handler LookupError.
-PyObject* decode_utf16(const char16_t* units, Py_ssize_t count) {
+PyObject* decode_utf16(const char16_t* units, Py_ssize_t count)
+{
     if (count < 0 || (units == nullptr && count != 0)) {
         PyErr_BadInternalCall();
         return nullptr;
@@ -24,7 +25,8 @@ PyObject* decode_utf16(const char16_t* units, Py_ssize_t count) {
 
 }  // namespace
 
-int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out) {
+int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out)
+{
 #if PY_VERSION_HEX < 0x030C0000
     if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
         PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
@@ -48,7 +50,8 @@ int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out) {
     return 1;
 }
 
-int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out) {
+int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out)
+{
     if (value == Py_None) {
         out->length = -1;
         return 1;
@@ -60,7 +63,8 @@ int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out) {
     return fn_conv_py_string_to_clr_string_value(value, out);
 }
 
-int fn_read_py_string(PyObject* value, PyStringArg* out) {
+int fn_read_py_string(PyObject* value, PyStringArg* out)
+{
     // The view reads the object's storage: only a str may reach it.
     if (!PyUnicode_Check(value)) {
         PyErr_Format(PyExc_TypeError, "can't build String from '%s'", Py_TYPE(value)->tp_name);
@@ -69,7 +73,8 @@ int fn_read_py_string(PyObject* value, PyStringArg* out) {
     return fn_conv_py_string_to_clr_string_value(value, out);
 }
 
-int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out) {
+int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out)
+{
     if (value == nullptr) {
         fn_release_py_strorpath_arg(out);
         return 1;
@@ -102,17 +107,19 @@ int fn_conv_py_strorpath_to_clr_string(PyObject* value, PyEphStrArg* out) {
     return Py_CLEANUP_SUPPORTED;
 }
 
-void fn_release_py_strorpath_arg(PyEphStrArg* arg) {
+void fn_release_py_strorpath_arg(PyEphStrArg* arg)
+{
     if (arg->temp != nullptr) {
         PyObject* temp = arg->temp;
         // The view pointed into the released str.
         arg->temp = nullptr;
-        arg->str = PyStringArg{-1, 0, nullptr};
+        arg->str = PyStringArg {-1, 0, nullptr};
         Py_DECREF(temp);
     }
 }
 
-int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out) {
+int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out)
+{
     if (!PyUnicode_Check(value)) {
         PyErr_Format(PyExc_TypeError, "can't build Char from '%s'", Py_TYPE(value)->tp_name);
         return 0;
@@ -136,7 +143,8 @@ int fn_conv_py_string_to_clr_char(PyObject* value, uint16_t* out) {
     return 1;
 }
 
-std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) {
+std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count)
+{
     if (count < 0 || (units == nullptr && count != 0)) {
         return nullptr;
     }
@@ -148,15 +156,18 @@ std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count) {
     }
 }
 
-PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count) {
+PyObject* fn_conv_clr_string_to_py_string(const char16_t* units, int32_t count)
+{
     return decode_utf16(units, count);
 }
 
-PyObject* fn_conv_clr_string_to_py_string_value(const char16_t* units, int64_t count) {
+PyObject* fn_conv_clr_string_to_py_string_value(const char16_t* units, int64_t count)
+{
     return decode_utf16(units, static_cast<Py_ssize_t>(count));
 }
 
-PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count) {
+PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t count)
+{
     PyObject* result = decode_utf16(units, count);
     if (result == nullptr) {
         PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
@@ -164,11 +175,13 @@ PyObject* fn_conv_clr_string_to_py_unraisable(const char16_t* units, int32_t cou
     return result;
 }
 
-PyObject* fn_conv_clr_char_to_py_string(uint16_t unit) {
+PyObject* fn_conv_clr_char_to_py_string(uint16_t unit)
+{
     const char16_t c = static_cast<char16_t>(unit);
     return decode_utf16(&c, 1);
 }
 
-PyObject* fn_write_py_char(uint16_t unit) {
+PyObject* fn_write_py_char(uint16_t unit)
+{
     return fn_conv_clr_char_to_py_string(unit);
 }

@@ -6,69 +6,79 @@
 namespace {
 
 // Releases a non-type attribute and raises the TypeError naming what it was.
-PyObject* refuse_non_type(PyObject* attribute) {
-  PyErr_Format(PyExc_TypeError, "Attribute must be %.200s object, not '%.200s'", PyType_Type.tp_name,
-               Py_TYPE(attribute)->tp_name);
-  Py_DECREF(attribute);
-  return nullptr;
+PyObject* refuse_non_type(PyObject* attribute)
+{
+    PyErr_Format(PyExc_TypeError, "Attribute must be %.200s object, not '%.200s'", PyType_Type.tp_name,
+                 Py_TYPE(attribute)->tp_name);
+    Py_DECREF(attribute);
+    return nullptr;
 }
 
-PyObject* import_module(PyObject* module_name) {
-  PyObject* module = PyImport_Import(module_name);
-  if (module == nullptr) PyShlErr_UnableToImportModule(module_name);
-  return module;
+PyObject* import_module(PyObject* module_name)
+{
+    PyObject* module = PyImport_Import(module_name);
+    if (module == nullptr)
+        PyShlErr_UnableToImportModule(module_name);
+    return module;
 }
 
 }  // namespace
 
-PyObject* PyShImport_ImportType(PyObject* module_name, PyObject* type_name) {
-  PyObject* module = import_module(module_name);
-  if (module == nullptr) return nullptr;
-  PyObject* attribute = PyObject_GetAttr(module, type_name);
-  Py_DECREF(module);
-  if (attribute == nullptr) {
-    PyShlErr_UnableToImportType(type_name, module_name);
-    return nullptr;
-  }
-  if (!PyType_Check(attribute)) return refuse_non_type(attribute);
-  return attribute;
-}
-
-PyObject* PyShImport_ImportTypeEx(PyObject** names) {
-  if (names == nullptr || names[0] == nullptr || names[1] == nullptr) {
-    PyErr_SetString(PyExc_SystemError, "a type-name list needs a module name and a type name");
-    return nullptr;
-  }
-  PyObject* current = PyShImport_ImportType(names[0], names[1]);
-  for (PyObject** name = names + 2; current != nullptr && *name != nullptr; ++name) {
-    PyObject* nested = PyObject_GetAttr(current, *name);
-    if (nested == nullptr) {
-      PyShlErr_UnableToImportNestedType(reinterpret_cast<PyTypeObject*>(current)->tp_name, *name);
-      Py_DECREF(current);
-      return nullptr;
+PyObject* PyShImport_ImportType(PyObject* module_name, PyObject* type_name)
+{
+    PyObject* module = import_module(module_name);
+    if (module == nullptr)
+        return nullptr;
+    PyObject* attribute = PyObject_GetAttr(module, type_name);
+    Py_DECREF(module);
+    if (attribute == nullptr) {
+        PyShlErr_UnableToImportType(type_name, module_name);
+        return nullptr;
     }
-    Py_DECREF(current);
-    if (!PyType_Check(nested)) return refuse_non_type(nested);
-    current = nested;
-  }
-  return current;
+    if (!PyType_Check(attribute))
+        return refuse_non_type(attribute);
+    return attribute;
 }
 
-PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_name) {
-  PyObject* module = import_module(module_name);
-  if (module == nullptr) return nullptr;
-  PyObject* attribute = PyObject_GetAttr(module, function_name);
-  Py_DECREF(module);
-  if (attribute == nullptr) {
-    PyShlErr_UnableToImportFunction(function_name, module_name);
-    return nullptr;
-  }
-  if (!PyCallable_Check(attribute)) {
-    PyErr_Format(PyExc_TypeError, "Attribute must be a callable object, not '%.200s'", Py_TYPE(attribute)->tp_name);
-    Py_DECREF(attribute);
-    return nullptr;
-  }
-  return attribute;
+PyObject* PyShImport_ImportTypeEx(PyObject** names)
+{
+    if (names == nullptr || names[0] == nullptr || names[1] == nullptr) {
+        PyErr_SetString(PyExc_SystemError, "a type-name list needs a module name and a type name");
+        return nullptr;
+    }
+    PyObject* current = PyShImport_ImportType(names[0], names[1]);
+    for (PyObject** name = names + 2; current != nullptr && *name != nullptr; ++name) {
+        PyObject* nested = PyObject_GetAttr(current, *name);
+        if (nested == nullptr) {
+            PyShlErr_UnableToImportNestedType(reinterpret_cast<PyTypeObject*>(current)->tp_name, *name);
+            Py_DECREF(current);
+            return nullptr;
+        }
+        Py_DECREF(current);
+        if (!PyType_Check(nested))
+            return refuse_non_type(nested);
+        current = nested;
+    }
+    return current;
+}
+
+PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_name)
+{
+    PyObject* module = import_module(module_name);
+    if (module == nullptr)
+        return nullptr;
+    PyObject* attribute = PyObject_GetAttr(module, function_name);
+    Py_DECREF(module);
+    if (attribute == nullptr) {
+        PyShlErr_UnableToImportFunction(function_name, module_name);
+        return nullptr;
+    }
+    if (!PyCallable_Check(attribute)) {
+        PyErr_Format(PyExc_TypeError, "Attribute must be a callable object, not '%.200s'", Py_TYPE(attribute)->tp_name);
+        Py_DECREF(attribute);
+        return nullptr;
+    }
+    return attribute;
 }
 
 PyObject* PyShImport_ImportEnumType()

@@ -102,8 +102,8 @@ int PyShRegister_NestedType(PyTypeObject* owner, PyTypeObject* type, bool value_
 {
     if (prepare_static_type(type, value_type) < 0)
         return -1;
-    if (PyDict_SetItemString(owner->tp_dict, PyShRegister_ShortName(type->tp_name),
-                             reinterpret_cast<PyObject*>(type)) < 0) {
+    if (PyDict_SetItemString(owner->tp_dict, PyShRegister_ShortName(type->tp_name), reinterpret_cast<PyObject*>(type))
+        < 0) {
         PyShlErr_TypeInitializationInternalError(-1014, owner->tp_name, type->tp_name);
         return -1;
     }

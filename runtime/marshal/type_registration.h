@@ -13,11 +13,11 @@
 
 enum class PyShRegKind {
     ReferenceClass,  // static wrapper of a managed reference class
-    ValueType,       // static wrapper of a managed value type
-    Generic,         // static generic collection wrapper, in the _generic submodule
-    Nested,          // static type reached as an attribute of its owner
-    Enumeration,     // built at import through the enum module
-    Interface,       // heap type created from a specification, subclassable from Python
+    ValueType,  // static wrapper of a managed value type
+    Generic,  // static generic collection wrapper, in the _generic submodule
+    Nested,  // static type reached as an attribute of its owner
+    Enumeration,  // built at import through the enum module
+    Interface,  // heap type created from a specification, subclassable from Python
 };
 
 typedef PyObject* (*PyShEnumBuilder)();
@@ -25,15 +25,15 @@ typedef int (*PyShConstantInstaller)(PyTypeObject* type);
 
 struct PyShTypeRegistration {
     PyShRegKind kind;
-    int module;                  // index into the submodule array handed to PyShRegister_Types
-    PyTypeObject* type;          // static kinds: the type object
-    PyTypeObject* owner;         // Nested: the owner type
+    int module;  // index into the submodule array handed to PyShRegister_Types
+    PyTypeObject* type;  // static kinds: the type object
+    PyTypeObject* owner;  // Nested: the owner type
     PyShConstantInstaller installer;  // static classes with class-level constants, else null
-    PyShEnumBuilder builder;     // Enumeration
-    const char* full_name;       // Enumeration: the full dotted name for error texts
-    PyType_Spec* spec;           // Interface
-    PyObject** global;           // Enumeration, Interface: where the created type is kept (a
-                                 // reference of its own; null again after a failed registration)
+    PyShEnumBuilder builder;  // Enumeration
+    const char* full_name;  // Enumeration: the full dotted name for error texts
+    PyType_Spec* spec;  // Interface
+    PyObject** global;  // Enumeration, Interface: where the created type is kept (a
+                        // reference of its own; null again after a failed registration)
 };
 
 // The steps of a static type (reference class, value type, generic or any other static wrapper):

@@ -121,60 +121,60 @@ int32_t seq_index_of(PyObject* sequence, T value)
 
 }  // namespace
 
-#define VELMOR_TYPED_ITEM(hash, type, read, write)                                                  \
-    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out)              \
-    {                                                                                               \
-        return list_get<type, read>(list, index, out);                                              \
-    }                                                                                               \
-    int32_t fn_clbk_pyseq_##hash##_get_item(PyObject* sequence, int32_t index, PyObject** item, type* out) \
-    {                                                                                               \
-        return seq_get<type, read>(sequence, index, item, out);                                     \
+#define VELMOR_TYPED_ITEM(hash, type, read, write)                                                                     \
+    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out)                                 \
+    {                                                                                                                  \
+        return list_get<type, read>(list, index, out);                                                                 \
+    }                                                                                                                  \
+    int32_t fn_clbk_pyseq_##hash##_get_item(PyObject* sequence, int32_t index, PyObject** item, type* out)             \
+    {                                                                                                                  \
+        return seq_get<type, read>(sequence, index, item, out);                                                        \
     }
-#define VELMOR_TYPED_FULL(hash, type, read, write)                                                  \
-    VELMOR_TYPED_ITEM(hash, type, read, write)                                                      \
-    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value)             \
-    {                                                                                               \
-        return list_set<type, write>(list, index, value);                                           \
-    }                                                                                               \
-    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value)                                 \
-    {                                                                                               \
-        return list_add<type, write>(list, value);                                                  \
-    }                                                                                               \
-    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value)               \
-    {                                                                                               \
-        return list_insert<type, write>(list, index, value);                                        \
-    }                                                                                               \
-    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value)                              \
-    {                                                                                               \
-        return list_remove<type, write>(list, value);                                               \
-    }                                                                                               \
-    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value)                            \
-    {                                                                                               \
-        return list_contains<type, write>(list, value);                                             \
-    }                                                                                               \
-    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value)                            \
-    {                                                                                               \
-        return list_index_of<type, write>(list, value);                                             \
-    }                                                                                               \
-    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value)                         \
-    {                                                                                               \
-        return seq_contains<type, write>(sequence, value);                                          \
-    }                                                                                               \
-    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value)                         \
-    {                                                                                               \
-        return seq_index_of<type, write>(sequence, value);                                          \
+#define VELMOR_TYPED_FULL(hash, type, read, write)                                                                     \
+    VELMOR_TYPED_ITEM(hash, type, read, write)                                                                         \
+    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value)                                \
+    {                                                                                                                  \
+        return list_set<type, write>(list, index, value);                                                              \
+    }                                                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value)                                                    \
+    {                                                                                                                  \
+        return list_add<type, write>(list, value);                                                                     \
+    }                                                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value)                                  \
+    {                                                                                                                  \
+        return list_insert<type, write>(list, index, value);                                                           \
+    }                                                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value)                                                 \
+    {                                                                                                                  \
+        return list_remove<type, write>(list, value);                                                                  \
+    }                                                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value)                                               \
+    {                                                                                                                  \
+        return list_contains<type, write>(list, value);                                                                \
+    }                                                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value)                                               \
+    {                                                                                                                  \
+        return list_index_of<type, write>(list, value);                                                                \
+    }                                                                                                                  \
+    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value)                                            \
+    {                                                                                                                  \
+        return seq_contains<type, write>(sequence, value);                                                             \
+    }                                                                                                                  \
+    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value)                                            \
+    {                                                                                                                  \
+        return seq_index_of<type, write>(sequence, value);                                                             \
     }
 #define VELMOR_TYPED_ITER_NO_ITER(hash, type, read)
-#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type, read)                                    \
-    int32_t fn_clbk_pyiter_##hash##_iter_next(PyObject* iterator, PyObject** item, type* out) \
-    {                                                                                     \
-        return iter_next<type, read>(iterator, item, out);                                \
+#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type, read)                                                                 \
+    int32_t fn_clbk_pyiter_##hash##_iter_next(PyObject* iterator, PyObject** item, type* out)                          \
+    {                                                                                                                  \
+        return iter_next<type, read>(iterator, item, out);                                                             \
     }
 #define VELMOR_TYPED_ITER_ITER_AFTER VELMOR_TYPED_ITER_ITER_FIRST
 #define VELMOR_TYPED_PENDING(hash, members, iterator, type, read, write)
-#define VELMOR_TYPED_NATIVE(hash, members, iterator, type, read, write) \
+#define VELMOR_TYPED_NATIVE(hash, members, iterator, type, read, write)                                                \
     VELMOR_TYPED_##members(hash, type, read, write) VELMOR_TYPED_ITER_##iterator(hash, type, read)
-#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer) \
+#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer)                          \
     VELMOR_TYPED_##state(hash, members, iterator, type, reader, writer)
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT

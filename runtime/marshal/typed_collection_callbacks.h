@@ -21,27 +21,27 @@
 //             contains, index_of
 //   sequence: get_item, contains, index_of
 // and an element with an iterator table has iter_next.
-#define VELMOR_TYPED_ITEM(hash, type)                                                          \
-    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out);       \
+#define VELMOR_TYPED_ITEM(hash, type)                                                                                  \
+    int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out);                                \
     int32_t fn_clbk_pyseq_##hash##_get_item(PyObject* sequence, int32_t index, PyObject** item, type* out);
-#define VELMOR_TYPED_FULL(hash, type)                                               \
-    VELMOR_TYPED_ITEM(hash, type)                                                   \
-    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value); \
-    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value);                \
-    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value);   \
-    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value);             \
-    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value);           \
-    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value);           \
-    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value);        \
+#define VELMOR_TYPED_FULL(hash, type)                                                                                  \
+    VELMOR_TYPED_ITEM(hash, type)                                                                                      \
+    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value);                               \
+    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value);                                                   \
+    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value);                                 \
+    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value);                                                \
+    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value);                                              \
+    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value);                                              \
+    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value);                                           \
     int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value);
 #define VELMOR_TYPED_ITER_NO_ITER(hash, type)
-#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type) \
+#define VELMOR_TYPED_ITER_ITER_FIRST(hash, type)                                                                       \
     int32_t fn_clbk_pyiter_##hash##_iter_next(PyObject* iterator, PyObject** item, type* out);
 #define VELMOR_TYPED_ITER_ITER_AFTER VELMOR_TYPED_ITER_ITER_FIRST
 #define VELMOR_TYPED_PENDING(hash, members, iterator, type)
-#define VELMOR_TYPED_NATIVE(hash, members, iterator, type) \
+#define VELMOR_TYPED_NATIVE(hash, members, iterator, type)                                                             \
     VELMOR_TYPED_##members(hash, type) VELMOR_TYPED_ITER_##iterator(hash, type)
-#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer) \
+#define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer)                          \
     VELMOR_TYPED_##state(hash, members, iterator, type)
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT

@@ -13,7 +13,7 @@ struct VariantArg {
 // Kinds written for parameters of the managed `object` type. Except for the two handle kinds,
 // `value` is the Python object itself, borrowed for the call.
 enum VariantKind : int32_t {
-    kVariantRefHandle = 0,     // a reference-object handle; null for None
+    kVariantRefHandle = 0,  // a reference-object handle; null for None
     kVariantStructHandle = 1,  // a value-type handle
     kVariantStr = 2,
     kVariantBytes = 3,

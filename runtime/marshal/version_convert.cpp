@@ -6,14 +6,16 @@ namespace {
 
 constexpr Py_ssize_t kMaxComponents = 4;
 
-int32_t* component(PySysVersionArg* version, Py_ssize_t index) {
+int32_t* component(PySysVersionArg* version, Py_ssize_t index)
+{
     int32_t* words[kMaxComponents] = {&version->major, &version->minor, &version->build, &version->revision};
     return words[index];
 }
 
 }  // namespace
 
-int fn_conv_py_tuple_to_clr_version(PyObject* value, PySysVersionArg* out) {
+int fn_conv_py_tuple_to_clr_version(PyObject* value, PySysVersionArg* out)
+{
     if (value == Py_None) {
         out->count = -1;
         return 1;
@@ -60,7 +62,8 @@ int fn_conv_py_tuple_to_clr_version(PyObject* value, PySysVersionArg* out) {
     return 1;
 }
 
-PyObject* fn_write_py_sysversion(const PySysVersionArg* value) {
+PyObject* fn_write_py_sysversion(const PySysVersionArg* value)
+{
     if (value->count == -1) {
         Py_RETURN_NONE;
     }

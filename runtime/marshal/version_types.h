@@ -11,12 +11,11 @@
 
 // The layout that the dependency check reads from a dependency's version objects.
 struct PyShVersionObject {
-  PyObject_HEAD
-  int32_t major;
-  int32_t minor;
-  int32_t patch;
-  int32_t sub;
-  PyObject* view;  // display string, for example "25.7.0.0"
+    PyObject_HEAD int32_t major;
+    int32_t minor;
+    int32_t patch;
+    int32_t sub;
+    PyObject* view;  // display string, for example "25.7.0.0"
 };
 
 extern PyTypeObject wrpPye_tyds_FFFFFFFF_ModuleVersion;
@@ -25,8 +24,8 @@ extern PyGetSetDef wrpPye_typd_Version[];
 PyObject* PyShVersionAttr_Create(int32_t major, int32_t minor, int32_t patch, int32_t sub, const char* view);
 // Makes a version value and adds it to the module under name (the value is released when it
 // cannot be added). True on success, false with the error set.
-bool PyShVersionAttr_AddTo(PyObject* module, const char* name, int32_t major, int32_t minor, int32_t patch,
-                           int32_t sub, const char* view);
+bool PyShVersionAttr_AddTo(PyObject* module, const char* name, int32_t major, int32_t minor, int32_t patch, int32_t sub,
+                           const char* view);
 // Sign of version minus the object's version, component by component. The object must be of
 // the version layout (see PyShVersionAttr_IsVersionLayout).
 int PyShVersionAttr_Compare(const int32_t* version, PyObject* version_object);

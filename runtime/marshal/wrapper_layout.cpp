@@ -12,8 +12,7 @@ constexpr const char kRecordName[] = "velmor.wrapper_identity";
 
 uintptr_t encode(const PyShWrapperIdentity& id)
 {
-    return static_cast<uintptr_t>(id.layout) | (id.handle_mark ? 4u : 0u) |
-           (static_cast<uintptr_t>(id.host_mark) << 3);
+    return static_cast<uintptr_t>(id.layout) | (id.handle_mark ? 4u : 0u) | (static_cast<uintptr_t>(id.host_mark) << 3);
 }
 
 PyShWrapperIdentity decode(uintptr_t bits)
@@ -48,9 +47,9 @@ void read_marks(PyTypeObject* type, PyShWrapperIdentity& id)
 {
     id.handle_mark = own_entry(type, PyWrpIdMarkattr_Handle) == Py_Ellipsis;
     PyObject* host = own_entry(type, PyWrpIdMarkattr_VelmorClrHost);
-    id.host_mark = host == Py_None       ? PyShHostMark::reference
-                   : host == Py_Ellipsis ? PyShHostMark::value
-                                         : PyShHostMark::absent;
+    id.host_mark = host == Py_None ? PyShHostMark::reference
+        : host == Py_Ellipsis      ? PyShHostMark::value
+                                   : PyShHostMark::absent;
 }
 
 // Stores (or rewrites) the type's record. 0, or -1 with an exception.
@@ -63,8 +62,7 @@ int store_record(PyTypeObject* type, PyShLayout layout)
     if (PyObject* record = own_record(type))
         return PyCapsule_SetContext(record, context);
     if (type->tp_cache != nullptr) {
-        PyErr_Format(PyExc_SystemError, "type '%s' keeps something else in its native record field",
-                     type->tp_name);
+        PyErr_Format(PyExc_SystemError, "type '%s' keeps something else in its native record field", type->tp_name);
         return -1;
     }
     PyObject* record = PyCapsule_New(type, kRecordName, nullptr);
@@ -87,8 +85,7 @@ extern "C" int PyShWrapperLayout_Register(PyTypeObject* type)
         return -1;
     }
     if (type->tp_basicsize < static_cast<Py_ssize_t>(sizeof(PySealTpObject))) {
-        PyErr_Format(PyExc_SystemError, "type '%s' does not have the wrapper instance layout",
-                     type->tp_name);
+        PyErr_Format(PyExc_SystemError, "type '%s' does not have the wrapper instance layout", type->tp_name);
         return -1;
     }
     return store_record(type, PyShLayout::wrapper);
@@ -127,13 +124,13 @@ PyShWrapperIdentity fn_wrapper_identity(PyTypeObject* type)
         id.own = t == type;
         return id;
     }
-    return PyShWrapperIdentity{};
+    return PyShWrapperIdentity {};
 }
 
 bool fn_has_sibling_handle_layout(PyTypeObject* cls)
 {
     // A class made by Python code (a heap type) could sit in a replaced module under the same
     // name; only the extension's own type has the known layout.
-    return !PyType_HasFeature(cls, Py_TPFLAGS_HEAPTYPE) &&
-           cls->tp_basicsize >= static_cast<Py_ssize_t>(sizeof(PyObject) + sizeof(void*));
+    return !PyType_HasFeature(cls, Py_TPFLAGS_HEAPTYPE)
+        && cls->tp_basicsize >= static_cast<Py_ssize_t>(sizeof(PyObject) + sizeof(void*));
 }

@@ -14,8 +14,7 @@
 // Every static wrapper type: the handle (owned, null while unbound) and 0 for a reference
 // object, 1 for a value type. The handle must stay the first field after the header.
 struct PySealTpObject {
-    PyObject_HEAD
-    void* handle;
+    PyObject_HEAD void* handle;
     int32_t kind;
 };
 
@@ -24,7 +23,7 @@ struct PySealTpObject {
 struct PyDerivlTpObject {
     PyObject_HEAD
 #if PY_VERSION_HEX < 0x030D0000
-    PyObject* dict;
+        PyObject* dict;
     PyObject* weaklist;
 #endif
 };
@@ -39,7 +38,7 @@ static_assert(offsetof(PyDerivlTpObject, dict) == 16 && offsetof(PyDerivlTpObjec
 // own native storage (not in its dictionary), so every module image sees the same answer and
 // Python code can neither see nor forge it.
 enum class PyShLayout : uint8_t {
-    none,     // no handle may be read from the instances
+    none,  // no handle may be read from the instances
     wrapper,  // PySealTpObject: the handle and the kind word
     sibling,  // a "velmor.brenlow" class: a handle right after the header, reference objects only
 };

@@ -6,8 +6,8 @@
 #include "list_ops.h"
 #include "protocol_converters.h"
 #include "protocol_gates.h"
-#include "protocol_slots.h"
 #include "protocol_hosts.h"
+#include "protocol_slots.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array>, list_ops::ArrayHostTra
 typedef list_ops::ListOps<ArrayTraits> Ops;
 
 PySequenceMethods wrpPye_tysd_ArrayWrapper = {
-    Ops::sq_length, Ops::sq_concat, Ops::sq_repeat, Ops::sq_item, nullptr, Ops::sq_ssitem, nullptr,
-    Ops::sq_contains, nullptr, nullptr,
+    Ops::sq_length, Ops::sq_concat, Ops::sq_repeat,   Ops::sq_item, nullptr,
+    Ops::sq_ssitem, nullptr,        Ops::sq_contains, nullptr,      nullptr,
 };
 
 PyMappingMethods wrpPye_tygd_ArrayWrapper = {Ops::sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
@@ -48,8 +48,8 @@ PyTypeObject wrpPye_tyds_ArrayWrapper = fn_protocol_sequence_type(
 
 const PyHostState& wrpPye_aufn_array_get_aggregate_host_state()
 {
-    static const PyHostState state =
-        fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_Array>, {wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state
+        = fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_Array>, {wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

@@ -6,8 +6,8 @@
 #include "list_ops.h"
 #include "protocol_converters.h"
 #include "protocol_gates.h"
-#include "protocol_slots.h"
 #include "protocol_hosts.h"
+#include "protocol_slots.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ struct ArrListTraits : PyShClassCastCalls<PyHost_ph_ArrList>, list_ops::ArrayHos
 typedef list_ops::ListOps<ArrListTraits> Ops;
 
 PySequenceMethods wrpPye_tysd_ArrListWrapper = {
-    Ops::sq_length,   Ops::sq_concat,         Ops::sq_repeat,         Ops::sq_item, nullptr, Ops::sq_ssitem, nullptr,
-    Ops::sq_contains, Ops::sq_inplace_concat, Ops::sq_inplace_repeat,
+    Ops::sq_length, Ops::sq_concat, Ops::sq_repeat,   Ops::sq_item,           nullptr,
+    Ops::sq_ssitem, nullptr,        Ops::sq_contains, Ops::sq_inplace_concat, Ops::sq_inplace_repeat,
 };
 
 PyMappingMethods wrpPye_tygd_ArrListWrapper = {Ops::sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
@@ -80,8 +80,8 @@ PyTypeObject wrpPye_tyds_ArrListWrapper = fn_protocol_sequence_type(
 
 const PyHostState& wrpPye_uafn_arrlist_get_aggregate_host_state()
 {
-    static const PyHostState state =
-        fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_ArrList>, {wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state
+        = fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_ArrList>, {wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

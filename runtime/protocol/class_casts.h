@@ -1,6 +1,6 @@
 // What the wrapper types of managed classes (arrays, array lists, collection bases, streams)
-// add to the cast built-ins and converters of the interface types: their hosts take the object's handle in "btp_IsAssignable" and
-// "btp_CastAs" and have "btp_ReInterpretObj"; their converters accept Python collections.
+// add to the cast built-ins and converters of the interface types: their hosts take the object's handle in
+// "btp_IsAssignable" and "btp_CastAs" and have "btp_ReInterpretObj"; their converters accept Python collections.
 // `Traits` derives from PyShClassCastCalls<Host> and gives `type()`, `state()` (the type's
 // PyHostState) and `build_name` (the converter's TypeError text).
 #pragma once
@@ -52,11 +52,11 @@ template <typename Traits>
 int param_managed(PyObject* obj, VariantArg* out)
 {
     if (obj == Py_None) {
-        *out = VariantArg{kParamRefHandle, nullptr};
+        *out = VariantArg {kParamRefHandle, nullptr};
         return 1;
     }
     if (PyObject_TypeCheck(obj, Traits::type())) {
-        *out = VariantArg{kParamRefHandle, fn_inline_handle(obj)};
+        *out = VariantArg {kParamRefHandle, fn_inline_handle(obj)};
         return 1;
     }
     void* handle = nullptr;
@@ -74,7 +74,7 @@ int param_managed(PyObject* obj, VariantArg* out)
         PyErr_Format(PyExc_TypeError, Traits::build_name, Py_TYPE(obj)->tp_name);
         return 0;
     }
-    *out = VariantArg{kParamRefHandle, handle};
+    *out = VariantArg {kParamRefHandle, handle};
     return 1;
 }
 
@@ -87,7 +87,7 @@ int param_collection(PyObject* obj, VariantArg* out)
         return managed;
     int kind = fn_protocol_list_kind(obj);
     if (kind >= 0) {
-        *out = VariantArg{kind, obj};
+        *out = VariantArg {kind, obj};
         return 1;
     }
     PyErr_Format(PyExc_TypeError, Traits::build_name, Py_TYPE(obj)->tp_name);
@@ -165,12 +165,14 @@ bool is_not_valid(std::string& message)
 }  // namespace class_casts
 
 // The eight built-ins that end the method table of a class wrapper type.
-#define VELMOR_CLASS_CAST_METHODS(Traits)                                                                     \
-    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                               \
-    {"_type_of", ProtocolCastBuiltins<Traits>::type_of, METH_STATIC | METH_NOARGS, nullptr},                 \
-    {"_cast_to", ProtocolCastBuiltins<Traits>::cast_to, METH_STATIC | METH_O, nullptr},                      \
-    {"_cast_from", ProtocolCastBuiltins<Traits>::cast_from, METH_O, nullptr},                                 \
-    {"_is_assignable", ProtocolCastBuiltins<Traits>::is_assignable, METH_STATIC | METH_O, nullptr},          \
-    {"_reinterpret_obj", class_casts::reinterpret_obj_method<Traits>, METH_STATIC | METH_O, nullptr},        \
-    {"_cast_as", class_casts::cast_as<Traits>, METH_STATIC | METH_O, nullptr},                               \
-    {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_CLASS | METH_NOARGS, nullptr}
+#define VELMOR_CLASS_CAST_METHODS(Traits)                                                                              \
+    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                                        \
+        {"_type_of", ProtocolCastBuiltins<Traits>::type_of, METH_STATIC | METH_NOARGS, nullptr},                       \
+        {"_cast_to", ProtocolCastBuiltins<Traits>::cast_to, METH_STATIC | METH_O, nullptr},                            \
+        {"_cast_from", ProtocolCastBuiltins<Traits>::cast_from, METH_O, nullptr},                                      \
+        {"_is_assignable", ProtocolCastBuiltins<Traits>::is_assignable, METH_STATIC | METH_O, nullptr},                \
+        {"_reinterpret_obj", class_casts::reinterpret_obj_method<Traits>, METH_STATIC | METH_O, nullptr},              \
+        {"_cast_as", class_casts::cast_as<Traits>, METH_STATIC | METH_O, nullptr},                                     \
+    {                                                                                                                  \
+        "_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_CLASS | METH_NOARGS, nullptr                          \
+    }

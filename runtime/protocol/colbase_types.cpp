@@ -36,8 +36,16 @@ PyMethodDef wrpPye_tymd_ColBaseWrapper[] = {
 };
 
 PySequenceMethods wrpPye_tysd_RoColBaseWrapper = {
-    wrpPye_bltp_icol_sq_length, wrpPye_bltp_icol_sq_concat, wrpPye_bltp_icol_sq_repeat, nullptr, nullptr, nullptr,
-    nullptr, wrpPye_bltp_icol_sq_contains, nullptr, nullptr,
+    wrpPye_bltp_icol_sq_length,
+    wrpPye_bltp_icol_sq_concat,
+    wrpPye_bltp_icol_sq_repeat,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    wrpPye_bltp_icol_sq_contains,
+    nullptr,
+    nullptr,
 };
 
 PyMethodDef wrpPye_tymd_RoColBaseWrapper[] = {
@@ -72,9 +80,9 @@ const PyHostState& wrpPye_uafn_colbase_get_aggregate_host_state()
 
 const PyHostState& wrpPye_uafn_rocolbase_get_aggregate_host_state()
 {
-    static const PyHostState state =
-        fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_RoColBase>,
-                               {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state
+        = fn_protocol_host_state(fn_protocol_host_failed<PyHost_ph_RoColBase>,
+                                 {wrpPye_bltp_icollection_is_not_valid, wrpPye_bltp_iterable_is_not_valid});
     return state;
 }
 

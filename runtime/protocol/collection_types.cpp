@@ -1,8 +1,8 @@
 #include "collection_types.h"
 
+#include "interface_types.h"
 #include "iterator_types.h"
 #include "object_marshal.h"
-#include "interface_types.h"
 #include "protocol_slots.h"
 #include "protocol_type_template.h"
 #include "py_owned.h"
@@ -54,7 +54,7 @@ int fill_by_iteration(PyObject* self, PyObject* result, Py_ssize_t length)
 
 int contains(PyObject* self, PyObject* value)
 {
-    VariantArg arg{kVariantRefHandle, nullptr};
+    VariantArg arg {kVariantRefHandle, nullptr};
     if (!fn_conv_py_variant_to_clr_variant(value, &arg))
         return -1;
     int found = col_host()->sq_contains(handle_of(self), &arg);
@@ -178,12 +178,12 @@ PyObject* fn_protocol_repeat(PyObject* self, Py_ssize_t count, PyShOwnItems own)
 
 PyObject* wrpPye_bltp_icol_sq_concat(PyObject* self, PyObject* other)
 {
-    return fn_protocol_concat(self, other, PyShOwnItems{wrpPye_bltp_icol_sq_length, fill_by_iteration});
+    return fn_protocol_concat(self, other, PyShOwnItems {wrpPye_bltp_icol_sq_length, fill_by_iteration});
 }
 
 PyObject* wrpPye_bltp_icol_sq_repeat(PyObject* self, Py_ssize_t count)
 {
-    return fn_protocol_repeat(self, count, PyShOwnItems{wrpPye_bltp_icol_sq_length, fill_by_iteration});
+    return fn_protocol_repeat(self, count, PyShOwnItems {wrpPye_bltp_icol_sq_length, fill_by_iteration});
 }
 
 int wrpPye_bltp_icol_sq_contains(PyObject* self, PyObject* value)
@@ -199,7 +199,7 @@ PyObject* wrpPye_bltp_icol_contains(PyObject* self, PyObject* value)
 
 PyObject* wrpPye_bltp_icol_count(PyObject* self, PyObject* value)
 {
-    VariantArg arg{kVariantRefHandle, nullptr};
+    VariantArg arg {kVariantRefHandle, nullptr};
     if (!fn_conv_py_variant_to_clr_variant(value, &arg))
         return nullptr;
     int count = col_host()->count_of(handle_of(self), &arg);
@@ -216,16 +216,16 @@ PyObject* wrpPye_bltp_icol_copy(PyObject* self, PyObject*)
 namespace {
 
 PySequenceMethods wrpPye_tysd_IColWrapper = {
-    wrpPye_bltp_icol_sq_length,   // sq_length
-    wrpPye_bltp_icol_sq_concat,   // sq_concat
-    wrpPye_bltp_icol_sq_repeat,   // sq_repeat
-    nullptr,                      // sq_item
-    nullptr,                      // was_sq_slice
-    nullptr,                      // sq_ass_item
-    nullptr,                      // was_sq_ass_slice
-    wrpPye_bltp_icol_sq_contains, // sq_contains
-    nullptr,                      // sq_inplace_concat
-    nullptr,                      // sq_inplace_repeat
+    wrpPye_bltp_icol_sq_length,  // sq_length
+    wrpPye_bltp_icol_sq_concat,  // sq_concat
+    wrpPye_bltp_icol_sq_repeat,  // sq_repeat
+    nullptr,  // sq_item
+    nullptr,  // was_sq_slice
+    nullptr,  // sq_ass_item
+    nullptr,  // was_sq_ass_slice
+    wrpPye_bltp_icol_sq_contains,  // sq_contains
+    nullptr,  // sq_inplace_concat
+    nullptr,  // sq_inplace_repeat
 };
 
 PyMethodDef wrpPye_tymd_IColWrapper[] = {
@@ -254,6 +254,6 @@ PyTypeObject fn_protocol_sequence_type(const char* name, newfunc tp_new, PyMetho
     return type;
 }
 
-PyTypeObject wrpPye_tyds_IColWrapper =
-    fn_protocol_sequence_type("velmor.polyra._loomix._interop._IColWrapper", wrpPye_tpsb_icol_tp_new,
-                              wrpPye_tymd_IColWrapper, &wrpPye_tysd_IColWrapper, nullptr, wrpPye_typd_IColWrapper);
+PyTypeObject wrpPye_tyds_IColWrapper
+    = fn_protocol_sequence_type("velmor.polyra._loomix._interop._IColWrapper", wrpPye_tpsb_icol_tp_new,
+                                wrpPye_tymd_IColWrapper, &wrpPye_tysd_IColWrapper, nullptr, wrpPye_typd_IColWrapper);

@@ -35,6 +35,6 @@ PyMethodDef wrpPygn_tymd_IDisposableWrapper[] = {
 
 }  // namespace
 
-PyTypeObject wrpPye_tyds_IDisposableWrapper = fn_protocol_type_template(
-    "velmor.polyra._loomix._interop._IDisposableWrapper", wrpPye_tpsb_idisposable_tp_new,
-    wrpPygn_tymd_IDisposableWrapper);
+PyTypeObject wrpPye_tyds_IDisposableWrapper
+    = fn_protocol_type_template("velmor.polyra._loomix._interop._IDisposableWrapper", wrpPye_tpsb_idisposable_tp_new,
+                                wrpPygn_tymd_IDisposableWrapper);

@@ -5,8 +5,8 @@
 #include "buffer_view.h"
 #include "colbase_types.h"
 #include "interface_types.h"
-#include "stream_wrapper.h"
 #include "module_support.h"
+#include "stream_wrapper.h"
 #include "type_registration.h"
 
 namespace {
@@ -18,17 +18,10 @@ struct InteropType {
 
 // Registration order.
 const InteropType kInteropTypes[] = {
-    {&wrpPye_tyds_IDisposableWrapper, true},
-    {&wrpPye_tyds_IterWrapper, true},
-    {&wrpPye_tyds_IterableWrapper, true},
-    {&wrpPye_tyds_IColWrapper, true},
-    {&wrpPye_tyds_IListWrapper, true},
-    {&wrpPye_tyds_RoColBaseWrapper, true},
-    {&wrpPye_tyds_ColBaseWrapper, true},
-    {&wrpPye_tyds_ArrayWrapper, true},
-    {&wrpPye_tyds_ArrListWrapper, true},
-    {&wrpPye_tyds_ShlBufferView, false},
-    {&wrpPye_tyds_StreamWrapper, true},
+    {&wrpPye_tyds_IDisposableWrapper, true}, {&wrpPye_tyds_IterWrapper, true},   {&wrpPye_tyds_IterableWrapper, true},
+    {&wrpPye_tyds_IColWrapper, true},        {&wrpPye_tyds_IListWrapper, true},  {&wrpPye_tyds_RoColBaseWrapper, true},
+    {&wrpPye_tyds_ColBaseWrapper, true},     {&wrpPye_tyds_ArrayWrapper, true},  {&wrpPye_tyds_ArrListWrapper, true},
+    {&wrpPye_tyds_ShlBufferView, false},     {&wrpPye_tyds_StreamWrapper, true},
 };
 
 }  // namespace

@@ -33,7 +33,7 @@ PyObject* wrpPye_bltp_iter_iternext(PyObject* self)
 
 PyObject* wrpPye_bltp_iterable_iter(PyObject* self)
 {
-    VariantArg enumerator{kInOwnedHandle, nullptr};
+    VariantArg enumerator {kInOwnedHandle, nullptr};
     int status = PyHost_ph_Iterable::get_instance()->get_enumerator(fn_inline_handle(self), &enumerator);
     if (status < 0) {
         if (!PyErr_Occurred())
@@ -44,8 +44,8 @@ PyObject* wrpPye_bltp_iterable_iter(PyObject* self)
     // it is an iterator; a plain iterable (a list, say) gives its own iterator, since an
     // iteration slot must return one.
     PyOwned result(fn_protocol_result(enumerator, &wrpPye_tyds_IterWrapper));
-    if (!result || result.get() == Py_None || Py_TYPE(result.get()) == &wrpPye_tyds_IterWrapper ||
-        PyIter_Check(result.get()))
+    if (!result || result.get() == Py_None || Py_TYPE(result.get()) == &wrpPye_tyds_IterWrapper
+        || PyIter_Check(result.get()))
         return result.release();
     return PyObject_GetIter(result.get());
 }

@@ -63,7 +63,7 @@ struct ListOps {
     // A converted value lent for the call; false with the converter's error.
     static bool convert(PyObject* value, VariantArg* arg)
     {
-        *arg = VariantArg{kVariantRefHandle, nullptr};
+        *arg = VariantArg {kVariantRefHandle, nullptr};
         return fn_conv_py_variant_to_clr_variant(value, arg) != 0;
     }
 
@@ -92,10 +92,13 @@ struct ListOps {
         return 0;
     }
 
-    static PyShOwnItems own_items() { return PyShOwnItems{&Traits::length, &fill_by_index}; }
+    static PyShOwnItems own_items() { return PyShOwnItems {&Traits::length, &fill_by_index}; }
 
     static PyObject* sq_concat(PyObject* self, PyObject* other) { return fn_protocol_concat(self, other, own_items()); }
-    static PyObject* sq_repeat(PyObject* self, Py_ssize_t count) { return fn_protocol_repeat(self, count, own_items()); }
+    static PyObject* sq_repeat(PyObject* self, Py_ssize_t count)
+    {
+        return fn_protocol_repeat(self, count, own_items());
+    }
     static PyObject* copy(PyObject* self, PyObject*) { return sq_repeat(self, 1); }
 
     static PyObject* sq_item(PyObject* self, Py_ssize_t index)
@@ -279,7 +282,7 @@ struct ListOps {
             return -1;
         if (given != count)
             return raise_size_mismatch(given, count);
-        VariantArg managed{kParamRefHandle, nullptr};
+        VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_protocol_handle_of(source, &managed);
         if (read < 0)
             return -1;
@@ -376,7 +379,7 @@ struct ListOps {
 
     static PyObject* index(PyObject* self, PyObject* args)
     {
-        VariantArg value{kVariantRefHandle, nullptr};
+        VariantArg value {kVariantRefHandle, nullptr};
         Py_ssize_t start = 0, stop = 0;
         if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &value, &start, &stop))
             return nullptr;
@@ -415,7 +418,7 @@ struct ListOps {
     static PyObject* insert(PyObject* self, PyObject* args)
     {
         Py_ssize_t index = 0;
-        VariantArg value{kVariantRefHandle, nullptr};
+        VariantArg value {kVariantRefHandle, nullptr};
         if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &value))
             return nullptr;
         if (fn_protocol_index_out_of_int32(index))
@@ -426,7 +429,7 @@ struct ListOps {
 
     static PyObject* extend(PyObject* self, PyObject* other)
     {
-        VariantArg managed{kParamRefHandle, nullptr};
+        VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_protocol_handle_of(other, &managed);
         if (read < 0)
             return nullptr;
@@ -573,11 +576,11 @@ struct ArrayHostTraits {
 }  // namespace list_ops
 
 // The methods that read or reorder without changing the length, in the array types' table order.
-#define VELMOR_LIST_OPS_ARRAY_METHODS(Ops)                                                                    \
-    {"index", Ops::index, METH_VARARGS, nullptr},                                                             \
-    {"count", Ops::count, METH_O, nullptr},                                                                   \
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Ops::sort)), METH_VARARGS | METH_KEYWORDS, \
-     nullptr},                                                                                                \
-    {"reverse", Ops::reverse, METH_NOARGS, nullptr},                                                          \
-    {"copy", Ops::copy, METH_NOARGS, nullptr},                                                                \
-    {"contains", Ops::contains, METH_O, nullptr}
+#define VELMOR_LIST_OPS_ARRAY_METHODS(Ops)                                                                             \
+    {"index", Ops::index, METH_VARARGS, nullptr}, {"count", Ops::count, METH_O, nullptr},                              \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Ops::sort)), METH_VARARGS | METH_KEYWORDS, \
+         nullptr},                                                                                                     \
+        {"reverse", Ops::reverse, METH_NOARGS, nullptr}, {"copy", Ops::copy, METH_NOARGS, nullptr},                    \
+    {                                                                                                                  \
+        "contains", Ops::contains, METH_O, nullptr                                                                     \
+    }

@@ -1,9 +1,9 @@
 #include "list_types.h"
 
 #include "collection_types.h"
+#include "interface_types.h"
 #include "iterator_types.h"
 #include "list_ops.h"
-#include "interface_types.h"
 #include "protocol_slots.h"
 
 namespace {
@@ -42,14 +42,26 @@ typedef list_ops::ListOps<IListTraits> Ops;
 
 }  // namespace
 
-PyObject* wrpPye_bltp_ilist_sq_concat(PyObject* self, PyObject* other) { return Ops::sq_concat(self, other); }
-PyObject* wrpPye_bltp_ilist_sq_repeat(PyObject* self, Py_ssize_t count) { return Ops::sq_repeat(self, count); }
-PyObject* wrpPye_bltp_ilist_sq_item(PyObject* self, Py_ssize_t index) { return Ops::sq_item(self, index); }
+PyObject* wrpPye_bltp_ilist_sq_concat(PyObject* self, PyObject* other)
+{
+    return Ops::sq_concat(self, other);
+}
+PyObject* wrpPye_bltp_ilist_sq_repeat(PyObject* self, Py_ssize_t count)
+{
+    return Ops::sq_repeat(self, count);
+}
+PyObject* wrpPye_bltp_ilist_sq_item(PyObject* self, Py_ssize_t index)
+{
+    return Ops::sq_item(self, index);
+}
 int wrpPye_bltp_ilist_sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value)
 {
     return Ops::sq_ssitem(self, index, value);
 }
-int wrpPye_bltp_ilist_sq_contains(PyObject* self, PyObject* value) { return Ops::sq_contains(self, value); }
+int wrpPye_bltp_ilist_sq_contains(PyObject* self, PyObject* value)
+{
+    return Ops::sq_contains(self, value);
+}
 PyObject* wrpPye_bltp_ilist_sq_inplace_concat(PyObject* self, PyObject* other)
 {
     return Ops::sq_inplace_concat(self, other);
@@ -58,24 +70,63 @@ PyObject* wrpPye_bltp_ilist_sq_inplace_repeat(PyObject* self, Py_ssize_t count)
 {
     return Ops::sq_inplace_repeat(self, count);
 }
-PyObject* wrpPye_bltp_ilist_mp_subscript(PyObject* self, PyObject* key) { return Ops::mp_subscript(self, key); }
+PyObject* wrpPye_bltp_ilist_mp_subscript(PyObject* self, PyObject* key)
+{
+    return Ops::mp_subscript(self, key);
+}
 int wrpPye_bltp_ilist_mp_ssubscript(PyObject* self, PyObject* key, PyObject* value)
 {
     return Ops::mp_ssubscript(self, key, value);
 }
 
-PyObject* wrpPye_bltp_ilist_append(PyObject* self, PyObject* value) { return Ops::append(self, value); }
-PyObject* wrpPye_bltp_ilist_insert(PyObject* self, PyObject* args) { return Ops::insert(self, args); }
-PyObject* wrpPye_bltp_ilist_extend(PyObject* self, PyObject* other) { return Ops::extend(self, other); }
-PyObject* wrpPye_bltp_ilist_remove(PyObject* self, PyObject* value) { return Ops::remove(self, value); }
-PyObject* wrpPye_bltp_ilist_pop(PyObject* self, PyObject* args) { return Ops::pop(self, args); }
-PyObject* wrpPye_bltp_ilist_clear(PyObject* self, PyObject* unused) { return Ops::clear(self, unused); }
-PyObject* wrpPye_bltp_ilist_index_by(PyObject* self, PyObject* args) { return Ops::index(self, args); }
-PyObject* wrpPye_bltp_ilist_count(PyObject* self, PyObject* value) { return Ops::count(self, value); }
-PyObject* wrpPye_bltp_ilist_contains(PyObject* self, PyObject* value) { return Ops::contains(self, value); }
-PyObject* wrpPye_bltp_ilist_sort(PyObject* self, PyObject* args, PyObject* kwds) { return Ops::sort(self, args, kwds); }
-PyObject* wrpPye_bltp_ilist_reverse(PyObject* self, PyObject* unused) { return Ops::reverse(self, unused); }
-PyObject* wrpPye_bltp_ilist_copy(PyObject* self, PyObject* unused) { return Ops::copy(self, unused); }
+PyObject* wrpPye_bltp_ilist_append(PyObject* self, PyObject* value)
+{
+    return Ops::append(self, value);
+}
+PyObject* wrpPye_bltp_ilist_insert(PyObject* self, PyObject* args)
+{
+    return Ops::insert(self, args);
+}
+PyObject* wrpPye_bltp_ilist_extend(PyObject* self, PyObject* other)
+{
+    return Ops::extend(self, other);
+}
+PyObject* wrpPye_bltp_ilist_remove(PyObject* self, PyObject* value)
+{
+    return Ops::remove(self, value);
+}
+PyObject* wrpPye_bltp_ilist_pop(PyObject* self, PyObject* args)
+{
+    return Ops::pop(self, args);
+}
+PyObject* wrpPye_bltp_ilist_clear(PyObject* self, PyObject* unused)
+{
+    return Ops::clear(self, unused);
+}
+PyObject* wrpPye_bltp_ilist_index_by(PyObject* self, PyObject* args)
+{
+    return Ops::index(self, args);
+}
+PyObject* wrpPye_bltp_ilist_count(PyObject* self, PyObject* value)
+{
+    return Ops::count(self, value);
+}
+PyObject* wrpPye_bltp_ilist_contains(PyObject* self, PyObject* value)
+{
+    return Ops::contains(self, value);
+}
+PyObject* wrpPye_bltp_ilist_sort(PyObject* self, PyObject* args, PyObject* kwds)
+{
+    return Ops::sort(self, args, kwds);
+}
+PyObject* wrpPye_bltp_ilist_reverse(PyObject* self, PyObject* unused)
+{
+    return Ops::reverse(self, unused);
+}
+PyObject* wrpPye_bltp_ilist_copy(PyObject* self, PyObject* unused)
+{
+    return Ops::copy(self, unused);
+}
 
 namespace {
 

@@ -34,23 +34,24 @@ PyObject* wrpPye_bltp_ilist_reverse(PyObject* self, PyObject* unused);
 PyObject* wrpPye_bltp_ilist_copy(PyObject* self, PyObject* unused);
 
 // The list slots and methods in table order; `_ColBaseWrapper` has the same ones.
-#define VELMOR_ILIST_SEQUENCE_SLOTS                                                                   \
-    wrpPye_bltp_icol_sq_length, wrpPye_bltp_ilist_sq_concat, wrpPye_bltp_ilist_sq_repeat,             \
-    wrpPye_bltp_ilist_sq_item, nullptr, wrpPye_bltp_ilist_sq_ssitem, nullptr, wrpPye_bltp_ilist_sq_contains, \
-    wrpPye_bltp_ilist_sq_inplace_concat, wrpPye_bltp_ilist_sq_inplace_repeat
-#define VELMOR_ILIST_MAPPING_SLOTS \
+#define VELMOR_ILIST_SEQUENCE_SLOTS                                                                                    \
+    wrpPye_bltp_icol_sq_length, wrpPye_bltp_ilist_sq_concat, wrpPye_bltp_ilist_sq_repeat, wrpPye_bltp_ilist_sq_item,   \
+        nullptr, wrpPye_bltp_ilist_sq_ssitem, nullptr, wrpPye_bltp_ilist_sq_contains,                                  \
+        wrpPye_bltp_ilist_sq_inplace_concat, wrpPye_bltp_ilist_sq_inplace_repeat
+#define VELMOR_ILIST_MAPPING_SLOTS                                                                                     \
     wrpPye_bltp_icol_sq_length, wrpPye_bltp_ilist_mp_subscript, wrpPye_bltp_ilist_mp_ssubscript
-#define VELMOR_ILIST_METHODS                                                                          \
-    {"append", wrpPye_bltp_ilist_append, METH_O, nullptr},                                            \
-    {"insert", wrpPye_bltp_ilist_insert, METH_VARARGS, nullptr},                                      \
-    {"extend", wrpPye_bltp_ilist_extend, METH_O, nullptr},                                            \
-    {"remove", wrpPye_bltp_ilist_remove, METH_O, nullptr},                                            \
-    {"pop", wrpPye_bltp_ilist_pop, METH_VARARGS, nullptr},                                            \
-    {"clear", wrpPye_bltp_ilist_clear, METH_NOARGS, nullptr},                                         \
-    {"index", wrpPye_bltp_ilist_index_by, METH_VARARGS, nullptr},                                     \
-    {"count", wrpPye_bltp_ilist_count, METH_O, nullptr},                                              \
-    {"contains", wrpPye_bltp_ilist_contains, METH_O, nullptr},                                        \
-    {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_ilist_sort)),     \
-     METH_VARARGS | METH_KEYWORDS, nullptr},                                                          \
-    {"reverse", wrpPye_bltp_ilist_reverse, METH_NOARGS, nullptr},                                     \
-    {"copy", wrpPye_bltp_ilist_copy, METH_NOARGS, nullptr}
+#define VELMOR_ILIST_METHODS                                                                                           \
+    {"append", wrpPye_bltp_ilist_append, METH_O, nullptr},                                                             \
+        {"insert", wrpPye_bltp_ilist_insert, METH_VARARGS, nullptr},                                                   \
+        {"extend", wrpPye_bltp_ilist_extend, METH_O, nullptr}, {"remove", wrpPye_bltp_ilist_remove, METH_O, nullptr},  \
+        {"pop", wrpPye_bltp_ilist_pop, METH_VARARGS, nullptr},                                                         \
+        {"clear", wrpPye_bltp_ilist_clear, METH_NOARGS, nullptr},                                                      \
+        {"index", wrpPye_bltp_ilist_index_by, METH_VARARGS, nullptr},                                                  \
+        {"count", wrpPye_bltp_ilist_count, METH_O, nullptr},                                                           \
+        {"contains", wrpPye_bltp_ilist_contains, METH_O, nullptr},                                                     \
+        {"sort", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(wrpPye_bltp_ilist_sort)),                  \
+         METH_VARARGS | METH_KEYWORDS, nullptr},                                                                       \
+        {"reverse", wrpPye_bltp_ilist_reverse, METH_NOARGS, nullptr},                                                  \
+    {                                                                                                                  \
+        "copy", wrpPye_bltp_ilist_copy, METH_NOARGS, nullptr                                                           \
+    }

@@ -33,7 +33,7 @@ PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bo
 {
     if (gate())
         return nullptr;
-    VariantArg value{kParamRefHandle, nullptr};
+    VariantArg value {kParamRefHandle, nullptr};
     if (!(none_is_null && arg == Py_None)) {
         int read = fn_protocol_handle_of(arg, &value);
         if (read < 0)
@@ -65,7 +65,7 @@ PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assi
 {
     if (gate())
         return nullptr;
-    VariantArg value{kParamRefHandle, nullptr};
+    VariantArg value {kParamRefHandle, nullptr};
     int read = fn_protocol_handle_of(arg, &value);
     if (read < 0)
         return nullptr;

@@ -66,12 +66,14 @@ struct ProtocolCastBuiltins {
 };
 
 // The eight built-ins, in their table order, for a method table.
-#define VELMOR_PROTOCOL_BUILTIN_METHODS(Traits)                                                               \
-    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                               \
-    {"_type_of", ProtocolCastBuiltins<Traits>::type_of, METH_STATIC | METH_NOARGS, nullptr},                 \
-    {"_cast_to", ProtocolCastBuiltins<Traits>::cast_to, METH_STATIC | METH_O, nullptr},                      \
-    {"_cast_from", ProtocolCastBuiltins<Traits>::cast_from, METH_O, nullptr},                                 \
-    {"_is_assignable", ProtocolCastBuiltins<Traits>::is_assignable, METH_STATIC | METH_O, nullptr},          \
-    {"_reinterpret_obj", ProtocolCastBuiltins<Traits>::reinterpret_obj, METH_STATIC | METH_O, nullptr},      \
-    {"_cast_as", ProtocolCastBuiltins<Traits>::cast_as, METH_STATIC | METH_O, nullptr},                      \
-    {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_CLASS | METH_NOARGS, nullptr}
+#define VELMOR_PROTOCOL_BUILTIN_METHODS(Traits)                                                                        \
+    {"get_type", wrapClrObject_get_type, METH_NOARGS, nullptr},                                                        \
+        {"_type_of", ProtocolCastBuiltins<Traits>::type_of, METH_STATIC | METH_NOARGS, nullptr},                       \
+        {"_cast_to", ProtocolCastBuiltins<Traits>::cast_to, METH_STATIC | METH_O, nullptr},                            \
+        {"_cast_from", ProtocolCastBuiltins<Traits>::cast_from, METH_O, nullptr},                                      \
+        {"_is_assignable", ProtocolCastBuiltins<Traits>::is_assignable, METH_STATIC | METH_O, nullptr},                \
+        {"_reinterpret_obj", ProtocolCastBuiltins<Traits>::reinterpret_obj, METH_STATIC | METH_O, nullptr},            \
+        {"_cast_as", ProtocolCastBuiltins<Traits>::cast_as, METH_STATIC | METH_O, nullptr},                            \
+    {                                                                                                                  \
+        "_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_CLASS | METH_NOARGS, nullptr                          \
+    }

@@ -17,7 +17,7 @@ int fn_protocol_param(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*
         out->value = reinterpret_cast<PySealTpObject*>(obj)->handle;
         return 1;
     }
-    VariantArg value{kParamRefHandle, nullptr};
+    VariantArg value {kParamRefHandle, nullptr};
     int read = fn_protocol_handle_of(obj, &value);
     if (read < 0)
         return 0;
@@ -97,7 +97,8 @@ int wrpPye_conv_py_to_clr_iter(PyObject* obj, VariantArg* out)
 int wrpPye_conv_py_to_clr_iterable(PyObject* obj, VariantArg* out)
 {
     return fn_protocol_param(obj, out, &wrpPye_tyds_IterableWrapper, PyShIterableTraits::gate,
-                             PyShIterableTraits::is_assignable, iterable_kind, "can't build IEnumerable value from '%s'");
+                             PyShIterableTraits::is_assignable, iterable_kind,
+                             "can't build IEnumerable value from '%s'");
 }
 
 int wrpPye_conv_py_to_clr_icollection(PyObject* obj, VariantArg* out)
@@ -136,4 +137,3 @@ PyObject* wrpPye_conv_clr_to_py_ilist(const VariantArg& value)
 {
     return fn_protocol_result(value, &wrpPye_tyds_IListWrapper);
 }
-

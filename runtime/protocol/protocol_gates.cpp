@@ -27,7 +27,8 @@ bool wrpPye_bltp_ilist_is_not_valid(std::string& message)
     return fn_protocol_host_failed<PyHost_ph_IList>(message);
 }
 
-PyHostState fn_protocol_host_state(PyShProtocolValidityFn own, std::initializer_list<PyShProtocolValidityFn> dependencies)
+PyHostState fn_protocol_host_state(PyShProtocolValidityFn own,
+                                   std::initializer_list<PyShProtocolValidityFn> dependencies)
 {
     PyHostState state;
     std::string message;
@@ -67,8 +68,8 @@ bool wrpPye_uafn_iterable_invalidate()
 
 bool wrpPye_uafn_icol_invalidate()
 {
-    static const PyHostState state =
-        fn_protocol_host_state(wrpPye_bltp_icollection_is_not_valid, {wrpPye_bltp_iterable_is_not_valid});
+    static const PyHostState state
+        = fn_protocol_host_state(wrpPye_bltp_icollection_is_not_valid, {wrpPye_bltp_iterable_is_not_valid});
     return PyShHostState_Check(state) != 0;
 }
 

@@ -33,7 +33,8 @@ bool wrpPye_uafn_ilist_invalidate();
 typedef bool (*PyShProtocolValidityFn)(std::string& message);
 
 // The host state of a type: its own validity function, then its dependencies' in order.
-PyHostState fn_protocol_host_state(PyShProtocolValidityFn own, std::initializer_list<PyShProtocolValidityFn> dependencies);
+PyHostState fn_protocol_host_state(PyShProtocolValidityFn own,
+                                   std::initializer_list<PyShProtocolValidityFn> dependencies);
 
 // The validity function body for one host class.
 template <class Host>

@@ -19,47 +19,83 @@
 // The members every host class has, over its host record. `kEntryCount` and the entry
 // enumeration come first in the class; the managed type name and the entry table live in
 // protocol_hosts.cpp.
-#define VELMOR_PROTOCOL_HOST_COMMON(Host)                                                   \
-public:                                                                                     \
-    static Host* get_instance();                                                            \
-    ~Host();                                                                                \
-    Host(const Host&) = delete;                                                             \
-    Host& operator=(const Host&) = delete;                                                  \
-    bool is_not_valid() const { return record_.is_not_valid(); }                            \
-    const std::string& error_msg() const { return record_.error_msg(); }                    \
-    void* slot(Entry which) const { return record_.slot(which); }                           \
-    const HostRecord<kEntryCount>& record() const { return record_; }                       \
-    static const char* managed_type_name();                                                 \
-    static const char* const* entry_names();                                                \
-                                                                                            \
-private:                                                                                    \
-    Host();                                                                                 \
-    template <typename Fn>                                                                  \
-    Fn fn(Entry which) const { return record_.fn<Fn>(which); }                              \
-    HostRecord<kEntryCount> record_;                                                        \
-                                                                                            \
+#define VELMOR_PROTOCOL_HOST_COMMON(Host)                                                                              \
+public:                                                                                                                \
+    static Host* get_instance();                                                                                       \
+    ~Host();                                                                                                           \
+    Host(const Host&) = delete;                                                                                        \
+    Host& operator=(const Host&) = delete;                                                                             \
+    bool is_not_valid() const                                                                                          \
+    {                                                                                                                  \
+        return record_.is_not_valid();                                                                                 \
+    }                                                                                                                  \
+    const std::string& error_msg() const                                                                               \
+    {                                                                                                                  \
+        return record_.error_msg();                                                                                    \
+    }                                                                                                                  \
+    void* slot(Entry which) const                                                                                      \
+    {                                                                                                                  \
+        return record_.slot(which);                                                                                    \
+    }                                                                                                                  \
+    const HostRecord<kEntryCount>& record() const                                                                      \
+    {                                                                                                                  \
+        return record_;                                                                                                \
+    }                                                                                                                  \
+    static const char* managed_type_name();                                                                            \
+    static const char* const* entry_names();                                                                           \
+                                                                                                                       \
+private:                                                                                                               \
+    Host();                                                                                                            \
+    template <typename Fn>                                                                                             \
+    Fn fn(Entry which) const                                                                                           \
+    {                                                                                                                  \
+        return record_.fn<Fn>(which);                                                                                  \
+    }                                                                                                                  \
+    HostRecord<kEntryCount> record_;                                                                                   \
+                                                                                                                       \
 public:
 
 // The cast entries of the five hosts that front managed interfaces.
-#define VELMOR_PROTOCOL_INTERFACE_CASTS                                                     \
-    int btp_IsAssignable(VariantArg* value) const                                           \
-    { return fn<int (*)(VariantArg*)>(kIsAssignable)(value); }                              \
-    int btp_TypeOf(void** type) const { return fn<int (*)(void**)>(kTypeOf)(type); }        \
-    int btp_CastTo(VariantArg const* value, void** out) const                               \
-    { return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out); }                 \
-    int btp_CastAs(VariantArg const* value, void** out) const                               \
-    { return fn<int (*)(VariantArg const*, void**)>(kCastAs)(value, out); }
+#define VELMOR_PROTOCOL_INTERFACE_CASTS                                                                                \
+    int btp_IsAssignable(VariantArg* value) const                                                                      \
+    {                                                                                                                  \
+        return fn<int (*)(VariantArg*)>(kIsAssignable)(value);                                                         \
+    }                                                                                                                  \
+    int btp_TypeOf(void** type) const                                                                                  \
+    {                                                                                                                  \
+        return fn<int (*)(void**)>(kTypeOf)(type);                                                                     \
+    }                                                                                                                  \
+    int btp_CastTo(VariantArg const* value, void** out) const                                                          \
+    {                                                                                                                  \
+        return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out);                                            \
+    }                                                                                                                  \
+    int btp_CastAs(VariantArg const* value, void** out) const                                                          \
+    {                                                                                                                  \
+        return fn<int (*)(VariantArg const*, void**)>(kCastAs)(value, out);                                            \
+    }
 
 // The cast entries of the five hosts that front managed classes.
-#define VELMOR_PROTOCOL_CLASS_CASTS                                                         \
-    int btp_IsAssignable(void* handle) const { return fn<int (*)(void*)>(kIsAssignable)(handle); } \
-    int btp_TypeOf(void** type) const { return fn<int (*)(void**)>(kTypeOf)(type); }        \
-    int btp_CastTo(VariantArg const* value, void** out) const                               \
-    { return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out); }                 \
-    int btp_ReInterpretObj(void* handle, void** out) const                                  \
-    { return fn<int (*)(void*, void**)>(kReInterpretObj)(handle, out); }                    \
-    int btp_CastAs(void* handle, void** out) const                                          \
-    { return fn<int (*)(void*, void**)>(kCastAs)(handle, out); }
+#define VELMOR_PROTOCOL_CLASS_CASTS                                                                                    \
+    int btp_IsAssignable(void* handle) const                                                                           \
+    {                                                                                                                  \
+        return fn<int (*)(void*)>(kIsAssignable)(handle);                                                              \
+    }                                                                                                                  \
+    int btp_TypeOf(void** type) const                                                                                  \
+    {                                                                                                                  \
+        return fn<int (*)(void**)>(kTypeOf)(type);                                                                     \
+    }                                                                                                                  \
+    int btp_CastTo(VariantArg const* value, void** out) const                                                          \
+    {                                                                                                                  \
+        return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out);                                            \
+    }                                                                                                                  \
+    int btp_ReInterpretObj(void* handle, void** out) const                                                             \
+    {                                                                                                                  \
+        return fn<int (*)(void*, void**)>(kReInterpretObj)(handle, out);                                               \
+    }                                                                                                                  \
+    int btp_CastAs(void* handle, void** out) const                                                                     \
+    {                                                                                                                  \
+        return fn<int (*)(void*, void**)>(kCastAs)(handle, out);                                                       \
+    }
 
 class PyHost_ph_Disposable {
 public:
@@ -83,7 +119,9 @@ public:
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Iterable)
     // Negative on error; the out value is a lent Python object (kind 2) or an owned handle.
     int get_enumerator(void* handle, VariantArg* out) const
-    { return fn<int (*)(void*, VariantArg*)>(kGetEnumerator)(handle, out); }
+    {
+        return fn<int (*)(void*, VariantArg*)>(kGetEnumerator)(handle, out);
+    }
     VELMOR_PROTOCOL_INTERFACE_CASTS
 };
 
@@ -93,9 +131,13 @@ public:
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ICol)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
     int sq_contains(void* handle, VariantArg* value) const
-    { return fn<int (*)(void*, VariantArg*)>(kSqContains)(handle, value); }
+    {
+        return fn<int (*)(void*, VariantArg*)>(kSqContains)(handle, value);
+    }
     int count_of(void* handle, VariantArg* value) const
-    { return fn<int (*)(void*, VariantArg*)>(kCountOf)(handle, value); }
+    {
+        return fn<int (*)(void*, VariantArg*)>(kCountOf)(handle, value);
+    }
     VELMOR_PROTOCOL_INTERFACE_CASTS
 };
 
@@ -103,48 +145,114 @@ public:
 // implementation of the list behaviour drives all three. `Value` is the host's value parameter
 // type (the array hosts take it const). Statuses: 0 success, 2 index out of range, anything
 // else an error (Pop: 1 empty list).
-#define VELMOR_PROTOCOL_LIST_ENTRIES(Value)                                                  \
-    int sq_getitem(void* handle, int index, void** item) const                              \
-    { return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item); }             \
-    PyObject* sq_getitem_nocheck(void* handle, int index) const                             \
-    { return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index); }              \
-    int sq_setitem(void* handle, int index, Value* value) const                             \
-    { return fn<int (*)(void*, int, Value*)>(kSqSetItem)(handle, index, value); }            \
-    void sq_setitem_nocheck(void* handle, int index, Value* value) const                    \
-    { fn<void (*)(void*, int, Value*)>(kSqSetItemNoCheck)(handle, index, value); }           \
-    int mp_set_items(void* handle, VariantArg* source, int start, int count, int step) const \
-    { return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step); } \
-    void reverse(void* handle) const { fn<void (*)(void*)>(kReverse)(handle); }             \
-    void sort(void* handle, int reverse) const { fn<void (*)(void*, int)>(kSort)(handle, reverse); } \
-    int index_by(void* handle, int has_start, int start, int has_stop, int stop, Value* value) const \
-    { return fn<int (*)(void*, int, int, int, int, Value*)>(kIndexBy)(handle, has_start, start, has_stop, stop, value); } \
-    int sq_contains(void* handle, Value* value) const                                       \
-    { return fn<int (*)(void*, Value*)>(kSqContains)(handle, value); }                       \
-    int count_of(void* handle, Value* value) const                                          \
-    { return fn<int (*)(void*, Value*)>(kCountOf)(handle, value); }
+#define VELMOR_PROTOCOL_LIST_ENTRIES(Value)                                                                            \
+    int sq_getitem(void* handle, int index, void** item) const                                                         \
+    {                                                                                                                  \
+        return fn<int (*)(void*, int, void**)>(kSqGetItem)(handle, index, item);                                       \
+    }                                                                                                                  \
+    PyObject* sq_getitem_nocheck(void* handle, int index) const                                                        \
+    {                                                                                                                  \
+        return fn<PyObject* (*)(void*, int)>(kSqGetItemNoCheck)(handle, index);                                        \
+    }                                                                                                                  \
+    int sq_setitem(void* handle, int index, Value* value) const                                                        \
+    {                                                                                                                  \
+        return fn<int (*)(void*, int, Value*)>(kSqSetItem)(handle, index, value);                                      \
+    }                                                                                                                  \
+    void sq_setitem_nocheck(void* handle, int index, Value* value) const                                               \
+    {                                                                                                                  \
+        fn<void (*)(void*, int, Value*)>(kSqSetItemNoCheck)(handle, index, value);                                     \
+    }                                                                                                                  \
+    int mp_set_items(void* handle, VariantArg* source, int start, int count, int step) const                           \
+    {                                                                                                                  \
+        return fn<int (*)(void*, VariantArg*, int, int, int)>(kMpSetItems)(handle, source, start, count, step);        \
+    }                                                                                                                  \
+    void reverse(void* handle) const                                                                                   \
+    {                                                                                                                  \
+        fn<void (*)(void*)>(kReverse)(handle);                                                                         \
+    }                                                                                                                  \
+    void sort(void* handle, int reverse) const                                                                         \
+    {                                                                                                                  \
+        fn<void (*)(void*, int)>(kSort)(handle, reverse);                                                              \
+    }                                                                                                                  \
+    int index_by(void* handle, int has_start, int start, int has_stop, int stop, Value* value) const                   \
+    {                                                                                                                  \
+        return fn<int (*)(void*, int, int, int, int, Value*)>(kIndexBy)(handle, has_start, start, has_stop, stop,      \
+                                                                        value);                                        \
+    }                                                                                                                  \
+    int sq_contains(void* handle, Value* value) const                                                                  \
+    {                                                                                                                  \
+        return fn<int (*)(void*, Value*)>(kSqContains)(handle, value);                                                 \
+    }                                                                                                                  \
+    int count_of(void* handle, Value* value) const                                                                     \
+    {                                                                                                                  \
+        return fn<int (*)(void*, Value*)>(kCountOf)(handle, value);                                                    \
+    }
 
 // The entries that change the length (the list and array-list hosts).
-#define VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(Value)                                           \
-    void add(void* handle, Value* value) const { fn<void (*)(void*, Value*)>(kAdd)(handle, value); } \
-    void insert(void* handle, int index, Value* value) const                                \
-    { fn<void (*)(void*, int, Value*)>(kInsert)(handle, index, value); }                     \
-    int remove(void* handle, Value* value) const { return fn<int (*)(void*, Value*)>(kRemove)(handle, value); } \
-    int remove_at(void* handle, int index) const { return fn<int (*)(void*, int)>(kRemoveAt)(handle, index); } \
-    int pop(void* handle, int argc, int index, void** item) const                           \
-    { return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item); }        \
-    void clear(void* handle) const { fn<void (*)(void*)>(kClear)(handle); }                 \
-    int sq_inplaceconcat(void* handle, VariantArg* other) const                             \
-    { return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other); }             \
-    void sq_inplacerepeat(void* handle, int count) const { fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count); } \
-    void mp_remove_items(void* handle, int start, int count, int step) const                \
-    { fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step); }
+#define VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(Value)                                                                     \
+    void add(void* handle, Value* value) const                                                                         \
+    {                                                                                                                  \
+        fn<void (*)(void*, Value*)>(kAdd)(handle, value);                                                              \
+    }                                                                                                                  \
+    void insert(void* handle, int index, Value* value) const                                                           \
+    {                                                                                                                  \
+        fn<void (*)(void*, int, Value*)>(kInsert)(handle, index, value);                                               \
+    }                                                                                                                  \
+    int remove(void* handle, Value* value) const                                                                       \
+    {                                                                                                                  \
+        return fn<int (*)(void*, Value*)>(kRemove)(handle, value);                                                     \
+    }                                                                                                                  \
+    int remove_at(void* handle, int index) const                                                                       \
+    {                                                                                                                  \
+        return fn<int (*)(void*, int)>(kRemoveAt)(handle, index);                                                      \
+    }                                                                                                                  \
+    int pop(void* handle, int argc, int index, void** item) const                                                      \
+    {                                                                                                                  \
+        return fn<int (*)(void*, int, int, void**)>(kPop)(handle, argc, index, item);                                  \
+    }                                                                                                                  \
+    void clear(void* handle) const                                                                                     \
+    {                                                                                                                  \
+        fn<void (*)(void*)>(kClear)(handle);                                                                           \
+    }                                                                                                                  \
+    int sq_inplaceconcat(void* handle, VariantArg* other) const                                                        \
+    {                                                                                                                  \
+        return fn<int (*)(void*, VariantArg*)>(kSqInplaceConcat)(handle, other);                                       \
+    }                                                                                                                  \
+    void sq_inplacerepeat(void* handle, int count) const                                                               \
+    {                                                                                                                  \
+        fn<void (*)(void*, int)>(kSqInplaceRepeat)(handle, count);                                                     \
+    }                                                                                                                  \
+    void mp_remove_items(void* handle, int start, int count, int step) const                                           \
+    {                                                                                                                  \
+        fn<void (*)(void*, int, int, int)>(kMpRemoveItems)(handle, start, count, step);                                \
+    }
 
 class PyHost_ph_IList {
 public:
     enum Entry {
-        kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoCheck, kAdd, kInsert, kRemove,
-        kRemoveAt, kPop, kClear, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems, kMpRemoveItems,
-        kReverse, kSort, kIndexBy, kSqContains, kCountOf, kIsAssignable, kTypeOf, kCastTo, kCastAs,
+        kSqGetItem,
+        kSqGetItemNoCheck,
+        kSqSetItem,
+        kSqSetItemNoCheck,
+        kAdd,
+        kInsert,
+        kRemove,
+        kRemoveAt,
+        kPop,
+        kClear,
+        kSqInplaceConcat,
+        kSqInplaceRepeat,
+        kMpSetItems,
+        kMpRemoveItems,
+        kReverse,
+        kSort,
+        kIndexBy,
+        kSqContains,
+        kCountOf,
+        kIsAssignable,
+        kTypeOf,
+        kCastTo,
+        kCastAs,
         kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_IList)
@@ -157,9 +265,23 @@ public:
 class PyHost_ph_Array {
 public:
     enum Entry {
-        kSqLength, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem, kSqSetItemNoCheck,
-        kMpSetItems, kReverse, kSort, kIndexBy, kCountOf, kIsAssignable, kTypeOf, kCastTo,
-        kReInterpretObj, kCastAs, kEntryCount
+        kSqLength,
+        kSqContains,
+        kSqGetItem,
+        kSqGetItemNoCheck,
+        kSqSetItem,
+        kSqSetItemNoCheck,
+        kMpSetItems,
+        kReverse,
+        kSort,
+        kIndexBy,
+        kCountOf,
+        kIsAssignable,
+        kTypeOf,
+        kCastTo,
+        kReInterpretObj,
+        kCastAs,
+        kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Array)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
@@ -170,17 +292,42 @@ public:
 class PyHost_ph_ArrList {
 public:
     enum Entry {
-        kSqLength, kAdd, kRemove, kClear, kSqContains, kSqGetItem, kSqGetItemNoCheck, kSqSetItem,
-        kSqSetItemNoCheck, kInsert, kRemoveAt, kPop, kSqInplaceConcat, kSqInplaceRepeat, kMpSetItems,
-        kMpRemoveItems, kReverse, kSort, kIndexBy, kCountOf, kEnsureCapacity, kIsAssignable, kTypeOf,
-        kCastTo, kReInterpretObj, kCastAs, kEntryCount
+        kSqLength,
+        kAdd,
+        kRemove,
+        kClear,
+        kSqContains,
+        kSqGetItem,
+        kSqGetItemNoCheck,
+        kSqSetItem,
+        kSqSetItemNoCheck,
+        kInsert,
+        kRemoveAt,
+        kPop,
+        kSqInplaceConcat,
+        kSqInplaceRepeat,
+        kMpSetItems,
+        kMpRemoveItems,
+        kReverse,
+        kSort,
+        kIndexBy,
+        kCountOf,
+        kEnsureCapacity,
+        kIsAssignable,
+        kTypeOf,
+        kCastTo,
+        kReInterpretObj,
+        kCastAs,
+        kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ArrList)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
     VELMOR_PROTOCOL_LIST_ENTRIES(VariantArg const)
     VELMOR_PROTOCOL_LIST_RESIZE_ENTRIES(VariantArg const)
     void ensure_capacity(void* handle, int capacity) const
-    { fn<void (*)(void*, int)>(kEnsureCapacity)(handle, capacity); }
+    {
+        fn<void (*)(void*, int)>(kEnsureCapacity)(handle, capacity);
+    }
     VELMOR_PROTOCOL_CLASS_CASTS
 };
 
@@ -201,8 +348,23 @@ public:
 class PyHost_ph_Stream {
 public:
     enum Entry {
-        kCanRead, kCanSeek, kCanWrite, kLength, kPosition, kClose, kFlush, kRead, kSeek, kSetLength,
-        kWrite, kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount
+        kCanRead,
+        kCanSeek,
+        kCanWrite,
+        kLength,
+        kPosition,
+        kClose,
+        kFlush,
+        kRead,
+        kSeek,
+        kSetLength,
+        kWrite,
+        kIsAssignable,
+        kTypeOf,
+        kCastTo,
+        kReInterpretObj,
+        kCastAs,
+        kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Stream)
     int can_read(void* handle) const { return fn<int (*)(void*)>(kCanRead)(handle); }
@@ -213,12 +375,20 @@ public:
     void close(void* handle) const { fn<void (*)(void*)>(kClose)(handle); }
     void flush(void* handle) const { fn<void (*)(void*)>(kFlush)(handle); }
     int read(void* handle, void* buffer, int count) const
-    { return fn<int (*)(void*, void*, int)>(kRead)(handle, buffer, count); }
+    {
+        return fn<int (*)(void*, void*, int)>(kRead)(handle, buffer, count);
+    }
     long long seek(void* handle, long long offset, int origin) const
-    { return fn<long long (*)(void*, long long, int)>(kSeek)(handle, offset, origin); }
+    {
+        return fn<long long (*)(void*, long long, int)>(kSeek)(handle, offset, origin);
+    }
     long long set_length(void* handle, int no_size, long long size) const
-    { return fn<long long (*)(void*, int, long long)>(kSetLength)(handle, no_size, size); }
+    {
+        return fn<long long (*)(void*, int, long long)>(kSetLength)(handle, no_size, size);
+    }
     void write(void* handle, void* buffer, int count) const
-    { fn<void (*)(void*, void*, int)>(kWrite)(handle, buffer, count); }
+    {
+        fn<void (*)(void*, void*, int)>(kWrite)(handle, buffer, count);
+    }
     VELMOR_PROTOCOL_CLASS_CASTS
 };

@@ -36,7 +36,7 @@ int wrpPye_conv_py_to_clr_stream(PyObject* obj, VariantArg* out)
         if (found < 0)
             return 0;
         if (found) {
-            *out = VariantArg{kParamPyObject, obj};
+            *out = VariantArg {kParamPyObject, obj};
             return 1;
         }
     }

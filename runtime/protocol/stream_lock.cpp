@@ -14,8 +14,7 @@ bool PyShStreamLockHold::acquire(PyObject* self)
             PyErr_Format(PyExc_RuntimeError, "reentrant call inside %R", self);
             return false;
         }
-        Py_BEGIN_ALLOW_THREADS
-        PyThread_acquire_lock(lock_.lock, WAIT_LOCK);
+        Py_BEGIN_ALLOW_THREADS PyThread_acquire_lock(lock_.lock, WAIT_LOCK);
         Py_END_ALLOW_THREADS
     }
     lock_.owner = PyThread_get_thread_ident();

@@ -12,7 +12,7 @@
 
 struct PyShStreamLock {
     PyThread_type_lock lock;  // made on first use; null before
-    unsigned long owner;      // the holding thread, 0 when free
+    unsigned long owner;  // the holding thread, 0 when free
 };
 
 // Holds the lock for the span of one operation. A thread waiting for it lets the interpreter
@@ -21,7 +21,7 @@ struct PyShStreamLock {
 // deadlocking.
 class PyShStreamLockHold {
 public:
-    explicit PyShStreamLockHold(PyShStreamLock& lock) : lock_(lock) {}
+    explicit PyShStreamLockHold(PyShStreamLock& lock) : lock_(lock) { }
     PyShStreamLockHold(const PyShStreamLockHold&) = delete;
     PyShStreamLockHold& operator=(const PyShStreamLockHold&) = delete;
     ~PyShStreamLockHold();

@@ -26,8 +26,7 @@ bool grow(PyObject** buffer, Py_ssize_t* size, Py_ssize_t cap)
 {
     if (*size >= kBytesMax) {
         Py_CLEAR(*buffer);
-        PyErr_SetString(PyExc_OverflowError,
-                        "unbounded read returned more bytes than a Python bytes buffer can hold");
+        PyErr_SetString(PyExc_OverflowError, "unbounded read returned more bytes than a Python bytes buffer can hold");
         return false;
     }
     Py_ssize_t next = fn_stream_next_buffer_size(*size, cap);

@@ -47,8 +47,9 @@ bool seekable_check(PyObject* self)
 {
     int can = host()->can_seek(handle_of(self));
     if (PyErr_Occurred()) {
-        PyShlErr_ChainFormat(PyExc_TypeError, "the operation supported only for seekable inner streams. "
-                                              "an exception was thrown during 'CanSeek' check");
+        PyShlErr_ChainFormat(PyExc_TypeError,
+                             "the operation supported only for seekable inner streams. "
+                             "an exception was thrown during 'CanSeek' check");
         return true;
     }
     if (!can) {
@@ -65,12 +66,11 @@ public:
     bool get(PyObject* arg, bool writable)
     {
         // Strided requests, so that a non-contiguous buffer meets the contiguity test.
-        held_ = fn_get_contiguous_buffer(
-            arg, &view_, writable ? PyBUF_STRIDED : PyBUF_STRIDED_RO,
-            writable ? "readinto argument must be read-write bytes-like object, not '%s'"
-                     : "write argument must be bytes-like object, not '%s'",
-            writable ? "readinto argument must be read-write contiguous buffer, not '%s'"
-                     : "write argument must be contiguous buffer, not '%s'");
+        held_ = fn_get_contiguous_buffer(arg, &view_, writable ? PyBUF_STRIDED : PyBUF_STRIDED_RO,
+                                         writable ? "readinto argument must be read-write bytes-like object, not '%s'"
+                                                  : "write argument must be bytes-like object, not '%s'",
+                                         writable ? "readinto argument must be read-write contiguous buffer, not '%s'"
+                                                  : "write argument must be contiguous buffer, not '%s'");
         return held_;
     }
     ~ArgBuffer()
@@ -82,7 +82,7 @@ public:
     Py_ssize_t length() const { return view_.len; }
 
 private:
-    Py_buffer view_{};
+    Py_buffer view_ {};
     bool held_ = false;
 };
 
@@ -90,7 +90,7 @@ private:
 // thread may have closed the stream while this one waited.
 class Operation {
 public:
-    explicit Operation(PyObject* self) : self_(self), hold_(as_stream(self)->lock) {}
+    explicit Operation(PyObject* self) : self_(self), hold_(as_stream(self)->lock) { }
     // False with the error set: re-entered, or (when asked) closed.
     bool begin(bool check_closed = true) { return hold_.acquire(self_) && !(check_closed && closed_check(self_)); }
 
@@ -472,4 +472,3 @@ PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value)
 {
     return fn_protocol_result(value, &wrpPye_tyds_StreamWrapper);
 }
-

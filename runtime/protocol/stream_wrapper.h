@@ -21,14 +21,13 @@
 
 // The wrapper layout followed by the closed flag and the lock.
 struct PyShStreamObject {
-    PyObject_HEAD
-    void* handle;         // the managed stream, owned
-    int32_t kind;         // always 0
-    int32_t closed;       // 1 after close() or __exit__
+    PyObject_HEAD void* handle;  // the managed stream, owned
+    int32_t kind;  // always 0
+    int32_t closed;  // 1 after close() or __exit__
     PyShStreamLock lock;  // held by the operation in progress
 };
-static_assert(offsetof(PyShStreamObject, handle) == offsetof(PySealTpObject, handle) &&
-                  offsetof(PyShStreamObject, kind) == offsetof(PySealTpObject, kind),
+static_assert(offsetof(PyShStreamObject, handle) == offsetof(PySealTpObject, handle)
+                  && offsetof(PyShStreamObject, kind) == offsetof(PySealTpObject, kind),
               "a stream wrapper is a wrapper");
 
 extern PyTypeObject wrpPye_tyds_StreamWrapper;

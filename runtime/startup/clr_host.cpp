@@ -70,8 +70,8 @@ int start(const std::string& first, const char* assembly, bool debug, const std:
 
 }  // namespace
 
-int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker,
-                        std::string module, const ModuleCallbackLists& lists)
+int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker, std::string module,
+                        const ModuleCallbackLists& lists)
 {
     try {
         return start(first, assembly, debug, maker, module, lists);

@@ -9,5 +9,5 @@
 // by every module and the module's own `lists`, initialises the managed services and binds the
 // object host. 0 on success; -1 with a Python exception set on any failure (no C++ exception
 // leaves it).
-int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker,
-                        std::string module, const ModuleCallbackLists& lists);
+int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker, std::string module,
+                        const ModuleCallbackLists& lists);

@@ -42,7 +42,10 @@ struct FetchedError {
         traceback.reset();
     }
 
-    explicit operator bool() const { return static_cast<bool>(type); }
+    explicit operator bool() const
+    {
+        return static_cast<bool>(type);
+    }
 };
 
 // The text the traceback module gives the error, or null (with or without an error set).
@@ -51,16 +54,14 @@ PyObject* format_with_traceback_module(const FetchedError& error)
     PyOwned module(PyImport_ImportModule("traceback"));
     if (!module)
         return nullptr;
-    PyObject* name = error.traceback ? PyWrpIdTraceBack_FormatException
-                                     : PyWrpIdTraceBack_FormatExceptionOnly;
+    PyObject* name = error.traceback ? PyWrpIdTraceBack_FormatException : PyWrpIdTraceBack_FormatExceptionOnly;
     PyOwned formatter(PyObject_GetAttr(module.get(), name));
     if (!formatter || !PyCallable_Check(formatter.get()))
         return nullptr;
     PyOwned lines(error.traceback
                       ? PyObject_CallFunctionObjArgs(formatter.get(), error.type.get(), error.value.get(),
                                                      error.traceback.get(), nullptr)
-                      : PyObject_CallFunctionObjArgs(formatter.get(), error.type.get(), error.value.get(),
-                                                     nullptr));
+                      : PyObject_CallFunctionObjArgs(formatter.get(), error.type.get(), error.value.get(), nullptr));
     if (!lines)
         return nullptr;
     return PyUnicode_Join(PyWrpIdStr_Empty, lines.get());

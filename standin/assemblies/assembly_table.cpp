@@ -4,8 +4,8 @@
 #include "interop_entries.h"
 #include "interop_registrations.h"
 #include "managed_types.h"
-#include "protocol_lists.h"
 #include "protocol_arrays_b.h"
+#include "protocol_lists.h"
 #include "protocol_streams_b.h"
 
 #ifdef VELMOR_STANDIN_GENERATED
@@ -13,8 +13,8 @@
 void add_generated_entries(std::vector<StandinEntry>& table);
 #endif
 
-extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_standin_register_assembly(
-    const StandinServices* services, size_t* count)
+extern "C" __attribute__((visibility("default"))) const StandinEntry*
+velmor_standin_register_assembly(const StandinServices* services, size_t* count)
 {
     static std::vector<StandinEntry> table;
     if (table.empty()) {

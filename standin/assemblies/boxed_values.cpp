@@ -99,9 +99,9 @@ std::string to_utf8(const StringView& view)
 {
     std::string out;
     for (int32_t i = 0; i < view.length; ++i) {
-        uint32_t cp = view.char_size == 1   ? static_cast<const uint8_t*>(view.data)[i]
-                      : view.char_size == 2 ? static_cast<const uint16_t*>(view.data)[i]
-                                            : static_cast<const uint32_t*>(view.data)[i];
+        uint32_t cp = view.char_size == 1 ? static_cast<const uint8_t*>(view.data)[i]
+            : view.char_size == 2         ? static_cast<const uint16_t*>(view.data)[i]
+                                          : static_cast<const uint32_t*>(view.data)[i];
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
         } else if (cp < 0x800) {
@@ -151,12 +151,12 @@ void throw_python_error(const char* what)
     std::string message = std::string(what) + " failed in Python";
     CatchAndClearCallback take = registrations().catch_and_clear;
     PyObjectOpaque* text = nullptr;
-    StringView view{};
+    StringView view {};
     if (take && take(&text, &view) == 0) {
         message += ": " + to_utf8(view);
         py_release(text);
     }
-    throw ManagedException{"Velmor.Loomix.Interop.PythonException", message};
+    throw ManagedException {"Velmor.Loomix.Interop.PythonException", message};
 }
 
 Boxed Boxed::of_int(int64_t v)
@@ -236,8 +236,7 @@ Boxed Boxed::from_variant(const VariantValue* value)
     case kStructHandle:
         // A handle, not a Python object: a boxed value type is no more kept than a reference.
         throw_managed("System.NotSupportedException", "managed objects are not kept in these collections.");
-    case kInt:
-    {
+    case kInt: {
         b.kind_ = Int;
         int read = reinterpret_cast<ReadLong>(read_entry(2))(obj, &b.int_);
         if (read == 0)
@@ -256,7 +255,7 @@ Boxed Boxed::from_variant(const VariantValue* value)
         b.int_ = reinterpret_cast<ReadBool>(read_entry(1))(obj) ? 1 : 0;
         return b;
     case kStr: {
-        StringView view{};
+        StringView view {};
         if (!reinterpret_cast<ReadString>(read_entry(0))(obj, &view))
             throw_python_error("reading a string");
         b.text_ = new std::u16string(to_units(view));
@@ -341,12 +340,18 @@ bool Boxed::less(const Boxed& other) const
 std::string Boxed::describe() const
 {
     switch (kind_) {
-    case Null: return "null";
-    case Int: return std::to_string(int_);
-    case Float: return std::to_string(float_);
-    case Bool: return int_ ? "True" : "False";
-    case Text: return "text(" + std::to_string(text_->size()) + ")";
-    case PyRef: return "pyobject";
+    case Null:
+        return "null";
+    case Int:
+        return std::to_string(int_);
+    case Float:
+        return std::to_string(float_);
+    case Bool:
+        return int_ ? "True" : "False";
+    case Text:
+        return "text(" + std::to_string(text_->size()) + ")";
+    case PyRef:
+        return "pyobject";
     }
     return "?";
 }

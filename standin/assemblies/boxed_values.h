@@ -48,8 +48,14 @@ public:
 
     Kind kind() const { return kind_; }
     // The number of an Int, Bool or Float value (0 for any other kind).
-    int64_t as_int() const { return kind_ == Int || kind_ == Bool ? int_ : kind_ == Float ? static_cast<int64_t>(float_) : 0; }
-    double as_double() const { return kind_ == Float ? float_ : kind_ == Int || kind_ == Bool ? static_cast<double>(int_) : 0.0; }
+    int64_t as_int() const
+    {
+        return kind_ == Int || kind_ == Bool ? int_ : kind_ == Float ? static_cast<int64_t>(float_) : 0;
+    }
+    double as_double() const
+    {
+        return kind_ == Float ? float_ : kind_ == Int || kind_ == Bool ? static_cast<double>(int_) : 0.0;
+    }
     bool equals(const Boxed& other) const;
     // Sort order of comparable values; throws InvalidOperationException for mixed kinds.
     bool less(const Boxed& other) const;
@@ -64,10 +70,10 @@ private:
     // Sixteen bytes a value: a collection of a million items stays small and moves cheaply.
     Kind kind_ = Null;
     union {
-        int64_t int_ = 0;         // Int, Bool
-        double float_;            // Float
-        std::u16string* text_;    // Text, owned
-        PyObjectOpaque* py_;      // PyRef, one reference
+        int64_t int_ = 0;  // Int, Bool
+        double float_;  // Float
+        std::u16string* text_;  // Text, owned
+        PyObjectOpaque* py_;  // PyRef, one reference
     };
 };
 

@@ -86,9 +86,9 @@ Stored Stored::of(const StringArg* v)
     s.kind_ = Text;
     s.text_.reserve(static_cast<size_t>(v->length));
     for (int32_t i = 0; i < v->length; ++i) {
-        uint32_t c = v->char_size == 1   ? static_cast<const uint8_t*>(v->data)[i]
-                     : v->char_size == 2 ? static_cast<const uint16_t*>(v->data)[i]
-                                         : static_cast<const uint32_t*>(v->data)[i];
+        uint32_t c = v->char_size == 1 ? static_cast<const uint8_t*>(v->data)[i]
+            : v->char_size == 2        ? static_cast<const uint16_t*>(v->data)[i]
+                                       : static_cast<const uint32_t*>(v->data)[i];
         if (c >= 0x10000) {
             c -= 0x10000;
             s.text_.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -158,8 +158,8 @@ PyObjectOpaque* Stored::to_python() const
 {
     if (kind_ == Text) {
         PyObjectOpaque* text = registrations().string_builder
-                                   ? registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()))
-                                   : nullptr;
+            ? registrations().string_builder(text_.data(), static_cast<int32_t>(text_.size()))
+            : nullptr;
         if (text == nullptr)
             throw_managed("System.InvalidOperationException", "The string could not be built.");
         return text;
@@ -330,31 +330,29 @@ int32_t class_cast_to(const ClassInfo& info, const VariantValue* source, void** 
 
 int32_t class_reinterpret(const ClassInfo& info, void* handle, void** out)
 {
-    return managed_entry(info.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); },
-                         int32_t(0), [&]() {
-                             if (reference_cast(class_type(info), handle, out) == 0)
-                                 throw_managed("System.InvalidCastException",
-                                               "Unable to cast object of type '" +
-                                                   runtime_type_of(object_of(handle)).name + "' to type '" +
-                                                   info.managed_name + "'.");
-                             return 1;
-                         });
+    return managed_entry(
+        info.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+        [&]() {
+            if (reference_cast(class_type(info), handle, out) == 0)
+                throw_managed("System.InvalidCastException",
+                              "Unable to cast object of type '" + runtime_type_of(object_of(handle)).name
+                                  + "' to type '" + info.managed_name + "'.");
+            return 1;
+        });
 }
 
 int32_t class_cast_as(const ClassInfo& info, void* handle, void** out)
 {
-    return managed_entry(info.wrapper_type, "btp_CastAs", [&] { return "handle=" + pointer_text(handle); },
-                         int32_t(-1), [&]() { return reference_cast(class_type(info), handle, out); });
+    return managed_entry(
+        info.wrapper_type, "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1),
+        [&]() { return reference_cast(class_type(info), handle, out); });
 }
 
 int32_t class_is_assignable(const ClassInfo& info, void* handle)
 {
-    return managed_entry(info.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); },
-                         int32_t(0), [&]() {
-                             return handle && is_assignable_to(runtime_type_of(object_of(handle)), class_type(info))
-                                        ? 1
-                                        : 0;
-                         });
+    return managed_entry(
+        info.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+        [&]() { return handle && is_assignable_to(runtime_type_of(object_of(handle)), class_type(info)) ? 1 : 0; });
 }
 
 }  // namespace standin

@@ -91,7 +91,7 @@ struct NamedValue {
 // The state of one object of a described class; handles point at ClassRef objects that share it,
 // so that a new handle for an object can be made from the object alone.
 struct ClassState : std::enable_shared_from_this<ClassState> {
-    explicit ClassState(std::string type) : type_name(std::move(type)) {}
+    explicit ClassState(std::string type) : type_name(std::move(type)) { }
     Stored& slot(const std::string& key);
     const Stored* find(const std::string& key) const;
 
@@ -101,7 +101,7 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
 };
 
 struct ClassRef : ManagedObject {
-    explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) {}
+    explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) { }
     bool text_form(std::string& text) const override;
     int32_t hash_code() const override;
     bool equals_object(const ManagedObject& other) const override;

@@ -10,7 +10,7 @@ namespace {
 
 // A boxed enumeration value: equal to, and hashing like, another box of the same type and value.
 struct BoxedEnum : ManagedObject {
-    BoxedEnum(const EnumInfo& e, int64_t v) : ManagedObject(e.managed_name), info(e), value(v) {}
+    BoxedEnum(const EnumInfo& e, int64_t v) : ManagedObject(e.managed_name), info(e), value(v) { }
 
     bool text_form(std::string& text) const override
     {
@@ -65,8 +65,10 @@ int32_t EnumEntries<Value>::type_of(const EnumInfo& e, void** out)
 template <typename Value>
 int32_t EnumEntries<Value>::cast_to(const EnumInfo& e, const EnumCastSource* source, Value* out)
 {
-    const auto summary = [&] { return source ? "kind=" + std::to_string(source->kind) + " handle=" + pointer_text(source->value)
-                                             : std::string("value=null"); };
+    const auto summary = [&] {
+        return source ? "kind=" + std::to_string(source->kind) + " handle=" + pointer_text(source->value)
+                      : std::string("value=null");
+    };
     return managed_entry(e.wrapper_type, "btp_CastTo", summary, int32_t(-1), [&]() {
         int64_t value = 0;
         if (!source || !unbox(e, source->value, &value))
@@ -79,53 +81,61 @@ int32_t EnumEntries<Value>::cast_to(const EnumInfo& e, const EnumCastSource* sou
 template <typename Value>
 int32_t EnumEntries<Value>::reinterpret_obj(const EnumInfo& e, void* handle, Value* out)
 {
-    return managed_entry(e.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
-        int64_t value = 0;
-        if (!unbox(e, handle, &value))
-            throw_managed("System.InvalidCastException",
-                          std::string("Specified cast is not valid: the object is no ") + e.managed_name + ".");
-        *out = static_cast<Value>(value);
-        return 1;
-    });
+    return managed_entry(
+        e.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+        [&]() {
+            int64_t value = 0;
+            if (!unbox(e, handle, &value))
+                throw_managed("System.InvalidCastException",
+                              std::string("Specified cast is not valid: the object is no ") + e.managed_name + ".");
+            *out = static_cast<Value>(value);
+            return 1;
+        });
 }
 
 template <typename Value>
 int32_t EnumEntries<Value>::as_uni_enum(const EnumInfo& e, Value value, void** out)
 {
-    return managed_entry(e.wrapper_type, "btp_AsUniEnum", [&] { return "value=" + std::to_string(value); }, int32_t(0), [&]() {
-        enum_type(e);
-        *out = new_handle(new BoxedEnum(e, value));
-        return 1;
-    });
+    return managed_entry(
+        e.wrapper_type, "btp_AsUniEnum", [&] { return "value=" + std::to_string(value); }, int32_t(0),
+        [&]() {
+            enum_type(e);
+            *out = new_handle(new BoxedEnum(e, value));
+            return 1;
+        });
 }
 
 template <typename Value>
 int32_t EnumEntries<Value>::cast_as(const EnumInfo& e, void* handle, Value* out)
 {
-    return managed_entry(e.wrapper_type, "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1), [&]() {
-        int64_t value = 0;
-        if (!unbox(e, handle, &value))
-            return 0;
-        *out = static_cast<Value>(value);
-        return 1;
-    });
+    return managed_entry(
+        e.wrapper_type, "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1),
+        [&]() {
+            int64_t value = 0;
+            if (!unbox(e, handle, &value))
+                return 0;
+            *out = static_cast<Value>(value);
+            return 1;
+        });
 }
 
 template <typename Value>
 int32_t EnumEntries<Value>::is_assignable(const EnumInfo& e, void* handle)
 {
-    return managed_entry(e.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
-        return handle && is_assignable_to(runtime_type_of(object_of(handle)), enum_type(e)) ? 1 : 0;
-    });
+    return managed_entry(
+        e.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+        [&]() { return handle && is_assignable_to(runtime_type_of(object_of(handle)), enum_type(e)) ? 1 : 0; });
 }
 
 template <typename Value>
 int32_t EnumEntries<Value>::get_type(const EnumInfo& e, Value value, void** out)
 {
-    return managed_entry(e.wrapper_type, "btp_GetType", [&] { return "value=" + std::to_string(value); }, int32_t(0), [&]() {
-        *out = new_type_handle(enum_type(e));
-        return 1;
-    });
+    return managed_entry(
+        e.wrapper_type, "btp_GetType", [&] { return "value=" + std::to_string(value); }, int32_t(0),
+        [&]() {
+            *out = new_type_handle(enum_type(e));
+            return 1;
+        });
 }
 
 template struct EnumEntries<int32_t>;

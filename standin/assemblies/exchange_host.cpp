@@ -13,18 +13,20 @@ constexpr const char kType[] = "Velmor.Loomix.Interop.ExchangeHost";
 
 PyObjectOpaque* GetTypeName(void* handle)
 {
-    return managed_entry(kType, "GetTypeName", [&] { return "handle=" + pointer_text(handle); },
-                         static_cast<PyObjectOpaque*>(nullptr), [&]() {
-                             PyObjectOpaque* name = build_py_string(object_of(handle).type_name);
-                             return name;
-                         });
+    return managed_entry(
+        kType, "GetTypeName", [&] { return "handle=" + pointer_text(handle); }, static_cast<PyObjectOpaque*>(nullptr),
+        [&]() {
+            PyObjectOpaque* name = build_py_string(object_of(handle).type_name);
+            return name;
+        });
 }
 
 template <typename Fn>
 void store_callback(const char* member, void* function, Fn& slot)
 {
-    managed_entry_void(kType, member, [&] { return std::string("fn=") + presence(function); },
-                       [&]() { slot = reinterpret_cast<Fn>(function); });
+    managed_entry_void(
+        kType, member, [&] { return std::string("fn=") + presence(function); },
+        [&]() { slot = reinterpret_cast<Fn>(function); });
 }
 
 // The first entry tells a real table from the single null entry of a module without one.
@@ -62,8 +64,7 @@ void SetPyStrBuilderCallback(void* function)
 
 void SetPyUnraisableStrBuilderCallback(void* function)
 {
-    store_callback("SetPyUnraisableStrBuilderCallback", function,
-                   registrations().unraisable_string_builder);
+    store_callback("SetPyUnraisableStrBuilderCallback", function, registrations().unraisable_string_builder);
 }
 
 void SetPyBytesBuilderCallback(void* function)
@@ -93,10 +94,12 @@ void SetPyToCsReglTpFx(void** table)
 
 void FreeInstance(void* handle)
 {
-    managed_entry_void(kType, "FreeInstance", [&] { return "handle=" + pointer_text(handle); }, [&]() {
-        if (handle && services().handle_free(handle) != 0)
-            throw_managed("System.ObjectDisposedException", "FreeInstance: the handle was already released.");
-    });
+    managed_entry_void(
+        kType, "FreeInstance", [&] { return "handle=" + pointer_text(handle); },
+        [&]() {
+            if (handle && services().handle_free(handle) != 0)
+                throw_managed("System.ObjectDisposedException", "FreeInstance: the handle was already released.");
+        });
 }
 
 void InitServices()
@@ -111,11 +114,12 @@ void InitServices()
 // A further handle for the object of a value-type handle, owned by the caller.
 void* BoxStcTarget(void* handle)
 {
-    return managed_entry(kType, "BoxStcTarget", [&] { return "handle=" + pointer_text(handle); },
-                         static_cast<void*>(nullptr), [&]() {
-                             object_of(handle);
-                             return services().handle_share(handle);
-                         });
+    return managed_entry(
+        kType, "BoxStcTarget", [&] { return "handle=" + pointer_text(handle); }, static_cast<void*>(nullptr),
+        [&]() {
+            object_of(handle);
+            return services().handle_share(handle);
+        });
 }
 
 const StandinEntry kEntries[] = {

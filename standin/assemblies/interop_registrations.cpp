@@ -8,7 +8,6 @@ const StandinServices* g_services_in_use = nullptr;
 
 namespace {
 
-
 std::u16string utf8_to_utf16(const std::string& text)
 {
     std::u16string out;
@@ -17,10 +16,19 @@ std::u16string utf8_to_utf16(const std::string& text)
         unsigned char c = static_cast<unsigned char>(text[i]);
         char32_t cp;
         size_t extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xe0) == 0xc0) { cp = c & 0x1f; extra = 1; }
-        else if ((c & 0xf0) == 0xe0) { cp = c & 0x0f; extra = 2; }
-        else { cp = c & 0x07; extra = 3; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xe0) == 0xc0) {
+            cp = c & 0x1f;
+            extra = 1;
+        } else if ((c & 0xf0) == 0xe0) {
+            cp = c & 0x0f;
+            extra = 2;
+        } else {
+            cp = c & 0x07;
+            extra = 3;
+        }
         if (i + extra >= text.size()) {  // a truncated sequence ends the text
             out.push_back(u'\ufffd');
             break;

@@ -13,7 +13,7 @@ struct ManagedException {
 
 [[noreturn]] inline void throw_managed(const char* type_name, const std::string& message)
 {
-    throw ManagedException{type_name, message};
+    throw ManagedException {type_name, message};
 }
 
 }  // namespace standin

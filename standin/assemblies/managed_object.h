@@ -11,7 +11,7 @@ namespace standin {
 struct ManagedList;
 
 struct ManagedObject {
-    explicit ManagedObject(std::string type) : type_name(std::move(type)) {}
+    explicit ManagedObject(std::string type) : type_name(std::move(type)) { }
     virtual ~ManagedObject() = default;
 
     // What ToString gives; false when the object's ToString returns no string.

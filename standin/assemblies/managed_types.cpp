@@ -15,7 +15,7 @@ constexpr const char kObject[] = "System.Object";
 
 // A System.Type object: its text is the name of the type it stands for.
 struct SystemTypeObject : ManagedObject {
-    explicit SystemTypeObject(const ManagedType* t) : ManagedObject("System.RuntimeType"), type(t) {}
+    explicit SystemTypeObject(const ManagedType* t) : ManagedObject("System.RuntimeType"), type(t) { }
     bool text_form(std::string& text) const override
     {
         text = type->name;
@@ -54,8 +54,8 @@ public:
         auto it = types_.find(name);
         if (it != types_.end()) {
             const ManagedType& known = *it->second;
-            if (known.kind != kind || known.base != base_type || known.interfaces != implemented ||
-                known.is_abstract != is_abstract)
+            if (known.kind != kind || known.base != base_type || known.interfaces != implemented
+                || known.is_abstract != is_abstract)
                 throw_managed("System.InvalidOperationException", "The type '" + name + "' is already declared.");
             return known;
         }
@@ -111,7 +111,8 @@ private:
 };
 
 // The registry owns the type objects; their tickets release nothing.
-void keep_type_object(void*) {}
+void keep_type_object(void*)
+{ }
 
 bool implements(const ManagedType& type, const ManagedType& iface)
 {

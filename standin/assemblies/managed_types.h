@@ -31,8 +31,7 @@ const ManagedType& managed_type(const std::string& name);
 // InvalidOperationException. The base and the interfaces must be declared (or are taken as
 // implicit classes, as above).
 const ManagedType& declare_managed_type(const std::string& name, TypeKind kind, const std::string& base,
-                                        std::initializer_list<const char*> interfaces = {},
-                                        bool is_abstract = false);
+                                        std::initializer_list<const char*> interfaces = {}, bool is_abstract = false);
 
 const ManagedType& runtime_type_of(const ManagedObject& object);
 

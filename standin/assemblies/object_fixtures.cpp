@@ -16,13 +16,13 @@ constexpr const char kFactory[] = "Velmor.Standin.Fixtures.Objects";
 
 // How an instance of a fixture type behaves beyond the defaults of ManagedObject.
 struct Behaviour {
-    bool hashes_value = false;    // GetHashCode is the value
+    bool hashes_value = false;  // GetHashCode is the value
     bool compares_value = false;  // Equals compares the value (boxed value types)
-    bool silent = false;          // ToString returns null
+    bool silent = false;  // ToString returns null
 };
 
 struct FixtureObject : ManagedObject {
-    FixtureObject(const std::string& type, int32_t v, Behaviour b) : ManagedObject(type), value(v), behaviour(b) {}
+    FixtureObject(const std::string& type, int32_t v, Behaviour b) : ManagedObject(type), value(v), behaviour(b) { }
 
     bool text_form(std::string& text) const override
     {
@@ -61,9 +61,9 @@ const std::map<std::string, Behaviour>& fixture_types()
         tag.hashes_value = true;
         Behaviour mute;
         mute.silent = true;
-        return std::map<std::string, Behaviour>{
-            {"System.Object", plain}, {"Demo.Shape", plain}, {"Demo.Circle", plain}, {"Demo.Label", plain},
-            {"Demo.Extent", value_type}, {"Demo.Tag", tag}, {"Demo.Mute", mute},
+        return std::map<std::string, Behaviour> {
+            {"System.Object", plain},    {"Demo.Shape", plain}, {"Demo.Circle", plain}, {"Demo.Label", plain},
+            {"Demo.Extent", value_type}, {"Demo.Tag", tag},     {"Demo.Mute", mute},
         };
     }();
     return types;
@@ -72,7 +72,8 @@ const std::map<std::string, Behaviour>& fixture_types()
 // A first ticket for a new object of a fixture type; `value` is its payload (hash or value).
 void* NewObject(const char* type_name, int32_t value)
 {
-    const auto summary = [&] { return std::string("type=") + (type_name ? type_name : "null") + " value=" + std::to_string(value); };
+    const auto summary
+        = [&] { return std::string("type=") + (type_name ? type_name : "null") + " value=" + std::to_string(value); };
     return managed_entry(kFactory, "NewObject", summary, static_cast<void*>(nullptr), [&]() {
         if (!type_name)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'typeName')");
@@ -96,11 +97,8 @@ struct CastTarget {
 };
 
 const CastTarget kTargets[] = {
-    {"System.Object", nullptr},
-    {"Demo.Shape", "Demo.Label"},  // Shape declares an explicit conversion from Label
-    {"Demo.Circle", nullptr},
-    {"Demo.Label", nullptr},
-    {"Demo.Extent", nullptr},
+    {"System.Object", nullptr}, {"Demo.Shape", "Demo.Label"},  // Shape declares an explicit conversion from Label
+    {"Demo.Circle", nullptr},   {"Demo.Label", nullptr},      {"Demo.Extent", nullptr},
 };
 constexpr int kTargetCount = sizeof(kTargets) / sizeof(kTargets[0]);
 
@@ -158,9 +156,9 @@ struct Casts {
 
     static int32_t btp_IsAssignable(void* handle)
     {
-        return managed_entry(type(), "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
-            return handle && is_assignable_to(runtime_type_of(object_of(handle)), target()) ? 1 : 0;
-        });
+        return managed_entry(
+            type(), "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+            [&]() { return handle && is_assignable_to(runtime_type_of(object_of(handle)), target()) ? 1 : 0; });
     }
     static int32_t btp_TypeOf(void** out)
     {
@@ -171,8 +169,10 @@ struct Casts {
     }
     static int32_t btp_CastTo(const CastValue* value, void** out)
     {
-        const auto summary = [&] { return value ? "kind=" + std::to_string(value->kind) + " handle=" + pointer_text(value->value)
-                                                : std::string("value=null"); };
+        const auto summary = [&] {
+            return value ? "kind=" + std::to_string(value->kind) + " handle=" + pointer_text(value->value)
+                         : std::string("value=null");
+        };
         return managed_entry(type(), "btp_CastTo", summary, int32_t(-1), [&]() {
             if (!value || (value->kind != 0 && value->kind != 1))
                 throw_managed("System.NotSupportedException", "btp_CastTo: only handles are supported.");
@@ -181,18 +181,21 @@ struct Casts {
     }
     static int32_t btp_CastAs(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1),
-                             [&]() { return cast(handle, false, out); });
+        return managed_entry(
+            type(), "btp_CastAs", [&] { return "handle=" + pointer_text(handle); }, int32_t(-1),
+            [&]() { return cast(handle, false, out); });
     }
     static int32_t btp_ReInterpretObj(void* handle, void** out)
     {
-        return managed_entry(type(), "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0), [&]() {
-            if (cast(handle, false, out) == 0)
-                throw_managed("System.InvalidCastException",
-                              "Unable to cast object of type '" + runtime_type_of(object_of(handle)).name +
-                                  "' to type '" + target().name + "'.");
-            return 1;
-        });
+        return managed_entry(
+            type(), "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+            [&]() {
+                if (cast(handle, false, out) == 0)
+                    throw_managed("System.InvalidCastException",
+                                  "Unable to cast object of type '" + runtime_type_of(object_of(handle)).name
+                                      + "' to type '" + target().name + "'.");
+                return 1;
+            });
     }
 
     static void add(std::vector<StandinEntry>& table)
@@ -214,8 +217,7 @@ void add_casts(std::vector<StandinEntry>& table)
 
 template <>
 void add_casts<kTargetCount>(std::vector<StandinEntry>&)
-{
-}
+{ }
 
 }  // namespace
 

@@ -18,15 +18,19 @@ constexpr int32_t kRefHandle = 0;
 constexpr int32_t kStructHandle = 1;
 constexpr int32_t kPyObject = 2;
 
-
 const char* interface_name(Protocol protocol)
 {
     switch (protocol) {
-    case Protocol::Disposable: return "System.IDisposable";
-    case Protocol::Enumerator: return "System.Collections.IEnumerator";
-    case Protocol::Enumerable: return "System.Collections.IEnumerable";
-    case Protocol::Collection: return "System.Collections.ICollection";
-    case Protocol::List: return "System.Collections.IList";
+    case Protocol::Disposable:
+        return "System.IDisposable";
+    case Protocol::Enumerator:
+        return "System.Collections.IEnumerator";
+    case Protocol::Enumerable:
+        return "System.Collections.IEnumerable";
+    case Protocol::Collection:
+        return "System.Collections.ICollection";
+    case Protocol::List:
+        return "System.Collections.IList";
     }
     return "?";
 }
@@ -62,10 +66,12 @@ struct InterfaceCasts {
 
     static int32_t IsAssignable(VariantValue* value)
     {
-        return managed_entry(type, "btp_IsAssignable", [&] { return value_summary(value); }, int32_t(0), [&]() {
-            ManagedObject* object = object_of_value(value);
-            return int32_t(object && value->kind == kRefHandle && implements(*object, P));
-        });
+        return managed_entry(
+            type, "btp_IsAssignable", [&] { return value_summary(value); }, int32_t(0),
+            [&]() {
+                ManagedObject* object = object_of_value(value);
+                return int32_t(object && value->kind == kRefHandle && implements(*object, P));
+            });
     }
     static int32_t TypeOf(void** out)
     {
@@ -76,21 +82,28 @@ struct InterfaceCasts {
     }
     static int32_t CastTo(const VariantValue* value, void** out)
     {
-        return managed_entry(type, "btp_CastTo", [&] { return value_summary(value); }, int32_t(-1),
-                             [&]() { return cast_value(value, P, out); });
+        return managed_entry(
+            type, "btp_CastTo", [&] { return value_summary(value); }, int32_t(-1),
+            [&]() { return cast_value(value, P, out); });
     }
     static int32_t CastAs(const VariantValue* value, void** out)
     {
-        return managed_entry(type, "btp_CastAs", [&] { return value_summary(value); }, int32_t(-1),
-                             [&]() { return cast_value(value, P, out); });
+        return managed_entry(
+            type, "btp_CastAs", [&] { return value_summary(value); }, int32_t(-1),
+            [&]() { return cast_value(value, P, out); });
     }
 };
 
-template <> const char* InterfaceCasts<Protocol::Disposable>::type = kDisposable;
-template <> const char* InterfaceCasts<Protocol::Enumerator>::type = kEnumerator;
-template <> const char* InterfaceCasts<Protocol::Enumerable>::type = kEnumerable;
-template <> const char* InterfaceCasts<Protocol::Collection>::type = "Velmor.Loomix.Interop.SiApiCntCollection";
-template <> const char* InterfaceCasts<Protocol::List>::type = "Velmor.Loomix.Interop.SiApiCntList";
+template <>
+const char* InterfaceCasts<Protocol::Disposable>::type = kDisposable;
+template <>
+const char* InterfaceCasts<Protocol::Enumerator>::type = kEnumerator;
+template <>
+const char* InterfaceCasts<Protocol::Enumerable>::type = kEnumerable;
+template <>
+const char* InterfaceCasts<Protocol::Collection>::type = "Velmor.Loomix.Interop.SiApiCntCollection";
+template <>
+const char* InterfaceCasts<Protocol::List>::type = "Velmor.Loomix.Interop.SiApiCntList";
 
 template <Protocol P>
 void add_casts(std::vector<StandinEntry>& table, const char* type_name)
@@ -105,22 +118,24 @@ void add_casts(std::vector<StandinEntry>& table, const char* type_name)
 // lent as kind 2.
 int32_t GetEnumerator(void* handle, VariantValue* out)
 {
-    return managed_entry(kEnumerable, "GetEnumerator", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
-        ManagedList& list = list_of(handle, false);
-        if (list.py_enumerator) {
-            out->kind = kPyObject;
-            out->value = list.py_enumerator;
+    return managed_entry(
+        kEnumerable, "GetEnumerator", [&] { return handle_summary(handle); }, int32_t(-1),
+        [&]() {
+            ManagedList& list = list_of(handle, false);
+            if (list.py_enumerator) {
+                out->kind = kPyObject;
+                out->value = list.py_enumerator;
+                return int32_t(0);
+            }
+            void* ticket = services().handle_share(handle);
+            if (!ticket)
+                throw_managed("System.ObjectDisposedException", "The handle is not live.");
+            ManagedEnumerator* enumerator = new ManagedEnumerator(ticket);
+            enumerator->version = list.version;
+            out->kind = kRefHandle;
+            out->value = new_handle(enumerator);
             return int32_t(0);
-        }
-        void* ticket = services().handle_share(handle);
-        if (!ticket)
-            throw_managed("System.ObjectDisposedException", "The handle is not live.");
-        ManagedEnumerator* enumerator = new ManagedEnumerator(ticket);
-        enumerator->version = list.version;
-        out->kind = kRefHandle;
-        out->value = new_handle(enumerator);
-        return int32_t(0);
-    });
+        });
 }
 
 ManagedEnumerator& enumerator_of(void* handle)
@@ -136,18 +151,20 @@ ManagedEnumerator& enumerator_of(void* handle)
 // MoveNext(enumerator, out item): 0 with a new Python reference, 1 at the end.
 int32_t MoveNext(void* handle, PyObjectOpaque** item)
 {
-    return managed_entry(kEnumerator, "MoveNext", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
-        ManagedEnumerator& enumerator = enumerator_of(handle);
-        ManagedList& list = list_of(enumerator.list, false);
-        if (list.version != enumerator.version)
-            throw_managed("System.InvalidOperationException",
-                          "Collection was modified; enumeration operation may not execute.");
-        if (enumerator.next >= list.items.size())
-            return int32_t(1);
-        *item = list.items[enumerator.next].to_python();
-        ++enumerator.next;
-        return int32_t(0);
-    });
+    return managed_entry(
+        kEnumerator, "MoveNext", [&] { return handle_summary(handle); }, int32_t(-1),
+        [&]() {
+            ManagedEnumerator& enumerator = enumerator_of(handle);
+            ManagedList& list = list_of(enumerator.list, false);
+            if (list.version != enumerator.version)
+                throw_managed("System.InvalidOperationException",
+                              "Collection was modified; enumeration operation may not execute.");
+            if (enumerator.next >= list.items.size())
+                return int32_t(1);
+            *item = list.items[enumerator.next].to_python();
+            ++enumerator.next;
+            return int32_t(0);
+        });
 }
 
 }  // namespace
@@ -167,15 +184,16 @@ ManagedList& list_of(void* handle, bool need_list)
     ManagedList* list = object_of(handle).as_list();
     if (!list || (need_list && !list->is_list))
         throw_managed("System.InvalidCastException",
-                      need_list ? "the object does not implement IList." : "the object does not implement ICollection.");
+                      need_list ? "the object does not implement IList."
+                                : "the object does not implement ICollection.");
     return *list;
 }
 
 bool implements(ManagedObject& object, Protocol protocol)
 {
     if (ManagedList* list = dynamic_cast<ManagedList*>(&object))
-        return protocol == Protocol::Enumerable || protocol == Protocol::Collection ||
-               (protocol == Protocol::List && list->is_list);
+        return protocol == Protocol::Enumerable || protocol == Protocol::Collection
+            || (protocol == Protocol::List && list->is_list);
     if (dynamic_cast<ManagedEnumerator*>(&object))
         return protocol == Protocol::Enumerator || protocol == Protocol::Disposable;
     return false;
@@ -198,11 +216,21 @@ std::string value_summary(const VariantValue* value)
 void add_interface_cast_entries(std::vector<StandinEntry>& table, const char* type_name, Protocol protocol)
 {
     switch (protocol) {
-    case Protocol::Disposable: add_casts<Protocol::Disposable>(table, type_name); break;
-    case Protocol::Enumerator: add_casts<Protocol::Enumerator>(table, type_name); break;
-    case Protocol::Enumerable: add_casts<Protocol::Enumerable>(table, type_name); break;
-    case Protocol::Collection: add_casts<Protocol::Collection>(table, type_name); break;
-    case Protocol::List: add_casts<Protocol::List>(table, type_name); break;
+    case Protocol::Disposable:
+        add_casts<Protocol::Disposable>(table, type_name);
+        break;
+    case Protocol::Enumerator:
+        add_casts<Protocol::Enumerator>(table, type_name);
+        break;
+    case Protocol::Enumerable:
+        add_casts<Protocol::Enumerable>(table, type_name);
+        break;
+    case Protocol::Collection:
+        add_casts<Protocol::Collection>(table, type_name);
+        break;
+    case Protocol::List:
+        add_casts<Protocol::List>(table, type_name);
+        break;
     }
 }
 

@@ -12,7 +12,6 @@ namespace {
 
 constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Lists";
 
-
 void fill(ManagedList& list, const VariantValue* items, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
@@ -27,36 +26,41 @@ void* make(ManagedList* list)
 // NewList(items, count): a list of the given values.
 void* NewList(const VariantValue* items, int32_t count)
 {
-    return managed_entry(kFixtures, "NewList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr), [&]() {
-        std::unique_ptr<ManagedList> list(new ManagedList(true));
-        fill(*list, items, count);
-        return make(list.release());
-    });
+    return managed_entry(
+        kFixtures, "NewList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
+        [&]() {
+            std::unique_ptr<ManagedList> list(new ManagedList(true));
+            fill(*list, items, count);
+            return make(list.release());
+        });
 }
 
 // NewCollection(items, count, bias): a collection without list access whose count is off by bias.
 void* NewCollection(const VariantValue* items, int32_t count, int32_t bias)
 {
-    return managed_entry(kFixtures, "NewCollection", [&] { return "count=" + std::to_string(count) + " bias=" + std::to_string(bias); },
-                         static_cast<void*>(nullptr), [&]() {
-                             std::unique_ptr<ManagedList> list(new ManagedList(false));
-                             fill(*list, items, count);
-                             list->count_bias = bias;
-                             return make(list.release());
-                         });
+    return managed_entry(
+        kFixtures, "NewCollection", [&] { return "count=" + std::to_string(count) + " bias=" + std::to_string(bias); },
+        static_cast<void*>(nullptr),
+        [&]() {
+            std::unique_ptr<ManagedList> list(new ManagedList(false));
+            fill(*list, items, count);
+            list->count_bias = bias;
+            return make(list.release());
+        });
 }
 
 // NewPyEnumList(items, count, enumerator): a list whose GetEnumerator lends a Python object.
 void* NewPyEnumList(const VariantValue* items, int32_t count, PyObjectOpaque* enumerator)
 {
-    return managed_entry(kFixtures, "NewPyEnumList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
-                         [&]() {
-                             std::unique_ptr<ManagedList> list(new ManagedList(true));
-                             fill(*list, items, count);
-                             py_incref(enumerator);
-                             list->py_enumerator = enumerator;
-                             return make(list.release());
-                         });
+    return managed_entry(
+        kFixtures, "NewPyEnumList", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
+        [&]() {
+            std::unique_ptr<ManagedList> list(new ManagedList(true));
+            fill(*list, items, count);
+            py_incref(enumerator);
+            list->py_enumerator = enumerator;
+            return make(list.release());
+        });
 }
 
 // FromPyIterator(iterator): a list of what a lent Python iterator yields, read through the
@@ -71,7 +75,7 @@ void* FromPyIterator(PyObjectOpaque* iterator)
         std::unique_ptr<ManagedList> list(new ManagedList(true));
         for (;;) {
             PyObjectOpaque* item = nullptr;
-            VariantValue value{0, nullptr};
+            VariantValue value {0, nullptr};
             int32_t status = step(iterator, &item, &value);
             if (status == 1)
                 break;
@@ -99,16 +103,19 @@ void* NewObject()
 // Share(handle): a further ticket of the same object.
 void* Share(void* handle)
 {
-    return managed_entry(kFixtures, "Share", [&] { return handle_summary(handle); }, static_cast<void*>(nullptr), [&]() {
-        object_of(handle);
-        return services().handle_share(handle);
-    });
+    return managed_entry(
+        kFixtures, "Share", [&] { return handle_summary(handle); }, static_cast<void*>(nullptr),
+        [&]() {
+            object_of(handle);
+            return services().handle_share(handle);
+        });
 }
 
 int32_t IsDisposed(void* handle)
 {
-    return managed_entry(kFixtures, "IsDisposed", [&] { return handle_summary(handle); }, int32_t(-1),
-                         [&]() { return int32_t(object_of(handle).disposed); });
+    return managed_entry(
+        kFixtures, "IsDisposed", [&] { return handle_summary(handle); }, int32_t(-1),
+        [&]() { return int32_t(object_of(handle).disposed); });
 }
 
 const StandinEntry kEntries[] = {

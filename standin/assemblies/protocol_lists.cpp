@@ -60,20 +60,24 @@ struct Counting {
     {
         if (floor_mode())
             return kFloorLength;
-        return managed_entry(type(), "SqLength", [&] { return handle_summary(handle); }, int32_t(-1), [&]() {
-            ManagedList& list = list_of(handle, List);
-            return list.size() + list.count_bias;
-        });
+        return managed_entry(
+            type(), "SqLength", [&] { return handle_summary(handle); }, int32_t(-1),
+            [&]() {
+                ManagedList& list = list_of(handle, List);
+                return list.size() + list.count_bias;
+            });
     }
     static int32_t SqContains(void* handle, VariantValue* value)
     {
-        return managed_entry(type(), "SqContains", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
-                             [&]() { return int32_t(count_equal(list_of(handle, List), value) > 0); });
+        return managed_entry(
+            type(), "SqContains", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
+            [&]() { return int32_t(count_equal(list_of(handle, List), value) > 0); });
     }
     static int32_t CountOf(void* handle, VariantValue* value)
     {
-        return managed_entry(type(), "CountOf", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
-                             [&]() { return count_equal(list_of(handle, List), value); });
+        return managed_entry(
+            type(), "CountOf", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
+            [&]() { return count_equal(list_of(handle, List), value); });
     }
 };
 
@@ -86,97 +90,114 @@ int32_t SqGetItem(void* handle, int32_t index, PyObjectOpaque** out)
 {
     if (floor_mode() && floor_item(out))
         return 0;
-    return managed_entry(kList, "SqGetItem", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
-        ManagedList& l = list(handle);
-        if (!in_range(l, index))
-            return int32_t(2);
-        *out = l.items[index].to_python();
-        return int32_t(0);
-    });
+    return managed_entry(
+        kList, "SqGetItem", [&] { return hi(handle, index); }, int32_t(-1),
+        [&]() {
+            ManagedList& l = list(handle);
+            if (!in_range(l, index))
+                return int32_t(2);
+            *out = l.items[index].to_python();
+            return int32_t(0);
+        });
 }
 
 PyObjectOpaque* SqGetItemNoCheck(void* handle, int32_t index)
 {
-    return managed_entry(kList, "SqGetItemNoCheck", [&] { return hi(handle, index); }, static_cast<PyObjectOpaque*>(nullptr), [&]() {
-        ManagedList& l = list(handle);
-        check_index(l, index);
-        return l.items[index].to_python();
-    });
+    return managed_entry(
+        kList, "SqGetItemNoCheck", [&] { return hi(handle, index); }, static_cast<PyObjectOpaque*>(nullptr),
+        [&]() {
+            ManagedList& l = list(handle);
+            check_index(l, index);
+            return l.items[index].to_python();
+        });
 }
 
 int32_t SqSetItem(void* handle, int32_t index, VariantValue* value)
 {
     if (floor_mode())
         return 0;
-    return managed_entry(kList, "SqSetItem", [&] { return hi(handle, index) + " " + value_summary(value); }, int32_t(-1), [&]() {
-        ManagedList& l = list(handle);
-        if (!in_range(l, index))
-            return int32_t(2);
-        l.items[index] = Boxed::from_variant(value);
-        l.changed();
-        return int32_t(0);
-    });
+    return managed_entry(
+        kList, "SqSetItem", [&] { return hi(handle, index) + " " + value_summary(value); }, int32_t(-1),
+        [&]() {
+            ManagedList& l = list(handle);
+            if (!in_range(l, index))
+                return int32_t(2);
+            l.items[index] = Boxed::from_variant(value);
+            l.changed();
+            return int32_t(0);
+        });
 }
 
 void SqSetItemNoCheck(void* handle, int32_t index, VariantValue* value)
 {
-    managed_entry_void(kList, "SqSetItemNoCheck", [&] { return hi(handle, index) + " " + value_summary(value); }, [&]() {
-        ManagedList& l = list(handle);
-        check_index(l, index);
-        l.items[index] = Boxed::from_variant(value);
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "SqSetItemNoCheck", [&] { return hi(handle, index) + " " + value_summary(value); },
+        [&]() {
+            ManagedList& l = list(handle);
+            check_index(l, index);
+            l.items[index] = Boxed::from_variant(value);
+            l.changed();
+        });
 }
 
 void Add(void* handle, VariantValue* value)
 {
-    managed_entry_void(kList, "Add", [&] { return handle_summary(handle) + " " + value_summary(value); }, [&]() {
-        ManagedList& l = list(handle);
-        l.items.push_back(Boxed::from_variant(value));
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "Add", [&] { return handle_summary(handle) + " " + value_summary(value); },
+        [&]() {
+            ManagedList& l = list(handle);
+            l.items.push_back(Boxed::from_variant(value));
+            l.changed();
+        });
 }
 
 void Insert(void* handle, int32_t index, VariantValue* value)
 {
-    managed_entry_void(kList, "Insert", [&] { return hi(handle, index) + " " + value_summary(value); }, [&]() {
-        ManagedList& l = list(handle);
-        Boxed v = Boxed::from_variant(value);
-        l.items.insert(l.items.begin() + clamp_position(index, l.size()), std::move(v));
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "Insert", [&] { return hi(handle, index) + " " + value_summary(value); },
+        [&]() {
+            ManagedList& l = list(handle);
+            Boxed v = Boxed::from_variant(value);
+            l.items.insert(l.items.begin() + clamp_position(index, l.size()), std::move(v));
+            l.changed();
+        });
 }
 
 int32_t Remove(void* handle, VariantValue* value)
 {
-    return managed_entry(kList, "Remove", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0), [&]() {
-        ManagedList& l = list(handle);
-        Boxed v = Boxed::from_variant(value);
-        auto found = std::find_if(l.items.begin(), l.items.end(), [&](const Boxed& b) { return b.equals(v); });
-        if (found == l.items.end())
-            return int32_t(0);
-        l.items.erase(found);
-        l.changed();
-        return int32_t(1);
-    });
+    return managed_entry(
+        kList, "Remove", [&] { return handle_summary(handle) + " " + value_summary(value); }, int32_t(0),
+        [&]() {
+            ManagedList& l = list(handle);
+            Boxed v = Boxed::from_variant(value);
+            auto found = std::find_if(l.items.begin(), l.items.end(), [&](const Boxed& b) { return b.equals(v); });
+            if (found == l.items.end())
+                return int32_t(0);
+            l.items.erase(found);
+            l.changed();
+            return int32_t(1);
+        });
 }
 
 int32_t RemoveAt(void* handle, int32_t index)
 {
-    return managed_entry(kList, "RemoveAt", [&] { return hi(handle, index); }, int32_t(-1), [&]() {
-        ManagedList& l = list(handle);
-        if (!in_range(l, index))
-            return int32_t(2);
-        l.items.erase(l.items.begin() + index);
-        l.changed();
-        return int32_t(0);
-    });
+    return managed_entry(
+        kList, "RemoveAt", [&] { return hi(handle, index); }, int32_t(-1),
+        [&]() {
+            ManagedList& l = list(handle);
+            if (!in_range(l, index))
+                return int32_t(2);
+            l.items.erase(l.items.begin() + index);
+            l.changed();
+            return int32_t(0);
+        });
 }
 
 // Pop(list, argc, index, out item): 0 removed, 1 empty, 2 index out of range.
 int32_t Pop(void* handle, int32_t argc, int32_t index, PyObjectOpaque** out)
 {
-    const auto summary = [&] { return handle_summary(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index); };
+    const auto summary
+        = [&] { return handle_summary(handle) + " argc=" + std::to_string(argc) + " index=" + std::to_string(index); };
     return managed_entry(kList, "Pop", summary, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         if (l.items.empty())
@@ -195,11 +216,13 @@ int32_t Pop(void* handle, int32_t argc, int32_t index, PyObjectOpaque** out)
 
 void Clear(void* handle)
 {
-    managed_entry_void(kList, "Clear", [&] { return handle_summary(handle); }, [&]() {
-        ManagedList& l = list(handle);
-        l.items.clear();
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "Clear", [&] { return handle_summary(handle); },
+        [&]() {
+            ManagedList& l = list(handle);
+            l.items.clear();
+            l.changed();
+        });
 }
 
 // The items of another stand-in list behind a wrapper value; null for any other source.
@@ -213,109 +236,123 @@ const ManagedList* source_list(const VariantValue* source)
 // 1 when every item of another stand-in list was appended; 0 hands the work back.
 int32_t SqInplaceConcat(void* handle, VariantValue* other)
 {
-    return managed_entry(kList, "SqInplaceConcat", [&] { return handle_summary(handle) + " " + value_summary(other); }, int32_t(0),
-                         [&]() {
-                             ManagedList& l = list(handle);
-                             const ManagedList* from = source_list(other);
-                             if (!from)
-                                 return int32_t(0);
-                             std::vector<Boxed> copy = from->items;  // the source may be the list itself
-                             l.items.insert(l.items.end(), std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
-                             l.changed();
-                             return int32_t(1);
-                         });
+    return managed_entry(
+        kList, "SqInplaceConcat", [&] { return handle_summary(handle) + " " + value_summary(other); }, int32_t(0),
+        [&]() {
+            ManagedList& l = list(handle);
+            const ManagedList* from = source_list(other);
+            if (!from)
+                return int32_t(0);
+            std::vector<Boxed> copy = from->items;  // the source may be the list itself
+            l.items.insert(l.items.end(), std::make_move_iterator(copy.begin()), std::make_move_iterator(copy.end()));
+            l.changed();
+            return int32_t(1);
+        });
 }
 
 void SqInplaceRepeat(void* handle, int32_t count)
 {
-    managed_entry_void(kList, "SqInplaceRepeat", [&] { return handle_summary(handle) + " count=" + std::to_string(count); }, [&]() {
-        ManagedList& l = list(handle);
-        if (count <= 0) {
-            l.items.clear();
-        } else {
-            // A managed list holds at most 2^31-1 items; a larger result is refused before
-            // anything is allocated, as the managed list's capacity check does.
-            if (static_cast<int64_t>(l.items.size()) * count > INT32_MAX)
-                throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
-            std::vector<Boxed> once = l.items;
-            l.items.reserve(once.size() * static_cast<size_t>(count));
-            for (int32_t i = 1; i < count; ++i)
-                l.items.insert(l.items.end(), once.begin(), once.end());
-        }
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "SqInplaceRepeat", [&] { return handle_summary(handle) + " count=" + std::to_string(count); },
+        [&]() {
+            ManagedList& l = list(handle);
+            if (count <= 0) {
+                l.items.clear();
+            } else {
+                // A managed list holds at most 2^31-1 items; a larger result is refused before
+                // anything is allocated, as the managed list's capacity check does.
+                if (static_cast<int64_t>(l.items.size()) * count > INT32_MAX)
+                    throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+                std::vector<Boxed> once = l.items;
+                l.items.reserve(once.size() * static_cast<size_t>(count));
+                for (int32_t i = 1; i < count; ++i)
+                    l.items.insert(l.items.end(), once.begin(), once.end());
+            }
+            l.changed();
+        });
 }
 
 std::string slice_summary(void* handle, int32_t start, int32_t count, int32_t step)
 {
-    return handle_summary(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count) +
-           " step=" + std::to_string(step);
+    return handle_summary(handle) + " start=" + std::to_string(start) + " count=" + std::to_string(count)
+        + " step=" + std::to_string(step);
 }
 
 // Stores `count` items of another stand-in list at start, start + step, ...; 0 for any other source.
 int32_t MpSetItems(void* handle, VariantValue* source, int32_t start, int32_t count, int32_t step)
 {
-    return managed_entry(kList, "MpSetItems", [&] { return slice_summary(handle, start, count, step); }, int32_t(0), [&]() {
-        ManagedList& l = list(handle);
-        const ManagedList* from = source_list(source);
-        if (!from || from->size() != count)
-            return int32_t(0);
-        std::vector<Boxed> copy = from->items;  // the source may be the list itself
-        for (int32_t i = 0; i < count; ++i)
-            check_index(l, int64_t(start) + int64_t(i) * step);
-        for (int32_t i = 0; i < count; ++i)
-            l.items[static_cast<size_t>(int64_t(start) + int64_t(i) * step)] = std::move(copy[i]);
-        l.changed();
-        return int32_t(1);
-    });
+    return managed_entry(
+        kList, "MpSetItems", [&] { return slice_summary(handle, start, count, step); }, int32_t(0),
+        [&]() {
+            ManagedList& l = list(handle);
+            const ManagedList* from = source_list(source);
+            if (!from || from->size() != count)
+                return int32_t(0);
+            std::vector<Boxed> copy = from->items;  // the source may be the list itself
+            for (int32_t i = 0; i < count; ++i)
+                check_index(l, int64_t(start) + int64_t(i) * step);
+            for (int32_t i = 0; i < count; ++i)
+                l.items[static_cast<size_t>(int64_t(start) + int64_t(i) * step)] = std::move(copy[i]);
+            l.changed();
+            return int32_t(1);
+        });
 }
 
 // Removes `count` items at start, start + step, ... (the step is negative: highest index first).
 void MpRemoveItems(void* handle, int32_t start, int32_t count, int32_t step)
 {
-    managed_entry_void(kList, "MpRemoveItems", [&] { return slice_summary(handle, start, count, step); }, [&]() {
-        ManagedList& l = list(handle);
-        if (count <= 0)
-            return;
-        if (step >= 0)
-            throw_managed("System.ArgumentOutOfRangeException", "step must be negative.");
-        for (int32_t i = 0; i < count; ++i)
-            check_index(l, int64_t(start) + int64_t(i) * step);
-        for (int32_t i = 0; i < count; ++i)
-            l.items.erase(l.items.begin() + (int64_t(start) + int64_t(i) * step));
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "MpRemoveItems", [&] { return slice_summary(handle, start, count, step); },
+        [&]() {
+            ManagedList& l = list(handle);
+            if (count <= 0)
+                return;
+            if (step >= 0)
+                throw_managed("System.ArgumentOutOfRangeException", "step must be negative.");
+            for (int32_t i = 0; i < count; ++i)
+                check_index(l, int64_t(start) + int64_t(i) * step);
+            for (int32_t i = 0; i < count; ++i)
+                l.items.erase(l.items.begin() + (int64_t(start) + int64_t(i) * step));
+            l.changed();
+        });
 }
 
 void Reverse(void* handle)
 {
-    managed_entry_void(kList, "Reverse", [&] { return handle_summary(handle); }, [&]() {
-        ManagedList& l = list(handle);
-        std::reverse(l.items.begin(), l.items.end());
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "Reverse", [&] { return handle_summary(handle); },
+        [&]() {
+            ManagedList& l = list(handle);
+            std::reverse(l.items.begin(), l.items.end());
+            l.changed();
+        });
 }
 
 // Stable in both directions, as Python's sort is.
 void Sort(void* handle, int32_t reverse)
 {
-    managed_entry_void(kList, "Sort", [&] { return handle_summary(handle) + " reverse=" + std::to_string(reverse); }, [&]() {
-        ManagedList& l = list(handle);
-        std::vector<Boxed> sorted = l.items;  // a failed comparison leaves the list as it was
-        if (reverse)
-            std::stable_sort(sorted.begin(), sorted.end(), [](const Boxed& a, const Boxed& b) { return b.less(a); });
-        else
-            std::stable_sort(sorted.begin(), sorted.end(), [](const Boxed& a, const Boxed& b) { return a.less(b); });
-        l.items.swap(sorted);
-        l.changed();
-    });
+    managed_entry_void(
+        kList, "Sort", [&] { return handle_summary(handle) + " reverse=" + std::to_string(reverse); },
+        [&]() {
+            ManagedList& l = list(handle);
+            std::vector<Boxed> sorted = l.items;  // a failed comparison leaves the list as it was
+            if (reverse)
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const Boxed& a, const Boxed& b) { return b.less(a); });
+            else
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const Boxed& a, const Boxed& b) { return a.less(b); });
+            l.items.swap(sorted);
+            l.changed();
+        });
 }
 
 int32_t IndexBy(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop, VariantValue* value)
 {
-    const auto summary = [&] { return handle_summary(handle) + " has_start=" + std::to_string(has_start) + " start=" +
-                                      std::to_string(start) + " has_stop=" + std::to_string(has_stop) + " stop=" +
-                                      std::to_string(stop) + " " + value_summary(value); };
+    const auto summary = [&] {
+        return handle_summary(handle) + " has_start=" + std::to_string(has_start) + " start=" + std::to_string(start)
+            + " has_stop=" + std::to_string(has_stop) + " stop=" + std::to_string(stop) + " " + value_summary(value);
+    };
     return managed_entry(kList, "IndexBy", summary, int32_t(-1), [&]() {
         ManagedList& l = list(handle);
         Boxed v = Boxed::from_variant(value);
@@ -329,7 +366,10 @@ int32_t IndexBy(void* handle, int32_t has_start, int32_t start, int32_t has_stop
     });
 }
 
-#define ENTRY(type, name, fn) {type, name, reinterpret_cast<void*>(&fn)}
+#define ENTRY(type, name, fn)                                                                                          \
+    {                                                                                                                  \
+        type, name, reinterpret_cast<void*>(&fn)                                                                       \
+    }
 
 const StandinEntry kCollectionEntries[] = {
     ENTRY(kCollection, "SqLength", Counting<false>::SqLength),

@@ -24,8 +24,7 @@ struct ManagedList : ManagedObject {
         : ManagedObject(list_access ? "System.Collections.Generic.List`1[System.Object]"
                                     : "System.Collections.ObjectModel.ReadOnlyCollection`1[System.Object]"),
           is_list(list_access)
-    {
-    }
+    { }
     ~ManagedList() override;
     ManagedList* as_list() override { return this; }
     // The list as an array or array list (see protocol_arrays_b.h), null for any other.
@@ -46,8 +45,7 @@ struct ManagedList : ManagedObject {
 struct ManagedEnumerator : ManagedObject {
     explicit ManagedEnumerator(void* list_ticket)
         : ManagedObject("System.Collections.Generic.List`1+Enumerator[System.Object]"), list(list_ticket)
-    {
-    }
+    { }
     ~ManagedEnumerator() override;
 
     void* list;  // own ticket of the enumerated list
@@ -57,7 +55,7 @@ struct ManagedEnumerator : ManagedObject {
 
 // A System.Type object: enough to be handed out and named.
 struct ManagedTypeObject : ManagedObject {
-    explicit ManagedTypeObject(std::string name) : ManagedObject("System.RuntimeType"), full_name(std::move(name)) {}
+    explicit ManagedTypeObject(std::string name) : ManagedObject("System.RuntimeType"), full_name(std::move(name)) { }
     std::string full_name;
 };
 

@@ -37,7 +37,7 @@ struct ManagedStream : ManagedObject {
     virtual int64_t seek(int64_t offset, int32_t origin) = 0;
     virtual void set_length(int64_t size) = 0;
     virtual void write(const uint8_t* from, int32_t count) = 0;
-    virtual void flush() {}
+    virtual void flush() { }
     virtual void close() { closed = true; }
 };
 
@@ -45,8 +45,7 @@ struct MemoryStream : ManagedStream {
     MemoryStream(std::vector<uint8_t> bytes, int32_t flags)
         : ManagedStream("System.IO.MemoryStream"), data(std::move(bytes)), seekable(!(flags & kStreamNotSeekable)),
           writable(!(flags & kStreamNotWritable)), over_reports((flags & kStreamOverReports) != 0)
-    {
-    }
+    { }
     std::vector<uint8_t> data;
     int64_t pos = 0;
     bool seekable;
@@ -91,7 +90,8 @@ struct MemoryStream : ManagedStream {
         if (base < 0)
             throw_managed("System.ArgumentException", "Invalid seek origin.");
         if (base + offset < 0)
-            throw_managed("System.IO.IOException", "An attempt was made to move the position before the beginning of the stream.");
+            throw_managed("System.IO.IOException",
+                          "An attempt was made to move the position before the beginning of the stream.");
         pos = base + offset;
         return pos;
     }
@@ -101,7 +101,8 @@ struct MemoryStream : ManagedStream {
         if (!writable)
             throw_managed("System.NotSupportedException", "Stream does not support writing.");
         if (size < 0 || size > INT32_MAX)
-            throw_managed("System.ArgumentOutOfRangeException", "Stream length must be non-negative and less than 2^31.");
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Stream length must be non-negative and less than 2^31.");
         data.resize(static_cast<size_t>(size));
         pos = std::min(pos, size);
     }
@@ -195,7 +196,7 @@ struct PyFileStream : ManagedStream {
         int32_t done = 0;
         do {
             int32_t r = reinterpret_cast<int32_t (*)(PyObjectOpaque*, const void*, int32_t)>(cb(0))(file, from + done,
-                                                                                                 count - done);
+                                                                                                    count - done);
             if (r < 0)
                 throw_python_error("write");
             if (r == 0 && count > 0)
@@ -230,75 +231,95 @@ ManagedStream* try_stream(void* handle)
     return handle ? dynamic_cast<ManagedStream*>(&object_of(handle)) : nullptr;
 }
 
-std::string h(void* handle) { return "handle=" + pointer_text(handle); }
+std::string h(void* handle)
+{
+    return "handle=" + pointer_text(handle);
+}
 
 int32_t CanRead(void* handle)
 {
-    return managed_entry(kStream, "CanRead", [&] { return h(handle); }, int32_t(0), [&]() { return int32_t(stream(handle).can_read()); });
+    return managed_entry(
+        kStream, "CanRead", [&] { return h(handle); }, int32_t(0),
+        [&]() { return int32_t(stream(handle).can_read()); });
 }
 int32_t CanSeek(void* handle)
 {
-    return managed_entry(kStream, "CanSeek", [&] { return h(handle); }, int32_t(0), [&]() { return int32_t(stream(handle).can_seek()); });
+    return managed_entry(
+        kStream, "CanSeek", [&] { return h(handle); }, int32_t(0),
+        [&]() { return int32_t(stream(handle).can_seek()); });
 }
 int32_t CanWrite(void* handle)
 {
-    return managed_entry(kStream, "CanWrite", [&] { return h(handle); }, int32_t(0),
-                         [&]() { return int32_t(stream(handle).can_write()); });
+    return managed_entry(
+        kStream, "CanWrite", [&] { return h(handle); }, int32_t(0),
+        [&]() { return int32_t(stream(handle).can_write()); });
 }
 int64_t Length(void* handle)
 {
-    return managed_entry(kStream, "Length", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).length(); });
+    return managed_entry(
+        kStream, "Length", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).length(); });
 }
 int64_t Position(void* handle)
 {
-    return managed_entry(kStream, "Position", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).position(); });
+    return managed_entry(
+        kStream, "Position", [&] { return h(handle); }, int64_t(-1), [&]() { return stream(handle).position(); });
 }
 void Close(void* handle)
 {
-    managed_entry_void(kStream, "Close", [&] { return h(handle); }, [&]() { stream(handle).close(); });
+    managed_entry_void(
+        kStream, "Close", [&] { return h(handle); }, [&]() { stream(handle).close(); });
 }
 void Flush(void* handle)
 {
-    managed_entry_void(kStream, "Flush", [&] { return h(handle); }, [&]() {
-        ManagedStream& s = stream(handle);
-        s.check_open();
-        s.flush();
-    });
+    managed_entry_void(
+        kStream, "Flush", [&] { return h(handle); },
+        [&]() {
+            ManagedStream& s = stream(handle);
+            s.check_open();
+            s.flush();
+        });
 }
 int32_t Read(void* handle, void* buffer, int32_t count)
 {
-    return managed_entry(kStream, "Read", [&] { return h(handle) + " count=" + std::to_string(count); }, int32_t(0), [&]() {
-        ManagedStream& s = stream(handle);
-        if (!buffer && count > 0)
-            throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
-        return s.read(static_cast<uint8_t*>(buffer), count);
-    });
+    return managed_entry(
+        kStream, "Read", [&] { return h(handle) + " count=" + std::to_string(count); }, int32_t(0),
+        [&]() {
+            ManagedStream& s = stream(handle);
+            if (!buffer && count > 0)
+                throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
+            return s.read(static_cast<uint8_t*>(buffer), count);
+        });
 }
 int64_t Seek(void* handle, long long offset, int32_t origin)
 {
-    return managed_entry(kStream, "Seek", [&] { return h(handle) + " offset=" + std::to_string(offset) + " origin=" + std::to_string(origin); },
-                         int64_t(-1), [&]() { return stream(handle).seek(offset, origin); });
+    return managed_entry(
+        kStream, "Seek",
+        [&] { return h(handle) + " offset=" + std::to_string(offset) + " origin=" + std::to_string(origin); },
+        int64_t(-1), [&]() { return stream(handle).seek(offset, origin); });
 }
 // Flag 1: no size was given, so the stream ends at its position.
 int64_t SetLength(void* handle, int32_t no_size, long long size)
 {
-    return managed_entry(kStream, "SetLength",
-                         [&] { return h(handle) + " flag=" + std::to_string(no_size) + " size=" + std::to_string(size); }, int64_t(-1),
-                         [&]() {
-                             ManagedStream& s = stream(handle);
-                             int64_t to = no_size ? s.position() : static_cast<int64_t>(size);
-                             s.set_length(to);
-                             return to;
-                         });
+    return managed_entry(
+        kStream, "SetLength",
+        [&] { return h(handle) + " flag=" + std::to_string(no_size) + " size=" + std::to_string(size); }, int64_t(-1),
+        [&]() {
+            ManagedStream& s = stream(handle);
+            int64_t to = no_size ? s.position() : static_cast<int64_t>(size);
+            s.set_length(to);
+            return to;
+        });
 }
 void Write(void* handle, void* buffer, int32_t count)
 {
-    managed_entry_void(kStream, "Write", [&] { return h(handle) + " count=" + std::to_string(count); }, [&]() {
-        ManagedStream& s = stream(handle);
-        if (!buffer && count > 0)
-            throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
-        s.write(static_cast<const uint8_t*>(buffer), count);
-    });
+    managed_entry_void(
+        kStream, "Write", [&] { return h(handle) + " count=" + std::to_string(count); },
+        [&]() {
+            ManagedStream& s = stream(handle);
+            if (!buffer && count > 0)
+                throw_managed("System.ArgumentNullException", "Buffer cannot be null.");
+            s.write(static_cast<const uint8_t*>(buffer), count);
+        });
 }
 
 int32_t cast(void* handle, void** out)
@@ -313,8 +334,9 @@ int32_t cast(void* handle, void** out)
 }
 int32_t btp_IsAssignable(void* handle)
 {
-    return managed_entry(kStream, "btp_IsAssignable", [&] { return h(handle); }, int32_t(0),
-                         [&]() { return int32_t(try_stream(handle) != nullptr); });
+    return managed_entry(
+        kStream, "btp_IsAssignable", [&] { return h(handle); }, int32_t(0),
+        [&]() { return int32_t(try_stream(handle) != nullptr); });
 }
 int32_t btp_TypeOf(void** out)
 {
@@ -325,20 +347,24 @@ int32_t btp_TypeOf(void** out)
 }
 int32_t btp_CastTo(const VariantValue* value, void** out)
 {
-    return managed_entry(kStream, "btp_CastTo", [&] { return value && value->kind == 0 ? h(value->value) : "kind=other"; }, int32_t(-1),
-                         [&]() { return value && value->kind == 0 ? cast(value->value, out) : int32_t(0); });
+    return managed_entry(
+        kStream, "btp_CastTo", [&] { return value && value->kind == 0 ? h(value->value) : "kind=other"; }, int32_t(-1),
+        [&]() { return value && value->kind == 0 ? cast(value->value, out) : int32_t(0); });
 }
 int32_t btp_CastAs(void* handle, void** out)
 {
-    return managed_entry(kStream, "btp_CastAs", [&] { return h(handle); }, int32_t(-1), [&]() { return cast(handle, out); });
+    return managed_entry(
+        kStream, "btp_CastAs", [&] { return h(handle); }, int32_t(-1), [&]() { return cast(handle, out); });
 }
 int32_t btp_ReInterpretObj(void* handle, void** out)
 {
-    return managed_entry(kStream, "btp_ReInterpretObj", [&] { return h(handle); }, int32_t(0), [&]() {
-        if (cast(handle, out) == 0)
-            throw_managed("System.InvalidCastException", "the object is not a Stream.");
-        return int32_t(1);
-    });
+    return managed_entry(
+        kStream, "btp_ReInterpretObj", [&] { return h(handle); }, int32_t(0),
+        [&]() {
+            if (cast(handle, out) == 0)
+                throw_managed("System.InvalidCastException", "the object is not a Stream.");
+            return int32_t(1);
+        });
 }
 
 // Fixtures. NewMemoryStream(bytes, count, flags) and OverFile(value): a stream over a Python
@@ -347,11 +373,14 @@ int32_t btp_ReInterpretObj(void* handle, void** out)
 // Stream.CopyTo, each side a stream parameter; the bytes copied.
 void* NewMemoryStream(const void* bytes, int32_t count, int32_t flags)
 {
-    return managed_entry(kFixtures, "NewMemoryStream", [&] { return "count=" + std::to_string(count) + " flags=" + std::to_string(flags); },
-                         static_cast<void*>(nullptr), [&]() {
-                             const uint8_t* b = static_cast<const uint8_t*>(bytes);
-                             return new_handle(new MemoryStream(std::vector<uint8_t>(b, b + count), flags));
-                         });
+    return managed_entry(
+        kFixtures, "NewMemoryStream",
+        [&] { return "count=" + std::to_string(count) + " flags=" + std::to_string(flags); },
+        static_cast<void*>(nullptr),
+        [&]() {
+            const uint8_t* b = static_cast<const uint8_t*>(bytes);
+            return new_handle(new MemoryStream(std::vector<uint8_t>(b, b + count), flags));
+        });
 }
 
 // A stream parameter: kind 0 a stream handle (not owned), kind 2 a Python file object.
@@ -374,54 +403,76 @@ struct StreamArg {
 
 void* OverFile(const VariantValue* value)
 {
-    return managed_entry(kFixtures, "OverFile", [&] { return value ? "kind=" + std::to_string(value->kind) : "null"; },
-                         static_cast<void*>(nullptr), [&]() {
-                             if (!value || value->kind != 2)
-                                 throw_managed("System.ArgumentException", "OverFile takes a Python file object.");
-                             return new_handle(new PyFileStream(static_cast<PyObjectOpaque*>(value->value)));
-                         });
+    return managed_entry(
+        kFixtures, "OverFile", [&] { return value ? "kind=" + std::to_string(value->kind) : "null"; },
+        static_cast<void*>(nullptr),
+        [&]() {
+            if (!value || value->kind != 2)
+                throw_managed("System.ArgumentException", "OverFile takes a Python file object.");
+            return new_handle(new PyFileStream(static_cast<PyObjectOpaque*>(value->value)));
+        });
 }
 
 int32_t Contents(void* handle, void* out, int32_t room)
 {
-    return managed_entry(kFixtures, "Contents", [&] { return h(handle); }, int32_t(-1), [&]() {
-        auto* m = dynamic_cast<MemoryStream*>(&object_of(handle));
-        if (!m)
-            throw_managed("System.InvalidCastException", "not a memory stream.");
-        int32_t n = static_cast<int32_t>(m->data.size());
-        if (out && room > 0)
-            std::memcpy(out, m->data.data(), static_cast<size_t>(std::min(n, room)));
-        return n;
-    });
+    return managed_entry(
+        kFixtures, "Contents", [&] { return h(handle); }, int32_t(-1),
+        [&]() {
+            auto* m = dynamic_cast<MemoryStream*>(&object_of(handle));
+            if (!m)
+                throw_managed("System.InvalidCastException", "not a memory stream.");
+            int32_t n = static_cast<int32_t>(m->data.size());
+            if (out && room > 0)
+                std::memcpy(out, m->data.data(), static_cast<size_t>(std::min(n, room)));
+            return n;
+        });
 }
 
 int64_t Copy(const VariantValue* from, const VariantValue* to, int32_t chunk)
 {
-    return managed_entry(kFixtures, "Copy", [&] { return "chunk=" + std::to_string(chunk); }, int64_t(-1), [&]() {
-        StreamArg src(from);
-        StreamArg dst(to);
-        if (chunk <= 0)
-            throw_managed("System.ArgumentOutOfRangeException", "Positive number required.");
-        std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
-        int64_t total = 0;
-        for (;;) {
-            int32_t n = src.stream->read(buffer.data(), chunk);
-            if (n <= 0)
-                break;
-            dst.stream->write(buffer.data(), n);
-            total += n;
-        }
-        dst.stream->flush();
-        return total;
-    });
+    return managed_entry(
+        kFixtures, "Copy", [&] { return "chunk=" + std::to_string(chunk); }, int64_t(-1),
+        [&]() {
+            StreamArg src(from);
+            StreamArg dst(to);
+            if (chunk <= 0)
+                throw_managed("System.ArgumentOutOfRangeException", "Positive number required.");
+            std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
+            int64_t total = 0;
+            for (;;) {
+                int32_t n = src.stream->read(buffer.data(), chunk);
+                if (n <= 0)
+                    break;
+                dst.stream->write(buffer.data(), n);
+                total += n;
+            }
+            dst.stream->flush();
+            return total;
+        });
 }
 
-#define ENTRY(name) {kStream, #name, reinterpret_cast<void*>(&name)}
+#define ENTRY(name)                                                                                                    \
+    {                                                                                                                  \
+        kStream, #name, reinterpret_cast<void*>(&name)                                                                 \
+    }
 
 const StandinEntry kEntries[] = {
-    ENTRY(CanRead), ENTRY(CanSeek), ENTRY(CanWrite), ENTRY(Length), ENTRY(Position), ENTRY(Close),
-    ENTRY(Flush), ENTRY(Read), ENTRY(Seek), ENTRY(SetLength), ENTRY(Write), ENTRY(btp_IsAssignable),
-    ENTRY(btp_TypeOf), ENTRY(btp_CastTo), ENTRY(btp_ReInterpretObj), ENTRY(btp_CastAs),
+    ENTRY(CanRead),
+    ENTRY(CanSeek),
+    ENTRY(CanWrite),
+    ENTRY(Length),
+    ENTRY(Position),
+    ENTRY(Close),
+    ENTRY(Flush),
+    ENTRY(Read),
+    ENTRY(Seek),
+    ENTRY(SetLength),
+    ENTRY(Write),
+    ENTRY(btp_IsAssignable),
+    ENTRY(btp_TypeOf),
+    ENTRY(btp_CastTo),
+    ENTRY(btp_ReInterpretObj),
+    ENTRY(btp_CastAs),
     {kFixtures, "NewMemoryStream", reinterpret_cast<void*>(&NewMemoryStream)},
     {kFixtures, "OverFile", reinterpret_cast<void*>(&OverFile)},
     {kFixtures, "Contents", reinterpret_cast<void*>(&Contents)},

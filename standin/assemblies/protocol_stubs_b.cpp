@@ -46,8 +46,9 @@ struct ClassCasts {
     }
     static int32_t IsAssignable(void* handle)
     {
-        return managed_entry(Type, "btp_IsAssignable", [&] { return handle_summary(handle); }, int32_t(0),
-                             [&]() { return int32_t(is_mine(handle)); });
+        return managed_entry(
+            Type, "btp_IsAssignable", [&] { return handle_summary(handle); }, int32_t(0),
+            [&]() { return int32_t(is_mine(handle)); });
     }
     static int32_t TypeOf(void** out)
     {
@@ -59,21 +60,25 @@ struct ClassCasts {
     }
     static int32_t CastTo(const VariantValue* value, void** out)
     {
-        return managed_entry(Type, "btp_CastTo", [&] { return value_summary(value); }, int32_t(-1), [&]() {
-            return value && value->kind == 0 ? cast(value->value, out) : int32_t(0);
-        });
+        return managed_entry(
+            Type, "btp_CastTo", [&] { return value_summary(value); }, int32_t(-1),
+            [&]() { return value && value->kind == 0 ? cast(value->value, out) : int32_t(0); });
     }
     static int32_t ReInterpretObj(void* handle, void** out)
     {
-        return managed_entry(Type, "btp_ReInterpretObj", [&] { return handle_summary(handle); }, int32_t(0), [&]() {
-            if (cast(handle, out) == 0)
-                throw_managed("System.InvalidCastException", std::string("the object is not a ") + Type + ".");
-            return int32_t(1);
-        });
+        return managed_entry(
+            Type, "btp_ReInterpretObj", [&] { return handle_summary(handle); }, int32_t(0),
+            [&]() {
+                if (cast(handle, out) == 0)
+                    throw_managed("System.InvalidCastException", std::string("the object is not a ") + Type + ".");
+                return int32_t(1);
+            });
     }
     static int32_t CastAs(void* handle, void** out)
     {
-        return managed_entry(Type, "btp_CastAs", [&] { return handle_summary(handle); }, int32_t(-1), [&]() { return cast(handle, out); });
+        return managed_entry(
+            Type, "btp_CastAs", [&] { return handle_summary(handle); }, int32_t(-1),
+            [&]() { return cast(handle, out); });
     }
 
     static void add(std::vector<StandinEntry>& table)
@@ -89,18 +94,19 @@ struct ClassCasts {
 // NewCollectionBase(items, count, read_only): a collection-base object of the given values.
 void* NewCollectionBase(const VariantValue* items, int32_t count, int32_t read_only)
 {
-    return managed_entry(kFixtures, "NewCollectionBase", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
-                         [&]() {
-                             auto* base = new ManagedCollectionBase(read_only != 0);
-                             try {
-                                 for (int32_t i = 0; i < count; ++i)
-                                     base->items.push_back(Boxed::from_variant(&items[i]));
-                             } catch (...) {
-                                 delete base;
-                                 throw;
-                             }
-                             return new_handle(base);
-                         });
+    return managed_entry(
+        kFixtures, "NewCollectionBase", [&] { return "count=" + std::to_string(count); }, static_cast<void*>(nullptr),
+        [&]() {
+            auto* base = new ManagedCollectionBase(read_only != 0);
+            try {
+                for (int32_t i = 0; i < count; ++i)
+                    base->items.push_back(Boxed::from_variant(&items[i]));
+            } catch (...) {
+                delete base;
+                throw;
+            }
+            return new_handle(base);
+        });
 }
 
 }  // namespace

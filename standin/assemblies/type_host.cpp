@@ -11,8 +11,9 @@ constexpr const char kType[] = "Velmor.Loomix.Generic.WrpQr_Type_1DFEF1EF";
 
 int32_t btp_IsAssignable(void* handle)
 {
-    return managed_entry(kType, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
-                         [&]() -> int32_t { return is_system_type(object_of(handle)) ? 1 : 0; });
+    return managed_entry(
+        kType, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
+        [&]() -> int32_t { return is_system_type(object_of(handle)) ? 1 : 0; });
 }
 
 }  // namespace

@@ -51,15 +51,13 @@ int handle_free(void* handle)
 
 const StandinServices& runtime_services()
 {
-    static const StandinServices services = {entry_controls_word(), log_call, should_throw, note,
-                                             handle_new, handle_share, handle_target, handle_free};
+    static const StandinServices services
+        = {entry_controls_word(), log_call, should_throw, note, handle_new, handle_share, handle_target, handle_free};
     return services;
 }
 
-AssemblyRegistry::AssemblyRegistry(std::vector<std::string> app_paths)
-    : app_paths_(std::move(app_paths))
-{
-}
+AssemblyRegistry::AssemblyRegistry(std::vector<std::string> app_paths) : app_paths_(std::move(app_paths))
+{ }
 
 AssemblyRegistry::~AssemblyRegistry()
 {

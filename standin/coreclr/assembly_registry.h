@@ -18,8 +18,8 @@ public:
     AssemblyRegistry& operator=(const AssemblyRegistry&) = delete;
 
     // 0 with the entry in `function`, or one of the standin_status codes.
-    int find_entry(const std::string& assembly, const std::string& type_name,
-                   const std::string& member, void** function);
+    int find_entry(const std::string& assembly, const std::string& type_name, const std::string& member,
+                   void** function);
 
 private:
     struct Assembly {

@@ -16,8 +16,8 @@ constexpr int kGenerationShift = 32;
 constexpr uint32_t kGenerationLimit = uint32_t(1) << 24;  // a slot is retired when it runs out
 constexpr uint64_t kLive = uint64_t(1) << 63;
 // Below the slot and between the slot and the generation.
-constexpr uint64_t kClearBits = ((uint64_t(1) << kSlotShift) - 1) |
-                                (((uint64_t(1) << kGenerationShift) - 1) & ~(kIndexMask << kSlotShift));
+constexpr uint64_t kClearBits
+    = ((uint64_t(1) << kSlotShift) - 1) | (((uint64_t(1) << kGenerationShift) - 1) & ~(kIndexMask << kSlotShift));
 
 uint64_t slot_state(bool live, uint32_t generation, uint32_t index)
 {
@@ -93,8 +93,7 @@ void* HandleLedger::issue_locked(uint32_t record)
     s.state.store(slot_state(true, generation, record), std::memory_order_release);
     issued_++;
     live_++;
-    return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) |
-                                   (uint64_t(index) << kSlotShift));
+    return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) | (uint64_t(index) << kSlotShift));
 }
 
 void* HandleLedger::issue(void* object, void (*release)(void*))
@@ -187,7 +186,7 @@ int HandleLedger::free(void* handle)
 StandinLedgerCounts HandleLedger::counts() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    StandinLedgerCounts counts{};
+    StandinLedgerCounts counts {};
     counts.live = live_;
     counts.issued = issued_;
     counts.freed = issued_ - live_;

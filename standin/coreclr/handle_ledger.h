@@ -36,8 +36,8 @@ private:
     // in one word so that a reader without the lock sees a consistent pair; beside it the
     // record's object, so that reading a ticket touches one cache line.
     struct Slot {
-        std::atomic<uint64_t> state{0};
-        std::atomic<void*> object{nullptr};
+        std::atomic<uint64_t> state {0};
+        std::atomic<void*> object {nullptr};
     };
     // One shared object: what releases it, and how many live tickets name it.
     struct Record {
@@ -72,7 +72,7 @@ private:
     int64_t issued_ = 0;
     int64_t live_ = 0;
     int64_t double_frees_ = 0;
-    std::atomic<int64_t> stale_uses_{0};
+    std::atomic<int64_t> stale_uses_ {0};
 };
 
 }  // namespace standin

@@ -23,7 +23,7 @@ struct Domain {
 
 std::mutex g_mutex;
 Domain* g_domain = nullptr;  // left to the process at exit: assemblies may still be in use
-int g_host_token;            // its address is the host handle
+int g_host_token;  // its address is the host handle
 
 std::vector<std::string> split_paths(const char* list)
 {
@@ -45,19 +45,20 @@ std::vector<std::string> split_paths(const char* list)
 
 extern "C" {
 
-__attribute__((visibility("default"))) int coreclr_initialize(
-    const char* exe_path, const char* domain_name, int property_count, const char** keys,
-    const char** values, void** host_handle, unsigned int* domain_id)
+__attribute__((visibility("default"))) int coreclr_initialize(const char* exe_path, const char* domain_name,
+                                                              int property_count, const char** keys,
+                                                              const char** values, void** host_handle,
+                                                              unsigned int* domain_id)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     const standin::Controls& controls = standin::controls();
     if (controls.initialize_forced && controls.initialize_result != 0) {
-        standin::log_line("note runtime coreclr_initialize forced to fail: " +
-                          std::to_string(controls.initialize_result));
+        standin::log_line("note runtime coreclr_initialize forced to fail: "
+                          + std::to_string(controls.initialize_result));
         return controls.initialize_result;
     }
-    if (!exe_path || !domain_name || !host_handle || !domain_id || property_count < 0 ||
-        (property_count > 0 && (!keys || !values)))
+    if (!exe_path || !domain_name || !host_handle || !domain_id || property_count < 0
+        || (property_count > 0 && (!keys || !values)))
         return standin_status::kInvalidArgument;
     if (g_domain)
         return standin_status::kAlreadyInitialized;
@@ -76,9 +77,9 @@ __attribute__((visibility("default"))) int coreclr_initialize(
     return 0;
 }
 
-__attribute__((visibility("default"))) int coreclr_create_delegate(
-    void* host_handle, unsigned int domain_id, const char* assembly, const char* type_name,
-    const char* method_name, void** delegate)
+__attribute__((visibility("default"))) int coreclr_create_delegate(void* host_handle, unsigned int domain_id,
+                                                                   const char* assembly, const char* type_name,
+                                                                   const char* method_name, void** delegate)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!assembly || !type_name || !method_name || !delegate)
@@ -88,8 +89,8 @@ __attribute__((visibility("default"))) int coreclr_create_delegate(
         status = standin_status::kNoDomain;
     else
         status = g_domain->assemblies->find_entry(assembly, type_name, method_name, delegate);
-    standin::log_line(std::string("bind ") + assembly + " " + type_name + "." + method_name + " " +
-                      std::to_string(status));
+    standin::log_line(std::string("bind ") + assembly + " " + type_name + "." + method_name + " "
+                      + std::to_string(status));
     return status;
 }
 

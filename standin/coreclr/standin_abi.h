@@ -10,13 +10,13 @@
 extern "C" {
 
 struct StandinEntry {
-    const char* type_name;    // full managed type name, e.g. "Velmor.Loomix.Interop.ExchangeHost"
+    const char* type_name;  // full managed type name, e.g. "Velmor.Loomix.Interop.ExchangeHost"
     const char* member_name;  // managed static method
-    void* function;           // native-callable entry with the member's signature
+    void* function;  // native-callable entry with the member's signature
 };
 
 // Bits of the entry controls word.
-constexpr uint32_t kStandinEntryLog = 1;    // every call goes to the call log
+constexpr uint32_t kStandinEntryLog = 1;  // every call goes to the call log
 constexpr uint32_t kStandinEntryThrow = 2;  // some entries are made to throw
 constexpr uint32_t kStandinEntryFloor = 4;  // the benchmarked entries return at once
 
@@ -27,8 +27,7 @@ struct StandinServices {
     // is 0 (no test control set) an entry pays nothing else.
     const uint32_t* entry_controls;
     // Writes the call line of an entry to the call log.
-    void (*log_call)(const char* assembly, const char* type_name, const char* member_name,
-                     const char* summary);
+    void (*log_call)(const char* assembly, const char* type_name, const char* member_name, const char* summary);
     // Non-zero when the test controls want this entry to throw.
     int (*should_throw)(const char* type_name, const char* member_name);
     // Writes a free-form line to the call log (diagnostics of the assembly itself).

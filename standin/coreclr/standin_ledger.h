@@ -7,11 +7,11 @@
 extern "C" {
 
 struct StandinLedgerCounts {
-    int64_t live;          // tickets handed out and not yet freed
-    int64_t issued;        // every ticket ever handed out
-    int64_t freed;         // tickets freed exactly once
+    int64_t live;  // tickets handed out and not yet freed
+    int64_t issued;  // every ticket ever handed out
+    int64_t freed;  // tickets freed exactly once
     int64_t double_frees;  // frees of a ticket that was already freed (or never issued)
-    int64_t stale_uses;    // reads of a ticket that was not live
+    int64_t stale_uses;  // reads of a ticket that was not live
 };
 
 typedef void (*StandinLedgerSnapshotFn)(StandinLedgerCounts* out);

@@ -39,7 +39,7 @@ std::deque<Controls>& readings()
     static std::deque<Controls>* all = new std::deque<Controls>();
     return *all;
 }
-std::atomic<const Controls*> g_current{nullptr};
+std::atomic<const Controls*> g_current {nullptr};
 uint32_t g_entry_word = 0;  // written and read with atomic built-ins
 
 const Controls& install_locked(Controls reading)
@@ -74,8 +74,8 @@ bool EntryList::contains(const char* type_name, const char* member) const
         if (item == member)
             return true;
         // "Type.Member" without building the qualified name.
-        if (item.size() > type_length && item.compare(0, type_length, type_name) == 0 &&
-            item[type_length] == '.' && item.compare(type_length + 1, std::string::npos, member) == 0)
+        if (item.size() > type_length && item.compare(0, type_length, type_name) == 0 && item[type_length] == '.'
+            && item.compare(type_length + 1, std::string::npos, member) == 0)
             return true;
     }
     return false;
@@ -94,8 +94,8 @@ Controls Controls::from_environment()
 
 uint32_t Controls::entry_bits() const
 {
-    return (call_log.empty() ? 0u : kStandinEntryLog) | (throw_entries.empty() ? 0u : kStandinEntryThrow) |
-           (floor ? kStandinEntryFloor : 0u);
+    return (call_log.empty() ? 0u : kStandinEntryLog) | (throw_entries.empty() ? 0u : kStandinEntryThrow)
+        | (floor ? kStandinEntryFloor : 0u);
 }
 
 const Controls& controls()

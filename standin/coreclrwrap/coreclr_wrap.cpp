@@ -20,8 +20,7 @@
 
 namespace {
 
-typedef int (*InitializeFn)(const char*, const char*, int, const char**, const char**, void**,
-                            unsigned int*);
+typedef int (*InitializeFn)(const char*, const char*, int, const char**, const char**, void**, unsigned int*);
 typedef int (*CreateDelegateFn)(void*, unsigned int, const char*, const char*, const char*, void**);
 typedef int (*ShutdownFn)(void*, unsigned int);
 
@@ -95,8 +94,8 @@ WRAP_EXPORT int coreclr_wrap_load(const char* libcoreclr_path)
 #endif
 
 #ifndef VELMOR_WRAP_OMIT_coreclr_wrap_initialize
-WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain_name,
-                                        int property_count, const char** keys, const char** values)
+WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain_name, int property_count,
+                                        const char** keys, const char** values)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_runtime.initialize)
@@ -108,8 +107,7 @@ WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain
     std::vector<const char*> own_values(values, values + property_count);
     std::string platform_list;
     for (int i = 0; i < property_count; ++i) {
-        if (keys[i] && std::strcmp(keys[i], "TRUSTED_PLATFORM_ASSEMBLIES") == 0 &&
-            (!values[i] || !*values[i])) {
+        if (keys[i] && std::strcmp(keys[i], "TRUSTED_PLATFORM_ASSEMBLIES") == 0 && (!values[i] || !*values[i])) {
             platform_list = list_platform_assemblies(g_runtime.folder);
             own_values[i] = platform_list.c_str();
         }
@@ -123,14 +121,14 @@ WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain
 #endif
 
 #ifndef VELMOR_WRAP_OMIT_coreclr_wrap_create_delegate
-WRAP_EXPORT int coreclr_wrap_create_delegate(const char* assembly, const char* type_name,
-                                             const char* method_name, void** delegate)
+WRAP_EXPORT int coreclr_wrap_create_delegate(const char* assembly, const char* type_name, const char* method_name,
+                                             void** delegate)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_runtime.domain_ready)
         return standin_status::kNoDomain;
-    return g_runtime.create_delegate(g_runtime.host_handle, g_runtime.domain_id, assembly, type_name,
-                                     method_name, delegate);
+    return g_runtime.create_delegate(g_runtime.host_handle, g_runtime.domain_id, assembly, type_name, method_name,
+                                     delegate);
 }
 #endif
 

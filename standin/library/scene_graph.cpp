@@ -70,22 +70,36 @@ void* create_child(void* handle, const StringArg* name, void* entity, const char
     });
 }
 
-void* CreateChildNode0(void* h) { return create_child(h, nullptr, nullptr, "call_000_CreateChildNode"); }
-void* CreateChildNode1(void* h, const StringArg* n) { return create_child(h, n, nullptr, "call_001_CreateChildNode"); }
-void* CreateChildNode2(void* h, void* e) { return create_child(h, nullptr, e, "call_002_CreateChildNode"); }
-void* CreateChildNode3(void* h, const StringArg* n, void* e) { return create_child(h, n, e, "call_003_CreateChildNode"); }
+void* CreateChildNode0(void* h)
+{
+    return create_child(h, nullptr, nullptr, "call_000_CreateChildNode");
+}
+void* CreateChildNode1(void* h, const StringArg* n)
+{
+    return create_child(h, n, nullptr, "call_001_CreateChildNode");
+}
+void* CreateChildNode2(void* h, void* e)
+{
+    return create_child(h, nullptr, e, "call_002_CreateChildNode");
+}
+void* CreateChildNode3(void* h, const StringArg* n, void* e)
+{
+    return create_child(h, n, e, "call_003_CreateChildNode");
+}
 
 void* GetChild0(void* handle, int32_t index)
 {
-    return managed_entry(kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
-                         static_cast<void*>(nullptr), [&]() {
-                             auto& list = children(class_object(handle));
-                             if (index < 0 || static_cast<size_t>(index) >= list.size())
-                                 throw_managed("System.ArgumentOutOfRangeException",
-                                               "Index was out of range. Must be non-negative and less than the size "
-                                               "of the collection. (Parameter 'index')");
-                             return class_handle(list[static_cast<size_t>(index)]);
-                         });
+    return managed_entry(
+        kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
+        static_cast<void*>(nullptr),
+        [&]() {
+            auto& list = children(class_object(handle));
+            if (index < 0 || static_cast<size_t>(index) >= list.size())
+                throw_managed("System.ArgumentOutOfRangeException",
+                              "Index was out of range. Must be non-negative and less than the size "
+                              "of the collection. (Parameter 'index')");
+            return class_handle(list[static_cast<size_t>(index)]);
+        });
 }
 
 void* GetChild1(void* handle, const StringArg* name)

@@ -47,8 +47,8 @@ const StandinEntry kEntries[] = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) const StandinEntry* velmor_standin_register_assembly(
-    const StandinServices* services, size_t* count)
+extern "C" __attribute__((visibility("default"))) const StandinEntry*
+velmor_standin_register_assembly(const StandinServices* services, size_t* count)
 {
     g_services = services;
     *count = sizeof(kEntries) / sizeof(kEntries[0]);

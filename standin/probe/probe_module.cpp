@@ -66,11 +66,11 @@ PyObject* probe_ledger(PyObject*, PyObject*)
         PyErr_SetString(PyExc_RuntimeError, "the loaded runtime has no ledger");
         return nullptr;
     }
-    StandinLedgerCounts counts{};
+    StandinLedgerCounts counts {};
     snapshot(&counts);
-    return Py_BuildValue("{sLsLsLsLsL}", "live", (long long)counts.live, "issued", (long long)counts.issued,
-                         "freed", (long long)counts.freed, "double_frees", (long long)counts.double_frees,
-                         "stale_uses", (long long)counts.stale_uses);
+    return Py_BuildValue("{sLsLsLsLsL}", "live", (long long)counts.live, "issued", (long long)counts.issued, "freed",
+                         (long long)counts.freed, "double_frees", (long long)counts.double_frees, "stale_uses",
+                         (long long)counts.stale_uses);
 }
 
 // call_log(): the lines of the stand-in's call log so far (empty without a log file).
@@ -181,8 +181,7 @@ PyObject* probe_object_host_state(PyObject*, PyObject*)
     PyOwned slots(slot_flags(host));
     if (!slots)
         return nullptr;
-    return Py_BuildValue("(OOs)", slots.get(), host->is_not_valid() ? Py_True : Py_False,
-                         host->error_msg().c_str());
+    return Py_BuildValue("(OOs)", slots.get(), host->is_not_valid() ? Py_True : Py_False, host->error_msg().c_str());
 }
 
 #ifndef VELMOR_PROBE_PEER
@@ -192,13 +191,11 @@ PyObject* probe_callback_layout(PyObject*, PyObject*)
 {
     using namespace callback_tables;
     void** statics[] = {m_py_read_callbacks, m_py_write_callbacks, m_py_buffer_callbacks,
-                        m_py_iter_callbacks, m_py_ucol_callbacks, m_py_olist_callbacks,
+                        m_py_iter_callbacks, m_py_ucol_callbacks,  m_py_olist_callbacks,
                         m_py_oseq_callbacks, m_py_rawio_callbacks, m_py_tpfuncs_callbacks};
-    const size_t sizes[] = {sizeof(m_py_read_callbacks), sizeof(m_py_write_callbacks),
-                            sizeof(m_py_buffer_callbacks), sizeof(m_py_iter_callbacks),
-                            sizeof(m_py_ucol_callbacks), sizeof(m_py_olist_callbacks),
-                            sizeof(m_py_oseq_callbacks), sizeof(m_py_rawio_callbacks),
-                            sizeof(m_py_tpfuncs_callbacks)};
+    const size_t sizes[] = {sizeof(m_py_read_callbacks), sizeof(m_py_write_callbacks), sizeof(m_py_buffer_callbacks),
+                            sizeof(m_py_iter_callbacks), sizeof(m_py_ucol_callbacks),  sizeof(m_py_olist_callbacks),
+                            sizeof(m_py_oseq_callbacks), sizeof(m_py_rawio_callbacks), sizeof(m_py_tpfuncs_callbacks)};
     // (slots, last slot is null, registered at its position) per static table.
     PyOwned tables(PyList_New(0));
     if (!tables)
@@ -210,13 +207,15 @@ PyObject* probe_callback_layout(PyObject*, PyObject*)
         if (!item || PyList_Append(tables.get(), item.get()) < 0)
             return nullptr;
     }
-    return Py_BuildValue(
-        "{sOsOsOsOsOsO}", "static", tables.get(),
-        "generic_19_int32_iter", m_all_genconcptp_pytocsfx[19] == m_pygn_pyiter_1C150A13_pytocsfx ? Py_True : Py_False,
-        "generic_20_int32_array_iter", m_all_genconcptp_pytocsfx[20] == m_pygn_pyiter_E2EB6BB6_pytocsfx ? Py_True : Py_False,
-        "generic_26_enum_value_seq", m_all_genconcptp_pytocsfx[26] == m_pygn_pyseq_289FE3BD_pytocsfx ? Py_True : Py_False,
-        "generic_45_uint32_seq", m_all_genconcptp_pytocsfx[45] == m_pygn_pyseq_A987E49E_pytocsfx ? Py_True : Py_False,
-        "read_0_is_set", m_py_read_callbacks[0] ? Py_True : Py_False);
+    return Py_BuildValue("{sOsOsOsOsOsO}", "static", tables.get(), "generic_19_int32_iter",
+                         m_all_genconcptp_pytocsfx[19] == m_pygn_pyiter_1C150A13_pytocsfx ? Py_True : Py_False,
+                         "generic_20_int32_array_iter",
+                         m_all_genconcptp_pytocsfx[20] == m_pygn_pyiter_E2EB6BB6_pytocsfx ? Py_True : Py_False,
+                         "generic_26_enum_value_seq",
+                         m_all_genconcptp_pytocsfx[26] == m_pygn_pyseq_289FE3BD_pytocsfx ? Py_True : Py_False,
+                         "generic_45_uint32_seq",
+                         m_all_genconcptp_pytocsfx[45] == m_pygn_pyseq_A987E49E_pytocsfx ? Py_True : Py_False,
+                         "read_0_is_set", m_py_read_callbacks[0] ? Py_True : Py_False);
 }
 #endif
 

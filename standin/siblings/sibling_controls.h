@@ -13,23 +13,23 @@
 namespace sibling {
 
 struct Version {
-  int32_t components[4];
-  std::string view;
+    int32_t components[4];
+    std::string view;
 };
 
 class Controls {
 public:
-  explicit Controls(const char* module_word) : word_(module_word) {}
+    explicit Controls(const char* module_word) : word_(module_word) { }
 
-  bool flag(const char* control) const;
-  bool omits(const char* attribute) const;
-  // The version named by a control, or fallback. False (with an ImportError set) when the
-  // control holds no valid version.
-  bool version(const char* control, const Version& fallback, Version& out) const;
+    bool flag(const char* control) const;
+    bool omits(const char* attribute) const;
+    // The version named by a control, or fallback. False (with an ImportError set) when the
+    // control holds no valid version.
+    bool version(const char* control, const Version& fallback, Version& out) const;
 
 private:
-  bool get(const char* control, std::string& value) const;
-  std::string word_;
+    bool get(const char* control, std::string& value) const;
+    std::string word_;
 };
 
 }  // namespace sibling

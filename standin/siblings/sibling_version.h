@@ -8,12 +8,11 @@
 namespace sibling {
 
 struct VersionObject {
-  PyObject_HEAD
-  int32_t major;
-  int32_t minor;
-  int32_t patch;
-  int32_t sub;
-  PyObject* view;
+    PyObject_HEAD int32_t major;
+    int32_t minor;
+    int32_t patch;
+    int32_t sub;
+    PyObject* view;
 };
 
 // Names the type "<module_name>._ModuleVersionType" and readies it; 0 or -1.
@@ -23,7 +22,7 @@ PyObject* new_version(const Version& version);
 
 // Adds _ModuleVersionType, VERSION and _BACKWARD_COMPATIBILITY_THRESHOLD to the module, as the
 // controls say. 0, or -1 with an exception.
-int add_version_attributes(PyObject* module, const char* module_name, const Controls& controls,
-                           const Version& version, const Version& threshold);
+int add_version_attributes(PyObject* module, const char* module_name, const Controls& controls, const Version& version,
+                           const Version& threshold);
 
 }  // namespace sibling

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <type_traits>
 
 #include "callback_tables.h"
@@ -189,7 +189,7 @@ PyObject* probe_olist_get_item(PyObject*, PyObject* args)
     int index;
     if (!PyArg_ParseTuple(args, "Oi", &list, &index))
         return nullptr;
-    VariantArg v{-1, nullptr};
+    VariantArg v {-1, nullptr};
     const int32_t rc = fn_clbk_olist_get_item(list, index, &v);
     PyObject* value = rc == 0 ? variant_value(v, false) : (Py_INCREF(Py_None), Py_None);
     PyObject* error = take_error();
@@ -233,7 +233,7 @@ PyObject* probe_oseq_get_item(PyObject*, PyObject* args)
     int index;
     if (!PyArg_ParseTuple(args, "Oi", &sequence, &index))
         return nullptr;
-    VariantArg v{-1, nullptr};
+    VariantArg v {-1, nullptr};
     const int32_t rc = fn_clbk_oseq_get_item(sequence, index, &v);
     PyObject* value = rc == 0 ? variant_value(v, true) : (Py_INCREF(Py_None), Py_None);
     PyObject* error = take_error();
@@ -258,7 +258,7 @@ PyObject* probe_oseq(PyObject*, PyObject* args)
 PyObject* probe_iter_next(PyObject*, PyObject* iterator)
 {
     PyObject* item = reinterpret_cast<PyObject*>(1);
-    VariantArg v{-1, nullptr};
+    VariantArg v {-1, nullptr};
     const int32_t rc = fn_clbk_iter_next(iterator, &item, &v);
     if (rc != 0 && item != nullptr)
         return PyErr_Format(PyExc_AssertionError, "iter_next left an item on status %d", rc);
@@ -291,15 +291,15 @@ PyObject* native_to_py<PyStringArg>(const PyStringArg& value)
         return Py_None;
     }
     const int kind = value.char_size == 1 ? PyUnicode_1BYTE_KIND
-                     : value.char_size == 2 ? PyUnicode_2BYTE_KIND
-                                            : PyUnicode_4BYTE_KIND;
+        : value.char_size == 2            ? PyUnicode_2BYTE_KIND
+                                          : PyUnicode_4BYTE_KIND;
     return PyUnicode_FromKindAndData(kind, value.data, value.length);
 }
 
 template <typename T>
 PyObject* list_get(int32_t (*get)(PyObject*, int32_t, T*), PyObject* list, int index)
 {
-    T out{};
+    T out {};
     const int32_t rc = get(list, index, &out);
     PyObject* value = rc == 0 ? native_to_py(out) : (Py_INCREF(Py_None), Py_None);
     PyObject* error = take_error();
@@ -311,7 +311,7 @@ PyObject* list_get(int32_t (*get)(PyObject*, int32_t, T*), PyObject* list, int i
 template <typename T>
 PyObject* seq_get(int32_t (*get)(PyObject*, int32_t, PyObject**, T*), PyObject* sequence, int index)
 {
-    T out{};
+    T out {};
     PyObject* item = reinterpret_cast<PyObject*>(1);
     const int32_t rc = get(sequence, index, &item, &out);
     if (rc != 0 && item != nullptr)
@@ -329,14 +329,22 @@ PyObject* probe_pylist_get_item(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "sOi", &hash, &list, &index))
         return nullptr;
     const std::string h(hash);
-    if (h == "1C150A13") return list_get(fn_clbk_pylist_1C150A13_get_item, list, index);
-    if (h == "422E2CC8") return list_get(fn_clbk_pylist_422E2CC8_get_item, list, index);
-    if (h == "23DE84C0") return list_get(fn_clbk_pylist_23DE84C0_get_item, list, index);
-    if (h == "FAEE3A42") return list_get(fn_clbk_pylist_FAEE3A42_get_item, list, index);
-    if (h == "A4A4219C") return list_get(fn_clbk_pylist_A4A4219C_get_item, list, index);
-    if (h == "B3A70401") return list_get(fn_clbk_pylist_B3A70401_get_item, list, index);
-    if (h == "4FC011C9") return list_get(fn_clbk_pylist_4FC011C9_get_item, list, index);
-    if (h == "A987E49E") return list_get(fn_clbk_pylist_A987E49E_get_item, list, index);
+    if (h == "1C150A13")
+        return list_get(fn_clbk_pylist_1C150A13_get_item, list, index);
+    if (h == "422E2CC8")
+        return list_get(fn_clbk_pylist_422E2CC8_get_item, list, index);
+    if (h == "23DE84C0")
+        return list_get(fn_clbk_pylist_23DE84C0_get_item, list, index);
+    if (h == "FAEE3A42")
+        return list_get(fn_clbk_pylist_FAEE3A42_get_item, list, index);
+    if (h == "A4A4219C")
+        return list_get(fn_clbk_pylist_A4A4219C_get_item, list, index);
+    if (h == "B3A70401")
+        return list_get(fn_clbk_pylist_B3A70401_get_item, list, index);
+    if (h == "4FC011C9")
+        return list_get(fn_clbk_pylist_4FC011C9_get_item, list, index);
+    if (h == "A987E49E")
+        return list_get(fn_clbk_pylist_A987E49E_get_item, list, index);
     return PyErr_Format(PyExc_ValueError, "no list family %s", hash);
 }
 
@@ -348,14 +356,22 @@ PyObject* probe_pyseq_get_item(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "sOi", &hash, &sequence, &index))
         return nullptr;
     const std::string h(hash);
-    if (h == "1C150A13") return seq_get(fn_clbk_pyseq_1C150A13_get_item, sequence, index);
-    if (h == "422E2CC8") return seq_get(fn_clbk_pyseq_422E2CC8_get_item, sequence, index);
-    if (h == "23DE84C0") return seq_get(fn_clbk_pyseq_23DE84C0_get_item, sequence, index);
-    if (h == "FAEE3A42") return seq_get(fn_clbk_pyseq_FAEE3A42_get_item, sequence, index);
-    if (h == "A4A4219C") return seq_get(fn_clbk_pyseq_A4A4219C_get_item, sequence, index);
-    if (h == "B3A70401") return seq_get(fn_clbk_pyseq_B3A70401_get_item, sequence, index);
-    if (h == "4FC011C9") return seq_get(fn_clbk_pyseq_4FC011C9_get_item, sequence, index);
-    if (h == "A987E49E") return seq_get(fn_clbk_pyseq_A987E49E_get_item, sequence, index);
+    if (h == "1C150A13")
+        return seq_get(fn_clbk_pyseq_1C150A13_get_item, sequence, index);
+    if (h == "422E2CC8")
+        return seq_get(fn_clbk_pyseq_422E2CC8_get_item, sequence, index);
+    if (h == "23DE84C0")
+        return seq_get(fn_clbk_pyseq_23DE84C0_get_item, sequence, index);
+    if (h == "FAEE3A42")
+        return seq_get(fn_clbk_pyseq_FAEE3A42_get_item, sequence, index);
+    if (h == "A4A4219C")
+        return seq_get(fn_clbk_pyseq_A4A4219C_get_item, sequence, index);
+    if (h == "B3A70401")
+        return seq_get(fn_clbk_pyseq_B3A70401_get_item, sequence, index);
+    if (h == "4FC011C9")
+        return seq_get(fn_clbk_pyseq_4FC011C9_get_item, sequence, index);
+    if (h == "A987E49E")
+        return seq_get(fn_clbk_pyseq_A987E49E_get_item, sequence, index);
     return PyErr_Format(PyExc_ValueError, "no sequence family %s", hash);
 }
 
@@ -368,12 +384,18 @@ PyObject* probe_pylist_int32(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "sOi|i", &op, &list, &a, &b))
         return nullptr;
     const std::string o(op);
-    if (o == "set_item") return outcome(fn_clbk_pylist_1C150A13_set_item(list, a, b));
-    if (o == "insert") return outcome(fn_clbk_pylist_1C150A13_insert(list, a, b));
-    if (o == "add") return outcome(fn_clbk_pylist_1C150A13_add(list, a));
-    if (o == "remove") return outcome(fn_clbk_pylist_1C150A13_remove(list, a));
-    if (o == "contains") return outcome(fn_clbk_pylist_1C150A13_contains(list, a));
-    if (o == "index_of") return outcome(fn_clbk_pylist_1C150A13_index_of(list, a));
+    if (o == "set_item")
+        return outcome(fn_clbk_pylist_1C150A13_set_item(list, a, b));
+    if (o == "insert")
+        return outcome(fn_clbk_pylist_1C150A13_insert(list, a, b));
+    if (o == "add")
+        return outcome(fn_clbk_pylist_1C150A13_add(list, a));
+    if (o == "remove")
+        return outcome(fn_clbk_pylist_1C150A13_remove(list, a));
+    if (o == "contains")
+        return outcome(fn_clbk_pylist_1C150A13_contains(list, a));
+    if (o == "index_of")
+        return outcome(fn_clbk_pylist_1C150A13_index_of(list, a));
     return PyErr_Format(PyExc_ValueError, "unknown list operation %s", op);
 }
 
@@ -385,8 +407,10 @@ PyObject* probe_pyseq_int32(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "sOi", &op, &sequence, &a))
         return nullptr;
     const std::string o(op);
-    if (o == "contains") return outcome(fn_clbk_pyseq_1C150A13_contains(sequence, a));
-    if (o == "index_of") return outcome(fn_clbk_pyseq_1C150A13_index_of(sequence, a));
+    if (o == "contains")
+        return outcome(fn_clbk_pyseq_1C150A13_contains(sequence, a));
+    if (o == "index_of")
+        return outcome(fn_clbk_pyseq_1C150A13_index_of(sequence, a));
     return PyErr_Format(PyExc_ValueError, "unknown sequence operation %s", op);
 }
 
@@ -408,7 +432,7 @@ PyObject* probe_pyiter_int32(PyObject*, PyObject* iterator)
 // Memory of the probe's own, lent for one callback and then poisoned and freed, so that a
 // view that outlived its call would show garbage (or trip the sanitizer) rather than data.
 struct Lent {
-    explicit Lent(Py_ssize_t n) : size(n), bytes(static_cast<unsigned char*>(std::malloc(n > 0 ? n : 1))) {}
+    explicit Lent(Py_ssize_t n) : size(n), bytes(static_cast<unsigned char*>(std::malloc(n > 0 ? n : 1))) { }
     ~Lent()
     {
         std::memset(bytes, 0xDD, size > 0 ? size : 1);
@@ -490,13 +514,20 @@ PyObject* probe_raw_call(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "sO", &op, &file))
         return nullptr;
     const std::string o(op);
-    if (o == "readbyte") return outcome(fn_clbk_rawio_readbyte(file));
-    if (o == "flush") return outcome(fn_clbk_rawio_flush(file));
-    if (o == "readable") return outcome(fn_clbk_rawio_readable(file));
-    if (o == "writable") return outcome(fn_clbk_rawio_writable(file));
-    if (o == "seekable") return outcome(fn_clbk_rawio_seekable(file));
-    if (o == "tell") return outcome(fn_clbk_rawio_tell(file));
-    if (o == "length") return outcome(fn_clbk_rawio_length(file));
+    if (o == "readbyte")
+        return outcome(fn_clbk_rawio_readbyte(file));
+    if (o == "flush")
+        return outcome(fn_clbk_rawio_flush(file));
+    if (o == "readable")
+        return outcome(fn_clbk_rawio_readable(file));
+    if (o == "writable")
+        return outcome(fn_clbk_rawio_writable(file));
+    if (o == "seekable")
+        return outcome(fn_clbk_rawio_seekable(file));
+    if (o == "tell")
+        return outcome(fn_clbk_rawio_tell(file));
+    if (o == "length")
+        return outcome(fn_clbk_rawio_length(file));
     return PyErr_Format(PyExc_ValueError, "unknown stream operation %s", op);
 }
 
@@ -528,28 +559,35 @@ PyObject* probe_table_positions(PyObject*, PyObject*)
         std::initializer_list<void*> functions;
     };
     const Expected expected[] = {
-        {"obj_api", m_py_obj_api_callbacks,
+        {"obj_api",
+         m_py_obj_api_callbacks,
          {AT(fn_get_py_none), AT(fn_xinc_ref), AT(fn_xdec_ref), AT(fn_intern_from_string)}},
         {"iter", m_py_iter_callbacks, {AT(fn_clbk_iter_next), nullptr}},
-        {"ucol", m_py_ucol_callbacks,
+        {"ucol",
+         m_py_ucol_callbacks,
          {AT(fn_clbk_ucol_list_length), AT(fn_clbk_ucol_remove_at), AT(fn_clbk_ucol_clear),
           AT(fn_clbk_ucol_sequence_length), AT(fn_clbk_ucol_get_enumerator), AT(fn_clbk_ucol_object_length),
           AT(fn_clbk_ucol_get_unicode_bytes), nullptr}},
-        {"olist", m_py_olist_callbacks,
+        {"olist",
+         m_py_olist_callbacks,
          {AT(fn_clbk_olist_get_item), AT(fn_clbk_olist_set_item), AT(fn_clbk_olist_add), AT(fn_clbk_olist_insert),
           AT(fn_clbk_olist_remove), AT(fn_clbk_olist_contains), AT(fn_clbk_olist_index_of), nullptr}},
-        {"oseq", m_py_oseq_callbacks,
+        {"oseq",
+         m_py_oseq_callbacks,
          {AT(fn_clbk_oseq_get_item), AT(fn_clbk_oseq_contains), AT(fn_clbk_oseq_index_of), nullptr}},
-        {"rawio", m_py_rawio_callbacks,
+        {"rawio",
+         m_py_rawio_callbacks,
          {AT(fn_clbk_rawio_write), AT(fn_clbk_rawio_write_byte), AT(fn_clbk_rawio_read), AT(fn_clbk_rawio_readbyte),
           AT(fn_clbk_rawio_seek), AT(fn_clbk_rawio_truncate), AT(fn_clbk_rawio_flush), AT(fn_clbk_rawio_close),
           AT(fn_clbk_rawio_readable), AT(fn_clbk_rawio_writable), AT(fn_clbk_rawio_seekable), AT(fn_clbk_rawio_tell),
           AT(fn_clbk_rawio_length), nullptr}},
-        {"pylist_1C150A13", m_pygn_pylist_1C150A13_pytocsfx,
+        {"pylist_1C150A13",
+         m_pygn_pylist_1C150A13_pytocsfx,
          {AT(fn_clbk_pylist_1C150A13_get_item), AT(fn_clbk_pylist_1C150A13_set_item), AT(fn_clbk_pylist_1C150A13_add),
-          AT(fn_clbk_pylist_1C150A13_insert), AT(fn_clbk_pylist_1C150A13_remove),
-          AT(fn_clbk_pylist_1C150A13_contains), AT(fn_clbk_pylist_1C150A13_index_of)}},
-        {"pyseq_1C150A13", m_pygn_pyseq_1C150A13_pytocsfx,
+          AT(fn_clbk_pylist_1C150A13_insert), AT(fn_clbk_pylist_1C150A13_remove), AT(fn_clbk_pylist_1C150A13_contains),
+          AT(fn_clbk_pylist_1C150A13_index_of)}},
+        {"pyseq_1C150A13",
+         m_pygn_pyseq_1C150A13_pytocsfx,
          {AT(fn_clbk_pyseq_1C150A13_get_item), AT(fn_clbk_pyseq_1C150A13_contains),
           AT(fn_clbk_pyseq_1C150A13_index_of)}},
         {"pyiter_1C150A13", m_pygn_pyiter_1C150A13_pytocsfx, {AT(fn_clbk_pyiter_1C150A13_iter_next)}},
@@ -615,8 +653,7 @@ PyMethodDef probe_methods[] = {
 };
 
 PyModuleDef probe_module = {
-    PyModuleDef_HEAD_INIT, "velmor_callback_probe", "Calls the collection and raw-stream callbacks.", -1,
-    probe_methods,
+    PyModuleDef_HEAD_INIT, "velmor_callback_probe", "Calls the collection and raw-stream callbacks.", -1, probe_methods,
 };
 
 }  // namespace

@@ -39,10 +39,8 @@ struct WrapperSpec {
 };
 
 const WrapperSpec kSpecs[] = {
-    {"System.Object", "velmor_cast_probe.Object", false, -1},
-    {"Demo.Shape", "velmor_cast_probe.Shape", false, 0},
-    {"Demo.Circle", "velmor_cast_probe.Circle", false, 1},
-    {"Demo.Label", "velmor_cast_probe.Label", false, 0},
+    {"System.Object", "velmor_cast_probe.Object", false, -1}, {"Demo.Shape", "velmor_cast_probe.Shape", false, 0},
+    {"Demo.Circle", "velmor_cast_probe.Circle", false, 1},    {"Demo.Label", "velmor_cast_probe.Label", false, 0},
     {"Demo.Extent", "velmor_cast_probe.Extent", true, -1},
 };
 constexpr int kSpecCount = sizeof(kSpecs) / sizeof(kSpecs[0]);
@@ -55,8 +53,8 @@ struct CastEntries {
     int32_t (*cast_as)(void* handle, void** out);
     int32_t (*reinterpret_obj)(void* handle, void** out);
 };
-const char* const kCastEntryNames[] = {"btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs",
-                                       "btp_ReInterpretObj"};
+const char* const kCastEntryNames[]
+    = {"btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs", "btp_ReInterpretObj"};
 static_assert(sizeof(CastEntries) == sizeof(kCastEntryNames), "one slot per entry");
 
 CastEntries g_entries[kSpecCount];
@@ -99,7 +97,7 @@ struct Builtins {
 
     static PyObject* cast_to(PyObject*, PyObject* obj)
     {
-        VariantArg value{kVariantRefHandle, nullptr};
+        VariantArg value {kVariantRefHandle, nullptr};
         int read = obj == Py_None ? 1 : fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
         if (read < 0)
             return nullptr;
@@ -116,7 +114,7 @@ struct Builtins {
         void* handle = nullptr;
         int found;
         if (kSpecs[I].value_type) {
-            VariantArg value{kVariantRefHandle, nullptr};
+            VariantArg value {kVariantRefHandle, nullptr};
             found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
             handle = value.value;
         } else {
@@ -135,7 +133,7 @@ struct Builtins {
 
     static PyObject* is_assignable(PyObject*, PyObject* obj)
     {
-        VariantArg value{kVariantRefHandle, nullptr};
+        VariantArg value {kVariantRefHandle, nullptr};
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
         if (read < 0)
             return nullptr;
@@ -197,7 +195,7 @@ void fill_type()
 {
     const WrapperSpec& spec = kSpecs[I];
     PyTypeObject& type = g_types[I];
-    type = PyTypeObject{PyVarObject_HEAD_INIT(nullptr, 0)};
+    type = PyTypeObject {PyVarObject_HEAD_INIT(nullptr, 0)};
     type.tp_name = spec.python_name;
     type.tp_basicsize = sizeof(PySealTpObject);
     type.tp_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
@@ -220,8 +218,7 @@ void fill_types()
 
 template <>
 void fill_types<kSpecCount>()
-{
-}
+{ }
 
 int spec_index(PyObject* type)
 {
@@ -268,7 +265,7 @@ PyObject* probe_handle_of(PyObject*, PyObject* obj)
 // for `value` (a brenlow Type, a wrapper class, or a wrapper of a managed System.Type).
 PyObject* probe_type_text(PyObject*, PyObject* obj)
 {
-    PyEphObjArg arg{nullptr, nullptr};
+    PyEphObjArg arg {nullptr, nullptr};
     int converted = wrpPye_conv_py_to_clr_FFFFFFF_Type(obj, &arg);
     PyOwned temp(arg.temp);
     if (!converted)
@@ -310,13 +307,13 @@ bool import_capsule()
 bool bind_fixtures()
 {
     std::string error;
-    EntryBinder factory{kAssembly, "Velmor.Standin.Fixtures.Objects"};
+    EntryBinder factory {kAssembly, "Velmor.Standin.Fixtures.Objects"};
     bool bound = factory.bind_one("NewObject", reinterpret_cast<void**>(&g_new_object), error);
     // The host names are kept for the life of the process.
     static std::string hosts[kSpecCount];
     for (int i = 0; bound && i < kSpecCount; ++i) {
         hosts[i] = std::string("Velmor.Standin.Fixtures.Casts.") + kSpecs[i].managed_name;
-        EntryBinder casts{kAssembly, hosts[i].c_str()};
+        EntryBinder casts {kAssembly, hosts[i].c_str()};
         bound = casts.bind(kCastEntryNames, 5, reinterpret_cast<void**>(&g_entries[i]), error);
     }
     if (!bound)
@@ -350,7 +347,8 @@ PyMODINIT_FUNC PyInit_velmor_cast_probe()
     PyOwned tivorn(PyImport_ImportModule("velmor.tivorn"));
     if (!tivorn || fn_intern_static_ucso() < 0 || !import_capsule())
         return nullptr;
-    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "tivorn", PyShCallbackLists_None()) != 0 || !bind_fixtures())
+    if (initialize_clr_host(std::string(), kAssembly, false, "velmor", "tivorn", PyShCallbackLists_None()) != 0
+        || !bind_fixtures())
         return nullptr;
     fill_types<0>();
     PyOwned module(PyModule_Create(&probe_module));

@@ -26,7 +26,8 @@
 namespace {
 
 // The pending exception as a value (for outcome tuples), cleared.
-PyObject* take_error() {
+PyObject* take_error()
+{
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
@@ -40,7 +41,8 @@ PyObject* take_error() {
 
 // A converter's result as Python sees it: the value, or the error it set.
 // A converter that fails without an error, or succeeds with one, is a bug.
-PyObject* converted(int rc, PyObject* value) {
+PyObject* converted(int rc, PyObject* value)
+{
     if (rc == Py_CLEANUP_SUPPORTED) {
         rc = 1;
     }
@@ -61,20 +63,23 @@ PyObject* converted(int rc, PyObject* value) {
 
 // --- scalars ---
 
-PyObject* probe_conv_bool(PyObject*, PyObject* value) {
+PyObject* probe_conv_bool(PyObject*, PyObject* value)
+{
     bool out = false;
     const int rc = fn_conv_py_bool_to_clr_bool(value, &out);
     return converted(rc, rc == 1 ? PyBool_FromLong(out) : nullptr);
 }
 
 // (result, pending error or None): the truth read leaves its error for the managed side.
-PyObject* probe_read_bool(PyObject*, PyObject* value) {
+PyObject* probe_read_bool(PyObject*, PyObject* value)
+{
     const bool result = fn_read_py_bool(value);
     PyObject* error = PyErr_Occurred() ? take_error() : (Py_INCREF(Py_None), Py_None);
     return Py_BuildValue("(NN)", PyBool_FromLong(result), error);
 }
 
-PyObject* probe_check_long(PyObject*, PyObject* value) {
+PyObject* probe_check_long(PyObject*, PyObject* value)
+{
     const int rc = PyShLong_Check(value);
     if (rc < 0) {
         return nullptr;
@@ -87,36 +92,48 @@ PyObject* probe_check_long(PyObject*, PyObject* value) {
 }
 
 template <typename T, int (*Convert)(PyObject*, T*)>
-PyObject* convert_integer(PyObject* value) {
+PyObject* convert_integer(PyObject* value)
+{
     T out = 0;
     const int rc = Convert(value, &out);
     if (rc != 1) {
         return converted(rc, nullptr);
     }
-    return converted(rc, std::is_signed<T>::value ? PyLong_FromLongLong(static_cast<long long>(out))
-                                                  : PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(out)));
+    return converted(rc,
+                     std::is_signed<T>::value ? PyLong_FromLongLong(static_cast<long long>(out))
+                                              : PyLong_FromUnsignedLongLong(static_cast<unsigned long long>(out)));
 }
 
-PyObject* probe_conv_int(PyObject*, PyObject* args) {
+PyObject* probe_conv_int(PyObject*, PyObject* args)
+{
     const char* width;
     PyObject* value;
     if (!PyArg_ParseTuple(args, "sO", &width, &value)) {
         return nullptr;
     }
     const std::string w(width);
-    if (w == "int8") return convert_integer<int8_t, fn_conv_py_long_to_clr_int8>(value);
-    if (w == "uint8") return convert_integer<uint8_t, fn_conv_py_ulong_to_clr_uint8>(value);
-    if (w == "int16") return convert_integer<int16_t, fn_conv_py_long_to_clr_int16>(value);
-    if (w == "uint16") return convert_integer<uint16_t, fn_conv_py_ulong_to_clr_uint16>(value);
-    if (w == "int32") return convert_integer<int32_t, fn_conv_py_long_to_clr_int32>(value);
-    if (w == "uint32") return convert_integer<uint32_t, fn_conv_py_ulong_to_clr_uint32>(value);
-    if (w == "int64") return convert_integer<int64_t, fn_conv_py_long_to_clr_int64>(value);
-    if (w == "uint64") return convert_integer<uint64_t, fn_conv_py_ulong_to_clr_uint64>(value);
+    if (w == "int8")
+        return convert_integer<int8_t, fn_conv_py_long_to_clr_int8>(value);
+    if (w == "uint8")
+        return convert_integer<uint8_t, fn_conv_py_ulong_to_clr_uint8>(value);
+    if (w == "int16")
+        return convert_integer<int16_t, fn_conv_py_long_to_clr_int16>(value);
+    if (w == "uint16")
+        return convert_integer<uint16_t, fn_conv_py_ulong_to_clr_uint16>(value);
+    if (w == "int32")
+        return convert_integer<int32_t, fn_conv_py_long_to_clr_int32>(value);
+    if (w == "uint32")
+        return convert_integer<uint32_t, fn_conv_py_ulong_to_clr_uint32>(value);
+    if (w == "int64")
+        return convert_integer<int64_t, fn_conv_py_long_to_clr_int64>(value);
+    if (w == "uint64")
+        return convert_integer<uint64_t, fn_conv_py_ulong_to_clr_uint64>(value);
     PyErr_Format(PyExc_ValueError, "unknown width %s", width);
     return nullptr;
 }
 
-PyObject* probe_read_vers_long(PyObject*, PyObject* value) {
+PyObject* probe_read_vers_long(PyObject*, PyObject* value)
+{
     int64_t out = 0;
     const int cls = fn_read_py_vers_long(value, &out);
     if (cls == 0) {
@@ -130,41 +147,51 @@ PyObject* probe_read_vers_long(PyObject*, PyObject* value) {
                          cls == 3 ? PyLong_FromUnsignedLongLong(static_cast<uint64_t>(out)) : PyLong_FromLongLong(out));
 }
 
-PyObject* probe_write_int(PyObject*, PyObject* args) {
+PyObject* probe_write_int(PyObject*, PyObject* args)
+{
     const char* kind;
     PyObject* value;
     if (!PyArg_ParseTuple(args, "sO", &kind, &value)) {
         return nullptr;
     }
     const std::string k(kind);
-    if (k == "bool") return fn_write_py_bool(static_cast<uint32_t>(PyLong_AsUnsignedLongMask(value)));
-    if (k == "long") return fn_write_py_long(static_cast<int32_t>(PyLong_AsUnsignedLongMask(value)));
-    if (k == "ulong") return fn_write_py_ulong(static_cast<uint32_t>(PyLong_AsUnsignedLongMask(value)));
-    if (k == "longlong") return fn_write_py_longlong(static_cast<int64_t>(PyLong_AsUnsignedLongLongMask(value)));
-    if (k == "ulonglong") return fn_write_py_ulonglong(PyLong_AsUnsignedLongLongMask(value));
+    if (k == "bool")
+        return fn_write_py_bool(static_cast<uint32_t>(PyLong_AsUnsignedLongMask(value)));
+    if (k == "long")
+        return fn_write_py_long(static_cast<int32_t>(PyLong_AsUnsignedLongMask(value)));
+    if (k == "ulong")
+        return fn_write_py_ulong(static_cast<uint32_t>(PyLong_AsUnsignedLongMask(value)));
+    if (k == "longlong")
+        return fn_write_py_longlong(static_cast<int64_t>(PyLong_AsUnsignedLongLongMask(value)));
+    if (k == "ulonglong")
+        return fn_write_py_ulonglong(PyLong_AsUnsignedLongLongMask(value));
     PyErr_Format(PyExc_ValueError, "unknown kind %s", kind);
     return nullptr;
 }
 
-PyObject* probe_conv_double(PyObject*, PyObject* value) {
+PyObject* probe_conv_double(PyObject*, PyObject* value)
+{
     double out = 0;
     const int rc = fn_conv_py_float_to_clr_double(value, &out);
     return converted(rc, rc == 1 ? PyFloat_FromDouble(out) : nullptr);
 }
 
-PyObject* probe_conv_float(PyObject*, PyObject* value) {
+PyObject* probe_conv_float(PyObject*, PyObject* value)
+{
     float out = 0;
     const int rc = fn_conv_py_float_to_clr_float(value, &out);
     return converted(rc, rc == 1 ? PyFloat_FromDouble(out) : nullptr);
 }
 
-PyObject* probe_read_double(PyObject*, PyObject* value) {
+PyObject* probe_read_double(PyObject*, PyObject* value)
+{
     double out = 0;
     const int rc = fn_read_py_double(value, &out);
     return converted(rc, rc == 1 ? PyFloat_FromDouble(out) : nullptr);
 }
 
-PyObject* probe_write_double(PyObject*, PyObject* value) {
+PyObject* probe_write_double(PyObject*, PyObject* value)
+{
     const double v = PyFloat_AsDouble(value);
     if (v == -1.0 && PyErr_Occurred()) {
         return nullptr;
@@ -174,13 +201,15 @@ PyObject* probe_write_double(PyObject*, PyObject* value) {
 
 // --- characters and strings ---
 
-PyObject* probe_conv_char(PyObject*, PyObject* value) {
+PyObject* probe_conv_char(PyObject*, PyObject* value)
+{
     uint16_t out = 0;
     const int rc = fn_conv_py_string_to_clr_char(value, &out);
     return converted(rc, rc == 1 ? PyLong_FromLong(out) : nullptr);
 }
 
-PyObject* probe_char_to_str(PyObject*, PyObject* args) {
+PyObject* probe_char_to_str(PyObject*, PyObject* args)
+{
     unsigned int unit;
     int write_entry = 0;
     if (!PyArg_ParseTuple(args, "I|p", &unit, &write_entry)) {
@@ -191,7 +220,8 @@ PyObject* probe_char_to_str(PyObject*, PyObject* args) {
 }
 
 // (length, char size, whether data points into the str itself, the viewed bytes or None).
-PyObject* view_result(int rc, const PyStringArg& view, PyObject* owner) {
+PyObject* view_result(int rc, const PyStringArg& view, PyObject* owner)
+{
     if (rc != 1) {
         return converted(rc, nullptr);
     }
@@ -207,13 +237,14 @@ PyObject* view_result(int rc, const PyStringArg& view, PyObject* owner) {
     return converted(rc, Py_BuildValue("(iiNN)", view.length, view.char_size, PyBool_FromLong(own), bytes));
 }
 
-PyObject* probe_string_view(PyObject*, PyObject* args) {
+PyObject* probe_string_view(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry = "conv";
     if (!PyArg_ParseTuple(args, "O|s", &value, &entry)) {
         return nullptr;
     }
-    PyStringArg view{-1, 0, nullptr};
+    PyStringArg view {-1, 0, nullptr};
     const std::string e(entry);
     int rc;
     if (e == "conv") {
@@ -230,12 +261,13 @@ PyObject* probe_string_view(PyObject*, PyObject* args) {
 }
 
 // A str longer than the 32-bit length, left uninitialised: only its length is read.
-PyObject* probe_string_view_of_huge(PyObject*, PyObject*) {
+PyObject* probe_string_view_of_huge(PyObject*, PyObject*)
+{
     PyObject* huge = PyUnicode_New(Py_ssize_t(1) << 31, 127);
     if (huge == nullptr) {
         return nullptr;
     }
-    PyStringArg view{-1, 0, nullptr};
+    PyStringArg view {-1, 0, nullptr};
     const int rc = fn_conv_py_string_to_clr_string(huge, &view);
     Py_DECREF(huge);
     if (rc == 1) {
@@ -245,10 +277,11 @@ PyObject* probe_string_view_of_huge(PyObject*, PyObject*) {
 }
 
 // ((length, char size, own storage, bytes), temp or None); the temp's reference passes to the result.
-PyObject* probe_strorpath_view(PyObject*, PyObject* value) {
+PyObject* probe_strorpath_view(PyObject*, PyObject* value)
+{
     static int marker_storage;
     PyObject* const marker = reinterpret_cast<PyObject*>(&marker_storage);
-    PyEphStrArg arg{{-1, 0, nullptr}, marker};
+    PyEphStrArg arg {{-1, 0, nullptr}, marker};
     const int rc = fn_conv_py_strorpath_to_clr_string(value, &arg);
     if (rc != 1 && rc != Py_CLEANUP_SUPPORTED) {
         if (arg.temp != marker || arg.str.length != -1 || arg.str.data != nullptr) {
@@ -272,7 +305,8 @@ PyObject* probe_strorpath_view(PyObject*, PyObject* value) {
 }
 
 // Managed text given as the little-endian bytes of its code units.
-PyObject* probe_from_utf16(PyObject*, PyObject* args) {
+PyObject* probe_from_utf16(PyObject*, PyObject* args)
+{
     Py_buffer units;
     const char* entry = "string";
     if (!PyArg_ParseTuple(args, "y*|s", &units, &entry)) {
@@ -283,8 +317,10 @@ PyObject* probe_from_utf16(PyObject*, PyObject* args) {
     PyBuffer_Release(&units);
     const std::string e(entry);
     const auto count = static_cast<int32_t>(text.size());
-    if (e == "string") return fn_conv_clr_string_to_py_string(text.data(), count);
-    if (e == "value") return fn_conv_clr_string_to_py_string_value(text.data(), count);
+    if (e == "string")
+        return fn_conv_clr_string_to_py_string(text.data(), count);
+    if (e == "value")
+        return fn_conv_clr_string_to_py_string_value(text.data(), count);
     if (e == "unraisable") {
         PyObject* result = fn_conv_clr_string_to_py_unraisable(text.data(), count);
         if (result != nullptr) {
@@ -300,7 +336,8 @@ PyObject* probe_from_utf16(PyObject*, PyObject* args) {
     return nullptr;
 }
 
-PyObject* probe_from_utf16_count(PyObject*, PyObject* args) {
+PyObject* probe_from_utf16_count(PyObject*, PyObject* args)
+{
     long long count;
     if (!PyArg_ParseTuple(args, "L", &count)) {
         return nullptr;
@@ -310,7 +347,8 @@ PyObject* probe_from_utf16_count(PyObject*, PyObject* args) {
 }
 
 // (units as little-endian bytes, whether a zero unit follows them); None when no buffer was built.
-PyObject* probe_u16_buffer(PyObject*, PyObject* args) {
+PyObject* probe_u16_buffer(PyObject*, PyObject* args)
+{
     Py_buffer units;
     int count = -2;
     if (!PyArg_ParseTuple(args, "y*|i", &units, &count)) {
@@ -319,8 +357,8 @@ PyObject* probe_u16_buffer(PyObject*, PyObject* args) {
     std::u16string source(static_cast<size_t>(units.len / 2), u'\0');
     std::memcpy(&source[0], units.buf, source.size() * 2);
     PyBuffer_Release(&units);
-    std::u16string* buffer =
-        fn_create_u16_buffer(source.data(), count == -2 ? static_cast<int32_t>(source.size()) : count);
+    std::u16string* buffer
+        = fn_create_u16_buffer(source.data(), count == -2 ? static_cast<int32_t>(source.size()) : count);
     if (buffer == nullptr) {
         Py_RETURN_NONE;
     }
@@ -336,7 +374,8 @@ PyObject* probe_u16_buffer(PyObject*, PyObject* args) {
 
 // (error or None, acquired, length, bytes or None for a null data pointer);
 // the view is released here whenever it was acquired.
-PyObject* probe_bytes_view(PyObject*, PyObject* args) {
+PyObject* probe_bytes_view(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry = "conv";
     if (!PyArg_ParseTuple(args, "O|s", &value, &entry)) {
@@ -354,7 +393,7 @@ PyObject* probe_bytes_view(PyObject*, PyObject* args) {
     } else {
         std::memset(&storage, 0, sizeof storage);
     }
-    PyBytesArg arg{0, &storage, nullptr, 0};
+    PyBytesArg arg {0, &storage, nullptr, 0};
     const int rc = managed_order ? fn_read_py_buffer(value, &arg) : fn_conv_py_bytes_to_clr_bytes(value, &arg);
     if (!managed_order && rc != 0 && (rc == Py_CLEANUP_SUPPORTED) != (arg.acquired == 1)) {
         if (arg.acquired == 1) {
@@ -390,14 +429,14 @@ PyObject* probe_bytes_view(PyObject*, PyObject* args) {
     return Py_BuildValue("(NiiN)", error, acquired, arg.length, content);
 }
 
-PyObject* probe_bytes_to_bytearray(PyObject*, PyObject* args) {
+PyObject* probe_bytes_to_bytearray(PyObject*, PyObject* args)
+{
     Py_buffer data;
     int null_data = 0;
     if (!PyArg_ParseTuple(args, "y*|p", &data, &null_data)) {
         return nullptr;
     }
-    PyObject* result =
-        fn_conv_clr_bytes_to_py_bytes(null_data ? nullptr : data.buf, static_cast<int32_t>(data.len));
+    PyObject* result = fn_conv_clr_bytes_to_py_bytes(null_data ? nullptr : data.buf, static_cast<int32_t>(data.len));
     PyBuffer_Release(&data);
     return result;
 }
@@ -405,8 +444,7 @@ PyObject* probe_bytes_to_bytearray(PyObject*, PyObject* args) {
 // An exporter that hands out a simple buffer of any shape it was told to,
 // and counts the views released, so the converters' release duties show.
 struct ExporterObject {
-    PyObject_HEAD
-    char data[8];
+    PyObject_HEAD char data[8];
     Py_ssize_t length;
     Py_ssize_t shape[1];
     Py_ssize_t strides[1];
@@ -415,7 +453,8 @@ struct ExporterObject {
     int releases;
 };
 
-int exporter_init(PyObject* self, PyObject* args, PyObject*) {
+int exporter_init(PyObject* self, PyObject* args, PyObject*)
+{
     auto* e = reinterpret_cast<ExporterObject*>(self);
     Py_ssize_t length = 4;
     int contiguous = 1;
@@ -428,7 +467,8 @@ int exporter_init(PyObject* self, PyObject* args, PyObject*) {
     return 0;
 }
 
-int exporter_getbuffer(PyObject* self, Py_buffer* view, int) {
+int exporter_getbuffer(PyObject* self, Py_buffer* view, int)
+{
     auto* e = reinterpret_cast<ExporterObject*>(self);
     view->buf = e->data;
     view->obj = self;
@@ -455,11 +495,13 @@ int exporter_getbuffer(PyObject* self, Py_buffer* view, int) {
     return 0;
 }
 
-void exporter_releasebuffer(PyObject* self, Py_buffer*) {
+void exporter_releasebuffer(PyObject* self, Py_buffer*)
+{
     ++reinterpret_cast<ExporterObject*>(self)->releases;
 }
 
-PyObject* exporter_counts(PyObject* self, PyObject*) {
+PyObject* exporter_counts(PyObject* self, PyObject*)
+{
     auto* e = reinterpret_cast<ExporterObject*>(self);
     return Py_BuildValue("(ii)", e->exports, e->releases);
 }
@@ -474,7 +516,8 @@ PyTypeObject ExporterType = {PyVarObject_HEAD_INIT(nullptr, 0)};
 
 // --- date and time ---
 
-PyObject* probe_dt_to_ticks(PyObject*, PyObject* args) {
+PyObject* probe_dt_to_ticks(PyObject*, PyObject* args)
+{
     PyObject* value;
     long long initial = 0;
     if (!PyArg_ParseTuple(args, "O|L", &value, &initial)) {
@@ -485,18 +528,20 @@ PyObject* probe_dt_to_ticks(PyObject*, PyObject* args) {
     return converted(rc, rc == 1 ? PyLong_FromLongLong(out) : nullptr);
 }
 
-PyObject* probe_ticks_to_dt(PyObject*, PyObject* args) {
+PyObject* probe_ticks_to_dt(PyObject*, PyObject* args)
+{
     unsigned long long value;  // the kind bits may fill the top bit
     long long offset = 0;
     int write_entry = 0;
     if (!PyArg_ParseTuple(args, "K|Lp", &value, &offset, &write_entry)) {
         return nullptr;
     }
-    const ClrLocalDateTime local{static_cast<int64_t>(value), offset};
+    const ClrLocalDateTime local {static_cast<int64_t>(value), offset};
     return write_entry ? fn_write_py_date_time(&local.value) : fn_conv_clr_datetime_to_py_datetime(&local.value);
 }
 
-PyObject* probe_dt_to_offset(PyObject*, PyObject* value) {
+PyObject* probe_dt_to_offset(PyObject*, PyObject* value)
+{
     int64_t pair[2] = {-7, -7};
     const int rc = fn_conv_py_datetime_to_clr_datetimeoffset(value, pair);
     if (rc != 1 && (pair[0] != -7 || pair[1] != -7)) {
@@ -506,7 +551,8 @@ PyObject* probe_dt_to_offset(PyObject*, PyObject* value) {
     return converted(rc, rc == 1 ? Py_BuildValue("(LL)", pair[0], pair[1]) : nullptr);
 }
 
-PyObject* probe_offset_to_dt(PyObject*, PyObject* args) {
+PyObject* probe_offset_to_dt(PyObject*, PyObject* args)
+{
     unsigned long long clock;
     long long offset;
     int write_entry = 0;
@@ -517,18 +563,21 @@ PyObject* probe_offset_to_dt(PyObject*, PyObject* args) {
     return write_entry ? fn_write_py_date_time_offset(pair) : fn_conv_clr_datetimeoffset_to_py_datetime(pair);
 }
 
-PyObject* probe_td_to_ticks(PyObject*, PyObject* args) {
+PyObject* probe_td_to_ticks(PyObject*, PyObject* args)
+{
     PyObject* value;
     int read_entry = 0;
     if (!PyArg_ParseTuple(args, "O|p", &value, &read_entry)) {
         return nullptr;
     }
     int64_t out = 0;
-    const int rc = read_entry ? fn_read_py_datetimedelta(value, &out) : fn_conv_py_datetimedelta_to_clr_timespan(value, &out);
+    const int rc
+        = read_entry ? fn_read_py_datetimedelta(value, &out) : fn_conv_py_datetimedelta_to_clr_timespan(value, &out);
     return converted(rc, rc == 1 ? PyLong_FromLongLong(out) : nullptr);
 }
 
-PyObject* probe_ticks_to_td(PyObject*, PyObject* args) {
+PyObject* probe_ticks_to_td(PyObject*, PyObject* args)
+{
     long long ticks;
     int write_entry = 0;
     if (!PyArg_ParseTuple(args, "L|p", &ticks, &write_entry)) {
@@ -538,7 +587,8 @@ PyObject* probe_ticks_to_td(PyObject*, PyObject* args) {
 }
 
 // (class, ticks word, offset word); unwritten words keep the marker None.
-PyObject* read_pair_result(int cls, const int64_t pair[2], const int64_t marker) {
+PyObject* read_pair_result(int cls, const int64_t pair[2], const int64_t marker)
+{
     if (cls == 0) {
         if (pair[0] != marker || pair[1] != marker) {
             PyErr_SetString(PyExc_AssertionError, "failed read wrote its output");
@@ -550,7 +600,8 @@ PyObject* read_pair_result(int cls, const int64_t pair[2], const int64_t marker)
     return converted(1, Py_BuildValue("(iNN)", cls, word(pair[0]), word(pair[1])));
 }
 
-PyObject* probe_read_datetime(PyObject*, PyObject* args) {
+PyObject* probe_read_datetime(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry;
     if (!PyArg_ParseTuple(args, "Os", &value, &entry)) {
@@ -559,14 +610,18 @@ PyObject* probe_read_datetime(PyObject*, PyObject* args) {
     const int64_t marker = INT64_MIN;
     int64_t pair[2] = {marker, marker};
     const std::string e(entry);
-    if (e == "datetime") return read_pair_result(fn_read_py_vers_datetime(value, pair), pair, marker);
-    if (e == "time") return read_pair_result(fn_read_py_vers_time(value, pair), pair, marker);
-    if (e == "date") return read_pair_result(fn_read_py_vers_date(value, &pair[0]), pair, marker);
+    if (e == "datetime")
+        return read_pair_result(fn_read_py_vers_datetime(value, pair), pair, marker);
+    if (e == "time")
+        return read_pair_result(fn_read_py_vers_time(value, pair), pair, marker);
+    if (e == "date")
+        return read_pair_result(fn_read_py_vers_date(value, &pair[0]), pair, marker);
     PyErr_Format(PyExc_ValueError, "unknown entry %s", entry);
     return nullptr;
 }
 
-PyObject* probe_write_timezone(PyObject*, PyObject* args) {
+PyObject* probe_write_timezone(PyObject*, PyObject* args)
+{
     PyObject* name;
     long long offset;
     if (!PyArg_ParseTuple(args, "OL", &name, &offset)) {
@@ -587,7 +642,8 @@ PyObject* probe_write_timezone(PyObject*, PyObject* args) {
 
 // --- decimal, GUID, version ---
 
-PyObject* probe_dec_to_words(PyObject*, PyObject* args) {
+PyObject* probe_dec_to_words(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry = "conv";
     if (!PyArg_ParseTuple(args, "O|s", &value, &entry)) {
@@ -609,7 +665,8 @@ PyObject* probe_dec_to_words(PyObject*, PyObject* args) {
     return converted(rc, rc == 1 ? Py_BuildValue("(IIII)", d[0], d[1], d[2], d[3]) : nullptr);
 }
 
-PyObject* probe_words_to_dec(PyObject*, PyObject* args) {
+PyObject* probe_words_to_dec(PyObject*, PyObject* args)
+{
     unsigned int lo, mid, hi, flags;
     int write_entry = 0;
     if (!PyArg_ParseTuple(args, "IIII|p", &lo, &mid, &hi, &flags, &write_entry)) {
@@ -619,7 +676,8 @@ PyObject* probe_words_to_dec(PyObject*, PyObject* args) {
     return write_entry ? fn_write_py_decimal(d) : fn_conv_clr_decimal_to_py_decimal(d);
 }
 
-PyObject* probe_uuid_to_guid(PyObject*, PyObject* args) {
+PyObject* probe_uuid_to_guid(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry = "conv";
     if (!PyArg_ParseTuple(args, "O|s", &value, &entry)) {
@@ -644,7 +702,8 @@ PyObject* probe_uuid_to_guid(PyObject*, PyObject* args) {
     return converted(rc, rc == 1 ? PyBytes_FromStringAndSize(reinterpret_cast<char*>(g), 16) : nullptr);
 }
 
-PyObject* probe_guid_to_uuid(PyObject*, PyObject* args) {
+PyObject* probe_guid_to_uuid(PyObject*, PyObject* args)
+{
     Py_buffer data;
     int write_entry = 0;
     if (!PyArg_ParseTuple(args, "y*|p", &data, &write_entry)) {
@@ -662,20 +721,23 @@ PyObject* probe_guid_to_uuid(PyObject*, PyObject* args) {
 }
 
 // The five words; components after the count keep the marker -7.
-PyObject* probe_tuple_to_version(PyObject*, PyObject* value) {
-    PySysVersionArg version{-7, -7, -7, -7, -7};
+PyObject* probe_tuple_to_version(PyObject*, PyObject* value)
+{
+    PySysVersionArg version {-7, -7, -7, -7, -7};
     const int rc = fn_conv_py_tuple_to_clr_version(value, &version);
     if (rc != 1 && (version.count != -7 || version.major != -7 || version.revision != -7)) {
         PyErr_SetString(PyExc_AssertionError, "failed conversion wrote its output");
         return nullptr;
     }
-    return converted(rc, rc == 1 ? Py_BuildValue("(iiiii)", version.count, version.major, version.minor,
-                                                 version.build, version.revision)
-                                 : nullptr);
+    return converted(
+        rc,
+        rc == 1 ? Py_BuildValue("(iiiii)", version.count, version.major, version.minor, version.build, version.revision)
+                : nullptr);
 }
 
-PyObject* probe_write_version(PyObject*, PyObject* args) {
-    PySysVersionArg version{0, 0, 0, 0, 0};
+PyObject* probe_write_version(PyObject*, PyObject* args)
+{
+    PySysVersionArg version {0, 0, 0, 0, 0};
     if (!PyArg_ParseTuple(args, "i|iiii", &version.count, &version.major, &version.minor, &version.build,
                           &version.revision)) {
         return nullptr;
@@ -685,19 +747,22 @@ PyObject* probe_write_version(PyObject*, PyObject* args) {
 
 // --- by reference, nullables, argument checks ---
 
-int int32_element(PyObject* value, void* dest) {
+int int32_element(PyObject* value, void* dest)
+{
     return fn_conv_py_long_to_clr_int32(value, static_cast<int32_t*>(dest));
 }
 
 // The input value a ref parameter carried, converted as an int32.
-PyObject* probe_parbyref_int32(PyObject*, PyObject* value) {
+PyObject* probe_parbyref_int32(PyObject*, PyObject* value)
+{
     int32_t dest = -7;
-    PyParamByRef param{nullptr, int32_element, &dest};
+    PyParamByRef param {nullptr, int32_element, &dest};
     const int rc = fn_conv_py_parbyref_to_clr_parbyref(value, &param);
     const bool ok = rc == Py_CLEANUP_SUPPORTED;
     if (ok ? param.list != value || param.item != PyList_GET_ITEM(value, 0)
            : rc != 0 || param.list != nullptr || param.item != nullptr || dest != -7) {
-        PyErr_SetString(PyExc_AssertionError, ok ? "the list and item were not recorded" : "failed conversion wrote its output");
+        PyErr_SetString(PyExc_AssertionError,
+                        ok ? "the list and item were not recorded" : "failed conversion wrote its output");
         return nullptr;
     }
     fn_conv_py_parbyref_to_clr_parbyref(nullptr, &param);
@@ -708,7 +773,8 @@ PyObject* probe_parbyref_int32(PyObject*, PyObject* value) {
     return converted(rc, ok ? PyLong_FromLong(dest) : nullptr);
 }
 
-PyObject* probe_orefpar(PyObject*, PyObject* value) {
+PyObject* probe_orefpar(PyObject*, PyObject* value)
+{
     PyObject* list = nullptr;
     const int rc = fn_conv_py_orefpar_to_clr_orefpar(value, &list);
     if (rc == 1) {
@@ -718,7 +784,8 @@ PyObject* probe_orefpar(PyObject*, PyObject* value) {
 }
 
 // Pushes a new reference to `value`, as a result converter would hand it over.
-PyObject* probe_push_outvalue(PyObject*, PyObject* args) {
+PyObject* probe_push_outvalue(PyObject*, PyObject* args)
+{
     PyObject *list, *value;
     if (!PyArg_ParseTuple(args, "OO", &list, &value)) {
         return nullptr;
@@ -731,7 +798,8 @@ PyObject* probe_push_outvalue(PyObject*, PyObject* args) {
 }
 
 // (has_value, element or None): the element storage starts at a marker.
-PyObject* probe_nullable_arg(PyObject*, PyObject* args) {
+PyObject* probe_nullable_arg(PyObject*, PyObject* args)
+{
     const char* element;
     PyObject* value;
     if (!PyArg_ParseTuple(args, "sO", &element, &value)) {
@@ -744,18 +812,21 @@ PyObject* probe_nullable_arg(PyObject*, PyObject* args) {
         int64_t i64;
     } storage;
     storage.i64 = 0x7E7E7E7E7E7E7E7ELL;
-    PyNullableGenArg arg{0, &storage};
+    PyNullableGenArg arg {0, &storage};
     int rc;
     PyObject* stored = nullptr;
     if (e == "int32") {
         rc = wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_1C150A13(value, &arg);
-        if (arg.has_value) stored = PyLong_FromLong(storage.i32);
+        if (arg.has_value)
+            stored = PyLong_FromLong(storage.i32);
     } else if (e == "bool") {
         rc = wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_422E2CC8(value, &arg);
-        if (arg.has_value) stored = PyLong_FromLong(storage.byte);
+        if (arg.has_value)
+            stored = PyLong_FromLong(storage.byte);
     } else if (e == "datetime") {
         rc = wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_67DCD58E(value, &arg);
-        if (arg.has_value) stored = PyLong_FromLongLong(storage.i64);
+        if (arg.has_value)
+            stored = PyLong_FromLongLong(storage.i64);
     } else {
         PyErr_Format(PyExc_ValueError, "unknown element %s", element);
         return nullptr;
@@ -775,7 +846,8 @@ PyObject* probe_nullable_arg(PyObject*, PyObject* args) {
     return converted(rc, Py_BuildValue("(IN)", arg.has_value, stored));
 }
 
-PyObject* probe_nullable_result(PyObject*, PyObject* args) {
+PyObject* probe_nullable_result(PyObject*, PyObject* args)
+{
     const char* element;
     unsigned int has_value;
     PyObject* value;
@@ -784,18 +856,18 @@ PyObject* probe_nullable_result(PyObject*, PyObject* args) {
     }
     const std::string e(element);
     if (e == "int32") {
-        const NullBlittCsToPyArg_1C150A13 record{has_value, static_cast<int32_t>(PyLong_AsLong(value))};
+        const NullBlittCsToPyArg_1C150A13 record {has_value, static_cast<int32_t>(PyLong_AsLong(value))};
         return PyErr_Occurred() ? nullptr : wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_1C150A13(record);
     }
     if (e == "bool") {
-        const NullBlittCsToPyArg_422E2CC8 record{has_value, static_cast<uint8_t>(PyLong_AsLong(value))};
+        const NullBlittCsToPyArg_422E2CC8 record {has_value, static_cast<uint8_t>(PyLong_AsLong(value))};
         return PyErr_Occurred() ? nullptr : wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_422E2CC8(record);
     }
     if (e == "datetime") {
         // The record owns a reference, as the managed side's record would.
         PyObject* owned = value == Py_None ? nullptr : value;
         Py_XINCREF(owned);
-        const NullBlittCsToPyArg_67DCD58E record{has_value, owned};
+        const NullBlittCsToPyArg_67DCD58E record {has_value, owned};
         PyObject* result = wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_67DCD58E(record);
         if (!has_value) {
             Py_XDECREF(owned);
@@ -807,14 +879,15 @@ PyObject* probe_nullable_result(PyObject*, PyObject* args) {
 }
 
 // (has_value, element or None), or the error, for an enumeration type made in Python.
-PyObject* probe_nullable_enum_arg(PyObject*, PyObject* args) {
+PyObject* probe_nullable_enum_arg(PyObject*, PyObject* args)
+{
     PyObject *enum_type, *value;
     const char* name;
     if (!PyArg_ParseTuple(args, "OsO", &enum_type, &name, &value)) {
         return nullptr;
     }
     int32_t storage = -7;
-    PyNullableGenArg arg{0, &storage};
+    PyNullableGenArg arg {0, &storage};
     const int rc = fn_conv_py_enum_to_clr_nullable(value, enum_type == Py_None ? nullptr : enum_type, name, &arg);
     if (rc != 1) {
         if (arg.has_value != 0 || storage != -7) {
@@ -823,11 +896,13 @@ PyObject* probe_nullable_enum_arg(PyObject*, PyObject* args) {
         }
         return take_error();
     }
-    return converted(rc, arg.has_value ? Py_BuildValue("(Ii)", arg.has_value, storage)
-                                       : Py_BuildValue("(IO)", arg.has_value, Py_None));
+    return converted(rc,
+                     arg.has_value ? Py_BuildValue("(Ii)", arg.has_value, storage)
+                                   : Py_BuildValue("(IO)", arg.has_value, Py_None));
 }
 
-PyObject* probe_nullable_enum_result(PyObject*, PyObject* args) {
+PyObject* probe_nullable_enum_result(PyObject*, PyObject* args)
+{
     PyObject* enum_type;
     const char* name;
     unsigned int has_value;
@@ -853,17 +928,20 @@ struct ParseRecords {
     PyParamByRef ref_str;
 };
 
-int ref_str_element(PyObject* value, void* dest) {
+int ref_str_element(PyObject* value, void* dest)
+{
     return fn_conv_py_string_to_clr_string(value, static_cast<PyStringArg*>(dest));
 }
 
-int ref_bytes_element(PyObject* value, void* dest) {
+int ref_bytes_element(PyObject* value, void* dest)
+{
     return fn_conv_py_bytes_to_clr_bytes(value, static_cast<PyBytesArg*>(dest));
 }
 
 // The converter and record for a kind: "bytes", "path", "int32" or "ref_bytes" (a ref
 // parameter whose element is a byte array).
-bool pick(const std::string& kind, ParseRecords* r, void** converter, void** record) {
+bool pick(const std::string& kind, ParseRecords* r, void** converter, void** record)
+{
     if (kind == "bytes") {
         *converter = reinterpret_cast<void*>(fn_conv_py_bytes_to_clr_bytes);
         *record = &r->bytes;
@@ -891,7 +969,8 @@ bool pick(const std::string& kind, ParseRecords* r, void** converter, void** rec
 // the converters hold (each called again with a null value, as after a managed call) None, or
 // for a "ref_str" kind the text its view showed before the release.
 // Either way, what the records still hold afterwards is an AssertionError.
-PyObject* probe_parse_pair(PyObject*, PyObject* args) {
+PyObject* probe_parse_pair(PyObject*, PyObject* args)
+{
     const char *first_kind, *second_kind;
     PyObject *first, *second;
     if (!PyArg_ParseTuple(args, "ssOO", &first_kind, &second_kind, &first, &second)) {
@@ -899,11 +978,11 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
     }
     ParseRecords r;
     std::memset(&r, 0, sizeof r);
-    r.bytes = PyBytesArg{0, &r.view, nullptr, 0};
-    r.path = PyEphStrArg{{-1, 0, nullptr}, nullptr};
-    r.ref_bytes = PyBytesArg{0, &r.ref_view, nullptr, 0};
-    r.ref = PyParamByRef{nullptr, ref_bytes_element, &r.ref_bytes};
-    r.ref_str = PyParamByRef{nullptr, ref_str_element, &r.ref_str_view};
+    r.bytes = PyBytesArg {0, &r.view, nullptr, 0};
+    r.path = PyEphStrArg {{-1, 0, nullptr}, nullptr};
+    r.ref_bytes = PyBytesArg {0, &r.ref_view, nullptr, 0};
+    r.ref = PyParamByRef {nullptr, ref_bytes_element, &r.ref_bytes};
+    r.ref_str = PyParamByRef {nullptr, ref_str_element, &r.ref_str_view};
     void *convert1, *record1, *convert2, *record2;
     if (!pick(first_kind, &r, &convert1, &record1) || !pick(second_kind, &r, &convert2, &record2)) {
         return nullptr;
@@ -913,8 +992,8 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
         return nullptr;
     }
     using Converter = int (*)(PyObject*, void*);
-    const int parsed = PyArg_ParseTuple(pair.get(), "O&O&:parse_pair", reinterpret_cast<Converter>(convert1),
-                                        record1, reinterpret_cast<Converter>(convert2), record2);
+    const int parsed = PyArg_ParseTuple(pair.get(), "O&O&:parse_pair", reinterpret_cast<Converter>(convert1), record1,
+                                        reinterpret_cast<Converter>(convert2), record2);
     PyObject* outcome = nullptr;
     if (parsed) {
         // What a managed call reads of a ref str parameter: its view, before the release.
@@ -922,13 +1001,15 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
         if (r.ref_str.list != nullptr) {
             const PyStringArg& v = r.ref_str_view;
             const int kind = v.char_size == 1 ? PyUnicode_1BYTE_KIND
-                             : v.char_size == 2 ? PyUnicode_2BYTE_KIND
-                                                : PyUnicode_4BYTE_KIND;
+                : v.char_size == 2            ? PyUnicode_2BYTE_KIND
+                                              : PyUnicode_4BYTE_KIND;
             text.reset(PyUnicode_FromKindAndData(kind, v.data, v.length));
         }
         // The release after the managed call.
-        if (std::string(first_kind) != "int32") reinterpret_cast<Converter>(convert1)(nullptr, record1);
-        if (std::string(second_kind) != "int32") reinterpret_cast<Converter>(convert2)(nullptr, record2);
+        if (std::string(first_kind) != "int32")
+            reinterpret_cast<Converter>(convert1)(nullptr, record1);
+        if (std::string(second_kind) != "int32")
+            reinterpret_cast<Converter>(convert2)(nullptr, record2);
         if (text) {
             outcome = text.release();
         } else if (PyErr_Occurred()) {
@@ -940,8 +1021,8 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
     } else {
         outcome = take_error();
     }
-    if (r.bytes.acquired != 0 || r.ref_bytes.acquired != 0 || r.path.temp != nullptr ||
-        r.ref.item != nullptr || r.ref_str.item != nullptr) {
+    if (r.bytes.acquired != 0 || r.ref_bytes.acquired != 0 || r.path.temp != nullptr || r.ref.item != nullptr
+        || r.ref_str.item != nullptr) {
         Py_XDECREF(outcome);
         PyErr_SetString(PyExc_AssertionError, "a converter still holds what it acquired");
         return nullptr;
@@ -949,7 +1030,8 @@ PyObject* probe_parse_pair(PyObject*, PyObject* args) {
     return outcome;
 }
 
-PyObject* probe_check_args_count(PyObject*, PyObject* args) {
+PyObject* probe_check_args_count(PyObject*, PyObject* args)
+{
     Py_ssize_t given, min, max;
     PyObject* name;
     if (!PyArg_ParseTuple(args, "nOnn", &given, &name, &min, &max)) {
@@ -965,7 +1047,8 @@ PyObject* probe_check_args_count(PyObject*, PyObject* args) {
     Py_RETURN_NONE;
 }
 
-PyObject* probe_to_ssize_t(PyObject*, PyObject* args) {
+PyObject* probe_to_ssize_t(PyObject*, PyObject* args)
+{
     PyObject* value;
     const char* entry = "obj";
     if (!PyArg_ParseTuple(args, "O|s", &value, &entry)) {
@@ -977,8 +1060,14 @@ PyObject* probe_to_ssize_t(PyObject*, PyObject* args) {
     return converted(rc, rc == 1 ? PyLong_FromSsize_t(out) : nullptr);
 }
 
-#define PROBE_O(name, doc) {#name, probe_##name, METH_O, doc}
-#define PROBE_VA(name, doc) {#name, probe_##name, METH_VARARGS, doc}
+#define PROBE_O(name, doc)                                                                                             \
+    {                                                                                                                  \
+#name, probe_##name, METH_O, doc                                                                               \
+    }
+#define PROBE_VA(name, doc)                                                                                            \
+    {                                                                                                                  \
+#name, probe_##name, METH_VARARGS, doc                                                                         \
+    }
 
 PyMethodDef probe_methods[] = {
     PROBE_O(conv_bool, "fn_conv_py_bool_to_clr_bool"),
@@ -1034,7 +1123,8 @@ PyModuleDef probe_module = {
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit_velmor_convert_probe() {
+PyMODINIT_FUNC PyInit_velmor_convert_probe()
+{
     if (fn_intern_static_ucso() < 0) {
         return nullptr;
     }

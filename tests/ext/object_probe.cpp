@@ -270,7 +270,7 @@ PyTypeObject* type_arg(PyObject* value)
 // variant(obj) -> (kind, value): value is the handle for kinds 0 and 1, else the object itself.
 PyObject* probe_variant(PyObject*, PyObject* obj)
 {
-    VariantArg out{-1, nullptr};
+    VariantArg out {-1, nullptr};
     if (!fn_conv_py_variant_to_clr_variant(obj, &out)) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_AssertionError, "variant conversion failed without an error");
@@ -294,14 +294,14 @@ PyObject* probe_variant(PyObject*, PyObject* obj)
 // The readers: None when they find no wrapper, else what they read.
 PyObject* probe_gen_not_null(PyObject*, PyObject* obj)
 {
-    VariantArg out{-1, nullptr};
+    VariantArg out {-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &out);
     return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
 }
 
 PyObject* probe_gen_handle(PyObject*, PyObject* obj)
 {
-    VariantArg out{-1, nullptr};
+    VariantArg out {-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_handle(obj, &out);
     return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
 }
@@ -395,7 +395,7 @@ PyObject* probe_twin(PyObject*, PyObject* args)
     if (!PyArg_ParseTuple(args, "iiOO", &form, &kind, &value, &type))
         return nullptr;
     PyTypeObject* target = type_arg(type);
-    VariantArg variant{};
+    VariantArg variant {};
     if (target == nullptr || !managed_variant(kind, value, &variant))
         return nullptr;
     switch (form) {
@@ -415,7 +415,7 @@ PyObject* probe_free_twin(PyObject*, PyObject* args)
     PyObject* value = nullptr;
     if (!PyArg_ParseTuple(args, "iO", &kind, &value))
         return nullptr;
-    VariantArg variant{};
+    VariantArg variant {};
     if (!managed_variant(kind, value, &variant))
         return nullptr;
     PyShWrp_FreeTwinOriginObj(&variant);
@@ -462,7 +462,7 @@ PyObject* probe_sys_to_clr(PyObject*, PyObject* args)
 // temporary released as a caller would.
 PyObject* probe_conv_type(PyObject*, PyObject* obj)
 {
-    PyEphObjArg out{reinterpret_cast<void*>(1), reinterpret_cast<PyObject*>(1)};
+    PyEphObjArg out {reinterpret_cast<void*>(1), reinterpret_cast<PyObject*>(1)};
     int rc = wrpPye_conv_py_to_clr_FFFFFFF_Type(obj, &out);
     PyOwned temp(rc || out.temp != reinterpret_cast<PyObject*>(1) ? out.temp : nullptr);
     if (!rc)
@@ -564,7 +564,7 @@ PyObject* probe_from_obj(PyObject*, PyObject* args)
         return nullptr;
     std::vector<PyObject*> names;
     PyOwned keep;
-    VariantArg variant{};
+    VariantArg variant {};
     if (!names_arg(seq, names, keep) || !managed_variant(kind, value, &variant))
         return nullptr;
     return fn_from_obj_and_pytype(names.data(), &variant);
@@ -638,8 +638,8 @@ Fn factory_entry(const char* member)
             PyErr_SetString(PyExc_RuntimeError, "the managed runtime host is not started");
             return nullptr;
         }
-        int status = host->try_create_delegate("Haldex.Velmor.ObjectModelExt", "Velmor.Test.ObjectFactory",
-                                               member, &function);
+        int status
+            = host->try_create_delegate("Haldex.Velmor.ObjectModelExt", "Velmor.Test.ObjectFactory", member, &function);
         if (status != 0) {
             PyErr_Format(PyExc_RuntimeError, "the object factory entry %s is not bound (%d)", member, status);
             return nullptr;
@@ -712,7 +712,7 @@ PyObject* probe_hash_handle(PyObject*, PyObject* value)
 PyObject* probe_withdrawn(PyObject*, PyObject* which)
 {
     if (PyObject_IsTrue(which)) {
-        VariantArg out{};
+        VariantArg out {};
         if (wrapClrObject_conv_py_to_clr_capsifc(Py_None, &out) != 0)
             PyErr_SetString(PyExc_AssertionError, "the withdrawn converter succeeded");
         return nullptr;
@@ -826,10 +826,10 @@ PyMODINIT_FUNC PyInit_velmor_object_probe()
     PyOwned module(PyModule_Create(&probe_module));
     if (!module)
         return nullptr;
-    if (add_seal_type(module.get(), "RefWrapper", &g_ref_type, false, true) < 0 ||
-        add_seal_type(module.get(), "StructWrapper", &g_struct_type, true, true) < 0 ||
-        add_seal_type(module.get(), "FailingWrapper", &g_failing_type, false, true) < 0 ||
-        add_seal_type(module.get(), "MarkedImpostor", &g_impostor_type, false, false) < 0)
+    if (add_seal_type(module.get(), "RefWrapper", &g_ref_type, false, true) < 0
+        || add_seal_type(module.get(), "StructWrapper", &g_struct_type, true, true) < 0
+        || add_seal_type(module.get(), "FailingWrapper", &g_failing_type, false, true) < 0
+        || add_seal_type(module.get(), "MarkedImpostor", &g_impostor_type, false, false) < 0)
         return nullptr;
     PyObject* interface_type = make_interface_type();
     if (interface_type == nullptr)
@@ -847,7 +847,8 @@ PyMODINIT_FUNC PyInit_velmor_object_probe()
         Py_XDECREF(derived);
         return nullptr;
     }
-    if (PyModule_AddObject(module.get(), "IMPOSTOR_WORD", PyLong_FromVoidPtr(reinterpret_cast<void*>(kImpostorWord))) < 0)
+    if (PyModule_AddObject(module.get(), "IMPOSTOR_WORD", PyLong_FromVoidPtr(reinterpret_cast<void*>(kImpostorWord)))
+        < 0)
         return nullptr;
     return module.release();
 }

@@ -7,13 +7,13 @@
 #include <cstring>
 
 #include "exchange_host.h"
-#include "interned_ids.h"
 #include "interface_types.h"
+#include "interned_ids.h"
 #include "protocol_converters.h"
 #include "protocol_gates.h"
-#include "protocol_type_template.h"
 #include "protocol_hosts.h"
 #include "protocol_probe_support.h"
+#include "protocol_type_template.h"
 #include "type_registration.h"
 #include "wrapper_layout.h"
 
@@ -27,10 +27,17 @@ const char kModuleName[] = "velmor_protocol_probe_a";
 const char kFixtures[] = "Velmor.Standin.Fixtures.Lists";
 
 enum Fixture {
-    kNewList, kNewCollection, kNewPyEnumList, kNewObject, kShare, kIsDisposed, kFromPyIterator, kFixtureCount
+    kNewList,
+    kNewCollection,
+    kNewPyEnumList,
+    kNewObject,
+    kShare,
+    kIsDisposed,
+    kFromPyIterator,
+    kFixtureCount
 };
-const char* const kFixtureEntries[kFixtureCount] = {"NewList", "NewCollection", "NewPyEnumList",
-                                                    "NewObject", "Share", "IsDisposed", "FromPyIterator"};
+const char* const kFixtureEntries[kFixtureCount]
+    = {"NewList", "NewCollection", "NewPyEnumList", "NewObject", "Share", "IsDisposed", "FromPyIterator"};
 void* g_fixtures[kFixtureCount] = {};
 bool g_started = false;
 
@@ -101,8 +108,8 @@ PyObject* probe_start(PyObject*, PyObject*)
 {
     if (g_started)
         Py_RETURN_NONE;
-    if (!probe_support::import_capsule(true) || !probe_support::start_host() ||
-        !probe_support::bind_fixtures(kFixtures, kFixtureEntries, kFixtureCount, g_fixtures))
+    if (!probe_support::import_capsule(true) || !probe_support::start_host()
+        || !probe_support::bind_fixtures(kFixtures, kFixtureEntries, kFixtureCount, g_fixtures))
         return nullptr;
     g_started = true;
     Py_RETURN_NONE;
@@ -147,8 +154,9 @@ PyObject* probe_new_py_enum_list(PyObject*, PyObject* args)
     Values values;
     if (!values.read(items, "items must be a sequence"))
         return nullptr;
-    return wrap(reinterpret_cast<NewPyEnumListFn>(g_fixtures[kNewPyEnumList])(values.data(), values.count(), enumerator),
-                &wrpPye_tyds_IListWrapper);
+    return wrap(
+        reinterpret_cast<NewPyEnumListFn>(g_fixtures[kNewPyEnumList])(values.data(), values.count(), enumerator),
+        &wrpPye_tyds_IListWrapper);
 }
 
 // list_from_iterator(iterator): a managed list that the managed side filled by stepping the
@@ -233,12 +241,13 @@ PyObject* probe_param(PyObject*, PyObject* args)
     const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
-    VariantArg value{-1, nullptr};
+    VariantArg value {-1, nullptr};
     if (!c->param(obj, &value))
         return nullptr;
     if (value.kind == kParamPyObject || value.kind == kParamSequence)
         return Py_BuildValue("(iO)", value.kind, static_cast<PyObject*>(value.value));
-    return Py_BuildValue("(iN)", value.kind, value.value ? PyLong_FromVoidPtr(value.value) : (Py_INCREF(Py_None), Py_None));
+    return Py_BuildValue("(iN)", value.kind,
+                         value.value ? PyLong_FromVoidPtr(value.value) : (Py_INCREF(Py_None), Py_None));
 }
 
 // result(name, kind, value): the result converter given kind 2 or 6 with a Python object, or kind
@@ -253,7 +262,7 @@ PyObject* probe_result(PyObject*, PyObject* args)
     const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
-    VariantArg value{kind, nullptr};
+    VariantArg value {kind, nullptr};
     if (kind == kInLentPyObject) {
         value.value = obj;
     } else if (kind == kInOwnedPyObject) {
@@ -289,8 +298,8 @@ PyObject* host_state_of()
         PyList_SET_ITEM(names.get(), i, text);
     }
     return Py_BuildValue("{sOsOsOsssN}", "slots", slots.get(), "entries", names.get(), "not_valid",
-                         host->is_not_valid() ? Py_True : Py_False, "managed_type", Host::managed_type_name(),
-                         "error", PyUnicode_FromString(host->error_msg().c_str()));
+                         host->is_not_valid() ? Py_True : Py_False, "managed_type", Host::managed_type_name(), "error",
+                         PyUnicode_FromString(host->error_msg().c_str()));
 }
 
 // host_state(name): the binding record of one protocol host, by its class name's suffix.

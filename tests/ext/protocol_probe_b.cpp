@@ -12,9 +12,9 @@
 #include "buffer_view.h"
 #include "colbase_types.h"
 #include "exchange_host.h"
+#include "interface_types.h"
 #include "interned_ids.h"
 #include "module_support.h"
-#include "interface_types.h"
 #include "protocol_converters.h"
 #include "protocol_gates.h"
 #include "protocol_probe_support.h"
@@ -73,19 +73,28 @@ PyObject* new_sequence(PyObject* values, int fixed, PyTypeObject* type)
 {
     return new_from_values("Velmor.Standin.Fixtures.Arrays", "NewSequence", values, fixed, type);
 }
-PyObject* probe_new_array(PyObject*, PyObject* values) { return new_sequence(values, 1, &wrpPye_tyds_ArrayWrapper); }
+PyObject* probe_new_array(PyObject*, PyObject* values)
+{
+    return new_sequence(values, 1, &wrpPye_tyds_ArrayWrapper);
+}
 PyObject* probe_new_arraylist(PyObject*, PyObject* values)
 {
     return new_sequence(values, 0, &wrpPye_tyds_ArrListWrapper);
 }
-PyObject* probe_new_int32_array(PyObject*, PyObject* values) { return new_sequence(values, 1, &g_int32_array); }
+PyObject* probe_new_int32_array(PyObject*, PyObject* values)
+{
+    return new_sequence(values, 1, &g_int32_array);
+}
 
 // new_colbase(values), new_rocolbase(values).
 PyObject* new_colbase(PyObject* values, int read_only, PyTypeObject* type)
 {
     return new_from_values("Velmor.Standin.Fixtures.CollectionBases", "NewCollectionBase", values, read_only, type);
 }
-PyObject* probe_new_colbase(PyObject*, PyObject* values) { return new_colbase(values, 0, &wrpPye_tyds_ColBaseWrapper); }
+PyObject* probe_new_colbase(PyObject*, PyObject* values)
+{
+    return new_colbase(values, 0, &wrpPye_tyds_ColBaseWrapper);
+}
 PyObject* probe_new_rocolbase(PyObject*, PyObject* values)
 {
     return new_colbase(values, 1, &wrpPye_tyds_RoColBaseWrapper);
@@ -122,7 +131,7 @@ PyObject* probe_new_stream(PyObject*, PyObject* args)
 // stream converter as a Python object.
 PyObject* probe_stream_over(PyObject*, PyObject* file)
 {
-    VariantArg value{};
+    VariantArg value {};
     if (!wrpPye_conv_py_to_clr_stream(file, &value))
         return nullptr;
     if (value.kind != kParamPyObject) {
@@ -157,13 +166,13 @@ PyObject* probe_contents(PyObject*, PyObject* stream)
 // copy_stream(source, target, chunk): a managed method with two Stream parameters.
 PyObject* probe_copy_stream(PyObject*, PyObject* args)
 {
-    VariantArg from{}, to{};
+    VariantArg from {}, to {};
     int chunk = 4096;
     if (!PyArg_ParseTuple(args, "O&O&|i", wrpPye_conv_py_to_clr_stream, &from, wrpPye_conv_py_to_clr_stream, &to,
                           &chunk))
         return nullptr;
     auto copy = fixture<int64_t (*)(const VariantArg*, const VariantArg*, int32_t)>("Velmor.Standin.Fixtures.Streams",
-                                                                                  "Copy");
+                                                                                    "Copy");
     if (!copy)
         return nullptr;
     int64_t n = copy(&from, &to, chunk);
@@ -191,7 +200,7 @@ PyObject* probe_conv(PyObject*, PyObject* args)
     const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
-    VariantArg value{-1, nullptr};
+    VariantArg value {-1, nullptr};
     Py_ssize_t before = Py_REFCNT(obj);
     if (!c->param(obj, &value))
         return nullptr;
@@ -221,7 +230,7 @@ PyObject* probe_result(PyObject*, PyObject* args)
     const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
-    VariantArg value{kind, obj == Py_None && kind == 0 ? nullptr : obj};
+    VariantArg value {kind, obj == Py_None && kind == 0 ? nullptr : obj};
     if (kind == kInOwnedPyObject)
         Py_INCREF(obj);
     return c->result(value);
@@ -238,7 +247,7 @@ PyObject* probe_to_array(PyObject*, PyObject* args)
     const probe_support::Converter* c = probe_support::converter(kConverters, name);
     if (!c)
         return nullptr;
-    VariantArg value{};
+    VariantArg value {};
     if (!c->param(obj, &value))
         return nullptr;
     auto make = fixture<void* (*)(const VariantArg*)>("Velmor.Standin.Fixtures.Arrays", "ToArray");
@@ -351,8 +360,8 @@ PyMODINIT_FUNC PyInit_velmor_protocol_probe_b()
     if (PyType_Ready(&wrpPye_tyds_ShlBufferView) < 0)
         return nullptr;
     if (!probe_support::add_types(module.get(), kTypes, [](PyTypeObject* type) {
-            return PyType_Ready(type) >= 0 && PyShWrapperLayout_Register(type) >= 0 &&
-                   fn_set_fnlt_handle_markattr(type) >= 0 && fn_set_obj_type_host_markattr(type);
+            return PyType_Ready(type) >= 0 && PyShWrapperLayout_Register(type) >= 0
+                && fn_set_fnlt_handle_markattr(type) >= 0 && fn_set_obj_type_host_markattr(type);
         }))
         return nullptr;
     return module.release();

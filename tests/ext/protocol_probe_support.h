@@ -54,7 +54,7 @@ inline bool import_capsule(bool safe_handles)
 inline bool bind_fixtures(const char* managed_type, const char* const* entries, size_t count, void** slots)
 {
     std::string error;
-    EntryBinder binder{kAssembly, managed_type};
+    EntryBinder binder {kAssembly, managed_type};
     if (binder.bind(entries, count, slots, error))
         return true;
     PyErr_SetString(PyExc_RuntimeError, error.c_str());

@@ -76,8 +76,11 @@ PyType_Slot interface_slots[] = {
 };
 
 PyType_Spec interface_spec = {
-    "velmor_registration_probe.IThing", static_cast<int>(sizeof(PyDerivlTpObject)), 0,
-    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE, interface_slots,
+    "velmor_registration_probe.IThing",
+    static_cast<int>(sizeof(PyDerivlTpObject)),
+    0,
+    Py_TPFLAGS_DEFAULT | Py_TPFLAGS_HAVE_GC | Py_TPFLAGS_BASETYPE,
+    interface_slots,
 };
 
 PyShTypeRegistration entry(PyShRegKind kind, int module, PyTypeObject* type)

@@ -20,8 +20,8 @@ TEST(CoreClrInitExceptionTest, MessageListsDomainExecutableAndEveryProperty)
     for (const Case& c : cases) {
         CoreClrInitException error(c.code, "/bin/py", "Dom", 2, keys, values);
         EXPECT_EQ(std::string(error.what()),
-                  std::string("coreclr_initialize failed (0x") + c.hex +
-                      ") [<APP_DOMAIN_NAME>='Dom',<HOST_EXE_PATH>='/bin/py',<A>='',<B>='x:y']");
+                  std::string("coreclr_initialize failed (0x") + c.hex
+                      + ") [<APP_DOMAIN_NAME>='Dom',<HOST_EXE_PATH>='/bin/py',<A>='',<B>='x:y']");
     }
     CoreClrInitException bare(5, "e", "d", 0, nullptr, nullptr);
     EXPECT_STREQ(bare.what(), "coreclr_initialize failed (0x5) [<APP_DOMAIN_NAME>='d',<HOST_EXE_PATH>='e']");
@@ -29,11 +29,11 @@ TEST(CoreClrInitExceptionTest, MessageListsDomainExecutableAndEveryProperty)
 
 TEST(MissingMethodErrorTest, NamesTypeAssemblyMethodAndSignedStatus)
 {
-    EXPECT_EQ(missing_method_error_message("Haldex.Velmor.Polyra", "Velmor.Loomix.Interop.ExchangeHost",
-                                           "FreeInstance", 5),
-              "While initializing the host for the 'Velmor.Loomix.Interop.ExchangeHost "
-              "(Assembly=Haldex.Velmor.Polyra)' type, an error occurred - Method 'FreeInstance' not "
-              "found (error=5)");
+    EXPECT_EQ(
+        missing_method_error_message("Haldex.Velmor.Polyra", "Velmor.Loomix.Interop.ExchangeHost", "FreeInstance", 5),
+        "While initializing the host for the 'Velmor.Loomix.Interop.ExchangeHost "
+        "(Assembly=Haldex.Velmor.Polyra)' type, an error occurred - Method 'FreeInstance' not "
+        "found (error=5)");
     EXPECT_EQ(missing_method_error_message("A", "T", "M", -1),
               "While initializing the host for the 'T (Assembly=A)' type, an error occurred - Method "
               "'M' not found (error=-1)");
@@ -43,12 +43,12 @@ TEST(HostEnvironmentTest, CompleteAppFoldersAddsTheNetcoreFolderOnlyWhenAbsent)
 {
     std::vector<std::string> folders = {"/a", "/n"};
     HostEnvironment::complete_app_folders(folders, "/n");
-    EXPECT_EQ(folders, (std::vector<std::string>{"/a", "/n"}));
+    EXPECT_EQ(folders, (std::vector<std::string> {"/a", "/n"}));
     HostEnvironment::complete_app_folders(folders, "/n/");  // compared byte for byte
-    EXPECT_EQ(folders, (std::vector<std::string>{"/a", "/n", "/n/"}));
+    EXPECT_EQ(folders, (std::vector<std::string> {"/a", "/n", "/n/"}));
     std::vector<std::string> empty;
     HostEnvironment::complete_app_folders(empty, "/n");
-    EXPECT_EQ(empty, (std::vector<std::string>{"/n"}));
+    EXPECT_EQ(empty, (std::vector<std::string> {"/n"}));
 }
 
 TEST(HostEnvironmentTest, UnstartedHostRefusesToBindAndHasNothingToShutDown)

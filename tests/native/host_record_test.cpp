@@ -28,8 +28,8 @@ TEST(HostRecordTest, BindingBeforeStartUpStartsNothingAndNamesTheFirstEntry)
         bool bound = c.via_module ? record.bind_in_module_assembly() : record.bind(c.assembly);
         EXPECT_FALSE(bound);
         EXPECT_TRUE(record.is_not_valid());
-        EXPECT_EQ(record.error_msg(), missing_method_error_message(c.shown, "Velmor.Test.Host", "First",
-                                                                   HostEnvironment::kNotStarted));
+        EXPECT_EQ(record.error_msg(),
+                  missing_method_error_message(c.shown, "Velmor.Test.Host", "First", HostEnvironment::kNotStarted));
         EXPECT_NE(record.error_msg().find("(error=" + not_started + ")"), std::string::npos);
         EXPECT_EQ(record.slot(0), nullptr);
         EXPECT_EQ(record.slot(1), nullptr);

@@ -19,7 +19,7 @@ const ParseCase kParseCases[] = {
     {"netcore10.12", true, 10, 12},
     {"netcore08.00", true, 8, 0},
     {"netcore2147483647.0", true, 2147483647, 0},
-    {"netcore2147483648.0", false, 0, 0},   // does not fit int32
+    {"netcore2147483648.0", false, 0, 0},  // does not fit int32
     {"netcore8.99999999999", false, 0, 0},
     {"netcore8", false, 0, 0},
     {"netcore8.0.1", false, 0, 0},

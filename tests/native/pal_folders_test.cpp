@@ -58,7 +58,7 @@ TEST(NetcoreFolder, NoCandidateLeavesResultUntouched)
 {
     TempTree tree;
     tree.mkdir("netcore8.0");
-    tree.touch(std::string("netcore8/") + kWrap);      // not a version name
+    tree.touch(std::string("netcore8/") + kWrap);  // not a version name
     tree.touch(std::string("other/") + kWrap);
     std::string out = "untouched";
     EXPECT_FALSE(pal::get_major_netcore_path(tree.root(), kWrap, out));
@@ -76,7 +76,7 @@ TEST(AppFolders, OthersGoAheadOfTheListSantelAfterIt)
 
     std::vector<std::string> folders = {"/pre"};
     pal::get_app_folders(tree.root(), false, folders);
-    EXPECT_EQ(folders, (std::vector<std::string>{tree.path("a"), "/pre", tree.path("santel")}));
+    EXPECT_EQ(folders, (std::vector<std::string> {tree.path("a"), "/pre", tree.path("santel")}));
 }
 
 TEST(AppFolders, ReverseOfListingOrder)
@@ -118,7 +118,7 @@ TEST(AppFolders, UnreadableRootAddsNothing)
 {
     std::vector<std::string> folders = {"/keep"};
     pal::get_app_folders("/nonexistent/velmor/root", false, folders);
-    EXPECT_EQ(folders, std::vector<std::string>{"/keep"});
+    EXPECT_EQ(folders, std::vector<std::string> {"/keep"});
 }
 
 }  // namespace

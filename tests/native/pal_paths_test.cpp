@@ -11,7 +11,11 @@ namespace {
 
 TEST(PalPaths, PathAppend)
 {
-    struct { const char* path; const char* part; const char* expected; } cases[] = {
+    struct {
+        const char* path;
+        const char* part;
+        const char* expected;
+    } cases[] = {
         {"/a/", "b", "/a//b"},  // no test for a slash already there
         {"", "b", "b"},
         {"/a", "b", "/a/b"},
@@ -28,13 +32,12 @@ TEST(PalPaths, PathAppend)
 
 TEST(PalPaths, PathGetDirectory)
 {
-    struct { const char* path; const char* expected; } cases[] = {
-        {"/python", ""},
-        {"/usr/bin/python3", "/usr/bin"},
-        {"python3", ""},
-        {"", ""},
-        {"a/b", "a"},
-        {"/usr/bin/", "/usr/bin"},
+    struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/python", ""}, {"/usr/bin/python3", "/usr/bin"}, {"python3", ""}, {"", ""},
+        {"a/b", "a"},    {"/usr/bin/", "/usr/bin"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pal::path_get_directory(c.path), c.expected) << c.path;
@@ -85,7 +88,10 @@ TEST(PalEnv, GetenvAndToInt)
     EXPECT_EQ(value, "/some/where");
     unsetenv("VELMOR_PAL_TEST_VAR");
 
-    struct { const char* text; int value; } cases[] = {
+    struct {
+        const char* text;
+        int value;
+    } cases[] = {
         {"1", 1}, {"-3", -3}, {"3abc", 3}, {"abc", 0}, {"", 0}, {"  7", 7}, {"+2", 2},
     };
     for (const auto& c : cases)

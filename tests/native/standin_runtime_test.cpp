@@ -17,7 +17,10 @@
 namespace {
 
 int g_released = 0;
-void count_release(void*) { ++g_released; }
+void count_release(void*)
+{
+    ++g_released;
+}
 
 TEST(StandinLedgerTest, TicketsShareAnObjectAndAreFreedExactlyOnce)
 {
@@ -170,8 +173,10 @@ TEST(StandinRuntimeTest, BindingFailuresHaveDistinctStatuses)
     ASSERT_EQ(initialize("/bin/true", "D", 1, keys, values, &host, &domain), 0);
     EXPECT_EQ(initialize("/bin/true", "D", 1, keys, values, &host, &domain), standin_status::kAlreadyInitialized);
 
-    EXPECT_EQ(create(host, domain, "Haldex.Velmor.Nothing", exchange, "InitServices", &fn), standin_status::kNoAssembly);
-    EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", "No.Such.Type", "InitServices", &fn), standin_status::kNoType);
+    EXPECT_EQ(create(host, domain, "Haldex.Velmor.Nothing", exchange, "InitServices", &fn),
+              standin_status::kNoAssembly);
+    EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", "No.Such.Type", "InitServices", &fn),
+              standin_status::kNoType);
     EXPECT_EQ(create(host, domain, "Haldex.Velmor.Polyra", exchange, "NoSuchMember", &fn), standin_status::kNoMember);
     EXPECT_EQ(fn, nullptr);
     setenv("VELMOR_STANDIN_HIDE", "InitServices", 1);

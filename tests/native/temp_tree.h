@@ -13,8 +13,8 @@ public:
     const std::string& root() const { return root_; }
     std::string path(const std::string& relative) const { return root_ + "/" + relative; }
 
-    void mkdir(const std::string& relative) const;   // with parents
-    void touch(const std::string& relative) const;   // an empty file, parents created
+    void mkdir(const std::string& relative) const;  // with parents
+    void touch(const std::string& relative) const;  // an empty file, parents created
     void symlink(const std::string& target, const std::string& relative) const;
 
 private:

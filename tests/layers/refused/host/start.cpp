@@ -1,4 +1,4 @@
-#include "dynamic.h"
+#include "../protocol/frame.h"
 #include "convert.h"
-#  include "../protocol/frame.h"
+#include "dynamic.h"
 #include <string>

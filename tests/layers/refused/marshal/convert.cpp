@@ -1,4 +1,4 @@
 #include "convert.h"
+#include "bridge.h"
 #include "dynamic.h"
 #include "frame.h"
-#include "bridge.h"
