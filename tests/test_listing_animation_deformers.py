@@ -63,7 +63,7 @@ EXPECTED = {
 }
 
 # The description has no way to say an indexer yet, so the bone's item entries are not bound.
-PENDING = {"PyHost_cs_E3AD5DE1_Bone": "the description cannot express the bone's weight indexer"}
+PENDING = {}
 
 
 def read_listing():

@@ -134,6 +134,17 @@ PyObject* PyShClass_ToPy(const PyShClassInfo& info, void* handle)
     return fn_conv_clr_sealtp_to_py_sealtp(handle, info.type);
 }
 
+PyObject* PyShClass_ItemStatus(int32_t status)
+{
+    if (PyErr_Occurred())
+        return nullptr;
+    if (status == 2)
+        PyErr_SetString(PyExc_IndexError, "list index out of range");
+    else
+        PyErr_Format(PyExc_SystemError, "item entry failed with status %d and no error", static_cast<int>(status));
+    return nullptr;
+}
+
 int PyShClass_NoDelete(PyObject* self, const char* property)
 {
     PyErr_Format(PyExc_AttributeError, "'%.100s' object does not support deletion of '%s' property",

@@ -44,6 +44,10 @@ int PyShClass_Bind(PyObject* self, void* handle);
 int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out);
 PyObject* PyShClass_ToPy(const PyShClassInfo& info, void* handle);
 
+// The failure of an item entry: IndexError "list index out of range" for status 2, else the
+// managed side's error (a SystemError when the entry set none). Always null.
+PyObject* PyShClass_ItemStatus(int32_t status);
+
 // Deleting a property.
 int PyShClass_NoDelete(PyObject* self, const char* property);
 

@@ -58,15 +58,14 @@ class Emitter:
     def release_result(type_ref, r):
         if type_ref.kind in ("string", "bytes", "object"):
             return "Py_XDECREF(%s);" % r
-        if type_ref.kind == "class":
+        if type_ref.kind in ("class", "Type"):
             return "fn_release_clr_handle(%s);" % r
         return ""
 
     def call_lines(self, entry, params, result, receiver, indent="    "):
         """The call of an entry slot with converted locals a0..an, then the result in `py`."""
         fn_type = "%s (*)(%s)" % (entry.result, ", ".join(entry.args))
-        args = ([receiver] if receiver else []) + [
-            ("&a%d" % i if p.type.passes_address() else "a%d" % i) for i, p in enumerate(params)]
+        args = ([receiver] if receiver else []) + [p.type.argument("a%d" % i) for i, p in enumerate(params)]
         index = self.slot_of[id(entry)]
         call = "reinterpret_cast<%s>(host->slot_at(%d))(%s)" % (fn_type, index, ", ".join(args))
         lines = []
@@ -75,8 +74,8 @@ class Emitter:
         else:
             lines.append("%s%s r = %s;" % (indent, entry.result, call))
         for i, p in enumerate(params):
-            if p.type.needs_release():
-                lines.append("%sfn_release_py_bytes_arg(&a%d);" % (indent, i))
+            if p.type.release("a%d" % i):
+                lines.append("%s%s" % (indent, p.type.release("a%d" % i)))
         if result is None:
             lines.append("%sPyObject* py = PyErr_Occurred() ? nullptr : (Py_INCREF(Py_None), Py_None);" % indent)
         else:
@@ -97,11 +96,16 @@ class Emitter:
         if params:
             fmt = "O&" * len(params)
             conv = ", ".join("%s, &a%d" % (self.converter(p.type), i) for i, p in enumerate(params))
-            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"%s\", const_cast<char**>(%s), %s))"
+            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"%s\", const_cast<char**>(%s), %s)) {"
                          % (fmt, name, conv))
         else:
-            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"\", const_cast<char**>(%s)))" % name)
+            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"\", const_cast<char**>(%s))) {" % name)
+        # Converters that keep something without a cleanup call of their own give it back here.
+        for i, p in enumerate(params):
+            if p.type.kind == "Type":
+                lines.append("        %s" % p.type.release("a%d" % i))
         lines.append("        return %s;" % fail)
+        lines.append("    }")
         return lines
 
     def keywords(self, name, params):
@@ -186,6 +190,7 @@ class Emitter:
         methods = self.emit_methods()
         props = self.emit_properties()
         statics = self.emit_statics()
+        sequence = self.emit_indexer()
         for op, _, _, body in CAST_BUILTINS:
             w("PyObject* wrpPy_blts_%s_000_%s(PyObject*, PyObject* arg)" % (s, op))
             w("{")
@@ -222,9 +227,13 @@ class Emitter:
         w("PyTypeObject wrpPy_tyds_%s = {PyVarObject_HEAD_INIT(nullptr, 0)};" % s)
         w("namespace {")
         init = ("wrpPy_tpsb_%s_tp_init" % s) if t.members.ctors else "wrapClrObject_tp_init_fault"
-        w("const bool filled_%s = PyShClass_FillType(wrpPy_tyds_%s, \"%s\", %s, wrpPy_tymd_%s, wrpPy_typd_%s, "
-          "wrpPy_tpsb_%s_tp_new, %s);" % (s, s, _full_name(t), ("&wrpPy_tyds_" + stem(base)) if base else "nullptr",
-                                          s, s, s, init))
+        w("const bool filled_%s = [] {" % s)
+        w("    PyShClass_FillType(wrpPy_tyds_%s, \"%s\", %s, wrpPy_tymd_%s, wrpPy_typd_%s, wrpPy_tpsb_%s_tp_new, %s);"
+          % (s, _full_name(t), ("&wrpPy_tyds_" + stem(base)) if base else "nullptr", s, s, s, init))
+        if sequence:
+            w("    wrpPy_tyds_%s.tp_as_sequence = &%s;" % (s, sequence))
+        w("    return true;")
+        w("}();")
         w("}  // namespace")
         return "\n".join(self.out) + "\n"
 
@@ -254,12 +263,11 @@ class Emitter:
             receiver = "handle"
         if ctor:
             fn_type = "void* (*)(%s)" % ", ".join(entry.args)
-            args = ", ".join(("&a%d" % i if p.type.passes_address() else "a%d" % i)
-                             for i, p in enumerate(overload.params))
+            args = ", ".join(p.type.argument("a%d" % i) for i, p in enumerate(overload.params))
             w("    void* made = reinterpret_cast<%s>(host->slot_at(%d))(%s);" % (fn_type, self.slot_of[id(entry)], args))
             for i, p in enumerate(overload.params):
-                if p.type.needs_release():
-                    w("    fn_release_py_bytes_arg(&a%d);" % i)
+                if p.type.release("a%d" % i):
+                    w("    " + p.type.release("a%d" % i))
             w("    if (PyShClass_Bind(self, made) == 0) {")
             w("        Py_INCREF(Py_None);")
             w("        *result = Py_None;")
@@ -390,19 +398,82 @@ class Emitter:
                 w("    void* handle = PyShClass_SelfHandle(self);")
                 w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
                 w("    if (host == nullptr) {")
-                if prop.type.needs_release():
-                    w("        fn_release_py_bytes_arg(&a0);")
+                if prop.type.release("a0"):
+                    w("        " + prop.type.release("a0"))
                 w("        return -1;")
                 w("    }")
-                arg = "&a0" if prop.type.passes_address() else "a0"
                 w("    reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle, %s);" % (
-                    set_entry.result, ", ".join(set_entry.args), self.slot_of[id(set_entry)], arg))
-                if prop.type.needs_release():
-                    w("    fn_release_py_bytes_arg(&a0);")
+                    set_entry.result, ", ".join(set_entry.args), self.slot_of[id(set_entry)], prop.type.argument("a0")))
+                if prop.type.release("a0"):
+                    w("    " + prop.type.release("a0"))
                 w("    return PyErr_Occurred() ? -1 : 0;")
                 w("}")
             table.append("{\"%s\", %s, %s, nullptr, nullptr}," % (prop.python_name, getter, setter))
         return table
+
+    def emit_indexer(self):
+        """The item slots of a class with an indexer: no length, so indexes reach the managed side
+        as Python gives them (negative ones too)."""
+        ix = self.t.members.indexer
+        if ix is None or ix.type.pending:
+            return None
+        s, w = self.s, self.w
+        get_entry = self.entries_for("item_get")[0]
+        elem = ix.type
+        w("PyObject* wrpPy_bltp_%s_sq_item(PyObject* self, Py_ssize_t index)" % s)
+        w("{")
+        w("    if (index < INT32_MIN || index > INT32_MAX) {")
+        w("        PyErr_Format(PyExc_OverflowError, \"the index (%zi) is out of the INT32 range\", index);")
+        w("        return nullptr;")
+        w("    }")
+        w("    void* handle = PyShClass_SelfHandle(self);")
+        w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
+        w("    if (host == nullptr)")
+        w("        return nullptr;")
+        w("    %s r{};" % elem.native_result())
+        w("    int32_t status = reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle, static_cast<int32_t>(index), &r);"
+          % (get_entry.result, ", ".join(get_entry.args), self.slot_of[id(get_entry)]))
+        w("    if (status != 0 || PyErr_Occurred()) {")
+        release = self.release_result(elem, "r")
+        if release:
+            w("        " + release)
+        w("        return PyShClass_ItemStatus(status);")
+        w("    }")
+        w("    return %s;" % self.result_expr(elem, "r"))
+        w("}")
+        setter = "nullptr"
+        if ix.settable:
+            set_entry = self.entries_for("item_set")[0]
+            setter = "wrpPy_bltp_%s_sq_ass_item" % s
+            w("int %s(PyObject* self, Py_ssize_t index, PyObject* value)" % setter)
+            w("{")
+            w("    if (value == nullptr) {")
+            w("        PyErr_Format(PyExc_TypeError, \"'%.100s' object does not support item deletion\", Py_TYPE(self)->tp_name);")
+            w("        return -1;")
+            w("    }")
+            w("    if (index < INT32_MIN || index > INT32_MAX) {")
+            w("        PyErr_Format(PyExc_OverflowError, \"the index (%zi) is out of the INT32 range\", index);")
+            w("        return -1;")
+            w("    }")
+            w("    %s a0 = %s;" % (elem.local(), elem.local_init()))
+            w("    if (!%s(value, &a0))" % self.converter(elem))
+            w("        return -1;")
+            w("    void* handle = PyShClass_SelfHandle(self);")
+            w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
+            w("    int32_t status = host == nullptr ? -1 : reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle, "
+              "static_cast<int32_t>(index), %s);" % (set_entry.result, ", ".join(set_entry.args),
+                                                  self.slot_of[id(set_entry)], elem.argument("a0")))
+            if elem.release("a0"):
+                w("    " + elem.release("a0"))
+            w("    if (status != 0 || PyErr_Occurred()) {")
+            w("        PyShClass_ItemStatus(status);")
+            w("        return -1;")
+            w("    }")
+            w("    return 0;")
+            w("}")
+        w("PySequenceMethods wrpPy_tysd_%s = {nullptr, nullptr, nullptr, wrpPy_bltp_%s_sq_item, nullptr, %s, "
+          "nullptr, nullptr, nullptr, nullptr};" % (s, s, setter))
+        return "wrpPy_tysd_%s" % s
 
     def emit_statics(self):
         s, w = self.s, self.w

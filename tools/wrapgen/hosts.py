@@ -69,6 +69,13 @@ def _class_entries(t):
                                       None, "set"))
     for st in m.statics:
         entries.append(ClassEntry("getsa_" + st.name, st.type.native_result(), [], st, None, "static"))
+    if m.indexer is not None:
+        elem = m.indexer.type
+        entries.append(ClassEntry("btp_SqGetItem", "int32_t", ["void*", "int32_t", elem.native_result() + "*"],
+                                  m.indexer, None, "item_get"))
+        if m.indexer.settable:
+            entries.append(ClassEntry("btp_SqSetItem", "int32_t", ["void*", "int32_t", elem.native_arg()],
+                                      m.indexer, None, "item_set"))
     ops = {
         "TypeOf": ("int32_t", ["void**"]),
         "CastTo": ("int32_t", ["VariantArg*", "void**"]),

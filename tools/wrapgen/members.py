@@ -86,12 +86,20 @@ def _params(record, text, line, resolve):
     return params
 
 
+class Indexer:
+    """Integer indexing of the instances: the element type, and whether items can be set."""
+
+    def __init__(self, type_ref, settable):
+        self.type, self.settable = type_ref, settable
+
+
 class ClassMembers:
     def __init__(self):
         self.ctors = []        # [Overload]
         self.methods = []      # [Method] in declaration order
         self.properties = []   # [Property]
         self.statics = []      # [Static]
+        self.indexer = None    # Indexer
 
 
 def parse(record, resolve):
@@ -126,4 +134,10 @@ def parse(record, resolve):
             if not m:
                 record.fail("a static is 'ManagedName python_name: type', got %r" % value, line)
             out.statics.append(Static(m.group(1), m.group(2), wtypes.parse(m.group(3), lambda n: resolve(n, line))))
+    if "indexer" in record.values:
+        value, line = record.values["indexer"]
+        m = re.match(r"^(.+?)\s+(get|get set)$", value)
+        if not m:
+            record.fail("an indexer is 'type get [set]', got %r" % value, line)
+        out.indexer = Indexer(wtypes.parse(m.group(1), lambda n: resolve(n, line)), m.group(2) == "get set")
     return out

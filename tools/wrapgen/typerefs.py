@@ -22,14 +22,14 @@ class TypeRef:
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
-            "object": "VariantArg*", "class": "void*", "enum": self._enum_value(),
+            "object": "VariantArg*", "class": "void*", "enum": self._enum_value(), "Type": "void*",
         }.get(self.kind, "void*")
 
     def native_result(self):
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyObject*", "bytes": "PyObject*", "object": "PyObject*",
-            "class": "void*", "enum": self._enum_value(),
+            "class": "void*", "enum": self._enum_value(), "Type": "void*",
         }.get(self.kind, "void*")
 
     def _enum_value(self):
@@ -42,12 +42,28 @@ class TypeRef:
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
-            "object": "VariantArg", "class": "void*", "enum": self._enum_value(),
+            "object": "VariantArg", "class": "void*", "enum": self._enum_value(), "Type": "PyEphObjArg",
         }[self.kind]
 
     def local_init(self):
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
-                "bytes": "{}"}.get(self.kind, "0")
+                "bytes": "{}", "Type": "{nullptr, nullptr}"}.get(self.kind, "0")
+
+    def argument(self, local):
+        """How the converted local is passed to the entry."""
+        if self.kind in ("string", "bytes", "object"):
+            return "&" + local
+        if self.kind == "Type":
+            return local + ".handle"
+        return local
+
+    def release(self, local):
+        """What a converted local holds past the call (run after the call and after a failed parse)."""
+        if self.kind == "bytes":
+            return "fn_release_py_bytes_arg(&%s);" % local
+        if self.kind == "Type":
+            return "Py_XDECREF(%s.temp);" % local
+        return None
 
     def passes_address(self):
         """Records passed to the entry by address (the entry signature takes a pointer)."""
@@ -63,6 +79,7 @@ class TypeRef:
             "uint32": "fn_conv_py_ulong_to_clr_uint32", "float": "fn_conv_py_float_to_clr_float",
             "double": "fn_conv_py_float_to_clr_double", "string": "fn_conv_py_string_to_clr_string",
             "bytes": "fn_conv_py_bytes_to_clr_bytes", "object": "fn_conv_py_variant_to_clr_variant",
+            "Type": "wrpPye_conv_py_to_clr_FFFFFFF_Type",
         }[self.kind]
 
     def arg_check(self):
@@ -87,6 +104,8 @@ class TypeRef:
             return "PyFloat_FromDouble(%s)" % r
         if self.kind in ("string", "bytes", "object"):
             return "PyShClass_ReadyResult(%s)" % r
+        if self.kind == "Type":
+            return "wrpPye_tran_clr_to_py_FFFFFFF_Type(%s)" % r
         if self.kind == "enum":
             return "wrpPy_conv_clr_to_py_%s_%s(%s)" % (self.target.get("hash"), self.target.name, r)
         if self.kind == "class":
@@ -94,7 +113,7 @@ class TypeRef:
         raise ValueError(self.kind)
 
 
-SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object")
+SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object", "Type")
 # Managed value kinds whose conversions the wrappers do not use yet.
 LATER_SCALARS = ("int8", "uint8", "int16", "uint16", "int64", "uint64", "char", "decimal", "DateTime",
                  "TimeSpan", "Guid", "Version")
