@@ -45,9 +45,7 @@ EXPECTED = {
 }
 
 # Blocks the description cannot state whole yet; strict, so the day it can, the mark must go.
-PENDING = {
-    "PyHost_cs_64B7ABAC_PropertyCollection": "the description has no indexer entries yet",
-}
+PENDING = {}
 
 
 def read_listing():

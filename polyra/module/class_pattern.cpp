@@ -375,7 +375,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
 bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs)
 {
     Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    Py_ssize_t named = kwargs ? PyDict_GET_SIZE(kwargs) : 0;
+    Py_ssize_t named = kwargs ? PyDict_Size(kwargs) : 0;
     // Every parameter is required and each is given once: by position, then by keyword.
     if (positional + named != overload.count)
         return false;

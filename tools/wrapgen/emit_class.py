@@ -408,7 +408,7 @@ class Emitter:
                     w("    " + prop.type.release("a0"))
                 w("    return PyErr_Occurred() ? -1 : 0;")
                 w("}")
-            table.append("{\"%s\", %s, %s, nullptr, nullptr}," % (prop.python_name, getter, setter))
+            table.append("{const_cast<char*>(\"%s\"), %s, %s, nullptr, nullptr}," % (prop.python_name, getter, setter))
         return table
 
     def emit_indexer(self):
@@ -495,7 +495,7 @@ class Emitter:
             w("    return py;")
             w("}")
             record = "wrpPy_sgsf_%s_000_%s" % (s, st.python_name)
-            w("PyGetSetDef %s = {\"%s\", %s, nullptr, nullptr, nullptr};" % (record, st.python_name, getter))
+            w("PyGetSetDef %s = {const_cast<char*>(\"%s\"), %s, nullptr, nullptr, nullptr};" % (record, st.python_name, getter))
             records.append(record)
         return records
 
