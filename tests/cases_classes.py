@@ -18,7 +18,8 @@ LIB = ctypes.PyDLL(polyra.__file__)
 
 
 def entries(calls):
-    return [member for member, _ in calls]
+    """The entries called, without the releases of whatever the collector happened to free."""
+    return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
 
 
 def called(fn):
