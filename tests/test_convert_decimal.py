@@ -1,5 +1,6 @@
 """Decimal, GUID and version values between Python and the managed side."""
 import decimal
+import sys
 import random
 import uuid
 from decimal import Decimal
@@ -155,6 +156,7 @@ class Shrinking:
         return self.value
 
 
+@pytest.mark.skipif(sys.version_info < (3, 8), reason="integers are read through __index__ from 3.8")
 def test_digits_list_changed_while_read_converts_the_digits_it_was_given():
     digits = [1, 2, 3]
     digits[0] = Shrinking(digits, 1)

@@ -1,6 +1,7 @@
 """Booleans, integers and floating-point values between Python and the managed side."""
 import enum
 import struct
+import sys
 
 import pytest
 
@@ -103,6 +104,7 @@ class RaisingIndex:
         raise KeyError("from __index__")
 
 
+@pytest.mark.skipif(sys.version_info < (3, 8), reason="integers are read through __index__ from 3.8")
 def test_width_classification_passes_on_errors_it_did_not_raise():
     with pytest.raises(KeyError, match="from __index__"):
         probe.read_vers_long(RaisingIndex())

@@ -217,7 +217,19 @@ def test_printed_form_falls_back_when_tostring_gives_no_string():
 def test_argument_reference_counts_are_unchanged():
     circle, label, shape = make("Demo.Circle"), make("Demo.Label"), make("Demo.Shape")
     watched = (circle, label, shape, Shape, Circle)
-    before = [sys.getrefcount(o) for o in watched]
+    # Garbage of earlier tests must not be collected while the counts are compared.
+    gc.collect()
+    gc.disable()
+    try:
+        before = [sys.getrefcount(o) for o in watched]
+        _exercise(circle, label, shape)
+        after = [sys.getrefcount(o) for o in watched]
+    finally:
+        gc.enable()
+    assert after == before
+
+
+def _exercise(circle, label, shape):
     for _ in range(3):
         tivorn.as_of(circle, Shape)
         tivorn.cast(Shape, label)
@@ -228,7 +240,6 @@ def test_argument_reference_counts_are_unchanged():
         for bad in (lambda: tivorn.cast(Circle, shape), lambda: tivorn.as_of(label, Shape)):
             with pytest.raises(ValueError):
                 bad()
-    assert [sys.getrefcount(o) for o in watched] == before
 
 
 def test_zz_ledger_is_back_at_its_start_count(ledger_start):
