@@ -285,6 +285,39 @@ def test_node_tree():
     del root, a, b, other
 
 
+# FileFormat's constants in their published installation order.
+FILE_FORMAT_CONSTANTS = """formats FBX6100ASCII FBX6100_BINARY FBX7200ASCII FBX7200_BINARY FBX7300ASCII
+FBX7300_BINARY FBX7400ASCII FBX7400_BINARY FBX7500ASCII FBX7500_BINARY FBX7600ASCII FBX7600_BINARY
+FBX7700ASCII FBX7700_BINARY MAYA_ASCII MAYA_BINARY STL_BINARY STLASCII WAVEFRONT_OBJ DISCREET_3DS COLLADA
+UNIVERSAL_3D GLTF GLTF2 GLTF_BINARY GLTF2_BINARY PDF BLENDER DXF PLY X_BINARY X_TEXT DRACO MICROSOFT_3MF
+RVM_TEXT RVM_BINARY ASE IFC SIEMENS_JT8 SIEMENS_JT9 SIEMENS_JT10 AMF URDF XT VRML VELMOR_3D_WEB HTML5 ZIP
+USD USDA USDZ XYZ PCD PCD_BINARY""".split()
+
+
+def test_class_constants():
+    descriptor = type(vars(polyra.Scene)["VERSION"])
+    installed = [k for k, v in vars(polyra.FileFormat).items() if type(v) is descriptor]
+    assert installed == [n for n in FILE_FORMAT_CONSTANTS if n in installed]
+    assert {"FBX7400ASCII", "GLTF2", "STLASCII", "PCD_BINARY"} <= set(installed)
+    first, second = polyra.FileFormat.GLTF2, polyra.FileFormat.GLTF2
+    assert type(first) is polyra.FileFormat and first is not second and first == second
+    assert first != polyra.FileFormat.GLTF
+    assert first.FBX7400ASCII == polyra.FileFormat.FBX7400ASCII   # read through an instance too
+    with pytest.raises(TypeError):
+        polyra.FileFormat.GLTF2 = None
+    with pytest.raises(AttributeError):
+        first.GLTF2 = None
+    assert polyra.Scene.VERSION == polyra.Scene().VERSION == "26.9.0.0"
+
+
+def test_a_scene_has_its_root_node():
+    scene = polyra.Scene()
+    root = scene.root_node
+    assert type(root) is Node and root == scene.root_node
+    root.add_child_node(Node("child"))
+    assert scene.root_node.get_child("child").parent_node == root
+
+
 def test_ledger_is_back_at_its_start():
     gc.collect()
     end = ledger_probe.ledger()

@@ -1,5 +1,7 @@
 #include "class_entries.h"
 
+#include <mutex>
+
 namespace standin {
 
 Stored::Stored(Stored&& other) noexcept
@@ -286,6 +288,21 @@ void not_supported(const ClassInfo& info, const char* member)
 {
     throw_managed("System.NotSupportedException",
                   std::string(info.managed_name) + "." + member + " is not supported by the stand-in.");
+}
+
+void* class_static_object(const ClassInfo& owner, const char* member, const ClassInfo& type)
+{
+    return managed_entry(owner.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        static std::mutex lock;
+        static auto* objects = new std::vector<std::pair<std::string, ClassPtr>>();  // lives to the end
+        const std::string key = std::string(owner.wrapper_type) + "." + member;
+        std::lock_guard<std::mutex> guard(lock);
+        for (const auto& entry : *objects)
+            if (entry.first == key)
+                return class_handle(entry.second);
+        objects->emplace_back(key, std::make_shared<ClassState>(class_type(type).name));
+        return class_handle(objects->back().second);
+    });
 }
 
 namespace {

@@ -126,6 +126,9 @@ double class_get_double(const ClassInfo& info, const char* member, void* handle,
 PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key);
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);
 [[noreturn]] void not_supported(const ClassInfo& info, const char* member);
+// A static member of a class type with no behaviour of its own: one object of the declared type,
+// made on first use and handed out anew (a new ticket) on every read.
+void* class_static_object(const ClassInfo& owner, const char* member, const ClassInfo& type);
 
 // The type operations of a reference class.
 int32_t class_type_of(const ClassInfo& info, void** out);

@@ -191,6 +191,41 @@ void SetParentNode(void* handle, void* parent)
     });
 }
 
+const ClassInfo& kScene = standin_class_2B399D41_Scene;
+
+// A scene always has a root node, made with it.
+void* new_scene(const char* member, void* entity, void* parent, const StringArg* name)
+{
+    return managed_entry(kScene.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        auto scene = std::make_shared<ClassState>(class_type(kScene).name);
+        ClassPtr root = new_node(nullptr);
+        if (entity)
+            entities(*root).push_back(class_ptr(entity));
+        scene->slot("root_node") = Stored::of_object(root);
+        if (name)
+            scene->slot("name") = Stored::of(name);
+        if (parent)
+            class_ptr(parent)->slot("sub_scenes").many().push_back(scene);
+        return class_handle(scene);
+    });
+}
+
+void* Scene0() { return new_scene("ctor_000_Scene", nullptr, nullptr, nullptr); }
+void* Scene1(void* entity) { return new_scene("ctor_001_Scene", entity, nullptr, nullptr); }
+void* Scene2(void* parent, const StringArg* name) { return new_scene("ctor_002_Scene", nullptr, parent, name); }
+
+// The library's version, as Scene.VERSION reports it.
+PyObjectOpaque* SceneVersion()
+{
+    return managed_entry(standin_class_2B399D41_Scene.wrapper_type, "getsa_Version", "",
+                         static_cast<PyObjectOpaque*>(nullptr), []() {
+                             PyObjectOpaque* text = build_py_string("26.9.0.0");
+                             if (text == nullptr)
+                                 throw_managed("System.InvalidOperationException", "The string could not be built.");
+                             return text;
+                         });
+}
+
 }  // namespace
 
 void add_scene_graph_entries(std::vector<StandinEntry>& table)
@@ -212,6 +247,14 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
         {node, "set_ParentNode", reinterpret_cast<void*>(SetParentNode)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
+    const char* scene = kScene.wrapper_type;
+    const StandinEntry scene_entries[] = {
+        {scene, "ctor_000_Scene", reinterpret_cast<void*>(Scene0)},
+        {scene, "ctor_001_Scene", reinterpret_cast<void*>(Scene1)},
+        {scene, "ctor_002_Scene", reinterpret_cast<void*>(Scene2)},
+        {scene, "getsa_Version", reinterpret_cast<void*>(SceneVersion)},
+    };
+    table.insert(table.end(), std::begin(scene_entries), std::end(scene_entries));
     (void)utf8;
 }
 

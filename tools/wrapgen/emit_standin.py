@@ -110,6 +110,10 @@ def _class_adapters(t, registrations):
                   "btp_IsAssignable": "class_is_assignable"}[entry.name]
             args = ", ".join("a%d" % i for i in range(len(entry.args)))
             out.append("    return standin::%s(%s, %s);" % (op, info, args))
+        elif role == "static" and entry.member.type.kind == "class":
+            target = entry.member.type.target
+            out.append('    return standin::class_static_object(%s, "%s", standin_class_%s_%s);'
+                       % (info, entry.name, target.get("hash"), target.name))
         else:
             for i in range(len(entry.args)):
                 out.append("    (void)a%d;" % i)
