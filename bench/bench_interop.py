@@ -155,9 +155,10 @@ def row(what, ours, floor, theirs, unit="s"):
 def main():
     print("  %-50s %13s  %13s  %13s  %-8s %s" % ("", "velmor", "floor", "Python", "/Python", "/floor"))
     imports = {name: min(float(run(IMPORT, name)) for _ in range(5))
-               for name in ("velmor.tivorn", "velmor.polyra", "decimal")}
+               for name in ("velmor.tivorn", "velmor.polyra", "decimal", "enum")}
     row("import velmor.tivorn (vs import decimal)", imports["velmor.tivorn"], None, imports["decimal"])
     row("import velmor.polyra (vs import decimal)", imports["velmor.polyra"], None, imports["decimal"])
+    row("import velmor.polyra (vs import enum)", imports["velmor.polyra"], None, imports["enum"])
     items, floor = best_of(LIST_ITEMS, lambda got: [got["read"], got["write"]])
     row("managed list item read (vs list)", items[0][0], floor[0][0], items[0][1], "ns")
     row("managed list item write (vs list)", items[1][0], floor[1][0], items[1][1], "ns")
