@@ -10,14 +10,15 @@ bool PyShStreamLockHold::acquire(PyObject* self)
     if (!PyThread_acquire_lock(lock_.lock, NOWAIT_LOCK)) {
         // The owner is cleared before each release, so a thread that does not hold the lock
         // never reads its own identity here.
-        if (lock_.owner == PyThread_get_thread_ident()) {
+        if (lock_.owner == static_cast<unsigned long>(PyThread_get_thread_ident())) {
             PyErr_Format(PyExc_RuntimeError, "reentrant call inside %R", self);
             return false;
         }
-        Py_BEGIN_ALLOW_THREADS PyThread_acquire_lock(lock_.lock, WAIT_LOCK);
-        Py_END_ALLOW_THREADS
+        PyThreadState* saved = PyEval_SaveThread();
+        PyThread_acquire_lock(lock_.lock, WAIT_LOCK);
+        PyEval_RestoreThread(saved);
     }
-    lock_.owner = PyThread_get_thread_ident();
+    lock_.owner = static_cast<unsigned long>(PyThread_get_thread_ident());
     held_ = true;
     return true;
 }

@@ -451,6 +451,36 @@ int64_t Copy(const VariantValue* from, const VariantValue* to, int32_t chunk)
         });
 }
 
+}  // namespace
+
+std::vector<uint8_t> read_stream_parameter(const VariantValue* value)
+{
+    StreamArg source(value);
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[8192];
+    for (;;) {
+        int32_t n = source.stream->read(buffer, static_cast<int32_t>(sizeof(buffer)));
+        if (n <= 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t>& bytes)
+{
+    StreamArg target(value);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        int32_t n = static_cast<int32_t>(std::min<size_t>(bytes.size() - done, 1 << 20));
+        target.stream->write(bytes.data() + done, n);
+        done += static_cast<size_t>(n);
+    }
+    target.stream->flush();
+}
+
+namespace {
+
 #define ENTRY(name)                                                                                                    \
     {                                                                                                                  \
         kStream, #name, reinterpret_cast<void*>(&name)                                                                 \

@@ -17,4 +17,11 @@ constexpr int32_t kStreamOverReports = 4;
 
 void add_protocol_stream_entries(std::vector<StandinEntry>& table);
 
+struct VariantValue;
+
+// What the managed library reads from and writes to a Stream parameter: a managed stream handle
+// (kind 0) or a Python binary file object driven through the raw stream callbacks (kind 2).
+std::vector<uint8_t> read_stream_parameter(const VariantValue* value);
+void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t>& bytes);
+
 }  // namespace standin

@@ -58,6 +58,8 @@ class Emitter:
     def release_result(type_ref, r):
         if type_ref.kind in ("string", "bytes", "object"):
             return "Py_XDECREF(%s);" % r
+        if type_ref.kind == "Stream":
+            return "if (%s.kind != 2) fn_release_clr_handle(%s.value);" % (r, r)
         if type_ref.kind in ("class", "Type"):
             return "fn_release_clr_handle(%s);" % r
         return ""

@@ -161,7 +161,7 @@ def files(desc):
         '#include "class_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
-        '#include "sysobj_translate.h"', "",
+        '#include "sysobj_translate.h"', '#include "stream_converter.h"', '#include "stream_wrapper.h"', "",
         'extern "C" {'] + decls +
         ['}  // extern "C"', ""])
     reg = [header(all_sources | {"polyra/api/registration.api"}).rstrip("\n"),

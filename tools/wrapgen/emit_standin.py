@@ -45,6 +45,7 @@ def _enum_adapters(t, registrations):
 
 
 STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
+                 "VariantArg": "standin::VariantValue",
                  "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const void*"}
 
 
@@ -55,6 +56,8 @@ def _st(native):
 def _failure(result):
     if result == "void":
         return None
+    if result == "VariantArg":
+        return "standin::VariantValue{0, nullptr}"
     return "static_cast<%s>(0)" % _st(result) if "*" in result else "%s(0)" % result
 
 
@@ -85,7 +88,7 @@ def _class_adapters(t, registrations):
                 out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
-        elif role == "get":
+        elif role == "get" and entry.result != "VariantArg":
             key = entry.member.python_name
             r = entry.result
             if r in ("PyObject*",):

@@ -23,13 +23,14 @@ class TypeRef:
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
             "object": "VariantArg*", "class": "void*", "enum": self._enum_value(), "Type": "void*",
+            "Stream": "VariantArg*",
         }.get(self.kind, "void*")
 
     def native_result(self):
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyObject*", "bytes": "PyObject*", "object": "PyObject*",
-            "class": "void*", "enum": self._enum_value(), "Type": "void*",
+            "class": "void*", "enum": self._enum_value(), "Type": "void*", "Stream": "VariantArg",
         }.get(self.kind, "void*")
 
     def _enum_value(self):
@@ -43,15 +44,16 @@ class TypeRef:
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
             "object": "VariantArg", "class": "void*", "enum": self._enum_value(), "Type": "PyEphObjArg",
+            "Stream": "VariantArg",
         }[self.kind]
 
     def local_init(self):
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
-                "bytes": "{}", "Type": "{nullptr, nullptr}"}.get(self.kind, "0")
+                "bytes": "{}", "Type": "{nullptr, nullptr}", "Stream": "{0, nullptr}"}.get(self.kind, "0")
 
     def argument(self, local):
         """How the converted local is passed to the entry."""
-        if self.kind in ("string", "bytes", "object"):
+        if self.kind in ("string", "bytes", "object", "Stream"):
             return "&" + local
         if self.kind == "Type":
             return local + ".handle"
@@ -79,7 +81,7 @@ class TypeRef:
             "uint32": "fn_conv_py_ulong_to_clr_uint32", "float": "fn_conv_py_float_to_clr_float",
             "double": "fn_conv_py_float_to_clr_double", "string": "fn_conv_py_string_to_clr_string",
             "bytes": "fn_conv_py_bytes_to_clr_bytes", "object": "fn_conv_py_variant_to_clr_variant",
-            "Type": "wrpPye_conv_py_to_clr_FFFFFFF_Type",
+            "Type": "wrpPye_conv_py_to_clr_FFFFFFF_Type", "Stream": "wrpPye_conv_py_to_clr_stream",
         }[self.kind]
 
     def arg_check(self):
@@ -106,6 +108,8 @@ class TypeRef:
             return "PyShClass_ReadyResult(%s)" % r
         if self.kind == "Type":
             return "wrpPye_tran_clr_to_py_FFFFFFF_Type(%s)" % r
+        if self.kind == "Stream":
+            return "wrpPye_conv_clr_to_py_stream(%s)" % r
         if self.kind == "enum":
             return "wrpPy_conv_clr_to_py_%s_%s(%s)" % (self.target.get("hash"), self.target.name, r)
         if self.kind == "class":
@@ -113,7 +117,7 @@ class TypeRef:
         raise ValueError(self.kind)
 
 
-SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object", "Type")
+SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object", "Type", "Stream")
 # Managed value kinds whose conversions the wrappers do not use yet.
 LATER_SCALARS = ("int8", "uint8", "int16", "uint16", "int64", "uint64", "char", "decimal", "DateTime",
                  "TimeSpan", "Guid", "Version")
@@ -134,8 +138,6 @@ def parse(text, resolve):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
         return TypeRef(text, "pending", pending="generic collections")
-    if text == "Stream":
-        return TypeRef(text, "pending", pending="streams")
     target, pending = resolve(text)
     if pending:
         return TypeRef(text, "pending", pending=pending)

@@ -1,0 +1,289 @@
+// Scenes to and from files and streams, in the library's own small text format: a header line,
+// then one line per node in depth-first order with its depth, visibility and name.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boxed_values.h"
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "library_entries.h"
+#include "protocol_streams_b.h"
+
+namespace standin {
+
+namespace {
+
+const ClassInfo& kScene = standin_class_2B399D41_Scene;
+const ClassInfo& kNode = standin_class_5537FA29_Node;
+constexpr const char kHeader[] = "velmor-scene 1";
+
+std::string utf8_of(const std::u16string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        uint32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// Names are written with every byte outside printable ASCII, the space and '%' escaped.
+std::string escape(const std::string& raw)
+{
+    std::string out;
+    char hex[4];
+    for (unsigned char c : raw) {
+        if (c > 0x20 && c < 0x7F && c != '%') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            std::snprintf(hex, sizeof(hex), "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string unescape(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+std::u16string utf16_of(const std::string& text)
+{
+    std::u16string out;
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        uint32_t cp;
+        size_t n;
+        if (c < 0x80) {
+            cp = c, n = 1;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F, n = 2;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F, n = 3;
+        } else {
+            cp = c & 0x07, n = 4;
+        }
+        if (i + n > text.size())
+            throw_managed("System.IO.InvalidDataException", "The scene file holds a broken name.");
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+std::string name_of(const ClassState& node)
+{
+    const Stored* name = node.find("name");
+    return name && name->kind() == Stored::Text ? "=" + escape(utf8_of(name->text())) : "-";
+}
+
+void write_node(std::ostringstream& out, const ClassState& node, int depth)
+{
+    const Stored* visible = node.find("visible");
+    out << "node " << depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(node) << "\n";
+    const Stored* kids = node.find("child_nodes");
+    if (kids && kids->kind() == Stored::Many)
+        for (const ClassPtr& child : const_cast<Stored*>(kids)->many())
+            write_node(out, *child, depth + 1);
+}
+
+std::vector<uint8_t> serialize(void* scene_handle)
+{
+    ClassState& scene = class_object(scene_handle);
+    const Stored* root = scene.find("root_node");
+    std::ostringstream out;
+    out << kHeader << "\n";
+    if (root && root->object())
+        write_node(out, *root->object(), 0);
+    const std::string text = out.str();
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+ClassPtr make_node(const std::string& name, bool visible)
+{
+    auto node = std::make_shared<ClassState>(class_type(kNode).name);
+    if (name != "-") {
+        const std::u16string text = utf16_of(unescape(name.substr(1)));
+        StringArg arg{static_cast<int32_t>(text.size()), 2, text.data()};
+        node->slot("name") = Stored::of(&arg);
+    }
+    node->slot("visible") = Stored::of(visible);
+    return node;
+}
+
+// Replaces the scene's node tree by the one in `bytes`.
+void load(void* scene_handle, const std::vector<uint8_t>& bytes)
+{
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader)
+        throw_managed("System.IO.InvalidDataException", "The data is no scene of this library.");
+    std::vector<ClassPtr> path;
+    ClassPtr root;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string tag, name;
+        int depth = -1, visible = 0;
+        if (!(fields >> tag >> depth >> visible >> name) || tag != "node" || depth < 0 ||
+            static_cast<size_t>(depth) > path.size() || (depth == 0) != path.empty())
+            throw_managed("System.IO.InvalidDataException", "The scene file is damaged: '" + line + "'.");
+        ClassPtr node = make_node(name, visible != 0);
+        path.resize(static_cast<size_t>(depth));
+        if (depth == 0) {
+            if (root)
+                throw_managed("System.IO.InvalidDataException", "The scene file has two root nodes.");
+            root = node;
+        } else {
+            path.back()->slot("child_nodes").many().push_back(node);
+            node->parent = path.back();
+        }
+        path.push_back(node);
+    }
+    if (!root)
+        throw_managed("System.IO.InvalidDataException", "The scene file has no root node.");
+    class_object(scene_handle).slot("root_node") = Stored::of_object(root);
+}
+
+std::string path_of(const StringArg* file_name)
+{
+    Stored name = Stored::of(file_name);
+    if (name.kind() != Stored::Text)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
+    return utf8_of(name.text());
+}
+
+void save_file(void* scene, const StringArg* file_name)
+{
+    const std::string path = path_of(file_name);
+    const std::vector<uint8_t> bytes = serialize(scene);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw_managed("System.IO.IOException", "Could not write file '" + path + "'.");
+}
+
+void open_file(void* scene, const StringArg* file_name)
+{
+    const std::string path = path_of(file_name);
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    load(scene, bytes);
+}
+
+void Open0(void* scene, const VariantValue* stream)
+{
+    managed_entry_void(kScene.wrapper_type, "call_000_Open", "", [&]() { load(scene, read_stream_parameter(stream)); });
+}
+
+void Open1(void* scene, const StringArg* file_name, void*)
+{
+    managed_entry_void(kScene.wrapper_type, "call_001_Open", "", [&]() { open_file(scene, file_name); });
+}
+
+void Open2(void* scene, const StringArg* file_name)
+{
+    managed_entry_void(kScene.wrapper_type, "call_002_Open", "", [&]() { open_file(scene, file_name); });
+}
+
+void Save0(void* scene, const VariantValue* stream, void*)
+{
+    managed_entry_void(kScene.wrapper_type, "call_000_Save", "",
+                       [&]() { write_stream_parameter(stream, serialize(scene)); });
+}
+
+void Save1(void* scene, const VariantValue* stream, void*)
+{
+    managed_entry_void(kScene.wrapper_type, "call_001_Save", "",
+                       [&]() { write_stream_parameter(stream, serialize(scene)); });
+}
+
+void Save2(void* scene, const StringArg* file_name)
+{
+    managed_entry_void(kScene.wrapper_type, "call_002_Save", "", [&]() { save_file(scene, file_name); });
+}
+
+void Save3(void* scene, const StringArg* file_name, void*)
+{
+    managed_entry_void(kScene.wrapper_type, "call_003_Save", "", [&]() { save_file(scene, file_name); });
+}
+
+void Save4(void* scene, const StringArg* file_name, void*)
+{
+    managed_entry_void(kScene.wrapper_type, "call_004_Save", "", [&]() { save_file(scene, file_name); });
+}
+
+void* FromFile(const StringArg* file_name)
+{
+    return managed_entry(kScene.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
+        auto scene = std::make_shared<ClassState>(class_type(kScene).name);
+        void* handle = class_handle(scene);
+        try {
+            open_file(handle, file_name);
+        } catch (...) {
+            services().handle_free(handle);
+            throw;
+        }
+        return handle;
+    });
+}
+
+}  // namespace
+
+void add_scene_io_entries(std::vector<StandinEntry>& table)
+{
+    const char* scene = kScene.wrapper_type;
+    const StandinEntry entries[] = {
+        {scene, "call_000_Open", reinterpret_cast<void*>(Open0)},
+        {scene, "call_001_Open", reinterpret_cast<void*>(Open1)},
+        {scene, "call_002_Open", reinterpret_cast<void*>(Open2)},
+        {scene, "call_000_Save", reinterpret_cast<void*>(Save0)},
+        {scene, "call_001_Save", reinterpret_cast<void*>(Save1)},
+        {scene, "call_002_Save", reinterpret_cast<void*>(Save2)},
+        {scene, "call_003_Save", reinterpret_cast<void*>(Save3)},
+        {scene, "call_004_Save", reinterpret_cast<void*>(Save4)},
+        {scene, "call_000_FromFile", reinterpret_cast<void*>(FromFile)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin
