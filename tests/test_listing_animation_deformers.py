@@ -3,6 +3,7 @@ type and entry names in binding order, as the published entry tables give them."
 import pytest
 
 from conftest import BUILD_DIR
+from listing_support import read_listing
 
 ANIM = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Animation."
 DEFO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Deformers."
@@ -64,23 +65,6 @@ EXPECTED = {
 
 # The description has no way to say an indexer yet, so the bone's item entries are not bound.
 PENDING = {}
-
-
-def read_listing():
-    """host class -> (managed wrapper type, [entry names]) of the generated listing."""
-    path = BUILD_DIR / "generated" / "polyra" / "listing.txt"
-    assert path.exists(), "%s is missing: the build did not run" % path
-    hosts, current = {}, None
-    for line in path.read_text().splitlines():
-        if not line.startswith(" "):
-            host, managed = line.split()
-            assert host not in hosts, "%s listed twice" % host
-            current = hosts[host] = (managed, [])
-        else:
-            index, name = line.split()[:2]
-            assert int(index) == len(current[1]), "entries of a host are numbered in order"
-            current[1].append(name)
-    return hosts
 
 
 @pytest.fixture(scope="module")

@@ -8,6 +8,7 @@ import pytest
 
 from conftest import BUILD_DIR
 from isolated import run_python
+from listing_support import read_listing
 
 CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
 ROOT_NS = "WrpNs_Velmor.WrpNs_Polyra."
@@ -95,25 +96,9 @@ PYTHON_NAMES = {
 }
 
 
-def parse_listing(lines):
-    """{host: (managed wrapper type, [entry names in slot order])}."""
-    hosts, current = {}, None
-    for line in lines:
-        if line.startswith("PyHost_"):
-            host, wrapper = line.split()
-            current = hosts[host] = (wrapper, [])
-        elif line.startswith("  ") and current is not None:
-            index, entry = line.split()[:2]
-            assert int(index) == len(current[1]), line
-            current[1].append(entry)
-        else:
-            current = None
-    return hosts
-
-
 @pytest.fixture(scope="module")
 def listing():
-    return parse_listing((BUILD_DIR / "generated" / "polyra" / "listing.txt").read_text().splitlines())
+    return read_listing()
 
 
 @pytest.mark.parametrize("cls", sorted(HOSTS))

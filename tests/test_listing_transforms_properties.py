@@ -3,6 +3,7 @@ class, managed wrapper type and entry names in binding order, written from their
 import pytest
 
 from conftest import BUILD_DIR
+from listing_support import read_listing
 
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 CASTS = " btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
@@ -46,21 +47,6 @@ EXPECTED = {
 
 # Blocks the description cannot state whole yet; strict, so the day it can, the mark must go.
 PENDING = {}
-
-
-def read_listing():
-    """{host class: (managed wrapper type, [entry names])} of the generated listing."""
-    hosts, current = {}, None
-    text = (BUILD_DIR / "generated" / "polyra" / "listing.txt").read_text()
-    for line in text.splitlines():
-        if not line.startswith(" "):
-            name, managed = line.split()
-            current = hosts[name] = (managed, [])
-        else:
-            index, entry = line.split()[:2]
-            assert int(index) == len(current[1]), line
-            current[1].append(entry)
-    return hosts
 
 
 @pytest.fixture(scope="module")
