@@ -35,49 +35,42 @@ Stored::~Stored()
         services().handle_free(ticket_);
 }
 
-Stored Stored::of(bool v)
+Stored Stored::of_value(Boxed value)
 {
     Stored s;
     s.kind_ = Value;
-    s.boxed_ = Boxed::of_int(v ? 1 : 0);
+    s.boxed_ = std::move(value);
     return s;
+}
+
+Stored Stored::of(bool v)
+{
+    return of_value(Boxed::of_int(v ? 1 : 0));
 }
 
 Stored Stored::of(int32_t v)
 {
-    Stored s;
-    s.kind_ = Value;
-    s.boxed_ = Boxed::of_int(v);
-    return s;
+    return of_value(Boxed::of_int(v));
 }
 
 Stored Stored::of(uint32_t v)
 {
-    Stored s;
-    s.kind_ = Value;
-    s.boxed_ = Boxed::of_int(v);
-    return s;
+    return of_value(Boxed::of_int(v));
 }
 
 Stored Stored::of(uint8_t v)
 {
-    Stored s;
-    s.kind_ = Value;
-    s.boxed_ = Boxed::of_int(v);
-    return s;
+    return of_value(Boxed::of_int(v));
 }
 
 Stored Stored::of(float v)
 {
-    return of(static_cast<double>(v));
+    return of_value(Boxed::of_double(v));
 }
 
 Stored Stored::of(double v)
 {
-    Stored s;
-    s.kind_ = Value;
-    s.boxed_ = Boxed::of_double(v);
-    return s;
+    return of_value(Boxed::of_double(v));
 }
 
 Stored Stored::of(const StringArg* v)

@@ -75,6 +75,8 @@ public:
     const std::u16string& text() const { return text_; }
 
 private:
+    static Stored of_value(Boxed value);
+
     Kind kind_ = Empty;
     Boxed boxed_;
     std::u16string text_;
