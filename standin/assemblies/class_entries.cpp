@@ -226,6 +226,8 @@ ClassPtr class_ptr(void* handle)
 
 const ManagedType& class_type(const ClassInfo& info)
 {
+    if (info.interface)
+        return declare_managed_type(info.managed_name, TypeKind::Interface, "");
     const char* base = info.base ? class_type(*info.base).name.c_str() : "System.Object";
     return declare_managed_type(info.managed_name, TypeKind::Class, base);
 }
@@ -363,6 +365,39 @@ int32_t class_is_assignable(const ClassInfo& info, void* handle)
     return managed_entry(
         info.wrapper_type, "btp_IsAssignable", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
         [&]() { return handle && is_assignable_to(runtime_type_of(object_of(handle)), class_type(info)) ? 1 : 0; });
+}
+
+int32_t interface_cast(const ClassInfo& info, const char* member, const VariantValue* source, void** out)
+{
+    return managed_entry(info.wrapper_type, member, "", int32_t(-1), [&]() {
+        *out = nullptr;
+        if (source == nullptr || (source->kind != 0 && source->kind != 1))
+            return 0;
+        return reference_cast(class_type(info), source->value, out) != 0 && *out != nullptr ? 1 : 0;
+    });
+}
+
+int32_t interface_is_assignable(const ClassInfo& info, const VariantValue* source)
+{
+    return managed_entry(info.wrapper_type, "btp_IsAssignable", "", int32_t(0), [&]() {
+        if (source == nullptr || source->kind != 0 || source->value == nullptr)
+            return 0;
+        return is_assignable_to(runtime_type_of(object_of(source->value)), class_type(info)) ? 1 : 0;
+    });
+}
+
+int32_t interface_get_type(const ClassInfo& info, void* handle, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_GetType", "", int32_t(0), [&]() {
+        *out = new_type_handle(runtime_type_of(object_of(handle)));
+        return 1;
+    });
+}
+
+void* interface_extra_bind(const ClassInfo& info)
+{
+    return managed_entry(info.wrapper_type, "btp_GetTpExtraBind", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(std::make_shared<ClassState>(class_type(info).name)); });
 }
 
 }  // namespace standin

@@ -25,6 +25,7 @@ struct ClassInfo {
     const char* managed_name;
     const ClassInfo* base;
     const char* wrapper_type;
+    bool interface = false;
 };
 
 // The string record of the boundary: a length in code points (-1 for null), the character width
@@ -138,5 +139,12 @@ int32_t class_cast_to(const ClassInfo& info, const VariantValue* source, void** 
 int32_t class_reinterpret(const ClassInfo& info, void* handle, void** out);
 int32_t class_cast_as(const ClassInfo& info, void* handle, void** out);
 int32_t class_is_assignable(const ClassInfo& info, void* handle);
+
+// The type operations of an interface, which take the object as a variant.
+int32_t interface_cast(const ClassInfo& info, const char* member, const VariantValue* source, void** out);
+int32_t interface_is_assignable(const ClassInfo& info, const VariantValue* source);
+int32_t interface_get_type(const ClassInfo& info, void* handle, void** out);
+// A new managed object of the interface's type, the binding object of a Python implementation.
+void* interface_extra_bind(const ClassInfo& info);
 
 }  // namespace standin

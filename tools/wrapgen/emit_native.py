@@ -7,6 +7,7 @@ What an enumeration needs beyond its data is the glue that gives the shared patt
 import os
 
 import emit_class
+import emit_interface
 import hosts
 import naming
 
@@ -144,6 +145,8 @@ def files(desc):
         body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
         for t in types:
             if t.kind == "interface":
+                body.append(emit_interface.interface_code(t))
+                decls.extend(emit_interface.declarations(t))
                 continue
             if t.kind == "enum":
                 body.append(enum_code(t))
@@ -161,7 +164,8 @@ def files(desc):
         '#include "class_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
-        '#include "sysobj_translate.h"', '#include "stream_converter.h"', '#include "stream_wrapper.h"', "",
+        '#include "sysobj_translate.h"', '#include "interface_pattern.h"', '#include "callback_tables.h"',
+        '#include "wrapper_layout.h"', '#include "rightmost_super.h"', '#include "stream_converter.h"', '#include "stream_wrapper.h"', "",
         'extern "C" {'] + decls +
         ['}  // extern "C"', ""])
     reg = [header(all_sources | {"polyra/api/registration.api"}).rstrip("\n"),
@@ -170,6 +174,9 @@ def files(desc):
     for module, name in desc.registration:
         t = desc.types[(module, name)]
         stem = "%s_%s" % (t.get("hash"), t.name)
+        if t.kind == "interface":
+            reg.append("    {PyShRegKind::Interface, %s, nullptr, nullptr, nullptr, nullptr, nullptr, &wrpPy_spec_%s, "
+                       "&wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem, stem))
         if t.kind == "class":
             installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
             reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "

@@ -67,7 +67,9 @@ def _class_adapters(t, registrations):
     info = "standin_class_" + s
     base = ("&standin_class_%s_%s" % (t.base_key and (desc_types[t.base_key].get("hash")), desc_types[t.base_key].name)
             if t.base_key else "nullptr")
-    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s"};' % (info, managed_name(t), base, host.managed_type)]
+    interface = t.kind == "interface"
+    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s", %s};' % (
+        info, managed_name(t), base, host.managed_type, "true" if interface else "false")]
     props, cls = set(), t
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
@@ -107,6 +109,14 @@ def _class_adapters(t, registrations):
             key = entry.member.python_name
             make = "standin::Stored::of_handle" if entry.args[1] == "void*" else "standin::Stored::of"
             out.append('    standin::class_set(%s, "%s", a0, "%s", %s(a1));' % (info, entry.name, key, make))
+        elif role == "type_op" and interface:
+            call = {"btp_TypeOf": "class_type_of(%s, a0)" % info,
+                    "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)' % info,
+                    "btp_CastAs": 'interface_cast(%s, "btp_CastAs", a0, a1)' % info,
+                    "btp_IsAssignable": "interface_is_assignable(%s, a0)" % info,
+                    "btp_GetType": "interface_get_type(%s, a0, a1)" % info,
+                    "btp_GetTpExtraBind": "interface_extra_bind(%s)" % info}[entry.name]
+            out.append("    return standin::%s;" % call)
         elif role == "type_op":
             op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
                   "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
@@ -155,7 +165,7 @@ def files(desc):
         body.append("}  // namespace")
         body.append("")
         for t in types:
-            if t.kind == "class":
+            if t.kind in ("class", "interface"):
                 body.append(_class_adapters(t, registrations))
         body.append("")
         adder = "add_%s_entries" % emit_native.namespace_file(module)[: -len(".cpp")]
@@ -176,7 +186,7 @@ def files(desc):
     reg += ["    %s(table);" % a for a in adders]
     reg += ["}", ""]
     out["standin/generated_entries.cpp"] = "\n".join(reg)
-    classes = [desc.types[k] for k in desc.registration if desc.types[k].kind == "class"]
+    classes = [desc.types[k] for k in desc.registration if desc.types[k].kind in ("class", "interface")]
     decl = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
             '#include "class_entries.h"', ""]
     decl += ["extern const standin::ClassInfo standin_class_%s_%s;" % (t.get("hash"), t.name) for t in classes]

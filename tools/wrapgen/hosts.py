@@ -50,7 +50,7 @@ class ClassEntry(Entry):
         self.member, self.overload, self.role = member, overload, role
 
 
-def _class_entries(t):
+def _class_entries(t, kind="class"):
     m = t.members
     entries = []
     for o in m.ctors:
@@ -83,7 +83,11 @@ def _class_entries(t):
         "CastAs": ("int32_t", ["void*", "void**"]),
         "IsAssignable": ("int32_t", ["void*"]),
     }
-    for op in naming.TYPE_OPERATIONS["class"]:
+    if kind != "class":
+        # Interfaces take the object as a variant and bind their objects through "GetTpExtraBind".
+        ops.update({"CastAs": ("int32_t", ["VariantArg*", "void**"]), "IsAssignable": ("int32_t", ["VariantArg*"]),
+                    "GetType": ("int32_t", ["void*", "void**"]), "GetTpExtraBind": ("void*", [])})
+    for op in naming.TYPE_OPERATIONS[kind]:
         entries.append(ClassEntry("btp_" + op, ops[op][0], ops[op][1], None, None, "type_op"))
     return entries
 
@@ -94,6 +98,9 @@ def host_of(type_desc):
         return Host(type_desc, "enum", _enum_entries(value))
     if type_desc.kind == "class":
         return Host(type_desc, "class", _class_entries(type_desc))
+    if type_desc.kind == "interface":
+        kind = "implementable_interface" if type_desc.get("implementable") else "interface"
+        return Host(type_desc, kind, _class_entries(type_desc, kind))
     raise ValueError("no host rule for kind %r" % type_desc.kind)
 
 
@@ -111,8 +118,6 @@ def listing(desc):
     """One line per entry, in binding order, grouped per host in registration order."""
     lines = []
     for key in desc.registration:
-        if desc.types[key].kind == "interface":
-            continue  # interface types are generated once their pattern exists
         host = host_of(desc.types[key])
         lines.append("%s %s" % (host.name, host.managed_type))
         for index, entry in enumerate(host.entries):

@@ -1,0 +1,283 @@
+#include "interface_pattern.h"
+
+#include "base_slots.h"
+#include "cast_result.h"
+#include "host_access.h"
+#include "interned_ids.h"
+#include "object_marshal.h"
+#include "py_owned.h"
+#include "rightmost_super.h"
+#include "safe_target_handle.h"
+#include "sysobj_translate.h"
+#include "variant_arg.h"
+
+namespace {
+
+// The type operations after the members, by kind of interface.
+enum Op { kTypeOf, kCastTo, kCastAs, kIsAssignable, kGetType, kGetTpExtraBind };
+
+void* op_slot(const PyShInterfaceInfo& info, const HostRecordBase* host, Op op)
+{
+    size_t offset = op;
+    if (!info.implementable && op == kGetTpExtraBind)
+        offset = kGetType;  // no "btp_GetType" before it
+    return host->slot_at(info.type_ops + offset);
+}
+
+PyTypeObject* interface_type(const PyShInterfaceInfo& info)
+{
+    return reinterpret_cast<PyTypeObject*>(*info.type);
+}
+
+const HostRecordBase* usable_host(const PyShInterfaceInfo& info)
+{
+    const PyHostState* state = info.state();
+    if (state == nullptr || PyShHostState_Check(*state) < 0)
+        return nullptr;
+    return info.host();
+}
+
+PyObject* no_cast()
+{
+    return PyShCastOpResult_New(0, nullptr);
+}
+
+// The handle of the safe target handle in "_vlmsc2p_handle"; null when there is none. Lookup
+// errors read as "not bound".
+void* bound_handle(PyObject* self)
+{
+    PyObject* attribute = PyObject_GetAttr(self, PyWrpIdMarkattr_Handle);
+    if (attribute == nullptr) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    void* handle = fn_is_safe_target_handle(attribute) ? fn_safe_target_handle_value(attribute) : nullptr;
+    Py_DECREF(attribute);
+    return handle;
+}
+
+PyObject* cast_answer(const PyShInterfaceInfo& info, int32_t status, void* handle)
+{
+    if (status == 0) {
+        fn_release_clr_handle(handle);
+        return PyErr_Occurred() ? nullptr : no_cast();
+    }
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    PyOwned wrapper(fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info)));
+    if (!wrapper)
+        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
+    return PyShCastOpResult_New(status, wrapper.get());
+}
+
+}  // namespace
+
+bool PyShIface_IsExact(const PyShInterfaceInfo& info, PyObject* self)
+{
+    return reinterpret_cast<PyObject*>(Py_TYPE(self)) == *info.type;
+}
+
+void* PyShIface_BoundHandle(const PyShInterfaceInfo& info, PyObject* self, PyShMemberKind kind, const char* member)
+{
+    void* handle = bound_handle(self);
+    if (handle != nullptr)
+        return handle;
+    const bool property = kind == PyShMemberKind::Property;
+    if (PyShIface_IsExact(info, self))
+        PyErr_SetString(PyExc_NotImplementedError,
+                        property ? "the property cannot be get/set on an object that is not bound to clr object"
+                                 : "the method cannot be invoked on an object that is not bound to clr object");
+    else
+        PyErr_Format(PyExc_NotImplementedError, "'%s' abstract %s should be implemented in subclasses", member,
+                     property ? "property" : "method");
+    return nullptr;
+}
+
+PyObject* PyShIface_New(const PyShInterfaceInfo& info, PyTypeObject* type)
+{
+    if (reinterpret_cast<PyObject*>(type) == *info.type && usable_host(info) == nullptr)
+        return nullptr;
+    return type->tp_alloc(type, 0);
+}
+
+int PyShIface_Init(const PyShInterfaceInfo& info, PyObject* self, PyObject* args, PyObject* kwargs)
+{
+    if (PyShIface_IsExact(info, self)) {
+        PyErr_Format(PyExc_TypeError, "Can't directly instantiate the '%.100s' abstract class. '%.100s' must be subclassed.",
+                     info.type_name, info.type_name);
+        return -1;
+    }
+    return PyShRightmostSuper_Init(interface_type(info), self, args, kwargs);
+}
+
+PyObject* PyShIface_Repr(const PyShInterfaceInfo& info, PyObject* self)
+{
+    return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_str(self)
+                                         : PyShRightmostSuper_Repr(interface_type(info), self);
+}
+
+Py_hash_t PyShIface_Hash(const PyShInterfaceInfo& info, PyObject* self)
+{
+    return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_hash(self)
+                                         : PyShRightmostSuper_Hash(interface_type(info), self);
+}
+
+PyObject* PyShIface_RichCompare(const PyShInterfaceInfo& info, PyObject* self, PyObject* other, int op)
+{
+    return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_richcompare(self, other, op)
+                                         : PyShRightmostSuper_RichCompare(interface_type(info), self, other, op);
+}
+
+void PyShIface_Dealloc(const PyShInterfaceInfo& info, PyObject* self)
+{
+#if PY_VERSION_HEX < 0x03080000
+    wrapPyDerivlTp_tp_dealloc(self, interface_type(info));
+#else
+    (void)info;
+    wrapPyDerivlTp_tp_dealloc(self);
+#endif
+}
+
+int PyShIface_SetDict(const PyShInterfaceInfo& info, PyObject* self, PyObject* value)
+{
+    if (PyShIface_IsExact(info, self)) {
+        PyErr_SetString(PyExc_AttributeError, "the __dict__ attribute is read-only");
+        return -1;
+    }
+    return PyObject_GenericSetDict(self, value, nullptr);
+}
+
+PyObject* PyShIface_TypeOf(const PyShInterfaceInfo& info)
+{
+    const HostRecordBase* host = usable_host(info);
+    if (host == nullptr)
+        return nullptr;
+    void* handle = nullptr;
+    reinterpret_cast<int32_t (*)(void**)>(op_slot(info, host, kTypeOf))(&handle);
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
+}
+
+PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
+{
+    const HostRecordBase* host = usable_host(info);
+    if (host == nullptr)
+        return nullptr;
+    VariantArg source{kVariantRefHandle, nullptr};
+    if (value != Py_None) {
+        int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
+        if (read < 0)
+            return nullptr;
+        if (read == 0)
+            return no_cast();
+    }
+    void* handle = nullptr;
+    int32_t status =
+        reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastTo))(&source, &handle);
+    return cast_answer(info, status, handle);
+}
+
+PyObject* PyShIface_CastFrom()
+{
+    return no_cast();
+}
+
+PyObject* PyShIface_ReinterpretObj(const PyShInterfaceInfo& info, PyObject* value)
+{
+    PyErr_Format(PyExc_TypeError, "cannot convert from  '%.100s' to '%.100s'", Py_TYPE(value)->tp_name,
+                 info.type_name);
+    return nullptr;
+}
+
+PyObject* PyShIface_CastAs(const PyShInterfaceInfo& info, PyObject* value)
+{
+    const HostRecordBase* host = usable_host(info);
+    if (host == nullptr)
+        return nullptr;
+    VariantArg source{kVariantRefHandle, nullptr};
+    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
+        return no_cast();
+    void* handle = nullptr;
+    int32_t status =
+        reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastAs))(&source, &handle);
+    return cast_answer(info, status, handle);
+}
+
+PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)
+{
+    const HostRecordBase* host = usable_host(info);
+    if (host == nullptr)
+        return nullptr;
+    VariantArg source{kVariantRefHandle, nullptr};
+    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
+        Py_RETURN_FALSE;
+    int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(op_slot(info, host, kIsAssignable))(&source);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyBool_FromLong(yes != 0);
+}
+
+PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self)
+{
+    if (!PyShIface_IsExact(info, self)) {
+        PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
+        return nullptr;
+    }
+    void* handle = PyShIface_BoundHandle(info, self, PyShMemberKind::Method, "get_type");
+    if (handle == nullptr)
+        return nullptr;
+    const HostRecordBase* host = info.host();
+    if (host == nullptr)
+        return nullptr;
+    void* type = nullptr;
+    reinterpret_cast<int32_t (*)(void*, void**)>(op_slot(info, host, kGetType))(handle, &type);
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(type);
+        return nullptr;
+    }
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(type);
+}
+
+PyObject* PyShIface_AssertTp(const PyShInterfaceInfo& info, PyObject* cls)
+{
+    return PyBool_FromLong(cls == *info.type);
+}
+
+PyObject* PyShIface_GetTpExtraBind(const PyShInterfaceInfo& info)
+{
+    const HostRecordBase* host = usable_host(info);
+    if (host == nullptr)
+        return nullptr;
+    void* handle = reinterpret_cast<void* (*)()>(op_slot(info, host, kGetTpExtraBind))();
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    if (PyShSafeTargetHandle_New == nullptr) {
+        fn_release_clr_handle(handle);
+        PyErr_SetString(PyExc_TypeError, "safe target handles are not available");
+        return nullptr;
+    }
+    PyObject* safe = PyShSafeTargetHandle_New(handle, interface_type(info));
+    if (safe == nullptr)
+        fn_release_clr_handle(handle);
+    return safe;
+}
+
+PyObject* PyShIface_MemberName(PyObject** cache, const char* name)
+{
+    if (*cache == nullptr)
+        *cache = PyUnicode_InternFromString(name);  // retried on the next call when it fails
+    return *cache;
+}
