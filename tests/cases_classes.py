@@ -160,9 +160,9 @@ def test_pre_checked_dispatch_chooses_and_reports_as_parsing_every_overload():
 
 def test_property_conversions_and_deletion():
     node = Node()
+    assert node.visible is True      # the library's nodes start visible
+    node.visible = False
     assert node.visible is False
-    node.visible = True
-    assert node.visible is True
     with pytest.raises(TypeError, match="^can't build bool from 'int'$"):
         node.visible = 1
     with pytest.raises(AttributeError) as error:
@@ -263,6 +263,19 @@ def test_a_second_init_replaces_and_releases_the_handle():
 def test_the_types_cannot_be_subclassed():
     with pytest.raises(TypeError):
         type("Sub", (Node,), {})
+
+
+@pytest.mark.parametrize("value", [True, 7, -2.5, "text", None])
+def test_dynamic_properties_keep_their_values(value):
+    obj = CustomObject("c")
+    obj.set_property("p", value)
+    assert obj.get_property("p") == value and type(obj.get_property("p")) is type(value)
+
+
+def test_dynamic_property_values_must_have_a_variant_kind():
+    with pytest.raises(TypeError, match="^unknown variant type$"):
+        CustomObject().set_property("p", object())
+    assert CustomObject().get_property("missing") is None
 
 
 def test_node_tree():

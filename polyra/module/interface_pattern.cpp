@@ -146,7 +146,22 @@ int PyShIface_SetDict(const PyShInterfaceInfo& info, PyObject* self, PyObject* v
         PyErr_SetString(PyExc_AttributeError, "the __dict__ attribute is read-only");
         return -1;
     }
+#if PY_VERSION_HEX >= 0x030D0000
+    // With the interpreter-managed dictionary, the generic setter leaves the instance's inline
+    // values in place of the new dictionary; the managed one replaces both, as a class's own
+    // __dict__ setter does.
+    if (value == nullptr) {
+        PyErr_SetString(PyExc_TypeError, "cannot delete __dict__");
+        return -1;
+    }
+    if (!PyDict_Check(value)) {
+        PyErr_Format(PyExc_TypeError, "__dict__ must be set to a dictionary, not a '%.200s'", Py_TYPE(value)->tp_name);
+        return -1;
+    }
+    return _PyObject_SetManagedDict(self, value);
+#else
     return PyObject_GenericSetDict(self, value, nullptr);
+#endif
 }
 
 PyObject* PyShIface_TypeOf(const PyShInterfaceInfo& info)

@@ -2,6 +2,7 @@
 // entities, and know their parent without owning it.
 #include <vector>
 
+#include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -51,12 +52,28 @@ void adopt(ClassState& parent, const ClassPtr& child)
     child->parent = parent.shared_from_this();
 }
 
+// A new node is visible, as the library's nodes are.
 ClassPtr new_node(const StringArg* name)
 {
     auto node = std::make_shared<ClassState>(class_type(kNode).name);
     node->slot("name") = Stored::of(name);
+    node->slot("visible") = Stored::of(true);
     return node;
 }
+
+void* construct_node(const char* member, const StringArg* name, void* entity)
+{
+    return managed_entry(kNode.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr node = new_node(name);
+        if (entity)
+            entities(*node).push_back(class_ptr(entity));
+        return class_handle(node);
+    });
+}
+
+void* Node0() { return construct_node("ctor_000_Node", nullptr, nullptr); }
+void* Node1(const StringArg* name, void* entity) { return construct_node("ctor_001_Node", name, entity); }
+void* Node2(const StringArg* name) { return construct_node("ctor_002_Node", name, nullptr); }
 
 void* create_child(void* handle, const StringArg* name, void* entity, const char* member)
 {
@@ -191,6 +208,34 @@ void SetParentNode(void* handle, void* parent)
     });
 }
 
+const ClassInfo& kQorObject = standin_class_AE7C9C0E_QorObject;
+
+// Dynamic properties of every named object, by name.
+std::string key_of(const StringArg* name)
+{
+    Stored text = Stored::of(name);
+    if (text.kind() != Stored::Text)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
+    return "property:" + utf8(text.text());
+}
+
+void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
+{
+    managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "",
+                       [&]() { class_object(handle).slot(key_of(name)) = Stored::of(value); });
+}
+
+PyObjectOpaque* GetProperty(void* handle, const StringArg* name)
+{
+    return managed_entry(kQorObject.wrapper_type, "call_000_GetProperty", "", static_cast<PyObjectOpaque*>(nullptr),
+                         [&]() -> PyObjectOpaque* {
+                             const Stored* value = class_object(handle).find(key_of(name));
+                             if (value == nullptr || value->kind() == Stored::Empty)
+                                 return Boxed().to_python();
+                             return value->to_python();
+                         });
+}
+
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 
 // A scene always has a root node, made with it.
@@ -232,6 +277,9 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
 {
     const char* node = kNode.wrapper_type;
     const StandinEntry entries[] = {
+        {node, "ctor_000_Node", reinterpret_cast<void*>(Node0)},
+        {node, "ctor_001_Node", reinterpret_cast<void*>(Node1)},
+        {node, "ctor_002_Node", reinterpret_cast<void*>(Node2)},
         {node, "call_000_CreateChildNode", reinterpret_cast<void*>(CreateChildNode0)},
         {node, "call_001_CreateChildNode", reinterpret_cast<void*>(CreateChildNode1)},
         {node, "call_002_CreateChildNode", reinterpret_cast<void*>(CreateChildNode2)},
@@ -247,6 +295,8 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
         {node, "set_ParentNode", reinterpret_cast<void*>(SetParentNode)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
+    table.push_back({kQorObject.wrapper_type, "call_000_SetProperty", reinterpret_cast<void*>(SetProperty)});
+    table.push_back({kQorObject.wrapper_type, "call_000_GetProperty", reinterpret_cast<void*>(GetProperty)});
     const char* scene = kScene.wrapper_type;
     const StandinEntry scene_entries[] = {
         {scene, "ctor_000_Scene", reinterpret_cast<void*>(Scene0)},

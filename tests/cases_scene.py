@@ -1,0 +1,98 @@
+"""Scenes saved and opened again, over file names, Python file objects and managed streams, in a
+fresh interpreter that imports velmor.polyra (test_scene.py)."""
+import gc
+import io
+
+import pytest
+
+import velmor.polyra as polyra
+from velmor.polyra import FileFormat, Node, Scene
+
+import velmor_probe as ledger_probe
+from protocol_helpers import call_log
+
+START = ledger_probe.ledger()
+
+
+def build():
+    scene = Scene()
+    root = scene.root_node
+    root.name = "root"
+    left, right = Node("left"), Node("right \u00e9\u00e8 \U0001F600")
+    root.add_child_node(left)
+    root.add_child_node(right)
+    left.add_child_node(Node("leaf"))
+    left.visible = False
+    return scene
+
+
+def walk(node, depth=0):
+    out = [(depth, node.name, node.visible)]
+    i = 0
+    while True:
+        try:
+            child = node.get_child(i)
+        except RuntimeError:
+            return out
+        out.extend(walk(child, depth + 1))
+        i += 1
+
+
+EXPECTED = [(0, "root", True), (1, "left", False), (2, "leaf", True), (1, "right \u00e9\u00e8 \U0001F600", True)]
+
+
+def test_round_trip_through_a_file(tmp_path):
+    path = str(tmp_path / "scene.txt")
+    build().save(path)
+    again = Scene()
+    again.open(path)
+    assert walk(again.root_node) == EXPECTED
+    assert walk(Scene.from_file(path).root_node) == EXPECTED
+
+
+def test_round_trip_through_python_files(tmp_path):
+    memory = io.BytesIO()
+    build().save(memory, FileFormat.GLTF2)
+    memory.seek(0)
+    again = Scene()
+    again.open(memory)
+    assert walk(again.root_node) == EXPECTED
+    with open(str(tmp_path / "scene.bin"), "wb") as f:
+        build().save(f, FileFormat.FBX7400ASCII)
+    with open(str(tmp_path / "scene.bin"), "rb") as f:
+        third = Scene()
+        third.open(f)
+    assert walk(third.root_node) == EXPECTED
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda s, p: s.save(p), "call_002_Save"),
+    (lambda s, p: s.save(p, FileFormat.GLTF2), "call_003_Save"),
+    (lambda s, p: s.save(file_name=p, format=None), "call_003_Save"),
+    (lambda s, p: s.save(io.BytesIO(), FileFormat.GLTF2), "call_000_Save"),
+    (lambda s, p: s.open(p), "call_002_Open"),
+])
+def test_save_and_open_overloads(tmp_path, call, entry):
+    scene = build()
+    path = str(tmp_path / "s.txt")
+    scene.save(path)
+    with call_log() as calls:
+        call(scene, path)
+    assert [m for m, _ in calls if m.startswith("call_")] == [entry]
+
+
+def test_failures():
+    with pytest.raises(RuntimeError, match="FileNotFoundException"):
+        Scene.from_file("/nonexistent/scene.txt")
+    with pytest.raises(RuntimeError, match="InvalidDataException"):
+        Scene().open(io.BytesIO(b"not a scene"))
+    with pytest.raises(TypeError) as error:
+        Scene().save(5)
+    assert isinstance(error.value.args[0], list) and len(error.value.args[0]) == 5
+
+
+def test_ledger_is_back_at_its_start():
+    gc.collect()
+    end = ledger_probe.ledger()
+    assert end["live"] == START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
