@@ -278,6 +278,31 @@ def test_dynamic_property_values_must_have_a_variant_kind():
     assert CustomObject().get_property("missing") is None
 
 
+def test_nullable_values():
+    info = polyra.AssetInfo()
+    assert info.up_vector is None and info.coordinate_system is None
+    info.up_vector = polyra.Axis.Y_AXIS
+    assert info.up_vector is polyra.Axis.Y_AXIS
+    info.coordinate_system = polyra.CoordinateSystem.LEFT_HANDED
+    assert info.coordinate_system is polyra.CoordinateSystem.LEFT_HANDED
+    info.up_vector = None
+    assert info.up_vector is None
+    with pytest.raises(TypeError, match="^can't build Axis value from 'int'$"):
+        info.up_vector = 1
+
+
+@pytest.mark.parametrize("args, entry", [
+    ((polyra.CoordinateSystem.RIGHT_HANDED, polyra.Axis.Y_AXIS, polyra.Axis.Z_AXIS), "ctor_000_AxisSystem"),
+    ((polyra.Axis.Y_AXIS, polyra.Axis.Z_AXIS), "ctor_001_AxisSystem"),
+    ((polyra.Axis.Y_AXIS, None), "ctor_002_AxisSystem"),          # only overload 2 takes None there
+    ((None, polyra.Axis.Y_AXIS, None), "ctor_003_AxisSystem"),
+])
+def test_nullable_parameters_in_dispatch(args, entry):
+    seen, outcome = called(lambda: polyra.AxisSystem(*args))
+    assert not isinstance(outcome, Exception), outcome
+    assert seen == [entry]
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)

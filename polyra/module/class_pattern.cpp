@@ -446,3 +446,10 @@ int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, in
     PyType_Modified(type);
     return 0;
 }
+
+PyObject* PyShNullable_EnumToPy(const PyShEnumInfo& info, uint32_t has_value, long value)
+{
+    if (!has_value)
+        Py_RETURN_NONE;
+    return PyShEnum_ToPy(info, value);
+}

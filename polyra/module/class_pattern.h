@@ -14,6 +14,7 @@
 
 #include "enum_pattern.h"
 #include "host_record.h"
+#include "records.h"
 #include "host_state.h"
 #include "variant_arg.h"
 
@@ -142,6 +143,47 @@ int PyShClass_Converter(PyObject* obj, void* out)
 {
     return PyShClass_FromPy(*Info, obj, static_cast<void**>(out));
 }
+
+// A nullable argument: the record passed by value, and the view through which a converter fills
+// its value (None leaves it without one).
+template <typename Record>
+struct PyShNullableArg {
+    Record record{};
+    PyNullableGenArg view{0, &record.value};
+
+    PyShNullableArg() = default;
+    PyShNullableArg(const PyShNullableArg&) = delete;
+    PyShNullableArg& operator=(const PyShNullableArg&) = delete;
+
+    Record pass()
+    {
+        record.has_value = view.has_value;
+        return record;
+    }
+};
+
+template <typename Record, int (*Convert)(PyObject*, PyNullableGenArg*)>
+int PyShNullable_Converter(PyObject* obj, void* out)
+{
+    return Convert(obj, &static_cast<PyShNullableArg<Record>*>(out)->view);
+}
+
+template <typename Record, const PyShEnumInfo* Info>
+int PyShNullable_EnumConverter(PyObject* obj, void* out)
+{
+    auto* arg = static_cast<PyShNullableArg<Record>*>(out);
+    if (obj == Py_None)
+        return 1;
+    uint32_t value = 0;
+    if (!PyShEnum_FromPy(*Info, obj, &value))
+        return 0;
+    arg->record.value = static_cast<decltype(arg->record.value)>(value);
+    arg->view.has_value = 1;
+    return 1;
+}
+
+// A nullable enumeration result: None without a value, else the member.
+PyObject* PyShNullable_EnumToPy(const PyShEnumInfo& info, uint32_t has_value, long value);
 
 template <typename Value, const PyShEnumInfo* Info>
 int PyShEnum_Converter(PyObject* obj, void* out)

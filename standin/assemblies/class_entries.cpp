@@ -255,6 +255,17 @@ int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, c
     });
 }
 
+bool class_get_optional(const ClassInfo& info, const char* member, void* handle, const char* key, int64_t* value)
+{
+    return managed_entry(info.wrapper_type, member, "", false, [&]() {
+        const Stored* stored = class_object(handle).find(key);
+        if (stored == nullptr || stored->kind() == Stored::Empty)
+            return false;
+        *value = stored->as_int();
+        return true;
+    });
+}
+
 double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
     return managed_entry(info.wrapper_type, member, "", 0.0, [&]() {

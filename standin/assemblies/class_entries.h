@@ -125,6 +125,8 @@ const ManagedType& class_type(const ClassInfo& info);
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count);
 void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value);
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key);
+// A stored value that may be absent: false when there is none, else true with its number.
+bool class_get_optional(const ClassInfo& info, const char* member, void* handle, const char* key, int64_t* value);
 double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key);
 PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key);
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);

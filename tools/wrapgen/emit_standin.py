@@ -56,6 +56,8 @@ def _st(native):
 def _failure(result):
     if result == "void":
         return None
+    if result.startswith("NullBlitt"):
+        return "%s{}" % result
     if result == "VariantArg":
         return "standin::VariantValue{0, nullptr}"
     return "static_cast<%s>(0)" % _st(result) if "*" in result else "%s(0)" % result
@@ -83,13 +85,19 @@ def _class_adapters(t, registrations):
         if role == "ctor":
             stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
             if stored:
-                items = ", ".join('{"%s", %s(a%d)}' % (p.keyword, "standin::Stored::of_handle" if
-                                                      p.type.native_arg() == "void*" else "standin::Stored::of", i)
-                                  for i, p in stored)
+                items = ", ".join('{"%s", %s}' % (p.keyword, _stored(p.type, "a%d" % i)) for i, p in stored)
                 out.append("    standin::NamedValue args[] = {%s};" % items)
                 out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
+        elif role == "get" and entry.result.startswith("NullBlitt"):
+            key = entry.member.python_name
+            out.append("    %s r{};" % entry.result)
+            out.append("    int64_t value = 0;")
+            out.append('    r.has_value = standin::class_get_optional(%s, "%s", a0, "%s", &value) ? 1 : 0;'
+                       % (info, entry.name, key))
+            out.append("    r.value = static_cast<decltype(r.value)>(value);")
+            out.append("    return r;")
         elif role == "get" and entry.result != "VariantArg":
             key = entry.member.python_name
             r = entry.result
@@ -107,8 +115,8 @@ def _class_adapters(t, registrations):
                            % (r, info, entry.name, key))
         elif role == "set":
             key = entry.member.python_name
-            make = "standin::Stored::of_handle" if entry.args[1] == "void*" else "standin::Stored::of"
-            out.append('    standin::class_set(%s, "%s", a0, "%s", %s(a1));' % (info, entry.name, key, make))
+            out.append('    standin::class_set(%s, "%s", a0, "%s", %s);' % (info, entry.name, key,
+                                                                          _stored(entry.member.type, "a1")))
         elif role == "type_op" and interface:
             call = {"btp_TypeOf": "class_type_of(%s, a0)" % info,
                     "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)' % info,
@@ -140,6 +148,41 @@ def _class_adapters(t, registrations):
         out.append("}")
         registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry.name, name))
     return "\n".join(out) + "\n"
+
+
+def _stored(type_ref, arg):
+    """The Stored value of a native argument."""
+    if type_ref.kind == "nullable":
+        return "(%s.has_value ? standin::Stored::of(%s.value) : standin::Stored())" % (arg, arg)
+    if type_ref.native_arg() == "void*":
+        return "standin::Stored::of_handle(%s)" % arg
+    return "standin::Stored::of(%s)" % arg
+
+
+NULLABLE_ELEMENTS = {"int32": ("int32_t", "int32_t"), "bool": ("uint8_t", "uint8_t")}
+
+
+def _nullable_records(desc):
+    """The nullable record pairs the adapters use: hash -> (argument element, result element)."""
+    records = {}
+    for t in desc.types.values():
+        if t.kind not in ("class", "interface"):
+            continue
+        m = t.members
+        refs = [p.type for o in m.ctors for p in o.params]
+        refs += [p.type for x in m.methods for o in x.overloads for p in o.params]
+        refs += [o.result for x in m.methods for o in x.overloads if o.result is not None]
+        refs += [p.type for p in m.properties] + [s.type for s in m.statics]
+        for r in refs:
+            if r.kind != "nullable":
+                continue
+            e = r.element
+            if e.kind == "enum":
+                value = "uint8_t" if e.target.get("width", "int32") == "uint8" else "int32_t"
+                records[r.record] = (value, value)
+            else:
+                records[r.record] = NULLABLE_ELEMENTS[e.kind]
+    return records
 
 
 desc_types = {}
@@ -190,5 +233,9 @@ def files(desc):
     decl = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
             '#include "class_entries.h"', ""]
     decl += ["extern const standin::ClassInfo standin_class_%s_%s;" % (t.get("hash"), t.name) for t in classes]
+    decl += ["", "// The nullable records of the boundary, as the managed side lays them out."]
+    for record, (argument, result) in sorted(_nullable_records(desc).items()):
+        decl.append("struct NullBlittPyToCsArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, argument))
+        decl.append("struct NullBlittCsToPyArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, result))
     out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
     return out

@@ -7,11 +7,24 @@ whose machinery does not exist yet (value types, generic collections, interfaces
 by-reference values) resolve as pending: their entries still bind, but no Python member is made.
 """
 
+import os
 import re
+
+_API_LISTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "runtime", "marshal",
+                          "api_lists.def")
+
+
+def nullable_records():
+    """Element name -> (record hash, whether the runtime converts it itself) of the runtime's
+    nullable records."""
+    found = re.findall(r'^VELMOR_NULLABLE\((\w+), "(\w+)",[^,]+,[^,]+, (NATIVE|PENDING)', open(_API_LISTS).read(), re.M)
+    return {element: (hash_, state == "NATIVE") for hash_, element, state in found}
 
 
 class TypeRef:
-    def __init__(self, text, kind, target=None, pending=None):
+    def __init__(self, text, kind, target=None, pending=None, element=None, record=None):
+        self.element = element    # nullable values: the TypeRef of the value
+        self.record = record      # nullable values: the hash of the runtime's record pair
         self.text = text          # as written in the description
         self.kind = kind          # bool int32 uint32 float double string bytes object enum class pending
         self.target = target      # the TypeDescription of an enum or class
@@ -19,6 +32,8 @@ class TypeRef:
 
     # Native kinds (the entry's C++ signature).
     def native_arg(self):
+        if self.kind == "nullable":
+            return "NullBlittPyToCsArg_" + self.record
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
@@ -27,6 +42,8 @@ class TypeRef:
         }.get(self.kind, "void*")
 
     def native_result(self):
+        if self.kind == "nullable":
+            return "NullBlittCsToPyArg_" + self.record
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyObject*", "bytes": "PyObject*", "object": "PyObject*",
@@ -40,6 +57,8 @@ class TypeRef:
 
     # Parameters: the local record, its converter, and what dispatch can test without converting.
     def local(self):
+        if self.kind == "nullable":
+            return "PyShNullableArg<NullBlittPyToCsArg_%s>" % self.record
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
@@ -48,11 +67,15 @@ class TypeRef:
         }[self.kind]
 
     def local_init(self):
+        if self.kind == "nullable":
+            return "{}"
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
                 "bytes": "{}", "Type": "{nullptr, nullptr}", "Stream": "{0, nullptr}"}.get(self.kind, "0")
 
     def argument(self, local):
         """How the converted local is passed to the entry."""
+        if self.kind == "nullable":
+            return local + ".pass()"
         if self.kind in ("string", "bytes", "object", "Stream"):
             return "&" + local
         if self.kind == "Type":
@@ -72,6 +95,13 @@ class TypeRef:
         return self.kind in ("string", "bytes", "object")
 
     def converter(self):
+        if self.kind == "nullable":
+            e = self.element
+            if e.kind == "enum":
+                return "PyShNullable_EnumConverter<NullBlittPyToCsArg_%s, &wrpPy_info_%s_%s>" % (
+                    self.record, e.target.get("hash"), e.target.name)
+            return "PyShNullable_Converter<NullBlittPyToCsArg_%s, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_%s>" % (
+                self.record, self.record)
         if self.kind == "enum":
             return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
         if self.kind == "class":
@@ -96,6 +126,12 @@ class TypeRef:
 
     # Results: an expression of the native result `r` that makes the new reference.
     def to_python(self, r):
+        if self.kind == "nullable":
+            e = self.element
+            if e.kind == "enum":
+                return "PyShNullable_EnumToPy(wrpPy_info_%s_%s, %s.has_value, %s.value)" % (
+                    e.target.get("hash"), e.target.name, r, r)
+            return "wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_%s(%s)" % (self.record, r)
         if self.kind == "bool":
             return "PyBool_FromLong((%s) & 0xFF)" % r
         if self.kind == "int32":
@@ -133,7 +169,17 @@ def parse(text, resolve):
     if text in LATER_SCALARS:
         return TypeRef(text, "pending", pending="%s values" % text)
     if text.endswith("?"):
-        return TypeRef(text, "pending", pending="nullable values")
+        element = parse(text[:-1], resolve)
+        if element.pending:
+            return TypeRef(text, "pending", pending=element.pending)
+        records = nullable_records()
+        name = element.target.name if element.target is not None else element.kind
+        if name not in records:
+            return TypeRef(text, "pending", pending="nullable %s values" % name)
+        record, native = records[name]
+        if element.kind != "enum" and not native:
+            return TypeRef(text, "pending", pending="nullable %s values" % name)
+        return TypeRef(text, "nullable", element=element, record=record)
     if text.startswith(("out ", "ref ")):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
