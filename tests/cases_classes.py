@@ -293,8 +293,9 @@ def test_nullable_values():
 
 @pytest.mark.parametrize("args, entry", [
     ((polyra.CoordinateSystem.RIGHT_HANDED, polyra.Axis.Y_AXIS, polyra.Axis.Z_AXIS), "ctor_000_AxisSystem"),
-    ((polyra.Axis.Y_AXIS, polyra.Axis.Z_AXIS), "ctor_001_AxisSystem"),
-    ((polyra.Axis.Y_AXIS, None), "ctor_002_AxisSystem"),          # only overload 2 takes None there
+    ((polyra.CoordinateSystem.RIGHT_HANDED, polyra.Axis.Y_AXIS), "ctor_001_AxisSystem"),
+    ((polyra.Axis.Y_AXIS, polyra.Axis.Z_AXIS), "ctor_002_AxisSystem"),   # overload 1 wants a system first
+    ((polyra.Axis.Y_AXIS, None), "ctor_002_AxisSystem"),
     ((None, polyra.Axis.Y_AXIS, None), "ctor_003_AxisSystem"),
 ])
 def test_nullable_parameters_in_dispatch(args, entry):
