@@ -304,6 +304,39 @@ def test_nullable_parameters_in_dispatch(args, entry):
     assert seen == [entry]
 
 
+@pytest.mark.parametrize("make, entry", [
+    (lambda: polyra.Scene(), "ctor_000_Scene"),
+    (lambda: polyra.Scene(None), "ctor_001_Scene"),        # a null entity
+    (lambda: polyra.Scene(polyra.Scene(), "sub"), "ctor_002_Scene"),
+])
+def test_scene_constructors(make, entry):
+    seen, outcome = called(make)
+    assert not isinstance(outcome, Exception), outcome
+    assert seen[-1] == entry
+
+
+def test_argument_reference_counts_are_unchanged():
+    import sys
+    name, node, other = "a name not interned " + str(id(object())), Node("n"), Node("o")
+    watched = (name, node, other)
+    gc.collect()
+    before = [sys.getrefcount(o) for o in watched]
+    for _ in range(3):
+        node.get_child(name)
+        node.name = name
+        other.parent_node = node
+        other.parent_node = None
+        node.set_property(name, name)
+        node.get_property(name)
+        for bad in (lambda: node.get_child(1.5), lambda: Node(node), lambda: node.merge(name)):
+            with pytest.raises(TypeError):
+                bad()
+    node.set_property(name, None)
+    node.name = None
+    gc.collect()
+    assert [sys.getrefcount(o) for o in watched] == before
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)

@@ -395,8 +395,11 @@ class Emitter:
                 w("    if (value == nullptr)")
                 w("        return PyShClass_NoDelete(self, \"%s\");" % prop.python_name)
                 w("    %s a0 = %s;" % (prop.type.local(), prop.type.local_init()))
-                w("    if (!%s(value, &a0))" % self.converter(prop.type))
+                w("    if (!%s(value, &a0)) {" % self.converter(prop.type))
+                if prop.type.kind == "Type":
+                    w("        " + prop.type.release("a0"))
                 w("        return -1;")
+                w("    }")
                 w("    void* handle = PyShClass_SelfHandle(self);")
                 w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
                 w("    if (host == nullptr) {")
