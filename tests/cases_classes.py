@@ -337,6 +337,24 @@ def test_argument_reference_counts_are_unchanged():
     assert [sys.getrefcount(o) for o in watched] == before
 
 
+def test_animation_clips_of_a_scene():
+    scene = polyra.Scene()
+    walk = scene.create_animation_clip("walk")
+    run = scene.create_animation_clip("run")
+    assert type(walk) is polyra.animation.AnimationClip and walk.name == "walk"
+    assert scene.get_animation_clip("run") == run and scene.get_animation_clip("jump") is None
+    scene.current_animation_clip = run
+    assert scene.current_animation_clip == run
+    walk.start, walk.stop = 0.0, 2.5
+    assert (walk.start, walk.stop) == (0.0, 2.5)
+    legs = walk.create_animation_node("legs")
+    assert type(legs) is polyra.animation.AnimationNode and legs.name == "legs"
+    scene.root_node.add_child_node(Node("x"))
+    scene.clear()
+    assert scene.get_animation_clip("walk") is None and scene.current_animation_clip is None
+    assert scene.root_node.get_child("x") is None
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)
