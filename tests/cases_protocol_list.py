@@ -330,6 +330,20 @@ def test_tuple_slice_assignment_stores_each_item_without_checks():
     assert wrapper[:] == [1, 2, 30]
 
 
+@pytest.mark.parametrize("step", [1 << 333, 1 << 32, -(1 << 333)])
+def test_one_item_slices_with_huge_steps_hand_a_32_bit_step(step):
+    wrapper, want = probe.new_list(range(10)), list(range(10))
+    with call_log() as calls:
+        del wrapper[9::step]
+    del want[9::step]
+    assert members_of(calls, "MpRemoveItems") == [("MpRemoveItems", "start=9 count=1 step=-1")]
+    with call_log() as calls:
+        wrapper[8::step] = probe.new_list([99])
+    want[8::step] = [99]
+    assert members_of(calls, "MpSetItems") == [("MpSetItems", "start=8 count=1 step=%d" % (1 if step > 0 else -1))]
+    assert wrapper[:] == want
+
+
 def test_stepped_slice_deletion_is_one_call_from_the_top():
     wrapper = probe.new_list(BASE)
     with call_log() as calls:

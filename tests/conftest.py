@@ -30,3 +30,9 @@ def built_interpreters():
 
 def require_manifest(exe):
     assert exe is not None, "%s has no interpreters.txt: the build did not run" % BUILD_DIR
+
+
+def pytest_terminal_summary(terminalreporter, config):
+    # The counts of the interpreter's own list and stream tests (test_peer_conformance.py).
+    for line in getattr(sys.modules.get("test_peer_conformance"), "SUMMARY_LINES", ()):
+        terminalreporter.write_line(line)

@@ -195,6 +195,29 @@ def case_slice_assignment_from_a_managed_source_is_one_call():
     assert list(a) == [1, 7, 8]
 
 
+HUGE_STEPS = (1 << 333, 1 << 32, -(1 << 333))  # one-item runs from index 9 of ten items
+
+
+def case_one_item_slices_with_huge_steps_hand_a_32_bit_step():
+    p = probe()
+    for step in HUGE_STEPS:
+        l, want = p.new_arraylist(range(10)), list(range(10))
+        with call_log() as calls:
+            del l[9::step]
+        del want[9::step]
+        assert list(l) == want, step
+        removes = [s.split(" ", 1)[1] for m, s in calls if m == "MpRemoveItems"]
+        assert removes == ["start=9 count=1 step=-1"], (step, calls)
+        for make in (p.new_array, p.new_arraylist):
+            target, want = make(range(10)), list(range(10))
+            with call_log() as calls:
+                target[9::step] = p.new_arraylist([99])
+            want[9::step] = [99]
+            assert list(target) == want, (make, step)
+            sets = [s.split(" ", 1)[1] for m, s in calls if m == "MpSetItems"]
+            assert sets == ["start=9 count=1 step=%d" % (1 if step > 0 else -1)], (make, step, calls)
+
+
 def case_arraylist_slice_delete_entry_sequence():
     expected = [  # key -> (start, count, step) of the one MpRemoveItems call
         (slice(1, 4), "start=1 count=3 step=-1"),

@@ -217,6 +217,19 @@ struct ListOps {
         return result.release();
     }
 
+    // A slice adjusted to the length. A run of at most one item never applies its step, which may
+    // be anything up to the size range; it becomes 1 (or -1) so that every step handed to the
+    // managed side fits 32 bits. Longer runs stay inside the 32-bit length.
+    static int slice_run(PyObject* key, Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* step, Py_ssize_t* count)
+    {
+        Py_ssize_t stop = 0;
+        if (PySlice_GetIndicesEx(key, length, start, &stop, step, count) < 0)
+            return -1;
+        if (*count <= 1)
+            *step = *step > 0 ? 1 : -1;
+        return 0;
+    }
+
     static PyObject* mp_subscript(PyObject* self, PyObject* key)
     {
         Py_ssize_t index = 0;
@@ -235,8 +248,8 @@ struct ListOps {
             raise_bad_key(key);
             return nullptr;
         }
-        Py_ssize_t start = 0, stop = 0, step = 0, count = 0;
-        if (PySlice_GetIndicesEx(key, length, &start, &stop, &step, &count) < 0)
+        Py_ssize_t start = 0, step = 0, count = 0;
+        if (slice_run(key, length, &start, &step, &count) < 0)
             return nullptr;
         return slice_items(self, start, step, count);
     }
@@ -341,8 +354,8 @@ struct ListOps {
             raise_bad_key(key);
             return -1;
         }
-        Py_ssize_t start = 0, stop = 0, step = 0, count = 0;
-        if (PySlice_GetIndicesEx(key, length, &start, &stop, &step, &count) < 0)
+        Py_ssize_t start = 0, step = 0, count = 0;
+        if (slice_run(key, length, &start, &step, &count) < 0)
             return -1;
         if (!value)
             return delete_slice(self, start, step, count);

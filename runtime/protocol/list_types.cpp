@@ -30,9 +30,6 @@ struct IListTraits {
         }
         if (start < 0)
             start = 0;
-        // With at most one item the step is never applied; keep it inside 32 bits.
-        if (count <= 1)
-            step = -1;
     }
 
     static bool reserve(PyObject*, Py_ssize_t) { return true; }
