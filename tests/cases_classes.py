@@ -355,6 +355,32 @@ def test_animation_clips_of_a_scene():
     assert scene.root_node.get_child("x") is None
 
 
+def test_bone_weights_through_methods_and_the_indexer():
+    bone = polyra.deformers.Bone("b")
+    assert list(bone) == [] and bone.weight_count == 0
+    bone.set_weight(2, 0.5)
+    assert bone.weight_count == 3 and list(bone) == [0.0, 0.0, 0.5]
+    bone[0] = 1.0
+    assert bone[0] == 1.0 and bone.get_weight(0) == 1.0
+    with pytest.raises(IndexError, match="^list index out of range$"):
+        bone[3]
+    with pytest.raises(IndexError, match="^list index out of range$"):
+        bone[-1]                   # no length slot: the managed indexer judges -1
+    with pytest.raises(TypeError, match="^numeric argument expected, got 'int'$"):
+        bone[0] = 1
+    with pytest.raises(TypeError, match="does not support item deletion"):
+        del bone[0]
+    with pytest.raises(OverflowError, match=r"^the index \(2147483648\) is out of the INT32 range$"):
+        bone[2 ** 31]
+    with pytest.raises(TypeError):
+        len(bone)
+    assert 0.5 in bone
+    bone.link_mode = polyra.deformers.BoneLinkMode.ADDITIVE
+    assert bone.link_mode is polyra.deformers.BoneLinkMode.ADDITIVE
+    with pytest.raises(TypeError, match="^can't build BoneLinkMode value from 'int'$"):
+        bone.link_mode = 1
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)

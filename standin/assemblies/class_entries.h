@@ -101,6 +101,7 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     std::string type_name;
     std::vector<std::pair<std::string, Stored>> values;
     std::weak_ptr<ClassState> parent;  // for object trees: the owner, which holds this strongly
+    std::vector<double> numbers;       // a list of numbers a library type keeps (a bone's weights)
 };
 
 struct ClassRef : ManagedObject {

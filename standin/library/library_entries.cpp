@@ -7,6 +7,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_scene_graph_entries(table);
     add_scene_io_entries(table);
     add_animation_entries(table);
+    add_deformer_entries(table);
 }
 
 }  // namespace standin
