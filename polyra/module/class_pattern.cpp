@@ -38,8 +38,10 @@ PyObject* no_cast()
     return PyShCastOpResult_New(0, nullptr);
 }
 
-// The answer of btp_CastTo / btp_CastAs: a new wrapper of this class for the handle written.
-PyObject* cast_answer(const PyShClassInfo& info, int32_t status, void* handle)
+}  // namespace
+
+PyObject* PyShCast_Answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
+                          PyTypeObject* type)
 {
     if (status == 0) {
         fn_release_clr_handle(handle);
@@ -49,13 +51,22 @@ PyObject* cast_answer(const PyShClassInfo& info, int32_t status, void* handle)
         fn_release_clr_handle(handle);
         return nullptr;
     }
-    PyOwned wrapper(PyShClass_ToPy(info, handle));
+    PyOwned wrapper(wrap(handle, type));
     if (!wrapper)
         return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
     return PyShCastOpResult_New(status, wrapper.get());
 }
 
-}  // namespace
+PyObject* PyShCast_TypeOf(void* slot)
+{
+    void* handle = nullptr;
+    reinterpret_cast<int32_t (*)(void**)>(slot)(&handle);
+    if (PyErr_Occurred()) {
+        fn_release_clr_handle(handle);
+        return nullptr;
+    }
+    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
+}
 
 int PyShClass_Gate(const PyShClassInfo& info)
 {
@@ -166,15 +177,7 @@ PyObject* PyShClass_ReadyResult(PyObject* result)
 PyObject* PyShClass_TypeOf(const PyShClassInfo& info)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void**)>(type_op(info, host, kTypeOf))(&handle);
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
+    return host == nullptr ? nullptr : PyShCast_TypeOf(type_op(info, host, kTypeOf));
 }
 
 PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
@@ -192,7 +195,7 @@ PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
     }
     void* handle = nullptr;
     int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(type_op(info, host, kCastTo))(&source, &handle);
-    return cast_answer(info, status, handle);
+    return PyShCast_Answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
 }
 
 PyObject* PyShClass_CastFrom()
@@ -233,7 +236,7 @@ PyObject* PyShClass_CastAs(const PyShClassInfo& info, PyObject* value)
         return no_cast();
     void* handle = nullptr;
     int32_t status = reinterpret_cast<int32_t (*)(void*, void**)>(type_op(info, host, kCastAs))(source, &handle);
-    return cast_answer(info, status, handle);
+    return PyShCast_Answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
 }
 
 PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value)

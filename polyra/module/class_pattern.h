@@ -55,6 +55,13 @@ int PyShClass_NoDelete(PyObject* self, const char* property);
 // A result that the managed side built as a Python object (strings, bytes, `object` values).
 PyObject* PyShClass_ReadyResult(PyObject* result);
 
+// What the cast built-ins of classes and interfaces share: the answer of "btp_CastTo" and
+// "btp_CastAs" (status 0: the (0, none) result; a failure: null; else (status, the new wrapper
+// `wrap` makes of the handle, which it owns)), and "btp_TypeOf" through its slot.
+PyObject* PyShCast_Answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
+                          PyTypeObject* type);
+PyObject* PyShCast_TypeOf(void* slot);
+
 // The cast built-ins of a reference class.
 PyObject* PyShClass_TypeOf(const PyShClassInfo& info);
 PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value);

@@ -2,6 +2,7 @@
 
 #include "base_slots.h"
 #include "cast_result.h"
+#include "class_pattern.h"
 #include "host_access.h"
 #include "interned_ids.h"
 #include "object_marshal.h"
@@ -54,22 +55,6 @@ void* bound_handle(PyObject* self)
     void* handle = fn_is_safe_target_handle(attribute) ? fn_safe_target_handle_value(attribute) : nullptr;
     Py_DECREF(attribute);
     return handle;
-}
-
-PyObject* cast_answer(const PyShInterfaceInfo& info, int32_t status, void* handle)
-{
-    if (status == 0) {
-        fn_release_clr_handle(handle);
-        return PyErr_Occurred() ? nullptr : no_cast();
-    }
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    PyOwned wrapper(fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info)));
-    if (!wrapper)
-        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
-    return PyShCastOpResult_New(status, wrapper.get());
 }
 
 }  // namespace
@@ -167,15 +152,7 @@ int PyShIface_SetDict(const PyShInterfaceInfo& info, PyObject* self, PyObject* v
 PyObject* PyShIface_TypeOf(const PyShInterfaceInfo& info)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void**)>(op_slot(info, host, kTypeOf))(&handle);
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
+    return host == nullptr ? nullptr : PyShCast_TypeOf(op_slot(info, host, kTypeOf));
 }
 
 PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
@@ -194,7 +171,7 @@ PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
     void* handle = nullptr;
     int32_t status =
         reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastTo))(&source, &handle);
-    return cast_answer(info, status, handle);
+    return PyShCast_Answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_CastFrom()
@@ -223,7 +200,7 @@ PyObject* PyShIface_CastAs(const PyShInterfaceInfo& info, PyObject* value)
     void* handle = nullptr;
     int32_t status =
         reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastAs))(&source, &handle);
-    return cast_answer(info, status, handle);
+    return PyShCast_Answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)

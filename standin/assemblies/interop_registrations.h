@@ -42,6 +42,10 @@ inline const StandinServices& services()
 void set_services(const StandinServices* services);
 const char* assembly_name();
 
+// Text between the library's UTF-16 strings and UTF-8 (a truncated sequence ends with U+FFFD).
+std::u16string utf8_to_utf16(const std::string& text);
+std::string utf16_to_utf8(const std::u16string& text);
+
 // A new Python str built by the registered string builder (null when there is none or it failed).
 PyObjectOpaque* build_py_string(const std::string& utf8);
 

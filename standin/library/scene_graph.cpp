@@ -23,13 +23,6 @@ std::vector<ClassPtr>& entities(ClassState& node)
     return node.slot("entities").many();
 }
 
-std::string utf8(const std::u16string& text)
-{
-    std::string out;
-    for (char16_t c : text)
-        out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
-    return out;
-}
 
 // Moves `child` under `parent`, out of the children of its former parent.
 void adopt(ClassState& parent, const ClassPtr& child)
@@ -216,7 +209,7 @@ std::string key_of(const StringArg* name)
     Stored text = Stored::of(name);
     if (text.kind() != Stored::Text)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
-    return "property:" + utf8(text.text());
+    return "property:" + utf16_to_utf8(text.text());
 }
 
 void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
@@ -305,7 +298,6 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
         {scene, "getsa_Version", reinterpret_cast<void*>(SceneVersion)},
     };
     table.insert(table.end(), std::begin(scene_entries), std::end(scene_entries));
-    (void)utf8;
 }
 
 }  // namespace standin

@@ -20,33 +20,6 @@ const ClassInfo& kScene = standin_class_2B399D41_Scene;
 const ClassInfo& kNode = standin_class_5537FA29_Node;
 constexpr const char kHeader[] = "velmor-scene 1";
 
-std::string utf8_of(const std::u16string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        }
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
-}
-
 // Names are written with every byte outside printable ASCII, the space and '%' escaped.
 std::string escape(const std::string& raw)
 {
@@ -77,42 +50,10 @@ std::string unescape(const std::string& text)
     return out;
 }
 
-std::u16string utf16_of(const std::string& text)
-{
-    std::u16string out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        uint32_t cp;
-        size_t n;
-        if (c < 0x80) {
-            cp = c, n = 1;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F, n = 2;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F, n = 3;
-        } else {
-            cp = c & 0x07, n = 4;
-        }
-        if (i + n > text.size())
-            throw_managed("System.IO.InvalidDataException", "The scene file holds a broken name.");
-        for (size_t k = 1; k < n; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return out;
-}
-
 std::string name_of(const ClassState& node)
 {
     const Stored* name = node.find("name");
-    return name && name->kind() == Stored::Text ? "=" + escape(utf8_of(name->text())) : "-";
+    return name && name->kind() == Stored::Text ? "=" + escape(utf16_to_utf8(name->text())) : "-";
 }
 
 void write_node(std::ostringstream& out, const ClassState& node, int depth)
@@ -141,7 +82,7 @@ ClassPtr make_node(const std::string& name, bool visible)
 {
     auto node = std::make_shared<ClassState>(class_type(kNode).name);
     if (name != "-") {
-        const std::u16string text = utf16_of(unescape(name.substr(1)));
+        const std::u16string text = utf8_to_utf16(unescape(name.substr(1)));
         StringArg arg{static_cast<int32_t>(text.size()), 2, text.data()};
         node->slot("name") = Stored::of(&arg);
     }
@@ -187,7 +128,7 @@ std::string path_of(const StringArg* file_name)
     Stored name = Stored::of(file_name);
     if (name.kind() != Stored::Text)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
-    return utf8_of(name.text());
+    return utf16_to_utf8(name.text());
 }
 
 void save_file(void* scene, const StringArg* file_name)
