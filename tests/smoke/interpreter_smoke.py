@@ -37,6 +37,20 @@ def main():
     check(weighted.OUT_WEIGHT | weighted.NEXT_IN_WEIGHT is weighted.BOTH, "flag enumeration")
     check(polyra.Axis.X_AXIS._vlmsc2p_asserttp() is Ellipsis, "enumeration built-ins")
     check(polyra.Axis._type_of() is not None, "enumeration host bound")
+    root = polyra.Node("root")
+    root.add_child_node(polyra.Node("child"))
+    check(root.get_child("child").parent_node == root, "wrapper classes")
+    try:
+        root.get_child(True)
+        check(False, "overload dispatch refuses a bool")
+    except TypeError as error:
+        check(len(error.args[0]) == 2, "overload dispatch messages")
+
+    class Named(polyra.INamedObject):
+        name = "implemented"
+
+    check(Named().name == "implemented" and polyra.INamedObject._vlmsc2p_asserttp() is True,
+          "Python-implementable interfaces")
     # The protocol types in a process of their own: their test module starts its own host.
     if importlib.util.find_spec("velmor_protocol_probe_a") is not None:
         done = subprocess.run([sys.executable, __file__, "protocol"])
