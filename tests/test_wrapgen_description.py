@@ -65,6 +65,25 @@ def test_broken_references_fail(tmp_path, registration, enums, message):
     assert message in str(error.value)
 
 
+def test_bases_and_owners_come_first_in_the_registration_sequence(tmp_path):
+    classes = ("class Inner\n  hash 00000001\n  owner Outer\n  converters none\n"
+               "class Derived\n  hash 00000002\n  base Outer\n  converters none\n"
+               "class Outer\n  hash 00000003\n  converters none\n")
+    api = make_tree(tmp_path, enums=GOOD_ENUM + classes,
+                    registration="module root\n  types Axis Outer Inner Derived\n")
+    assert description.load(str(api)).registration == [("", "Axis"), ("", "Outer"), ("", "Inner"), ("", "Derived")]
+    # Within one submodule the list's own order stands: a nested type listed before its owner
+    # cannot be placed.
+    wrong = make_tree(tmp_path / "w", enums=GOOD_ENUM + classes,
+                      registration="module root\n  types Inner Derived Axis Outer\n")
+    with pytest.raises(description.DescriptionError, match="no order puts every type after its base and owner"):
+        description.load(str(wrong))
+    broken = make_tree(tmp_path / "b", enums=GOOD_ENUM + "class Inner\n  hash 00000001\n  owner Axis\n  converters none\n",
+                       registration="module root\n  types Axis Inner\n")
+    with pytest.raises(description.DescriptionError, match="owner 'Axis' is no described class"):
+        description.load(str(broken))
+
+
 def test_listed_but_undescribed_types_are_not_an_error(tmp_path):
     desc = description.load(str(make_tree(tmp_path, registration="module root\n  types Axis Node\n")))
     assert desc.undescribed == [("", "Node")]

@@ -109,6 +109,7 @@ SCHEMA = {
         "converters": (True, _converters),
         "disposable": (False, _flag),
         "indexer": (False, lambda record, value, line: (value, line)),
+        "owner": (False, _word),
     },
 }
 
@@ -202,7 +203,8 @@ class TypeDescription:
 
     def depends(self):
         """(module, name) of the types that must be registered before this one."""
-        return (self.base_key,) if getattr(self, "base_key", None) else ()
+        keys = [k for k in (getattr(self, "base_key", None), getattr(self, "owner_key", None)) if k]
+        return tuple(keys)
 
 
 class Description:
@@ -313,6 +315,13 @@ def _resolve_members(desc, listed):
         r = t.record
         base = t.get("base")
         t.base_key = None
+        t.owner_key = None
+        owner = t.get("owner")
+        if owner:
+            found, described = _find(desc, listed, key[0], owner)
+            if found is None or not described or desc.types[found].kind != "class":
+                r.fail("owner %r is no described class" % owner, r.fields["owner"][1])
+            t.owner_key = found
         if base:
             found, described = _find(desc, listed, key[0], base)
             if found is None or not described or desc.types[found].kind != "class":

@@ -23,8 +23,10 @@ def stem(t):
 
 
 def _full_name(t):
+    """tp_name: a nested class joins its owner's name and its own with "+"."""
     module = naming.PYTHON_ROOT + ("." + t.namespace.module if t.namespace.module else "")
-    return "%s.%s" % (module, t.name)
+    owner = t.get("owner")
+    return "%s.%s" % (module, ("%s+%s" % (owner.rpartition(".")[2], t.name)) if owner else t.name)
 
 
 class Emitter:

@@ -179,8 +179,13 @@ def files(desc):
                        "&wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem, stem))
         if t.kind == "class":
             installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
-            reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
-                       "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
+            if t.owner_key:
+                owner = desc.types[t.owner_key]
+                reg.append("    {PyShRegKind::Nested, %s, &wrpPy_tyds_%s, &wrpPy_tyds_%s_%s, nullptr, nullptr, nullptr, "
+                           "nullptr, nullptr}," % (MODULE_INDEX[module], stem, owner.get("hash"), owner.name))
+            else:
+                reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
+                           "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
         if t.kind == "enum":
             reg.append("    {PyShRegKind::Enumeration, %s, nullptr, nullptr, nullptr, wrpPy_eypi_%s, \"%s.%s\", "
                        "nullptr, &wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem,

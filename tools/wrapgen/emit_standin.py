@@ -20,7 +20,9 @@ ENUM_ADAPTERS = {
 
 
 def managed_name(t):
-    return ".".join((MANAGED_ROOT,) + t.namespace.managed + (t.name,))
+    owner = t.get("owner")
+    name = ("%s+%s" % (owner.rpartition(".")[2], t.name)) if owner else t.name
+    return ".".join((MANAGED_ROOT,) + t.namespace.managed + (name,))
 
 
 def _enum_adapters(t, registrations):
