@@ -2,6 +2,7 @@
 imports velmor.polyra (test_classes.py). Expectations come from the published class tables."""
 import ctypes
 import gc
+import io
 import itertools
 
 import pytest
@@ -136,16 +137,23 @@ def _outcome(fn):
     return entries(calls), result
 
 
-def test_pre_checked_dispatch_chooses_and_reports_as_parsing_every_overload():
-    """Every combination of a few argument kinds, through the fast and the parse-every path."""
+def test_pre_checked_dispatch_chooses_and_reports_as_parsing_every_overload(tmp_path):
+    """Every combination of a few argument kinds, through the fast and the parse-every path
+    (Scene.save: stream and file-name overloads, where scalars are refused before converting)."""
     parse_every = ctypes.c_bool.in_dll(LIB, "PyShDispatch_ParseEvery")
     node = Node()
+    scene = polyra.Scene()
     values = [None, 0, "s", 1.5, True, node, 2 ** 40]
+    save_values = [None, 0, str(tmp_path / "out"), 1.5, True, io.BytesIO(), polyra.FileFormat.COLLADA]
+    with pytest.raises(TypeError):  # the hosts the stream converter uses start before the log opens
+        scene.save(0, 0)
     calls = []
     for n in range(3):
         for args in itertools.product(values, repeat=n):
             calls.append(("Node", lambda a=args: Node(*a)))
             calls.append(("get_child", lambda a=args: node.get_child(*a)))
+        for args in itertools.product(save_values, repeat=n):
+            calls.append(("save", lambda a=args: scene.save(*a)))
     calls.append(("kw", lambda: Node(entity=None, name="x")))
     calls.append(("bad kw", lambda: Node(nom="x")))
     calls.append(("kw twice", lambda: Node("x", name="y")))

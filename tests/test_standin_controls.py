@@ -33,11 +33,19 @@ with controls(THROW="SqGetItem"):
         seen["thrown"] = type(error).__name__
 os.environ.pop("VELMOR_STANDIN_THROW")
 
+import velmor.polyra as polyra
+node, scene = polyra.Node("n"), polyra.Scene()
 with controls(FLOOR=1):
     seen["floor_read"] = [items[0], items[2], items[100]]
+    # Class getters give their zero value, setters and saves change nothing, and a member with no
+    # behaviour returns its failure value instead of throwing.
+    node.visible = False
+    seen["floor_class"] = [node.visible, node.name, scene.get_animation_clip("x"),
+                           scene.save(os.path.join(sys.argv[1], "no-such-dir", "x"))]
     items[1] = 99
     array_list += [5, 6, 7]
     seen["floor_len"] = len(items)
+seen["after_class"] = [node.visible, node.name]
 seen["after"] = list(items) + [len(array_list)]
 seen["live"] = velmor_probe.ledger()["live"]
 del items, array_list
@@ -58,4 +66,6 @@ def test_controls_are_read_once_and_the_floor_returns_fixed_results():
     assert seen["floor_read"] == [0, 0, 0]
     assert seen["floor_len"] == 1 << 30
     assert seen["after"] == [10, 11, 12, 1]
+    assert seen["floor_class"] == [False, None, None, None]
+    assert seen["after_class"] == [True, "n"]
     assert seen["left"] == seen["live"] - 2

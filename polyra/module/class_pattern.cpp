@@ -275,6 +275,10 @@ bool value_may_convert(const PyShArgSpec& spec, PyObject* value)
         return PyFloat_Check(value);
     case kArgStrOrNone:
         return value == Py_None || PyUnicode_Check(value);
+    case kArgNotScalar:
+        // Refused before the stream converter runs, which imports and tests three classes.
+        return !(PyUnicode_CheckExact(value) || PyLong_CheckExact(value) || PyFloat_CheckExact(value)
+                 || PyBool_Check(value));
     case kArgEnum: {
         PyObject* type = *spec.enum_type;
         return type == nullptr || PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(type));

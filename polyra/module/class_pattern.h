@@ -83,6 +83,7 @@ enum PyShArgCheck : uint8_t {
     kArgFloat,  // float
     kArgStrOrNone,  // str or None
     kArgEnum,  // a member of the enumeration in `enum_type`
+    kArgNotScalar,  // streams: no exact str, int, float or bool (the io classes do not take them in)
 };
 
 struct PyShArgSpec {

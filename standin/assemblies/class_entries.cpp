@@ -242,13 +242,18 @@ void* class_construct(const ClassInfo& info, const char* member, NamedValue* arg
     });
 }
 
+// Under the floor control, getters and setters return their zero value at once (see floor_mode).
 void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value)
 {
+    if (floor_mode())
+        return;
     managed_entry_void(info.wrapper_type, member, "", [&]() { class_object(handle).slot(key) = std::move(value); });
 }
 
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
+    if (floor_mode())
+        return 0;
     return managed_entry(info.wrapper_type, member, "", int64_t(0), [&]() {
         const Stored* value = class_object(handle).find(key);
         return value ? value->as_int() : int64_t(0);
@@ -268,6 +273,8 @@ bool class_get_optional(const ClassInfo& info, const char* member, void* handle,
 
 double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
+    if (floor_mode())
+        return 0.0;
     return managed_entry(info.wrapper_type, member, "", 0.0, [&]() {
         const Stored* value = class_object(handle).find(key);
         return value ? value->as_double() : 0.0;
@@ -276,6 +283,8 @@ double class_get_double(const ClassInfo& info, const char* member, void* handle,
 
 PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
+    if (floor_mode())
+        return nullptr;
     return managed_entry(info.wrapper_type, member, "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
         const Stored* value = class_object(handle).find(key);
         return value ? value->to_python() : nullptr;
@@ -284,6 +293,8 @@ PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void
 
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
+    if (floor_mode())
+        return nullptr;
     return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
         const Stored* value = class_object(handle).find(key);
         return value ? value->new_handle() : nullptr;

@@ -133,6 +133,8 @@ std::string path_of(const StringArg* file_name)
 
 void save_file(void* scene, const StringArg* file_name)
 {
+    if (floor_mode())  // the benchmarks' floor: no file is written
+        return;
     const std::string path = path_of(file_name);
     const std::vector<uint8_t> bytes = serialize(scene);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

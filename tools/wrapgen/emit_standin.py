@@ -141,6 +141,9 @@ def _class_adapters(t, registrations):
             for i in range(len(entry.args)):
                 out.append("    (void)a%d;" % i)
             fail = _failure(entry.result)
+            # Under the floor control a member with no behaviour returns its failure value at once.
+            out.append("    if (standin::floor_mode())")
+            out.append("        return%s;" % ("" if fail is None else " " + fail))
             if fail is None:
                 out.append('    standin::managed_entry_void(%s.wrapper_type, "%s", "", [&]() { standin::not_supported(%s, "%s"); });'
                            % (info, entry.name, info, entry.name))

@@ -118,7 +118,8 @@ class TypeRef:
         if self.kind == "enum":
             return "{kArgEnum, &wrpPy_tyds_%s_%s}" % (self.target.get("hash"), self.target.name)
         check = {"bool": "kArgBool", "int32": "kArgInt", "uint32": "kArgInt", "float": "kArgFloat",
-                 "double": "kArgFloat", "string": "kArgStrOrNone"}.get(self.kind, "kArgAny")
+                 "double": "kArgFloat", "string": "kArgStrOrNone",
+                 "Stream": "kArgNotScalar"}.get(self.kind, "kArgAny")
         return "{%s, nullptr}" % check
 
     def needs_release(self):

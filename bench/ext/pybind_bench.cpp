@@ -1,0 +1,47 @@
+// The same shapes as capi_bench.cpp, bound with pybind11: a bool property, a single-signature
+// method taking a string (or None), and five overloads of save. Built for bench/ only.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+
+namespace py = pybind11;
+
+namespace {
+
+struct Stream { };
+struct FileFormat { };
+struct SaveOptions { };
+struct Clip { };
+
+struct Thing {
+    bool visible = true;
+    Clip* get_animation_clip(const std::optional<std::string>&) { return nullptr; }
+    void save(Stream&, FileFormat&) { }
+    void save(Stream&, SaveOptions&) { }
+    void save(const std::string&) { }
+    void save(const std::string&, FileFormat&) { }
+    void save(const std::string&, SaveOptions&) { }
+};
+
+}  // namespace
+
+PYBIND11_MODULE(bench_pybind, m)
+{
+    py::class_<Stream>(m, "Stream").def(py::init<>());
+    py::class_<FileFormat>(m, "FileFormat").def(py::init<>());
+    py::class_<SaveOptions>(m, "SaveOptions").def(py::init<>());
+    py::class_<Clip>(m, "Clip");
+    py::class_<Thing>(m, "Thing")
+        .def(py::init<>())
+        .def_readwrite("visible", &Thing::visible)
+        .def("get_animation_clip", &Thing::get_animation_clip, py::arg("name"))
+        .def("save", py::overload_cast<Stream&, FileFormat&>(&Thing::save), py::arg("stream"), py::arg("format"))
+        .def("save", py::overload_cast<Stream&, SaveOptions&>(&Thing::save), py::arg("stream"), py::arg("options"))
+        .def("save", py::overload_cast<const std::string&>(&Thing::save), py::arg("file_name"))
+        .def("save", py::overload_cast<const std::string&, FileFormat&>(&Thing::save), py::arg("file_name"),
+             py::arg("format"))
+        .def("save", py::overload_cast<const std::string&, SaveOptions&>(&Thing::save), py::arg("file_name"),
+             py::arg("options"));
+}
