@@ -48,10 +48,7 @@ def read():
 def single():
     get = scene.get_animation_clip
     for _ in range(N):
-        try:
-            get("x")
-        except RuntimeError:  # the stand-in has no animation clips: the call throws
-            pass
+        get("x")
 
 def fourth():
     save, t, f = scene.save, target, fmt

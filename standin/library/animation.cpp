@@ -38,6 +38,8 @@ void* CreateAnimationClip(void* scene, const StringArg* name)
 
 void* GetAnimationClip(void* scene, const StringArg* name)
 {
+    if (floor_mode())  // the benchmarks' floor
+        return nullptr;
     return managed_entry(kScene.wrapper_type, "call_000_GetAnimationClip", "", static_cast<void*>(nullptr), [&]() {
         Stored wanted = Stored::of(name);
         for (const ClassPtr& clip : class_object(scene).slot("animation_clips").many())
