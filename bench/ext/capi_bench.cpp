@@ -67,7 +67,7 @@ PyObject* thing_get_clip(PyObject* self, PyObject* args, PyObject* kwargs)
 // save(file_name, options): the signature chosen by the types of the positional arguments.
 PyObject* thing_save(PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    if (kwargs && PyDict_GET_SIZE(kwargs)) {
+    if (kwargs && PyDict_Size(kwargs)) {
         PyErr_SetString(PyExc_TypeError, "save takes positional arguments");
         return nullptr;
     }
