@@ -8,6 +8,7 @@
 #include "error_raisers.h"
 #include "host_access.h"
 #include "object_marshal.h"
+#include "protocol_casts.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
@@ -33,29 +34,7 @@ const HostRecordBase* usable_host(const PyShClassInfo& info)
     return info.host();
 }
 
-PyObject* no_cast()
-{
-    return PyShCastOpResult_New(0, nullptr);
-}
-
 }  // namespace
-
-PyObject* PyShCast_Answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
-                          PyTypeObject* type)
-{
-    if (status == 0) {
-        fn_release_clr_handle(handle);
-        return PyErr_Occurred() ? nullptr : no_cast();
-    }
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    PyOwned wrapper(wrap(handle, type));
-    if (!wrapper)
-        return PyErr_Occurred() ? nullptr : PyShCastOpResult_New(status, nullptr);
-    return PyShCastOpResult_New(status, wrapper.get());
-}
 
 PyObject* PyShCast_TypeOf(void* slot)
 {
@@ -186,21 +165,17 @@ PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
     if (host == nullptr)
         return nullptr;
     VariantArg source {kVariantRefHandle, nullptr};
-    if (value != Py_None) {
-        int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
-        if (read < 0)
-            return nullptr;
-        if (read == 0)
-            return no_cast();
-    }
+    int read = fn_cast_source(value, true, &source);
+    if (read <= 0)
+        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
     int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(type_op(info, host, kCastTo))(&source, &handle);
-    return PyShCast_Answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
+    return fn_cast_answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
 }
 
 PyObject* PyShClass_CastFrom()
 {
-    return no_cast();
+    return fn_protocol_cast_result(0, nullptr);
 }
 
 PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value)
@@ -233,10 +208,10 @@ PyObject* PyShClass_CastAs(const PyShClassInfo& info, PyObject* value)
     if (read < 0)
         return nullptr;
     if (read == 0)
-        return no_cast();
+        return fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
     int32_t status = reinterpret_cast<int32_t (*)(void*, void**)>(type_op(info, host, kCastAs))(source, &handle);
-    return PyShCast_Answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
+    return fn_cast_answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
 }
 
 PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value)

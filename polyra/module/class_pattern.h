@@ -55,11 +55,8 @@ int PyShClass_NoDelete(PyObject* self, const char* property);
 // A result that the managed side built as a Python object (strings, bytes, `object` values).
 PyObject* PyShClass_ReadyResult(PyObject* result);
 
-// What the cast built-ins of classes and interfaces share: the answer of "btp_CastTo" and
-// "btp_CastAs" (status 0: the (0, none) result; a failure: null; else (status, the new wrapper
-// `wrap` makes of the handle, which it owns)), and "btp_TypeOf" through its slot.
-PyObject* PyShCast_Answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
-                          PyTypeObject* type);
+// "btp_TypeOf" through its slot, as the cast built-ins of classes and interfaces call it: the
+// Type wrapper of the handle it writes.
 PyObject* PyShCast_TypeOf(void* slot);
 
 // The cast built-ins of a reference class.

@@ -8,6 +8,7 @@
 #include "host_access.h"
 #include "interned_ids.h"
 #include "object_marshal.h"
+#include "protocol_casts.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
 #include "type_import.h"
@@ -100,7 +101,7 @@ int32_t call_value_in(const PyShEnumInfo& info, PyShEnumSlot which, uint32_t val
 
 PyObject* no_cast()
 {
-    return PyShCastOpResult_New(0, nullptr);
+    return fn_protocol_cast_result(0, nullptr);
 }
 
 // A failed entry leaves its error pending; an owned handle it wrote is released then.
@@ -228,8 +229,9 @@ PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject*, PyObject* arg)
     if (unusable(info))
         return nullptr;
     VariantArg source {kVariantRefHandle, nullptr};
-    if (arg != Py_None && fn_conv_py_obj_to_clr_gen_not_null_handle(arg, &source) <= 0)
-        return PyErr_Occurred() ? nullptr : no_cast();
+    int read = fn_cast_source(arg, true, &source);
+    if (read <= 0)
+        return read < 0 ? nullptr : no_cast();
     uint32_t value = 0;
     int32_t status = call_value_out<VariantArg*>(info, kEnumCastTo, &source, &value);
     return cast_result(info, status, value);

@@ -3,6 +3,7 @@
 #include "base_slots.h"
 #include "cast_result.h"
 #include "class_pattern.h"
+#include "protocol_casts.h"
 #include "host_access.h"
 #include "interned_ids.h"
 #include "object_marshal.h"
@@ -36,11 +37,6 @@ const HostRecordBase* usable_host(const PyShInterfaceInfo& info)
     if (state == nullptr || PyShHostState_Check(*state) < 0)
         return nullptr;
     return info.host();
-}
-
-PyObject* no_cast()
-{
-    return PyShCastOpResult_New(0, nullptr);
 }
 
 // The handle of the safe target handle in "_vlmsc2p_handle"; null when there is none. Lookup
@@ -161,22 +157,18 @@ PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
     if (host == nullptr)
         return nullptr;
     VariantArg source{kVariantRefHandle, nullptr};
-    if (value != Py_None) {
-        int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
-        if (read < 0)
-            return nullptr;
-        if (read == 0)
-            return no_cast();
-    }
+    int read = fn_cast_source(value, true, &source);
+    if (read <= 0)
+        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
     int32_t status =
         reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastTo))(&source, &handle);
-    return PyShCast_Answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
+    return fn_cast_answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_CastFrom()
 {
-    return no_cast();
+    return fn_protocol_cast_result(0, nullptr);
 }
 
 PyObject* PyShIface_ReinterpretObj(const PyShInterfaceInfo& info, PyObject* value)
@@ -192,15 +184,13 @@ PyObject* PyShIface_CastAs(const PyShInterfaceInfo& info, PyObject* value)
     if (host == nullptr)
         return nullptr;
     VariantArg source{kVariantRefHandle, nullptr};
-    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
-        return no_cast();
+    int read = fn_cast_source(value, false, &source);
+    if (read <= 0)
+        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
     int32_t status =
         reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastAs))(&source, &handle);
-    return PyShCast_Answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
+    return fn_cast_answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)
@@ -209,11 +199,12 @@ PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)
     if (host == nullptr)
         return nullptr;
     VariantArg source{kVariantRefHandle, nullptr};
-    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &source);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
+    int read = fn_cast_source(value, false, &source);
+    if (read <= 0) {
+        if (read < 0)
+            return nullptr;
         Py_RETURN_FALSE;
+    }
     int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(op_slot(info, host, kIsAssignable))(&source);
     if (PyErr_Occurred())
         return nullptr;

@@ -16,6 +16,28 @@ PyObject* fn_protocol_cast_result(int32_t status, PyObject* value)
     return PyShCastOpResult_New(status, value);
 }
 
+int fn_cast_source(PyObject* arg, bool none_is_null, VariantArg* value)
+{
+    if (none_is_null && arg == Py_None) {
+        *value = VariantArg {kParamRefHandle, nullptr};
+        return 1;
+    }
+    return fn_protocol_handle_of(arg, value);
+}
+
+PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
+                         PyTypeObject* type)
+{
+    if (status == 0 || PyErr_Occurred()) {
+        fn_release_clr_handle(handle);
+        return status == 0 && !PyErr_Occurred() ? fn_protocol_cast_result(0, nullptr) : nullptr;
+    }
+    PyOwned wrapper(wrap(handle, type));  // None for a null handle; releases the handle on failure
+    if (!wrapper)
+        return PyErr_Occurred() ? nullptr : fn_protocol_cast_result(status, nullptr);
+    return fn_protocol_cast_result(status, wrapper.get());
+}
+
 PyObject* fn_protocol_type_of(bool (*gate)(), int (*type_of)(void**))
 {
     if (gate())
@@ -34,31 +56,12 @@ PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bo
     if (gate())
         return nullptr;
     VariantArg value {kParamRefHandle, nullptr};
-    if (!(none_is_null && arg == Py_None)) {
-        int read = fn_protocol_handle_of(arg, &value);
-        if (read < 0)
-            return nullptr;
-        if (read == 0)
-            return fn_protocol_cast_result(0, nullptr);
-    }
+    int read = fn_cast_source(arg, none_is_null, &value);
+    if (read <= 0)
+        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* out = nullptr;
     int status = cast(value, &out);
-    if (status == 0) {
-        fn_release_clr_handle(out);
-        return fn_protocol_cast_result(0, nullptr);
-    }
-    if (status == -1 && PyErr_Occurred()) {
-        fn_release_clr_handle(out);
-        return nullptr;
-    }
-    PyOwned result(fn_conv_clr_sealtp_to_py_sealtp(out, type));  // None for a null handle
-    if (!result) {
-        // The converter released the handle.
-        if (PyErr_Occurred())
-            return nullptr;
-        return fn_protocol_cast_result(status, nullptr);
-    }
-    return fn_protocol_cast_result(status, result.get());
+    return fn_cast_answer(status, out, fn_conv_clr_sealtp_to_py_sealtp, type);
 }
 
 PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assignable)(VariantArg&))
@@ -66,11 +69,12 @@ PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assi
     if (gate())
         return nullptr;
     VariantArg value {kParamRefHandle, nullptr};
-    int read = fn_protocol_handle_of(arg, &value);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
+    int read = fn_cast_source(arg, false, &value);
+    if (read <= 0) {
+        if (read < 0)
+            return nullptr;
         Py_RETURN_FALSE;
+    }
     int assignable = is_assignable(value);
     if (PyErr_Occurred())
         return nullptr;

@@ -36,6 +36,15 @@ struct PyShClassCastCalls {
     static int cast_as(const VariantArg& value, void** out) { return host()->btp_CastAs(value.value, out); }
 };
 
+// What every cast built-in shares, the generated classes' and interfaces' too.
+// The source of a value cast: 1 with `value` filled (None as a null reference when
+// `none_is_null`), 0 when `arg` carries no managed object (nothing set), -1 with an error.
+int fn_cast_source(PyObject* arg, bool none_is_null, VariantArg* value);
+// The answer of "btp_CastTo" and "btp_CastAs": status 0 gives the (0, none) result, a pending
+// error null, anything else (status, the new wrapper `wrap` makes of the handle, which it owns).
+PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
+                         PyTypeObject* type);
+
 // The shared bodies of the cast built-ins.
 PyObject* fn_protocol_type_of(bool (*gate)(), int (*type_of)(void**));
 PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bool none_is_null,
