@@ -1,7 +1,13 @@
-"""The generated listing of host entries, as the listing tests read it."""
+"""The generated listing of host entries, as the listing tests read and check it."""
+import functools
+
 from conftest import BUILD_DIR
 
+# The type operations every reference class binds last, in order.
+CLASS_CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable".split()
 
+
+@functools.lru_cache(maxsize=None)
 def read_listing():
     """{host class: (managed wrapper type, [entry names in slot order])}."""
     path = BUILD_DIR / "generated" / "polyra" / "listing.txt"
@@ -17,3 +23,12 @@ def read_listing():
             assert int(index) == len(current[1]), "entries of a host are numbered in order: " + line
             current[1].append(name)
     return hosts
+
+
+def assert_host_block(host, managed, entries):
+    """The host binds `entries` (a list, or a string of names) in order on `managed`."""
+    listing = read_listing()
+    assert host in listing, "no host block for %s" % host
+    if isinstance(entries, str):
+        entries = entries.split()
+    assert listing[host] == (managed, list(entries))

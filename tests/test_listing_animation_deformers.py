@@ -2,12 +2,10 @@
 type and entry names in binding order, as the published entry tables give them."""
 import pytest
 
-from conftest import BUILD_DIR
-from listing_support import read_listing
+from listing_support import CLASS_CASTS, assert_host_block
 
 ANIM = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Animation."
 DEFO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Deformers."
-CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
 
 # host class: (managed wrapper type, entry names in binding order, the cast operations implied last)
 EXPECTED = {
@@ -63,19 +61,7 @@ EXPECTED = {
         "ctor_000_SkinDeformer ctor_001_SkinDeformer get_Bones"),
 }
 
-# The description has no way to say an indexer yet, so the bone's item entries are not bound.
-PENDING = {}
-
-
-@pytest.fixture(scope="module")
-def listing():
-    return read_listing()
-
-
-@pytest.mark.parametrize("host", [
-    pytest.param(h, marks=pytest.mark.xfail(strict=True, reason=PENDING[h])) if h in PENDING else h
-    for h in EXPECTED])
-def test_host_block_follows_the_entry_table(listing, host):
+@pytest.mark.parametrize("host", sorted(EXPECTED))
+def test_host_block_follows_the_entry_table(host):
     managed, names = EXPECTED[host]
-    assert host in listing, "no host block for %s" % host
-    assert listing[host] == (managed, (names + " " + CASTS).split())
+    assert_host_block(host, managed, names.split() + CLASS_CASTS)

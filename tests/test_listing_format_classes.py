@@ -7,9 +7,8 @@ import json
 import pytest
 
 from isolated import run_python
-from listing_support import read_listing
+from listing_support import CLASS_CASTS, assert_host_block
 
-CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
 FORMATS_NS = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Formats."
 
 # class: (host, managed wrapper type, entry names in binding order before the cast entries)
@@ -52,16 +51,10 @@ CONSTANTS = {
 }
 
 
-@pytest.fixture(scope="module")
-def listing():
-    return read_listing()
-
-
 @pytest.mark.parametrize("cls", sorted(HOSTS))
-def test_host_binds_the_published_entries_in_order(listing, cls):
+def test_host_binds_the_published_entries_in_order(cls):
     host, wrapper, entries = HOSTS[cls]
-    assert host in listing, "no host block for %s" % cls
-    assert listing[host] == (FORMATS_NS + wrapper, entries.split() + CASTS.split())
+    assert_host_block(host, FORMATS_NS + wrapper, entries.split() + CLASS_CASTS)
 
 
 _TYPES_SCRIPT = r"""

@@ -6,10 +6,10 @@ import json
 import pytest
 
 from isolated import run_python
-from listing_support import read_listing
+from listing_support import CLASS_CASTS, assert_host_block
 
 GLTF = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Formats.WrpNs_GLTF."
-CASTS = " btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
+CASTS = " " + " ".join(CLASS_CASTS)
 
 # host: (managed wrapper type, entry names in binding order)
 HOSTS = {
@@ -36,16 +36,10 @@ HOSTS = {
 NESTED = ("PropertyTable", "ClassType", "EnumType", "EnumValue", "Property")
 
 
-@pytest.fixture(scope="module")
-def listing():
-    return read_listing()
-
-
 @pytest.mark.parametrize("host", sorted(HOSTS))
-def test_host_binds_the_published_entries_in_order(listing, host):
+def test_host_binds_the_published_entries_in_order(host):
     wrapper, entries = HOSTS[host]
-    assert host in listing, "no host block for %s" % host
-    assert listing[host] == (GLTF + wrapper, entries.split())
+    assert_host_block(host, GLTF + wrapper, entries)
 
 
 _NESTING_SCRIPT = r"""

@@ -5,10 +5,9 @@ import json
 
 import pytest
 
-from conftest import BUILD_DIR
 from isolated import run_python
+from listing_support import CLASS_CASTS, assert_host_block
 
-CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
 FORMATS_NS = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Formats."
 
 # class: (host, managed wrapper type, entry names in binding order before the cast entries)
@@ -29,32 +28,10 @@ PYTHON_TYPES = {
 }
 
 
-def parse_listing(lines):
-    """{host: (managed wrapper type, [entry names in slot order])}."""
-    hosts, current = {}, None
-    for line in lines:
-        if line.startswith("PyHost_"):
-            host, wrapper = line.split()
-            current = hosts[host] = (wrapper, [])
-        elif line.startswith("  ") and current is not None:
-            index, entry = line.split()[:2]
-            assert int(index) == len(current[1]), line
-            current[1].append(entry)
-        else:
-            current = None
-    return hosts
-
-
-@pytest.fixture(scope="module")
-def listing():
-    return parse_listing((BUILD_DIR / "generated" / "polyra" / "listing.txt").read_text().splitlines())
-
-
 @pytest.mark.parametrize("cls", sorted(HOSTS))
-def test_host_binds_the_published_entries_in_order(listing, cls):
+def test_host_binds_the_published_entries_in_order(cls):
     host, wrapper, entries = HOSTS[cls]
-    assert host in listing, "no host block for %s" % cls
-    assert listing[host] == (FORMATS_NS + wrapper, entries.split() + CASTS.split())
+    assert_host_block(host, FORMATS_NS + wrapper, entries.split() + CLASS_CASTS)
 
 
 _TYPES_SCRIPT = r"""

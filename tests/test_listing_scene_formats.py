@@ -6,11 +6,9 @@ import json
 
 import pytest
 
-from conftest import BUILD_DIR
 from isolated import run_python
-from listing_support import read_listing
+from listing_support import CLASS_CASTS, assert_host_block
 
-CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
 ROOT_NS = "WrpNs_Velmor.WrpNs_Polyra."
 
 # class: (host, managed wrapper type, entry names in binding order)
@@ -96,16 +94,10 @@ PYTHON_NAMES = {
 }
 
 
-@pytest.fixture(scope="module")
-def listing():
-    return read_listing()
-
-
 @pytest.mark.parametrize("cls", sorted(HOSTS))
-def test_host_binds_the_published_entries_in_order(listing, cls):
+def test_host_binds_the_published_entries_in_order(cls):
     host, wrapper, entries = HOSTS[cls]
-    assert host in listing, "no host block for %s" % cls
-    assert listing[host] == (ROOT_NS + wrapper, entries.split() + CASTS.split())
+    assert_host_block(host, ROOT_NS + wrapper, entries.split() + CLASS_CASTS)
 
 
 _NAMES_SCRIPT = r"""

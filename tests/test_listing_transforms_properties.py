@@ -2,11 +2,10 @@
 class, managed wrapper type and entry names in binding order, written from their entry tables."""
 import pytest
 
-from conftest import BUILD_DIR
-from listing_support import read_listing
+from listing_support import CLASS_CASTS, assert_host_block
 
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
-CASTS = " btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"
+CASTS = " " + " ".join(CLASS_CASTS)
 
 VECTOR_PROPS = ("GeometricTranslation GeometricScaling GeometricRotation Translation Scaling"
                 " ScalingOffset ScalingPivot PreRotation RotationOffset RotationPivot PostRotation"
@@ -45,18 +44,7 @@ EXPECTED = {
         " set_AssetDirectories get_EnableShadows set_EnableShadows" + CASTS),
 }
 
-# Blocks the description cannot state whole yet; strict, so the day it can, the mark must go.
-PENDING = {}
-
-
-@pytest.fixture(scope="module")
-def listing():
-    return read_listing()
-
-
-@pytest.mark.parametrize("host", [
-    pytest.param(h, marks=pytest.mark.xfail(strict=True, reason=PENDING[h])) if h in PENDING else h
-    for h in EXPECTED])
-def test_host_block_follows_the_entry_table(listing, host):
+@pytest.mark.parametrize("host", sorted(EXPECTED))
+def test_host_block_follows_the_entry_table(host):
     managed, names = EXPECTED[host]
-    assert listing.get(host) == (managed, names.split())
+    assert_host_block(host, managed, names)
