@@ -1,5 +1,7 @@
 #include "boxed_values.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <utility>
 
@@ -157,6 +159,16 @@ void throw_python_error(const char* what)
         py_release(text);
     }
     throw ManagedException {"Velmor.Loomix.Interop.PythonException", message};
+}
+
+void sort_boxed(std::vector<Boxed>& items, bool reverse)
+{
+    std::vector<Boxed> sorted = items;
+    if (reverse)
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Boxed& a, const Boxed& b) { return b.less(a); });
+    else
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Boxed& a, const Boxed& b) { return a.less(b); });
+    items.swap(sorted);
 }
 
 Boxed Boxed::of_int(int64_t v)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "interop_registrations.h"
 
@@ -76,6 +77,10 @@ private:
         PyObjectOpaque* py_;  // PyRef, one reference
     };
 };
+
+// Sorts stably in either direction, as Python's sort does; a failed comparison (mixed kinds)
+// throws and leaves the items as they were.
+void sort_boxed(std::vector<Boxed>& items, bool reverse);
 
 // Python references through the registered object API: a new reference (throws when no API
 // is registered), and a release (nothing happens when none is, as on a late shutdown path).

@@ -196,14 +196,7 @@ struct Entries {
             type(), "Sort", [&] { return h(handle) + " reverse=" + std::to_string(reverse); },
             [&]() {
                 ManagedSeq& s = changing(handle);
-                std::vector<Boxed> sorted = s.items;  // a failed comparison leaves the collection as it was
-                if (reverse)
-                    std::stable_sort(sorted.begin(), sorted.end(),
-                                     [](const Boxed& a, const Boxed& b) { return b.less(a); });
-                else
-                    std::stable_sort(sorted.begin(), sorted.end(),
-                                     [](const Boxed& a, const Boxed& b) { return a.less(b); });
-                s.items.swap(sorted);
+                sort_boxed(s.items, reverse != 0);
             });
     }
     static int32_t IndexBy(void* handle, int32_t has_start, int32_t start, int32_t has_stop, int32_t stop,

@@ -335,14 +335,7 @@ void Sort(void* handle, int32_t reverse)
         kList, "Sort", [&] { return handle_summary(handle) + " reverse=" + std::to_string(reverse); },
         [&]() {
             ManagedList& l = list(handle);
-            std::vector<Boxed> sorted = l.items;  // a failed comparison leaves the list as it was
-            if (reverse)
-                std::stable_sort(sorted.begin(), sorted.end(),
-                                 [](const Boxed& a, const Boxed& b) { return b.less(a); });
-            else
-                std::stable_sort(sorted.begin(), sorted.end(),
-                                 [](const Boxed& a, const Boxed& b) { return a.less(b); });
-            l.items.swap(sorted);
+            sort_boxed(l.items, reverse != 0);
             l.changed();
         });
 }

@@ -368,8 +368,11 @@ class Emitter:
             table.append("{\"%s\", (PyCFunction)(void (*)(void))%s, %s, nullptr}," % (method.python_name, fn, flags))
         return table
 
-    def emit_properties(self):
+    def emit_properties(self, receiver=None, bind_first=False):
+        """Getters and setters; `receiver(prop)` gives the C expression of the receiver's handle
+        (null with an error set), and `bind_first` reads it before a setter converts its value."""
         s, w = self.s, self.w
+        receiver = receiver or (lambda prop: "PyShClass_SelfHandle(self)")
         table = []
         for prop in self.t.members.properties:
             if prop.type.pending:
@@ -378,7 +381,7 @@ class Emitter:
             getter = "wrpPy_pafn_%s_000_get_%s" % (s, prop.python_name)
             w("PyObject* %s(PyObject* self, void*)" % getter)
             w("{")
-            w("    void* handle = PyShClass_SelfHandle(self);")
+            w("    void* handle = %s;" % receiver(prop))
             w("    if (handle == nullptr)")
             w("        return nullptr;")
             w("    const HostRecordBase* host = host_%s();" % s)
@@ -396,13 +399,18 @@ class Emitter:
                 w("{")
                 w("    if (value == nullptr)")
                 w("        return PyShClass_NoDelete(self, \"%s\");" % prop.python_name)
+                if bind_first:
+                    w("    void* handle = %s;" % receiver(prop))
+                    w("    if (handle == nullptr)")
+                    w("        return -1;")
                 w("    %s a0 = %s;" % (prop.type.local(), prop.type.local_init()))
                 w("    if (!%s(value, &a0)) {" % self.converter(prop.type))
                 if prop.type.kind == "Type":
                     w("        " + prop.type.release("a0"))
                 w("        return -1;")
                 w("    }")
-                w("    void* handle = PyShClass_SelfHandle(self);")
+                if not bind_first:
+                    w("    void* handle = %s;" % receiver(prop))
                 w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
                 w("    if (host == nullptr) {")
                 if prop.type.release("a0"):

@@ -46,7 +46,6 @@ def interface_code(t):
     s = stem(t)
     info = "wrpPy_info_" + s
     host = hosts.host_of(t)
-    slot_of = {id(e): i for i, e in enumerate(host.entries)}
     out = []
     w = out.append
     w("// %s" % full_name(t))
@@ -91,49 +90,13 @@ def interface_code(t):
     getset = ['{const_cast<char*>("__dict__"), PyObject_GenericGetDict, wrpPy_uafn_%s_GenericSetDict, nullptr, nullptr},' % s]
     w("int wrpPy_uafn_%s_GenericSetDict(PyObject* self, PyObject* value, void*) { return PyShIface_SetDict(%s, self, value); }"
       % (s, info))
-    for prop in t.members.properties:
-        if prop.type.pending:
-            continue
-        get_entry = [e for e in host.entries if e.role == "get" and e.member is prop][0]
-        getter = "wrpPy_pafn_%s_000_get_%s" % (s, prop.python_name)
-        w("PyObject* %s(PyObject* self, void*)" % getter)
-        w("{")
-        w("    void* handle = PyShIface_BoundHandle(%s, self, PyShMemberKind::Property, \"%s\");" % (info, prop.python_name))
-        w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
-        w("    if (host == nullptr)")
-        w("        return nullptr;")
-        w("    %s r = reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle);" % (
-            get_entry.result, get_entry.result, ", ".join(get_entry.args), slot_of[id(get_entry)]))
-        release = emit_class.Emitter.release_result(prop.type, "r")
-        w("    if (PyErr_Occurred()) {")
-        if release:
-            w("        " + release)
-        w("        return nullptr;")
-        w("    }")
-        w("    return %s;" % emit_class.Emitter.result_expr(prop.type, "r"))
-        w("}")
-        setter = "nullptr"
-        if prop.settable:
-            set_entry = [e for e in host.entries if e.role == "set" and e.member is prop][0]
-            setter = "wrpPy_pafn_%s_000_set_%s" % (s, prop.python_name)
-            w("int %s(PyObject* self, PyObject* value, void*)" % setter)
-            w("{")
-            w("    if (value == nullptr)")
-            w("        return PyShClass_NoDelete(self, \"%s\");" % prop.python_name)
-            w("    void* handle = PyShIface_BoundHandle(%s, self, PyShMemberKind::Property, \"%s\");" % (info, prop.python_name))
-            w("    const HostRecordBase* host = handle ? host_%s() : nullptr;" % s)
-            w("    if (host == nullptr)")
-            w("        return -1;")
-            w("    %s a0 = %s;" % (prop.type.local(), prop.type.local_init()))
-            w("    if (!%s(value, &a0))" % emit_class.Emitter.converter(prop.type))
-            w("        return -1;")
-            w("    reinterpret_cast<%s (*)(%s)>(host->slot_at(%d))(handle, %s);" % (
-                set_entry.result, ", ".join(set_entry.args), slot_of[id(set_entry)], prop.type.argument("a0")))
-            if prop.type.release("a0"):
-                w("    " + prop.type.release("a0"))
-            w("    return PyErr_Occurred() ? -1 : 0;")
-            w("}")
-        getset.append("{const_cast<char*>(\"%s\"), %s, %s, nullptr, nullptr}," % (prop.python_name, getter, setter))
+    members = emit_class.Emitter(t)
+    members.desc_types = {}
+    getset += members.emit_properties(
+        receiver=lambda prop: "PyShIface_BoundHandle(%s, self, PyShMemberKind::Property, \"%s\")"
+        % (info, prop.python_name),
+        bind_first=True)
+    out.extend(members.out)
     for op, _, _, body in BUILTINS:
         w("PyObject* wrpPy_blts_%s_000_%s(PyObject* first, PyObject* arg)" % (s, op))
         w("{")
