@@ -296,10 +296,16 @@ PyObject* take_error()
     return value;
 }
 
+// The errors of the overloads that did not parse; only the `count` in use are cleared, so a call
+// that binds its first overload pays for no more than it has.
 struct Held {
-    PyObject* values[kMaxOverloads] = {};
+    PyObject* values[kMaxOverloads];
     int count;
-    explicit Held(int n) : count(n) { }
+    explicit Held(int n) : count(n)
+    {
+        for (int i = 0; i < count; ++i)
+            values[i] = nullptr;
+    }
     ~Held()
     {
         for (int i = 0; i < count; ++i)
