@@ -9,6 +9,7 @@
 #include "host_access.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
+#include "protocol_type_template.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
@@ -403,20 +404,14 @@ int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, P
 bool PyShClass_FillType(PyTypeObject& type, const char* name, PyTypeObject* base, PyMethodDef* methods,
                         PyGetSetDef* getset, newfunc tp_new, initproc tp_init)
 {
-    type.tp_name = name;
-    type.tp_basicsize = sizeof(PySealTpObject);
-    type.tp_itemsize = 0;
-    // No default, base-type or collector flags: the types cannot be subclassed in Python and their
-    // instances hold no Python references.
+    // The wrapper layout and base slots the protocol types have too; a class prints itself
+    // through the managed ToString and gets no default, base-type or collector flags: it cannot
+    // be subclassed in Python and its instances hold no Python references.
+    type = fn_protocol_type_template(name, tp_new, methods);
     type.tp_flags = 0;
     type.tp_base = base;
-    type.tp_dealloc = wrapClrObject_tp_dealloc;
     type.tp_repr = wrapClrObject_tp_str;
-    type.tp_hash = wrapClrObject_tp_hash;
-    type.tp_richcompare = wrapClrObject_tp_richcompare;
-    type.tp_methods = methods;
     type.tp_getset = getset;
-    type.tp_new = tp_new;
     type.tp_init = tp_init;
     return true;
 }
