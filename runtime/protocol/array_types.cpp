@@ -12,7 +12,8 @@
 namespace {
 
 // Arrays keep their length: deletions are refused before anything reaches the managed side.
-struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array>, list_ops::ArrayHostTraits<PyHost_ph_Array> {
+struct ArrayTraits : PyShClassCastCalls<PyHost_ph_Array>, list_ops::ArrayHostTraits<PyHost_ph_Array, ArrayTraits> {
+    using PyShClassCastCalls<PyHost_ph_Array>::host;
     static constexpr bool kFixed = true;
     static PyTypeObject* type() { return &wrpPye_tyds_ArrayWrapper; }
     static const PyHostState& state() { return wrpPye_aufn_array_get_aggregate_host_state(); }

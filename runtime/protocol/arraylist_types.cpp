@@ -11,29 +11,15 @@
 
 namespace {
 
-struct ArrListTraits : PyShClassCastCalls<PyHost_ph_ArrList>, list_ops::ArrayHostTraits<PyHost_ph_ArrList> {
+struct ArrListTraits : PyShClassCastCalls<PyHost_ph_ArrList>,
+                       list_ops::ArrayHostTraits<PyHost_ph_ArrList, ArrListTraits>,
+                       list_ops::RemoveRunFromLowest {
+    using PyShClassCastCalls<PyHost_ph_ArrList>::host;
     static constexpr bool kFixed = false;
     static PyTypeObject* type() { return &wrpPye_tyds_ArrListWrapper; }
     static const PyHostState& state() { return wrpPye_uafn_arrlist_get_aggregate_host_state(); }
     static bool gate() { return class_casts::gate<ArrListTraits>(); }
     static constexpr const char* build_name = "can't build ArrayList value from '%s'";
-
-    // One call for the whole run: a contiguous run (step -1) by its lowest index, any other by
-    // its highest index walking down.
-    static void removal_run(Py_ssize_t& start, Py_ssize_t& step, Py_ssize_t n)
-    {
-        if (step > 0) {
-            start += (n - 1) * step;
-            step = -step;
-        }
-        if (step == -1) {
-            start = start - n + 1;
-            if (start < 0)
-                start = 0;
-        } else if (start < 0) {
-            start = 0;
-        }
-    }
 
     // Room for the items an extension knows it will add; false with the error set when the count
     // does not fit 32 bits or the call failed.

@@ -1,13 +1,31 @@
-// The list behaviour of the list-like wrapper types (`_IListWrapper` and `_ColBaseWrapper` over
-// the list host, `_ArrayWrapper`, `_ArrListWrapper` over their own hosts), written once. The
-// hosts name their list entries alike (protocol_hosts.h); what differs comes from `Traits`:
-//   Host                         the host class
-//   kFixed                       arrays: no element can be removed, nor any length-changing entry
-//   length(self)                 the length, -1 with an error set
-//   raise_failure(status)        the error of a failed entry that set none
-//   raise_no_item()              the error of an own item read for `+` or `*` that gave none
-//   removal_run(start, step, n)  the run one "MpRemoveItems" call is given (resizable types only)
-//   reserve(self, n)             before `extend` appends n items; false with an error set
+// The list behaviour of every list-like wrapper type, written once: the `_interop` types
+// (`_IListWrapper` and `_ColBaseWrapper`, `_ArrayWrapper`, `_ArrListWrapper`) and the generic
+// list-interface, list and array wrappers. What differs comes from `Traits`, in two groups.
+//
+// Host operations (static, the collection handle first; see ProtocolHostOps for the names):
+//   get_item, get_item_nocheck, set_item, set_item_nocheck, set_items, contains, count_of,
+//   index_by, reverse, sort; the resizable types also add, insert, remove, remove_at, pop,
+//   clear, inplace_concat, inplace_repeat, remove_items.
+// Policies:
+//   Elem                          how one element crosses (below)
+//   kFixed                        arrays: no element can be removed, nor any length-changing entry
+//   length(self)                  the length, -1 with an error set
+//   append_item(self, item)       one item appended for `append` and `extend`; 0, or -1 with an error
+//   raise_failure(status)         the error of a failed entry that set none
+//   raise_no_item()               the error of an element read that gave none
+//   removal_run(start, step, n)   the run one "MpRemoveItems" call is given (resizable types only)
+//   reserve(self, n)              before `extend` appends n items; false with an error set
+//
+// An element policy `Elem` has:
+//   Arg                an argument record, fresh per element: `convert(obj)` (false with the
+//                      converter's error), `pass()` the form the host takes; its destructor
+//                      releases what the conversion took (a buffer view)
+//   parse(obj, arg)    the "O&" converter into an Arg
+//   Out, take(out)     the out slot of "SqGetItem" and "Pop", preset by value-initialisation, and
+//                      its Python object (consumed; null when none could be made, the value released)
+//   drop(out)          releases an out value that is not taken
+//   Read, take_read(r) the result of "SqGetItemNoCheck" and its Python object, as `take`;
+//   drop_read(r)       releases a read value that is not taken
 // Managed statuses: 0 success, 2 index out of range, anything else a failure; a status is only
 // trusted while no Python error is pending.
 #pragma once
@@ -29,9 +47,116 @@
 
 namespace list_ops {
 
+// The element of the `_interop` types: any value the `object` conversion takes in, and a Python
+// object the managed side built on the way out.
+struct VariantElem {
+    struct Arg {
+        VariantArg value {kVariantRefHandle, nullptr};
+        bool convert(PyObject* obj) { return fn_conv_py_variant_to_clr_variant(obj, &value) != 0; }
+        VariantArg* pass() { return &value; }
+    };
+    static int parse(PyObject* obj, void* arg) { return static_cast<Arg*>(arg)->convert(obj) ? 1 : 0; }
+
+    typedef void* Out;
+    static PyObject* take(Out& out)
+    {
+        PyObject* item = static_cast<PyObject*>(out);
+        out = nullptr;
+        return item;
+    }
+    static void drop(Out& out)
+    {
+        Py_XDECREF(static_cast<PyObject*>(out));
+        out = nullptr;
+    }
+    typedef PyObject* Read;
+    static PyObject* take_read(Read item) { return item; }
+    static void drop_read(Read item) { Py_XDECREF(item); }
+};
+
+// The host entries under the names the list operations use, for hosts whose members carry the
+// `_interop` names (protocol_hosts.h) and take the element as `Value*`.
+template <class HostClass>
+struct ProtocolHostOps {
+    typedef HostClass Host;
+    static const Host* list_host() { return Host::get_instance(); }
+
+    static int get_item(void* h, int i, void** out) { return list_host()->sq_getitem(h, i, out); }
+    static PyObject* get_item_nocheck(void* h, int i) { return list_host()->sq_getitem_nocheck(h, i); }
+    template <class V> static int set_item(void* h, int i, V* v) { return list_host()->sq_setitem(h, i, v); }
+    template <class V> static void set_item_nocheck(void* h, int i, V* v) { list_host()->sq_setitem_nocheck(h, i, v); }
+    static int set_items(void* h, VariantArg* source, int start, int count, int step)
+    {
+        return list_host()->mp_set_items(h, source, start, count, step);
+    }
+    template <class V> static int contains(void* h, V* v) { return list_host()->sq_contains(h, v); }
+    template <class V> static int count_of(void* h, V* v) { return list_host()->count_of(h, v); }
+    template <class V> static int index_by(void* h, int has_start, int start, int has_stop, int stop, V* v)
+    {
+        return list_host()->index_by(h, has_start, start, has_stop, stop, v);
+    }
+    static void reverse(void* h) { list_host()->reverse(h); }
+    static void sort(void* h, int reverse) { list_host()->sort(h, reverse); }
+
+    template <class V> static void add(void* h, V* v) { list_host()->add(h, v); }
+    template <class V> static void insert(void* h, int i, V* v) { list_host()->insert(h, i, v); }
+    template <class V> static int remove(void* h, V* v) { return list_host()->remove(h, v); }
+    static int remove_at(void* h, int i) { return list_host()->remove_at(h, i); }
+    static int pop(void* h, int argc, int i, void** out) { return list_host()->pop(h, argc, i, out); }
+    static void clear(void* h) { list_host()->clear(h); }
+    static int inplace_concat(void* h, VariantArg* other) { return list_host()->sq_inplaceconcat(h, other); }
+    static void inplace_repeat(void* h, int count) { list_host()->sq_inplacerepeat(h, count); }
+    static void remove_items(void* h, int start, int count, int step) { list_host()->mp_remove_items(h, start, count, step); }
+};
+
+// A count read from the managed side: negative with an error pending is a failure, negative
+// without one is refused, since no length can be below zero.
+inline Py_ssize_t checked_count(int count)
+{
+    if (count >= 0)
+        return count;
+    if (!PyErr_Occurred())
+        PyErr_Format(PyExc_SystemError, "the managed collection reported a count of %d", count);
+    return -1;
+}
+
+// The two ways a slice deletion reaches "MpRemoveItems" in one call. Both walk down from the
+// highest index of a stepped run; they differ for a contiguous run.
+struct RemoveFromHighest {
+    static void removal_run(Py_ssize_t& start, Py_ssize_t& step, Py_ssize_t count)
+    {
+        if (step > 0) {
+            start = start + (count - 1) * step;
+            step = -step;
+        }
+        if (start < 0)
+            start = 0;
+    }
+};
+
+// A contiguous run (step -1) by its lowest index.
+struct RemoveRunFromLowest {
+    static void removal_run(Py_ssize_t& start, Py_ssize_t& step, Py_ssize_t count)
+    {
+        RemoveFromHighest::removal_run(start, step, count);
+        if (step == -1) {
+            start = start - count + 1;
+            if (start < 0)
+                start = 0;
+        }
+    }
+};
+
+// `extend` without a capacity request.
+struct NoReserve {
+    static bool reserve(PyObject*, Py_ssize_t) { return true; }
+};
+
 template <typename Traits>
 struct ListOps {
-    static const typename Traits::Host* host() { return Traits::Host::get_instance(); }
+    typedef typename Traits::Elem Elem;
+    typedef typename Elem::Arg Arg;
+
     static void* handle(PyObject* self) { return fn_inline_handle(self); }
 
     static void ensure_error(int status)
@@ -54,17 +179,29 @@ struct ListOps {
         return -1;
     }
 
+    // A read element as a Python object; null with an error (the element released).
+    static PyObject* own_or_fail(PyObject* item)
+    {
+        if (!item && !PyErr_Occurred())
+            Traits::raise_no_item();
+        return item;
+    }
+
+    // One element read at an index in range; null with an error.
+    static PyObject* read_nocheck(PyObject* self, Py_ssize_t index)
+    {
+        typename Elem::Read read = Traits::get_item_nocheck(handle(self), static_cast<int>(index));
+        if (PyErr_Occurred()) {
+            Elem::drop_read(read);
+            return nullptr;
+        }
+        return own_or_fail(Elem::take_read(read));
+    }
+
     static int refuse_removal()
     {
         PyErr_SetString(PyExc_ValueError, "elements removing not supported");
         return -1;
-    }
-
-    // A converted value lent for the call; false with the converter's error.
-    static bool convert(PyObject* value, VariantArg* arg)
-    {
-        *arg = VariantArg {kVariantRefHandle, nullptr};
-        return fn_conv_py_variant_to_clr_variant(value, arg) != 0;
     }
 
     static Py_ssize_t sq_length(PyObject* self) { return Traits::length(self); }
@@ -80,13 +217,9 @@ struct ListOps {
     static int fill_by_index(PyObject* self, PyObject* result, Py_ssize_t n)
     {
         for (Py_ssize_t i = 0; i < n; ++i) {
-            PyObject* item = host()->sq_getitem_nocheck(handle(self), static_cast<int>(i));
-            if (!item || PyErr_Occurred()) {
-                Py_XDECREF(item);
-                if (!PyErr_Occurred())
-                    Traits::raise_no_item();
+            PyObject* item = read_nocheck(self, i);
+            if (!item)
                 return -1;
-            }
             PyList_SET_ITEM(result, i, item);
         }
         return 0;
@@ -105,11 +238,11 @@ struct ListOps {
     {
         if (fn_protocol_index_out_of_int32(index))
             return nullptr;
-        void* item = nullptr;
-        int status = host()->sq_getitem(handle(self), static_cast<int>(index), &item);
+        typename Elem::Out out {};
+        int status = Traits::get_item(handle(self), static_cast<int>(index), &out);
         if (status == 0 && !PyErr_Occurred())
-            return static_cast<PyObject*>(item);
-        Py_XDECREF(static_cast<PyObject*>(item));
+            return own_or_fail(Elem::take(out));
+        Elem::drop(out);
         status_result(status);
         return nullptr;
     }
@@ -119,7 +252,7 @@ struct ListOps {
         if constexpr (Traits::kFixed)
             return refuse_removal();
         else
-            return status_result(host()->remove_at(handle(self), static_cast<int>(index)));
+            return status_result(Traits::remove_at(handle(self), static_cast<int>(index)));
     }
 
     static int sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value)
@@ -131,18 +264,18 @@ struct ListOps {
             return -1;
         if (!value)
             return delete_item(self, index);
-        VariantArg arg;
-        if (!convert(value, &arg))
+        Arg arg;
+        if (!arg.convert(value))
             return -1;
-        return status_result(host()->sq_setitem(handle(self), static_cast<int>(index), &arg));
+        return status_result(Traits::set_item(handle(self), static_cast<int>(index), arg.pass()));
     }
 
     static int sq_contains(PyObject* self, PyObject* value)
     {
-        VariantArg arg;
-        if (!convert(value, &arg))
+        Arg arg;
+        if (!arg.convert(value))
             return -1;
-        int found = host()->sq_contains(handle(self), &arg);
+        int found = Traits::contains(handle(self), arg.pass());
         if (PyErr_Occurred())
             return -1;
         return found != 0;
@@ -156,10 +289,10 @@ struct ListOps {
 
     static PyObject* count(PyObject* self, PyObject* value)
     {
-        VariantArg arg;
-        if (!convert(value, &arg))
+        Arg arg;
+        if (!arg.convert(value))
             return nullptr;
-        int n = host()->count_of(handle(self), &arg);
+        int n = Traits::count_of(handle(self), arg.pass());
         if (PyErr_Occurred())
             return nullptr;
         return PyLong_FromLong(n);
@@ -206,12 +339,9 @@ struct ListOps {
         if (!result)
             return nullptr;
         for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* item = host()->sq_getitem_nocheck(handle(self), static_cast<int>(start + i * step));
-            if (!item || PyErr_Occurred()) {
-                Py_XDECREF(item);
-                ensure_error(0);
+            PyObject* item = read_nocheck(self, start + i * step);
+            if (!item)
                 return nullptr;
-            }
             PyList_SET_ITEM(result.get(), i, item);
         }
         return result.release();
@@ -256,10 +386,10 @@ struct ListOps {
 
     static int store_no_check(PyObject* self, Py_ssize_t at, PyObject* item)
     {
-        VariantArg arg;
-        if (!convert(item, &arg))
+        Arg arg;
+        if (!arg.convert(item))
             return -1;
-        host()->sq_setitem_nocheck(handle(self), static_cast<int>(at), &arg);
+        Traits::set_item_nocheck(handle(self), static_cast<int>(at), arg.pass());
         return PyErr_Occurred() ? -1 : 0;
     }
 
@@ -300,8 +430,8 @@ struct ListOps {
         if (read < 0)
             return -1;
         if (read > 0) {
-            int done = host()->mp_set_items(handle(self), &managed, static_cast<int>(start), static_cast<int>(count),
-                                            static_cast<int>(step));
+            int done = Traits::set_items(handle(self), &managed, static_cast<int>(start), static_cast<int>(count),
+                                         static_cast<int>(step));
             if (PyErr_Occurred())
                 return -1;
             if (done == 1)
@@ -330,8 +460,8 @@ struct ListOps {
             return refuse_removal();
         } else {
             Traits::removal_run(start, step, count);
-            host()->mp_remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
-                                    static_cast<int>(step));
+            Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
+                                 static_cast<int>(step));
             return PyErr_Occurred() ? -1 : 0;
         }
     }
@@ -371,7 +501,7 @@ struct ListOps {
 
     static PyObject* reverse(PyObject* self, PyObject*)
     {
-        host()->reverse(handle(self));
+        Traits::reverse(handle(self));
         return none_unless_error();
     }
 
@@ -386,21 +516,21 @@ struct ListOps {
             PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
             return nullptr;
         }
-        host()->sort(handle(self), reverse ? 1 : 0);
+        Traits::sort(handle(self), reverse ? 1 : 0);
         return none_unless_error();
     }
 
     static PyObject* index(PyObject* self, PyObject* args)
     {
-        VariantArg value {kVariantRefHandle, nullptr};
+        Arg value;
         Py_ssize_t start = 0, stop = 0;
-        if (!PyArg_ParseTuple(args, "O&|nn:index", fn_conv_py_variant_to_clr_variant, &value, &start, &stop))
+        if (!PyArg_ParseTuple(args, "O&|nn:index", &Elem::parse, &value, &start, &stop))
             return nullptr;
         if (fn_protocol_index_out_of_int32(start) || fn_protocol_index_out_of_int32(stop))
             return nullptr;
         Py_ssize_t given = PyTuple_GET_SIZE(args);
-        int found = host()->index_by(handle(self), given > 1, static_cast<int>(start), given > 2,
-                                     static_cast<int>(stop), &value);
+        int found = Traits::index_by(handle(self), given > 1, static_cast<int>(start), given > 2,
+                                     static_cast<int>(stop), value.pass());
         if (PyErr_Occurred())
             return nullptr;
         if (found < 0) {
@@ -412,18 +542,19 @@ struct ListOps {
 
     // ---- The length-changing part (not for arrays) ----
 
-    static int append_one(PyObject* self, PyObject* item)
+    // The append of the list's own host.
+    static int add_one(PyObject* self, PyObject* item)
     {
-        VariantArg arg;
-        if (!convert(item, &arg))
+        Arg arg;
+        if (!arg.convert(item))
             return -1;
-        host()->add(handle(self), &arg);
+        Traits::add(handle(self), arg.pass());
         return PyErr_Occurred() ? -1 : 0;
     }
 
     static PyObject* append(PyObject* self, PyObject* value)
     {
-        if (append_one(self, value) < 0)
+        if (Traits::append_item(self, value) < 0)
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -431,12 +562,12 @@ struct ListOps {
     static PyObject* insert(PyObject* self, PyObject* args)
     {
         Py_ssize_t index = 0;
-        VariantArg value {kVariantRefHandle, nullptr};
-        if (!PyArg_ParseTuple(args, "nO&:insert", &index, fn_conv_py_variant_to_clr_variant, &value))
+        Arg value;
+        if (!PyArg_ParseTuple(args, "nO&:insert", &index, &Elem::parse, &value))
             return nullptr;
         if (fn_protocol_index_out_of_int32(index))
             return nullptr;
-        host()->insert(handle(self), static_cast<int>(index), &value);
+        Traits::insert(handle(self), static_cast<int>(index), value.pass());
         return none_unless_error();
     }
 
@@ -447,7 +578,7 @@ struct ListOps {
         if (read < 0)
             return nullptr;
         if (read > 0) {
-            int done = host()->sq_inplaceconcat(handle(self), &managed);
+            int done = Traits::inplace_concat(handle(self), &managed);
             if (PyErr_Occurred())
                 return nullptr;
             if (done == 1)
@@ -461,7 +592,7 @@ struct ListOps {
             if (!Traits::reserve(self, size))
                 return nullptr;
             for (Py_ssize_t i = 0; i < size; ++i) {
-                if (append_one(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
+                if (Traits::append_item(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
                     return nullptr;
             }
             Py_RETURN_NONE;
@@ -472,7 +603,7 @@ struct ListOps {
                 return nullptr;
             for (Py_ssize_t i = 0; i < size; ++i) {
                 PyOwned item(PySequence_GetItem(other, i));
-                if (!item || append_one(self, item.get()) < 0)
+                if (!item || Traits::append_item(self, item.get()) < 0)
                     return nullptr;
             }
             Py_RETURN_NONE;
@@ -489,7 +620,7 @@ struct ListOps {
         }
         while (PyObject* next = PyIter_Next(iterator.get())) {
             PyOwned item(next);
-            if (append_one(self, item.get()) < 0)
+            if (Traits::append_item(self, item.get()) < 0)
                 return nullptr;
         }
         return none_unless_error();
@@ -497,10 +628,10 @@ struct ListOps {
 
     static PyObject* remove(PyObject* self, PyObject* value)
     {
-        VariantArg arg;
-        if (!convert(value, &arg))
+        Arg arg;
+        if (!arg.convert(value))
             return nullptr;
-        int removed = host()->remove(handle(self), &arg);
+        int removed = Traits::remove(handle(self), arg.pass());
         if (PyErr_Occurred())
             return nullptr;
         if (!removed) {
@@ -523,11 +654,11 @@ struct ListOps {
                 return nullptr;
             argc = 1;
         }
-        void* item = nullptr;
-        int status = host()->pop(handle(self), argc, static_cast<int>(index), &item);
+        typename Elem::Out out {};
+        int status = Traits::pop(handle(self), argc, static_cast<int>(index), &out);
         if (status == 0 && !PyErr_Occurred())
-            return static_cast<PyObject*>(item);
-        Py_XDECREF(static_cast<PyObject*>(item));
+            return own_or_fail(Elem::take(out));
+        Elem::drop(out);
         if (!PyErr_Occurred() && (status == 1 || status == 2)) {
             PyErr_SetString(PyExc_IndexError, status == 1 ? "pop from empty list" : "pop index out of range");
             return nullptr;
@@ -538,7 +669,7 @@ struct ListOps {
 
     static PyObject* clear(PyObject* self, PyObject*)
     {
-        host()->clear(handle(self));
+        Traits::clear(handle(self));
         return none_unless_error();
     }
 
@@ -557,7 +688,7 @@ struct ListOps {
             PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
             return nullptr;
         }
-        host()->sq_inplacerepeat(handle(self), static_cast<int>(count));
+        Traits::inplace_repeat(handle(self), static_cast<int>(count));
         if (PyErr_Occurred())
             return nullptr;
         Py_INCREF(self);
@@ -565,19 +696,21 @@ struct ListOps {
     }
 };
 
-// What the two array hosts share: the length from their own "SqLength", and one text for a
-// failure that set no error.
-template <class HostClass>
-struct ArrayHostTraits {
-    typedef HostClass Host;
-
+// The policies of a list whose own host appends ("Add") and knows its length ("SqLength").
+template <typename Traits>
+struct OwnHostLength {
     static Py_ssize_t length(PyObject* self)
     {
-        int n = Host::get_instance()->sq_length(fn_inline_handle(self));
-        if (n < 0 && PyErr_Occurred())
-            return -1;
-        return n;
+        return checked_count(Traits::list_host()->sq_length(fn_inline_handle(self)));
     }
+    static int append_item(PyObject* self, PyObject* item) { return ListOps<Traits>::add_one(self, item); }
+};
+
+// What the two array hosts share: the protocol entries, the variant element, the length from
+// their own "SqLength", and one text for a failure that set no error.
+template <class HostClass, class Self>
+struct ArrayHostTraits : ProtocolHostOps<HostClass>, OwnHostLength<Self> {
+    typedef VariantElem Elem;
 
     static void raise_failure(int)
     {

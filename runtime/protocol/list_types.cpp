@@ -8,34 +8,28 @@
 
 namespace {
 
-// The list host on the object's own handle; the length comes from the collection host.
-struct IListTraits {
-    typedef PyHost_ph_IList Host;
+// The list host on the object's own handle; the length comes from the collection host, and the
+// managed side removes a run from its highest index down.
+struct IListTraits : list_ops::ProtocolHostOps<PyHost_ph_IList>, list_ops::RemoveFromHighest, list_ops::NoReserve {
+    typedef list_ops::VariantElem Elem;
     static constexpr bool kFixed = false;
 
     static Py_ssize_t length(PyObject* self) { return wrpPye_bltp_icol_sq_length(self); }
+    static int append_item(PyObject* self, PyObject* item);
 
     static void raise_failure(int status)
     {
         PyErr_Format(PyExc_SystemError, "the managed list failed with status %d", status);
     }
     static void raise_no_item() { PyErr_SetString(PyExc_SystemError, "the managed list produced no item"); }
-
-    // The managed side removes from the highest index down.
-    static void removal_run(Py_ssize_t& start, Py_ssize_t& step, Py_ssize_t count)
-    {
-        if (step > 0) {
-            start = start + (count - 1) * step;
-            step = -step;
-        }
-        if (start < 0)
-            start = 0;
-    }
-
-    static bool reserve(PyObject*, Py_ssize_t) { return true; }
 };
 
 typedef list_ops::ListOps<IListTraits> Ops;
+
+int IListTraits::append_item(PyObject* self, PyObject* item)
+{
+    return Ops::add_one(self, item);
+}
 
 }  // namespace
 
