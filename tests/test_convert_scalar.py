@@ -152,11 +152,29 @@ def test_floats_only_from_float_and_subclasses():
             assert str(error.value) == "numeric argument expected, got '%s'" % type(value).__name__
 
 
-@pytest.mark.parametrize("value", [0.1, 1e39, -1e39, 3.4028235677973366e38, float("nan")])
-def test_single_precision_rounds_to_nearest(value):
-    expected = struct.unpack("f", struct.pack("f", value))[0] if abs(value) < 3.5e38 else float("inf") * (value / abs(value))
+FLT_MAX = struct.unpack("<f", bytes.fromhex("ffff7f7f"))[0]
+BELOW_HALFWAY = float.fromhex("0x1.fffffefffffffp+127")  # rounds down to FLT_MAX
+
+
+@pytest.mark.parametrize("value, expected", [
+    (0.1, struct.unpack("f", struct.pack("f", 0.1))[0]),
+    (BELOW_HALFWAY, FLT_MAX),
+    (-BELOW_HALFWAY, -FLT_MAX),
+    (float("inf"), float("inf")),
+    (float("-inf"), float("-inf")),
+    (float("nan"), float("nan")),
+])
+def test_single_precision_rounds_to_nearest(value, expected):
     result = probe.conv_float(value)
     assert result == expected or (result != result and expected != expected)
+
+
+@pytest.mark.parametrize("value", [1e39, -1e39, 3.4028235677973366e38, 1e300])
+def test_single_precision_refuses_finite_values_beyond_its_range(value):
+    # Narrowing them would hand the managed side an infinity nobody wrote.
+    with pytest.raises(OverflowError) as error:
+        probe.conv_float(value)
+    assert str(error.value) == "value '%r' is out of the FLOAT range" % value
 
 
 def test_read_double_has_no_type_test():

@@ -1,6 +1,8 @@
 #include "scalar_convert.h"
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 
 #include "interned_ids.h"
 #include "py_owned.h"
@@ -253,8 +255,19 @@ int fn_conv_py_float_to_clr_float(PyObject* value, float* out)
     if (!fn_conv_py_float_to_clr_double(value, &v)) {
         return 0;
     }
-    // Round to nearest; out-of-range values become infinities, as the managed cast does.
-    *out = static_cast<float>(v);
+    // Round to nearest. A finite value that rounds beyond the single-precision range would become an
+    // infinity the caller never wrote: refused, as struct's '<f' format refuses it. Infinities and
+    // NaN pass as they are. The bound is halfway between FLT_MAX and 2**128.
+    const double limit = 3.4028235677973366e38;
+    if (std::isfinite(v) && std::fabs(v) >= limit) {
+        char* text = PyOS_double_to_string(v, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
+        if (text == nullptr)
+            return 0;
+        PyErr_Format(PyExc_OverflowError, "value '%s' is out of the FLOAT range", text);
+        PyMem_Free(text);
+        return 0;
+    }
+    *out = std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(FLT_MAX, v) : static_cast<float>(v);
     return 1;
 }
 

@@ -108,7 +108,14 @@ def entry_pending(entry):
     """Why the Python member of an entry is not generated yet (None when it is)."""
     if isinstance(entry, ClassEntry):
         if entry.overload is not None:
-            return entry.overload.pending()
+            own = entry.overload.pending()
+            if own or entry.role != "call":
+                return own
+            # A method appears once all its overloads can: a sibling's reason holds this one back.
+            for other in entry.member.overloads:
+                if other.pending():
+                    return "overload %d: %s" % (other.index, other.pending())
+            return None
         if entry.member is not None and hasattr(entry.member, "type"):
             return entry.member.type.pending
     return None

@@ -1,0 +1,7 @@
+"""The math utility classes and the box and rectangle value types, in a fresh interpreter
+(cases_utility_math.py)."""
+from protocol_child import run_cases
+
+
+def test_utility_math_cases():
+    run_cases("cases_utility_math.py")
