@@ -108,6 +108,7 @@ SCHEMA = {
         "base": (False, _word),
         "converters": (True, _converters),
         "disposable": (False, _flag),
+        "type_of_only": (False, _flag),
         "indexer": (False, lambda record, value, line: (value, line)),
         "owner": (False, _word),
     },

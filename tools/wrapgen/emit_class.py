@@ -17,6 +17,14 @@ CAST_BUILTINS = (
     ("is_assignable", "_is_assignable", "METH_O | METH_STATIC", "return PyShClass_IsAssignable({info}, arg);"),
 )
 
+# A static class whose host binds "btp_TypeOf" alone: the other built-ins answer without it.
+STATIC_CLASS_BUILTINS = {
+    "cast_to": "return PyShClass_CastFrom();",
+    "reinterpret_obj": "return fn_protocol_refuse_reinterpret(arg, &{type});",
+    "cast_as": "return PyShClass_CastFrom();",
+    "is_assignable": "Py_RETURN_FALSE;",
+}
+
 
 def stem(t):
     return "%s_%s" % (t.get("hash"), t.name)
@@ -61,7 +69,9 @@ class Emitter:
         if type_ref.kind in ("string", "bytes", "object"):
             return "Py_XDECREF(%s);" % r
         if type_ref.kind == "Stream":
-            return "if (%s.kind != 2) fn_release_clr_handle(%s.value);" % (r, r)
+            # Kind 2 is lent, kind 6 an owned Python reference, any other kind a handle.
+            return ("if (%s.kind == 6) Py_XDECREF(static_cast<PyObject*>(%s.value)); "
+                    "else if (%s.kind != 2) fn_release_clr_handle(%s.value);" % (r, r, r, r))
         if type_ref.kind in ("class", "Type"):
             return "fn_release_clr_handle(%s);" % r
         return ""
@@ -157,18 +167,25 @@ class Emitter:
         w("}")
         w("}  // namespace")
         w("")
-        # Aggregate host state: own host, then the base's state.
+        # Aggregate host state: own host, then the base's state, then the protocol hosts of the
+        # managed interfaces the class implements.
         base = t.base_key and self.base_desc()
+        refs = []
+        if base is not None:
+            refs.append("PyShRequire(wrpPy_uafn_%s_get_aggregate_host_state())" % stem(base))
+        if t.get("disposable"):
+            refs.append("&disposable")
         w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state()" % s)
         w("{")
         w("    return PyShGuarded([] {")
         w("        static const PyHostState state = [] {")
         w("            const HostRecordBase& own = %s::get_instance().record;" % self.host.name)
-        if base is not None:
+        if refs:
             w("            if (own.is_not_valid())")
             w("                return PyHostState::of(own);")
-            w("            return PyHostState::of(own, {PyShRequire(wrpPy_uafn_%s_get_aggregate_host_state())});"
-              % stem(base))
+            if t.get("disposable"):
+                w("            const PyHostState disposable = fn_protocol_host_state(wrpPye_bltp_idisposable_is_not_valid, {});")
+            w("            return PyHostState::of(own, {%s});" % ", ".join(refs))
         else:
             w("            return PyHostState::of(own);")
         w("        }();")
@@ -177,7 +194,7 @@ class Emitter:
         w("}")
         w("")
         w("const PyShClassInfo %s = {\"%s\", &wrpPy_tyds_%s, host_%s, wrpPy_uafn_%s_get_aggregate_host_state, %d};"
-          % (info, t.name, s, s, s, len(entries) - 5))
+          % (info, t.name, s, s, s, len(entries) - len(naming.TYPE_OPERATIONS[self.host.kind])))
         w("")
         conv = t.get("converters")
         if "in" in conv:
@@ -195,17 +212,19 @@ class Emitter:
         props = self.emit_properties()
         statics = self.emit_statics()
         sequence = self.emit_indexer()
+        bodies = STATIC_CLASS_BUILTINS if t.get("type_of_only") else {}
         for op, _, _, body in CAST_BUILTINS:
+            body = bodies.get(op, body)
             w("PyObject* wrpPy_blts_%s_000_%s(PyObject*, PyObject* arg)" % (s, op))
             w("{")
             w("    (void)arg;")
-            w("    " + body.format(info=info))
+            w("    " + body.format(info=info, type="wrpPy_tyds_" + s))
             w("}")
         w("")
         w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
         if t.get("disposable"):
-            w("    {\"__enter__\", (PyCFunction)wrapClrObject_enter, METH_NOARGS, nullptr},")
-            w("    {\"__exit__\", (PyCFunction)wrapClrObject_exit, METH_VARARGS, nullptr},")
+            w("    {\"__enter__\", (PyCFunction)wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},")
+            w("    {\"__exit__\", (PyCFunction)wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},")
         for line in methods:
             w("    " + line)
         for op, ml_name, flags, _ in CAST_BUILTINS:

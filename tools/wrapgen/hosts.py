@@ -83,7 +83,7 @@ def _class_entries(t, kind="class"):
         "CastAs": ("int32_t", ["void*", "void**"]),
         "IsAssignable": ("int32_t", ["void*"]),
     }
-    if kind != "class":
+    if kind in ("interface", "implementable_interface"):
         # Interfaces take the object as a variant and bind their objects through "GetTpExtraBind".
         ops.update({"CastAs": ("int32_t", ["VariantArg*", "void**"]), "IsAssignable": ("int32_t", ["VariantArg*"]),
                     "GetType": ("int32_t", ["void*", "void**"]), "GetTpExtraBind": ("void*", [])})
@@ -97,7 +97,8 @@ def host_of(type_desc):
         value = ENUM_VALUE[type_desc.get("width", "int32")]
         return Host(type_desc, "enum", _enum_entries(value))
     if type_desc.kind == "class":
-        return Host(type_desc, "class", _class_entries(type_desc))
+        kind = "static_type_of_only" if type_desc.get("type_of_only") else "class"
+        return Host(type_desc, kind, _class_entries(type_desc, kind))
     if type_desc.kind == "interface":
         kind = "implementable_interface" if type_desc.get("implementable") else "interface"
         return Host(type_desc, kind, _class_entries(type_desc, kind))
