@@ -31,6 +31,8 @@ struct ManagedObject {
     // The object as a list or collection, null for any other: every list entry asks, and this
     // costs less than a dynamic cast.
     virtual ManagedList* as_list() { return nullptr; }
+    // IDisposable.Dispose: objects that hold resources release them here.
+    virtual void dispose() { disposed = true; }
 
     // The managed run-time type is the one of this name (see managed_types.h).
     std::string type_name;

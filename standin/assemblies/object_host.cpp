@@ -145,7 +145,7 @@ void Dispose(void* handle)
 {
     managed_entry_void(
         kType, "Dispose", [&] { return "handle=" + pointer_text(handle); },
-        [&]() { object_of(handle).disposed = true; });
+        [&]() { object_of(handle).dispose(); });
 }
 
 const StandinEntry kEntries[] = {

@@ -1,7 +1,12 @@
 // The stand-in managed streams: a memory stream over managed bytes, and a stream over a Python
 // binary file object that it drives through the registered raw stream callbacks.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -215,6 +220,114 @@ struct PyFileStream : ManagedStream {
         if (!closed)
             reinterpret_cast<void (*)(PyObjectOpaque*)>(cb(7))(file);
         closed = true;
+    }
+};
+
+// A stream over a file descriptor of its own (System.IO.FileStream): closed on Close, Dispose
+// and release.
+struct FileStream : ManagedStream {
+    FileStream(int descriptor, bool r, bool w) : ManagedStream("System.IO.FileStream"), fd(descriptor), readable(r), writable(w)
+    { }
+    ~FileStream() override { release(); }
+    int fd;
+    bool readable;
+    bool writable;
+
+    void release()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    [[noreturn]] static void fail(const char* what)
+    {
+        throw_managed("System.IO.IOException", std::string(what) + ": " + std::strerror(errno));
+    }
+    bool can_read() override { return !closed && !disposed && readable; }
+    bool can_seek() override { return !closed && !disposed; }
+    bool can_write() override { return !closed && !disposed && writable; }
+    int64_t length() override
+    {
+        check_open();
+        struct stat st;
+        if (::fstat(fd, &st) != 0)
+            fail("fstat");
+        return static_cast<int64_t>(st.st_size);
+    }
+    int64_t position() override
+    {
+        check_open();
+        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at < 0)
+            fail("lseek");
+        return static_cast<int64_t>(at);
+    }
+    int32_t read(uint8_t* into, int32_t count) override
+    {
+        check_open();
+        if (!readable)
+            throw_managed("System.NotSupportedException", "Stream does not support reading.");
+        if (count < 0)
+            throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
+        for (;;) {
+            ssize_t n = ::read(fd, into, static_cast<size_t>(count));
+            if (n >= 0)
+                return static_cast<int32_t>(n);
+            if (errno != EINTR)
+                fail("read");
+        }
+    }
+    int64_t seek(int64_t offset, int32_t origin) override
+    {
+        check_open();
+        int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+        if (whence < 0)
+            throw_managed("System.ArgumentException", "Invalid seek origin.");
+        off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+        if (at < 0) {
+            if (errno == EINVAL)
+                throw_managed("System.IO.IOException",
+                              "An attempt was made to move the position before the beginning of the stream.");
+            fail("lseek");
+        }
+        return static_cast<int64_t>(at);
+    }
+    void set_length(int64_t size) override
+    {
+        check_open();
+        if (!writable)
+            throw_managed("System.NotSupportedException", "Stream does not support writing.");
+        if (size < 0)
+            throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
+        if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+            fail("ftruncate");
+    }
+    void write(const uint8_t* from, int32_t count) override
+    {
+        check_open();
+        if (!writable)
+            throw_managed("System.NotSupportedException", "Stream does not support writing.");
+        if (count < 0)
+            throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
+        int32_t done = 0;
+        while (done < count) {
+            ssize_t n = ::write(fd, from + done, static_cast<size_t>(count - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail("write");
+            done += static_cast<int32_t>(n);
+        }
+    }
+    void close() override
+    {
+        closed = true;
+        release();
+    }
+    void dispose() override
+    {
+        disposed = true;
+        release();
     }
 };
 
@@ -477,6 +590,16 @@ void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t
         done += static_cast<size_t>(n);
     }
     target.stream->flush();
+}
+
+void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags)
+{
+    return new_handle(new MemoryStream(std::move(bytes), flags));
+}
+
+void* new_file_stream(int fd, bool readable, bool writable)
+{
+    return new_handle(new FileStream(fd, readable, writable));
 }
 
 namespace {

@@ -24,4 +24,9 @@ struct VariantValue;
 std::vector<uint8_t> read_stream_parameter(const VariantValue* value);
 void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t>& bytes);
 
+// New managed streams, owned by the caller: a seekable memory stream over `bytes` (flags as the
+// fixture's), and a stream over an open file descriptor that it owns and closes.
+void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags);
+void* new_file_stream(int fd, bool readable, bool writable);
+
 }  // namespace standin

@@ -9,6 +9,8 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_animation_entries(table);
     add_deformer_entries(table);
     add_math_entries(table);
+    add_vertex_entries(table);
+    add_file_system_entries(table);
 }
 
 }  // namespace standin

@@ -1,0 +1,285 @@
+// Vertex layouts. A declaration keeps its fields in the order they were added, packed: each
+// field starts where the one before it ends, and its size is its component count times the
+// size of one component, both read from the data type's value (low digit: components; high
+// digit: float, double, byte, int16, int32, int64). A vertex keeps one number per component of
+// its declaration's fields and reads a field's components back.
+#include <string>
+#include <vector>
+
+#include "boxed_values.h"
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "interop_registrations.h"
+#include "library_entries.h"
+
+namespace standin {
+
+namespace {
+
+const ClassInfo& kDeclaration = standin_class_9DC16B45_VertexDeclaration;
+const ClassInfo& kField = standin_class_C7714828_VertexField;
+const ClassInfo& kVertex = standin_class_A5D09DA7_Vertex;
+constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Vertices";
+constexpr int32_t kLastSemantic = 13;  // MORPH_NORMAL
+
+struct Layout {
+    int32_t components;
+    int32_t component_size;
+};
+
+// Zero components for a value that names no data type.
+Layout layout_of(int32_t data_type)
+{
+    static const int32_t sizes[] = {0, 4, 8, 1, 2, 4, 8};  // by the high digit
+    const int32_t kind = data_type >> 4, count = data_type & 0xF;
+    static const int32_t known[] = {17, 18, 19, 20, 33, 34, 35, 36, 52, 49, 65, 81, 97};
+    for (int32_t k : known)
+        if (k == data_type)
+            return {count, sizes[kind]};
+    return {0, 0};
+}
+
+int32_t int_of(const ClassState& state, const char* key)
+{
+    const Stored* value = state.find(key);
+    return value ? static_cast<int32_t>(value->as_int()) : 0;
+}
+
+std::vector<ClassPtr>& fields_of(ClassState& declaration)
+{
+    return declaration.slot("fields").many();
+}
+
+std::u16string alias_of(const ClassState& field)
+{
+    const Stored* alias = field.find("alias");
+    return alias && alias->kind() == Stored::Text ? alias->text() : std::u16string();
+}
+
+bool has_alias(const ClassState& field)
+{
+    const Stored* alias = field.find("alias");
+    return alias && alias->kind() == Stored::Text;
+}
+
+template <typename T>
+int32_t order(const T& a, const T& b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Fields order by semantic, index, data type, alias (none first), then offset.
+int32_t compare_fields(const ClassState& a, const ClassState& b)
+{
+    for (const char* key : {"semantic", "index", "data_type"})
+        if (int32_t c = order(int_of(a, key), int_of(b, key)))
+            return c;
+    if (int32_t c = order(has_alias(a), has_alias(b)))
+        return c;
+    if (int32_t c = order(alias_of(a), alias_of(b)))
+        return c;
+    return order(int_of(a, "offset"), int_of(b, "offset"));
+}
+
+int32_t declaration_size(ClassState& declaration)
+{
+    int32_t size = 0;
+    for (const ClassPtr& field : fields_of(declaration))
+        size += int_of(*field, "size");
+    return size;
+}
+
+void Clear(void* handle)
+{
+    managed_entry_void(kDeclaration.wrapper_type, "call_000_Clear", "", [&]() {
+        ClassState& declaration = class_object(handle);
+        if (int_of(declaration, "sealed"))
+            throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
+        fields_of(declaration).clear();
+    });
+}
+
+void* AddField(void* handle, int32_t data_type, int32_t semantic, int32_t index, const StringArg* alias)
+{
+    return managed_entry(kDeclaration.wrapper_type, "call_000_AddField", "", static_cast<void*>(nullptr), [&]() {
+        ClassState& declaration = class_object(handle);
+        if (int_of(declaration, "sealed"))
+            throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
+        const Layout layout = layout_of(data_type);
+        if (layout.components == 0)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Unknown vertex field data type " + std::to_string(data_type) + ". (Parameter 'dataType')");
+        if (semantic < 0 || semantic > kLastSemantic)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Unknown vertex field semantic " + std::to_string(semantic) + ". (Parameter 'semantic')");
+        if (index < 0)
+            throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'index')");
+        auto field = std::make_shared<ClassState>(class_type(kField).name);
+        field->slot("data_type") = Stored::of(data_type);
+        field->slot("semantic") = Stored::of(semantic);
+        field->slot("index") = Stored::of(index);
+        field->slot("alias") = Stored::of(alias);
+        for (const ClassPtr& other : fields_of(declaration))
+            if (int_of(*other, "semantic") == semantic && int_of(*other, "index") == index
+                && has_alias(*other) == has_alias(*field) && alias_of(*other) == alias_of(*field))
+                throw_managed("System.ArgumentException", "The vertex declaration already has a field of semantic "
+                                                              + std::to_string(semantic) + " and index "
+                                                              + std::to_string(index) + ".");
+        field->slot("offset") = Stored::of(declaration_size(declaration));
+        field->slot("size") = Stored::of(layout.components * layout.component_size);
+        fields_of(declaration).push_back(field);
+        return class_handle(field);
+    });
+}
+
+int32_t CompareDeclarations(void* handle, void* other)
+{
+    return managed_entry(kDeclaration.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        if (other == nullptr)
+            return int32_t(1);
+        std::vector<ClassPtr>& a = fields_of(class_object(handle));
+        std::vector<ClassPtr>& b = fields_of(class_object(other));
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (int32_t c = compare_fields(*a[i], *b[i]))
+                return c;
+        return order(a.size(), b.size());
+    });
+}
+
+int32_t Count(void* handle)
+{
+    return managed_entry(kDeclaration.wrapper_type, "get_Count", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(fields_of(class_object(handle)).size()); });
+}
+
+int32_t Size(void* handle)
+{
+    return managed_entry(kDeclaration.wrapper_type, "get_Size", "", int32_t(0),
+                         [&]() { return declaration_size(class_object(handle)); });
+}
+
+// Status 0 with the field, 2 for an index out of range (negative ones too: no index counts
+// from the end), -1 with the error set.
+int32_t SqGetItem(void* handle, int32_t index, void** out)
+{
+    *out = nullptr;
+    return managed_entry(kDeclaration.wrapper_type, "btp_SqGetItem", "", int32_t(-1), [&]() {
+        std::vector<ClassPtr>& fields = fields_of(class_object(handle));
+        if (index < 0 || static_cast<size_t>(index) >= fields.size())
+            return int32_t(2);
+        *out = class_handle(fields[static_cast<size_t>(index)]);
+        return int32_t(0);
+    });
+}
+
+int32_t CompareFields(void* handle, void* other)
+{
+    return managed_entry(kField.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        return other == nullptr ? int32_t(1) : compare_fields(class_object(handle), class_object(other));
+    });
+}
+
+struct Span {
+    int32_t first;
+    int32_t count;
+};
+
+// The components of `field` in `vertex`: their first position and their count.
+Span components_of(ClassState& vertex, void* field_handle)
+{
+    if (field_handle == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'field')");
+    ClassPtr field = class_ptr(field_handle);
+    const Stored* declaration = vertex.find("declaration");
+    int32_t first = 0;
+    if (declaration && declaration->object())
+        for (const ClassPtr& f : fields_of(*declaration->object())) {
+            const int32_t count = layout_of(int_of(*f, "data_type")).components;
+            if (f == field)
+                return {first, count};
+            first += count;
+        }
+    throw_managed("System.ArgumentException", "The field is no field of the vertex's declaration. (Parameter 'field')");
+}
+
+double read_scalar(void* handle, void* field)
+{
+    ClassState& vertex = class_object(handle);
+    const Span at = components_of(vertex, field);
+    if (at.count != 1)
+        throw_managed("System.InvalidOperationException",
+                      "The field has " + std::to_string(at.count) + " components; a scalar read needs one.");
+    if (static_cast<size_t>(at.first + at.count) > vertex.numbers.size())
+        throw_managed("System.InvalidOperationException", "The vertex holds no value for the field.");
+    return vertex.numbers[static_cast<size_t>(at.first)];
+}
+
+double ReadDouble(void* handle, void* field)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_ReadDouble", "", 0.0,
+                         [&]() { return read_scalar(handle, field); });
+}
+
+float ReadFloat(void* handle, void* field)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_ReadFloat", "", 0.0f,
+                         [&]() { return static_cast<float>(read_scalar(handle, field)); });
+}
+
+int32_t CompareVertices(void* handle, void* other)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        if (other == nullptr)
+            return int32_t(1);
+        const std::vector<double>& a = class_object(handle).numbers;
+        const std::vector<double>& b = class_object(other).numbers;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (int32_t c = order(a[i], b[i]))
+                return c;
+        return order(a.size(), b.size());
+    });
+}
+
+// Fixture: NewVertex(declaration, values, count) -> a vertex of that declaration holding one
+// number per component, in field order (what a mesh's vertex gives).
+void* NewVertex(void* declaration, const double* values, int32_t count)
+{
+    return managed_entry(kFixtures, "NewVertex", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr layout = class_ptr(declaration);
+        int32_t components = 0;
+        for (const ClassPtr& f : fields_of(*layout))
+            components += layout_of(int_of(*f, "data_type")).components;
+        if (count != components || (count > 0 && values == nullptr))
+            throw_managed("System.ArgumentException", "The declaration has " + std::to_string(components)
+                                                          + " components, not " + std::to_string(count) + ".");
+        auto vertex = std::make_shared<ClassState>(class_type(kVertex).name);
+        vertex->slot("declaration") = Stored::of_object(layout);
+        vertex->numbers.assign(values, values + count);
+        return class_handle(vertex);
+    });
+}
+
+}  // namespace
+
+void add_vertex_entries(std::vector<StandinEntry>& table)
+{
+    const char* d = kDeclaration.wrapper_type;
+    const char* f = kField.wrapper_type;
+    const char* v = kVertex.wrapper_type;
+    const StandinEntry entries[] = {
+        {d, "call_000_Clear", reinterpret_cast<void*>(Clear)},
+        {d, "call_000_AddField", reinterpret_cast<void*>(AddField)},
+        {d, "call_000_CompareTo", reinterpret_cast<void*>(CompareDeclarations)},
+        {d, "get_Count", reinterpret_cast<void*>(Count)},
+        {d, "get_Size", reinterpret_cast<void*>(Size)},
+        {d, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
+        {f, "call_000_CompareTo", reinterpret_cast<void*>(CompareFields)},
+        {v, "call_000_CompareTo", reinterpret_cast<void*>(CompareVertices)},
+        {v, "call_000_ReadDouble", reinterpret_cast<void*>(ReadDouble)},
+        {v, "call_000_ReadFloat", reinterpret_cast<void*>(ReadFloat)},
+        {kFixtures, "NewVertex", reinterpret_cast<void*>(NewVertex)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin
