@@ -19,7 +19,7 @@ namespace {
 const ClassInfo& kDeclaration = standin_class_9DC16B45_VertexDeclaration;
 const ClassInfo& kField = standin_class_C7714828_VertexField;
 const ClassInfo& kVertex = standin_class_A5D09DA7_Vertex;
-constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Vertices";
+constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Utilities";
 constexpr int32_t kLastSemantic = 13;  // MORPH_NORMAL
 
 struct Layout {
@@ -259,6 +259,15 @@ void* NewVertex(void* declaration, const double* values, int32_t count)
     });
 }
 
+// Fixture: NewIOConfig() -> an I/O configuration with nothing set (the format options that
+// derive from it are not described yet).
+void* NewIOConfig()
+{
+    return managed_entry(kFixtures, "NewIOConfig", "", static_cast<void*>(nullptr), [&]() {
+        return class_handle(std::make_shared<ClassState>(class_type(standin_class_61C6A936_IOConfig).name));
+    });
+}
+
 }  // namespace
 
 void add_vertex_entries(std::vector<StandinEntry>& table)
@@ -278,6 +287,7 @@ void add_vertex_entries(std::vector<StandinEntry>& table)
         {v, "call_000_ReadDouble", reinterpret_cast<void*>(ReadDouble)},
         {v, "call_000_ReadFloat", reinterpret_cast<void*>(ReadFloat)},
         {kFixtures, "NewVertex", reinterpret_cast<void*>(NewVertex)},
+        {kFixtures, "NewIOConfig", reinterpret_cast<void*>(NewIOConfig)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }
