@@ -1,4 +1,5 @@
 #include "interface_pattern.h"
+#include <cstring>
 
 #include "base_slots.h"
 #include "cast_result.h"
@@ -263,4 +264,48 @@ PyObject* PyShIface_MemberName(PyObject** cache, const char* name)
     if (*cache == nullptr)
         *cache = PyUnicode_InternFromString(name);  // retried on the next call when it fails
     return *cache;
+}
+
+int PyShIface_FromPy(const PyShInterfaceInfo& info, PyObject* obj, VariantArg* out)
+{
+    out->kind = kParamRefHandle;
+    out->value = nullptr;
+    if (obj == Py_None)
+        return 1;
+    PyTypeObject* type = interface_type(info);
+    if (info.implementable && type != nullptr && PyObject_TypeCheck(obj, type)) {
+        void* handle = bound_handle(obj);
+        if (handle != nullptr) {
+            out->value = handle;
+            return 1;
+        }
+        if (!PyShIface_IsExact(info, obj)) {
+            // A Python implementation: the managed side binds it when it needs to.
+            out->kind = kParamPyObject;
+            out->value = obj;
+            return 1;
+        }
+    }
+    int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out);
+    if (read < 0)
+        return 0;
+    if (read > 0) {
+        const HostRecordBase* host = usable_host(info);
+        if (host == nullptr)
+            return 0;
+        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(op_slot(info, host, kIsAssignable))(out);
+        if (PyErr_Occurred())
+            PyErr_Clear();  // the managed test's failure reads as "not assignable"
+        else if (yes)
+            return 1;
+    }
+    const char* dot = strrchr(info.type_name, '.');
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", dot ? dot + 1 : info.type_name,
+                 Py_TYPE(obj)->tp_name);
+    return 0;
+}
+
+PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle)
+{
+    return fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info));
 }

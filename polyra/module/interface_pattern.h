@@ -14,6 +14,7 @@
 
 #include "host_record.h"
 #include "host_state.h"
+#include "variant_arg.h"
 
 // The flags of the interface types' specifications, by interpreter.
 #if PY_VERSION_HEX >= 0x030D0000
@@ -66,3 +67,15 @@ PyObject* PyShIface_GetTpExtraBind(const PyShInterfaceInfo& info);
 
 // The interned name a reverse call reaches its Python member by; null with an error set.
 PyObject* PyShIface_MemberName(PyObject** cache, const char* name);
+
+// The converter of an interface value into the record that crosses (the element converter of
+// the generic collections, and of interface parameters): None gives {0, null}; for an
+// implementable interface an instance of its type bound to a managed object gives {0, its
+// handle} and an unbound one (a Python implementation) {2, the object, lent}; any other
+// managed object gives its kind and handle once the host state is valid and "btp_IsAssignable"
+// takes it. Anything else: TypeError "can't build <name> value from '%s'". 1, or 0 with the
+// error set.
+int PyShIface_FromPy(const PyShInterfaceInfo& info, PyObject* obj, VariantArg* out);
+// A managed interface value as an instance of the interface type bound through a safe target
+// handle (None for null); the handle is released when none can be made.
+PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle);

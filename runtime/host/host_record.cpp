@@ -18,6 +18,17 @@ bool HostRecordBase::bind_slots(const char* assembly, void** slots)
     return true;
 }
 
+bool HostRecordBase::bind_extra(const char* entry, void** slot)
+{
+    EntryBinder binder {assembly_, managed_type_};
+    std::string error;
+    if (binder.bind_one(entry, slot, error))
+        return true;
+    error_.swap(error);
+    not_valid_ = true;
+    return false;
+}
+
 const char* host_record_module_assembly()
 {
     return ExchangeHost::get_instance()->get_assembly_name();

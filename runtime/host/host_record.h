@@ -18,6 +18,19 @@ public:
     const char* assembly_name() const { return assembly_; }
     // A slot by index, for code that serves hosts of any size.
     void* slot_at(size_t which) const { return slot_array_[which]; }
+    size_t entry_count() const { return entry_count_; }
+    // The slots bound so far (all of them for a valid host).
+    size_t bound_count() const
+    {
+        size_t n = 0;
+        for (size_t i = 0; i < entry_count_; ++i)
+            n += slot_array_[i] != nullptr;
+        return n;
+    }
+    // Binds one more entry of this host's managed type, in the assembly it bound in, into
+    // `slot`: true when bound; otherwise the message becomes that entry's (replacing the old
+    // one) and the host is not valid.
+    bool bind_extra(const char* entry, void** slot);
 
 protected:
     HostRecordBase(const char* managed_type, const char* const* entry_names, size_t entry_count,

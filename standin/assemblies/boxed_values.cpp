@@ -179,6 +179,14 @@ Boxed Boxed::of_int(int64_t v)
     return b;
 }
 
+Boxed Boxed::of_text(std::u16string text)
+{
+    Boxed b;
+    b.text_ = new std::u16string(std::move(text));
+    b.kind_ = Text;
+    return b;
+}
+
 Boxed Boxed::of_double(double v)
 {
     Boxed b;

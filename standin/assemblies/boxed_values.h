@@ -26,6 +26,7 @@ public:
     Boxed() = default;
     static Boxed of_int(int64_t v);
     static Boxed of_double(double v);
+    static Boxed of_text(std::u16string text);
     Boxed(const Boxed& other);
     Boxed& operator=(const Boxed& other);
     // A move takes the text and the Python reference over: no copy, no reference traffic.

@@ -149,6 +149,12 @@ def _parse_file(path):
                 records.append(current)
             elif current is None:
                 raise DescriptionError("%s:%d: field outside a record" % (path, number))
+            elif indent == 2 and current.kind == "generics":
+                key, _, value = stripped.partition(" ")
+                if key != "tag":
+                    current.fail("unknown key %r" % key, number)
+                current.repeated.append((key, value.strip(), number))
+                last_key = None
             elif indent == 2:
                 key, _, value = stripped.partition(" ")
                 if key in REPEATABLE and current.kind in ("class", "interface"):
@@ -231,9 +237,9 @@ def load(root):
         dirs.sort()
         api_files = sorted(f for f in files if f.endswith(".api"))
         if folder == root:
-            if set(api_files) - {"registration.api"}:
-                raise DescriptionError("%s: only registration.api lives at the top; types go into "
-                                       "their namespace folder" % root)
+            if set(api_files) - {"registration.api", "generics.api"}:
+                raise DescriptionError("%s: only registration.api and generics.api live at the top; "
+                                       "types go into their namespace folder" % root)
             continue
         if not api_files:
             continue
@@ -285,7 +291,29 @@ def load(root):
         desc.undescribed.extend((module, n) for n in names if (module, n) not in desc.types)
     _resolve_members(desc, listed)
     desc.registration = _merge(desc)
+    desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
     return desc
+
+
+def _load_generics(desc, listed, path):
+    """The generic tags of generics.api (an empty list when there is none)."""
+    import generics
+    if not os.path.exists(path):
+        return []
+    records = _parse_file(path)
+    if len(records) != 1 or records[0].kind != "generics":
+        raise DescriptionError("%s: holds exactly one generics record" % path)
+    record = records[0]
+    _check_fields(record)
+
+    def resolve(name, line):
+        found, described = _find(desc, listed, "", name)
+        if found is None:
+            record.fail("type %r is neither described nor registered" % name, line)
+        if not described:
+            return None, "%s is not described yet" % name
+        return desc.types[found], None
+    return generics.parse_tags(record, resolve)
 
 
 def _find(desc, listed, module, name):
@@ -364,3 +392,7 @@ def _merge(desc):
             raise DescriptionError("registration.api: no order puts every type after its base "
                                    "and owner; waiting: %s" % ", ".join("%s.%s" % k for k in stuck))
     return [key for key in sequence if key in desc.types]
+
+
+# The generic instantiations (generics.api): one record whose lines are "tag" lines.
+SCHEMA["generics"] = {}

@@ -226,6 +226,10 @@ def files(desc):
         body.append("    table.insert(table.end(), std::begin(entries), std::end(entries));")
         body.append("}")
         out["standin/" + emit_native.namespace_file(module)] = "\n".join(body) + "\n"
+    import emit_generic
+    generic_files, generic_adders = emit_generic.standin_files(desc)
+    out.update(generic_files)
+    adders += generic_adders
     reg = [emit_native.header({"polyra/api/registration.api"}), "#include <vector>", "",
            '#include "standin_abi.h"', ""]
     reg += ["void %s(std::vector<StandinEntry>& table);" % a for a in adders]

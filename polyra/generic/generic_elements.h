@@ -1,0 +1,227 @@
+// How one element of a generic collection crosses a host slot, per element category. A
+// category gives the types of the slots (In: the element an entry is given; Out: what an item
+// out-pointer receives; Ret: what "SqGetItemNoCheck" returns) and the two conversions:
+//   Local             the converted element, on the caller's stack
+//   from_py(obj, &l)  1, or 0 with the converter's error (nothing is held then)
+//   pass(l)           the In value of a converted local, lent for the call
+//   release(l)        after the call (a bytes-like view); harmless on a failed conversion
+//   to_py(out)        a new reference (or null with the error) from an Out or Ret value the
+//                     slot reported; an owned handle is released when no wrapper can be made
+// The categories of a class, interface or value type take their element type's info as a
+// template argument, so one definition serves every tag of the category.
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstdint>
+
+#include "bytes_convert.h"
+#include "class_pattern.h"
+#include "interface_pattern.h"
+#include "object_marshal.h"
+#include "records.h"
+#include "scalar_convert.h"
+#include "string_convert.h"
+#include "variant_arg.h"
+
+// Numbers by value in both directions.
+template <typename T, int (*Convert)(PyObject*, T*), PyObject* (*Write)(T)>
+struct PyShGnCatNumber {
+    typedef T In;
+    typedef T Out;
+    typedef T Ret;
+    typedef T Local;
+    static constexpr bool kHandleOut = false;
+
+    static Local local() { return T(); }
+    static int from_py(PyObject* obj, Local* out) { return Convert(obj, out); }
+    static In pass(Local& l) { return l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out value) { return Write(value); }
+};
+
+inline PyObject* fn_gn_write_int32(int32_t v) { return PyLong_FromLong(v); }
+inline PyObject* fn_gn_write_uint16(uint16_t v) { return PyLong_FromUnsignedLong(v); }
+inline PyObject* fn_gn_write_double(double v) { return PyFloat_FromDouble(v); }
+
+typedef PyShGnCatNumber<int32_t, fn_conv_py_long_to_clr_int32, fn_gn_write_int32> PyShGnCatInt32;
+typedef PyShGnCatNumber<uint16_t, fn_conv_py_ulong_to_clr_uint16, fn_gn_write_uint16> PyShGnCatUInt16;
+typedef PyShGnCatNumber<double, fn_conv_py_float_to_clr_double, fn_gn_write_double> PyShGnCatDouble;
+
+// Elements the managed side hands back as Python objects it built (a new reference each).
+template <typename L, int (*Convert)(PyObject*, L*), void (*Release)(L*)>
+struct PyShGnCatReady {
+    typedef L* In;
+    typedef PyObject* Out;
+    typedef PyObject* Ret;
+    typedef L Local;
+    static constexpr bool kHandleOut = false;
+
+    static Local local() { return Local {}; }
+    static int from_py(PyObject* obj, Local* out) { return Convert(obj, out); }
+    static In pass(Local& l) { return &l; }
+    static void release(Local& l) { Release(&l); }
+    // The managed side always builds an object; a null one is its failure.
+    static PyObject* to_py(Out value)
+    {
+        if (value == nullptr && !PyErr_Occurred())
+            PyErr_SetString(PyExc_SystemError, "the managed side returned no element");
+        return value;
+    }
+};
+
+inline void fn_gn_release_none_string(PyStringArg*) { }
+inline void fn_gn_release_none_variant(VariantArg*) { }
+inline int fn_gn_conv_variant(PyObject* obj, VariantArg* out)
+{
+    out->kind = kVariantRefHandle;
+    out->value = nullptr;
+    return fn_conv_py_variant_to_clr_variant(obj, out);
+}
+inline int fn_gn_conv_bytes(PyObject* obj, PyBytesArg* out)
+{
+    *out = PyBytesArg {};
+    return fn_conv_py_bytes_to_clr_bytes(obj, out);
+}
+
+typedef PyShGnCatReady<PyStringArg, fn_conv_py_string_to_clr_string, fn_gn_release_none_string> PyShGnCatString;
+typedef PyShGnCatReady<PyBytesArg, fn_gn_conv_bytes, fn_release_py_bytes_arg> PyShGnCatBytes;
+typedef PyShGnCatReady<VariantArg, fn_gn_conv_variant, fn_gn_release_none_variant> PyShGnCatObject;
+
+// A described class: its handle (null for None) in, an owned handle out that becomes a wrapper
+// of the declared element class.
+template <const PyShClassInfo* Info>
+struct PyShGnCatClass {
+    typedef void* In;
+    typedef void* Out;
+    typedef void* Ret;
+    typedef void* Local;
+    static constexpr bool kHandleOut = true;
+
+    static Local local() { return nullptr; }
+    static int from_py(PyObject* obj, Local* out) { return PyShClass_FromPy(*Info, obj, out); }
+    static In pass(Local& l) { return l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out handle) { return PyShClass_ToPy(*Info, handle); }
+};
+
+// A managed interface: a VariantArg in, an owned handle out that becomes an instance of the
+// interface type.
+template <const PyShInterfaceInfo* Info>
+struct PyShGnCatInterface {
+    typedef VariantArg* In;
+    typedef void* Out;
+    typedef void* Ret;
+    typedef VariantArg Local;
+    static constexpr bool kHandleOut = true;
+
+    static Local local() { return VariantArg {kParamRefHandle, nullptr}; }
+    static int from_py(PyObject* obj, Local* out) { return PyShIface_FromPy(*Info, obj, out); }
+    static In pass(Local& l) { return &l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out handle) { return PyShIface_ToPy(*Info, handle); }
+};
+
+// An interface Python classes implement: a VariantArg both ways; out, kind 2 is a lent Python
+// implementation (returned with a new reference), any other kind an owned handle.
+template <const PyShInterfaceInfo* Info>
+struct PyShGnCatDerivable {
+    typedef VariantArg* In;
+    typedef VariantArg Out;
+    typedef VariantArg Ret;
+    typedef VariantArg Local;
+    static constexpr bool kHandleOut = false;
+
+    static Local local() { return VariantArg {kParamRefHandle, nullptr}; }
+    static int from_py(PyObject* obj, Local* out) { return PyShIface_FromPy(*Info, obj, out); }
+    static In pass(Local& l) { return &l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out value)
+    {
+        if (value.kind == kInLentPyObject) {
+            PyObject* obj = static_cast<PyObject*>(value.value);
+            Py_XINCREF(obj);
+            if (obj == nullptr)
+                Py_RETURN_NONE;
+            return obj;
+        }
+        return PyShIface_ToPy(*Info, value.value);
+    }
+};
+
+// A value type: a VariantArg filled by its converter in, an owned value handle out that
+// becomes a value of the type. `Info` gives the converter and the type (the value-type
+// pattern's info record).
+template <typename ValueInfo, const ValueInfo* Info, int (*Convert)(PyObject*, VariantArg*),
+          PyObject* (*Make)(void*)>
+struct PyShGnCatStruct {
+    typedef VariantArg* In;
+    typedef void* Out;
+    typedef void* Ret;
+    typedef VariantArg Local;
+    static constexpr bool kHandleOut = true;
+
+    static Local local() { return VariantArg {kParamRefHandle, nullptr}; }
+    static int from_py(PyObject* obj, Local* out) { return Convert(obj, out); }
+    static In pass(Local& l) { return &l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out handle) { return Make(handle); }
+};
+
+// Arrays of int32 as elements: in through the int32 array converter (None, an int32 array,
+// a Python list or another sized sequence of ints), out an owned array handle that becomes an
+// int32 array object.
+extern "C" int wrpPygn_conv_py_to_clr_array_1C150A13(PyObject* obj, VariantArg* out);
+extern "C" PyObject* wrpPygn_conv_clr_to_py_array_1C150A13(void* handle);
+
+struct PyShGnCatInt32Array {
+    typedef VariantArg* In;
+    typedef void* Out;
+    typedef void* Ret;
+    typedef VariantArg Local;
+    static constexpr bool kHandleOut = true;
+
+    static Local local() { return VariantArg {kParamRefHandle, nullptr}; }
+    static int from_py(PyObject* obj, Local* out) { return wrpPygn_conv_py_to_clr_array_1C150A13(obj, out); }
+    static In pass(Local& l) { return &l; }
+    static void release(Local&) { }
+    static PyObject* to_py(Out handle) { return wrpPygn_conv_clr_to_py_array_1C150A13(handle); }
+};
+
+// Element types that only argument-only hosts know (bool, int16, uint32, float32): no entry
+// passes such an element; the category keeps the item converter for the callbacks.
+template <typename T, int (*Convert)(PyObject*, T*)>
+struct PyShGnCatArgOnly {
+    typedef T Local;
+    static constexpr bool kHandleOut = false;
+    static int from_py(PyObject* obj, Local* out) { return Convert(obj, out); }
+};
+
+typedef PyShGnCatArgOnly<bool, fn_conv_py_bool_to_clr_bool> PyShGnCatBool;
+typedef PyShGnCatArgOnly<int16_t, fn_conv_py_long_to_clr_int16> PyShGnCatInt16;
+typedef PyShGnCatArgOnly<uint32_t, fn_conv_py_ulong_to_clr_uint32> PyShGnCatUInt32;
+typedef PyShGnCatArgOnly<float, fn_conv_py_float_to_clr_float> PyShGnCatFloat32;
+
+// One converted element for the duration of a call: `ok` after the conversion, the In value
+// through `in()`, released on scope exit.
+template <class Cat>
+struct PyShGnElement {
+    typename Cat::Local local = Cat::local();
+    bool ok;
+
+    explicit PyShGnElement(PyObject* obj) : ok(Cat::from_py(obj, &local) != 0) { }
+    ~PyShGnElement() { Cat::release(local); }
+    PyShGnElement(const PyShGnElement&) = delete;
+    PyShGnElement& operator=(const PyShGnElement&) = delete;
+    typename Cat::In in() { return Cat::pass(local); }
+};
+
+// A cleared out value of the category (0, 0.0, null, or {0, null}).
+template <class Cat>
+typename Cat::Out fn_gn_empty_out()
+{
+    return typename Cat::Out {};
+}

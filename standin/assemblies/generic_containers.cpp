@@ -1,0 +1,494 @@
+#include "generic_containers.h"
+
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "protocol_lists.h"
+
+namespace standin {
+namespace gn {
+
+namespace {
+
+std::string element_of(const TagInfo& tag)
+{
+    return tag.element;
+}
+
+std::string generic_name(const char* generic, const TagInfo& tag)
+{
+    return std::string("System.Collections.Generic.") + generic + "[" + element_of(tag) + "]";
+}
+
+const ManagedType& enumerator_type(const TagInfo& tag)
+{
+    const ManagedType& iter = kind_type(tag, Kind::Iter);
+    return declare_managed_type("System.Collections.Generic.List`1+Enumerator[" + element_of(tag) + "]",
+                                TypeKind::ValueType, "System.ValueType", {iter.name.c_str()});
+}
+
+std::map<std::string, std::pair<const TagInfo*, void* (*)(const TagInfo&, bool, int32_t)>>& tag_registry()
+{
+    static std::map<std::string, std::pair<const TagInfo*, void* (*)(const TagInfo&, bool, int32_t)>> registry;
+    return registry;
+}
+
+}  // namespace
+
+const ManagedType& kind_type(const TagInfo& tag, Kind kind)
+{
+    switch (kind) {
+    case Kind::Iterable:
+        return declare_managed_type(generic_name("IEnumerable`1", tag), TypeKind::Interface, "");
+    case Kind::ICol: {
+        const std::string base = kind_type(tag, Kind::Iterable).name;
+        return declare_managed_type(generic_name("ICollection`1", tag), TypeKind::Interface, "", {base.c_str()});
+    }
+    case Kind::IList: {
+        const std::string base = kind_type(tag, Kind::ICol).name;
+        return declare_managed_type(generic_name("IList`1", tag), TypeKind::Interface, "", {base.c_str()});
+    }
+    case Kind::List: {
+        const std::string base = kind_type(tag, Kind::IList).name;
+        return declare_managed_type(generic_name("List`1", tag), TypeKind::Class, "System.Object", {base.c_str()});
+    }
+    case Kind::Array: {
+        const std::string base = kind_type(tag, Kind::IList).name;
+        return declare_managed_type(element_of(tag) + "[]", TypeKind::Class, "System.Array", {base.c_str()});
+    }
+    case Kind::Iter:
+    default:
+        return declare_managed_type(generic_name("IEnumerator`1", tag), TypeKind::Interface, "",
+                                    {"System.IDisposable"});
+    }
+}
+
+ContainerBase::ContainerBase(const TagInfo& info, bool is_array)
+    : ManagedObject(is_array ? element_of(info) + "[]" : generic_name("List`1", info)), tag(info), array(is_array)
+{
+    // The run-time type is declared before any cast entry asks for it.
+    kind_type(info, is_array ? Kind::Array : Kind::List);
+}
+
+ContainerBase::~ContainerBase()
+{
+    if (py_enumerator)
+        py_release(py_enumerator);
+}
+
+ContainerBase& container_of(void* handle, const TagInfo& tag)
+{
+    auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+    if (c == nullptr || std::strcmp(c->tag.tag, tag.tag) != 0)
+        throw_managed("System.InvalidCastException", "The object is no collection of this element type.");
+    return *c;
+}
+
+EnumeratorBase::EnumeratorBase(const TagInfo& info, void* container_ticket)
+    : ManagedObject(enumerator_type(info).name), tag(info), container(container_ticket),
+      version(container_of(container_ticket, info).version)
+{ }
+
+EnumeratorBase::~EnumeratorBase()
+{
+    services().handle_free(container);
+}
+
+EnumeratorBase& enumerator_of(void* handle, const TagInfo& tag)
+{
+    auto* e = dynamic_cast<EnumeratorBase*>(&object_of(handle));
+    if (e == nullptr || std::strcmp(e->tag.tag, tag.tag) != 0)
+        throw_managed("System.InvalidCastException", "The object is no enumerator of this element type.");
+    return *e;
+}
+
+bool enumerator_step(EnumeratorBase& e, size_t count, size_t* position)
+{
+    if (container_of(e.container, e.tag).version != e.version)
+        throw_managed("System.InvalidOperationException",
+                      "Collection was modified; enumeration operation may not execute.");
+    if (e.next >= count)
+        return false;
+    *position = e.next++;
+    return true;
+}
+
+std::string hi(void* handle, int32_t index)
+{
+    return pointer_text(handle) + " index=" + std::to_string(index);
+}
+
+int32_t clamp_position(int32_t position, int32_t length)
+{
+    if (position < 0) {
+        position += length;
+        if (position < 0)
+            position = 0;
+    }
+    return position > length ? length : position;
+}
+
+void check_index(size_t size, int64_t index)
+{
+    if (index < 0 || static_cast<uint64_t>(index) >= size)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "Index was out of range. Must be non-negative and less than the size of the collection.");
+}
+
+void not_comparable()
+{
+    throw_managed("System.InvalidOperationException", "Failed to compare two elements in the array.");
+}
+
+// ---- Categories ----
+
+Boxed TextCat::take(In v)
+{
+    if (v == nullptr || v->length < 0)
+        return Boxed();
+    Stored s = Stored::of(v);
+    return Boxed::of_text(s.text());
+}
+
+std::string TextCat::describe(In v)
+{
+    if (v == nullptr || v->length < 0)
+        return "null";
+    return "'" + utf16_to_utf8(Stored::of(v).text()) + "'";
+}
+
+std::string ObjectCat::describe(In v)
+{
+    return value_summary(v);
+}
+
+BytesCat::Item BytesCat::take(In v)
+{
+    Item item;
+    auto* arg = static_cast<const BytesArgView*>(v);
+    if (arg == nullptr || arg->length < 0 || (arg->data == nullptr && arg->length != 0))
+        return item;
+    item.null = false;
+    item.bytes.assign(static_cast<const char*>(arg->data), static_cast<size_t>(arg->length));
+    return item;
+}
+
+BytesCat::Out BytesCat::give(const Item& v)
+{
+    if (v.null)
+        return static_cast<PyObjectOpaque*>(Boxed().to_python());
+    BytesBuilder build = registrations().bytes_builder;
+    if (build == nullptr)
+        throw_managed("System.InvalidOperationException", "no bytes builder is registered");
+    PyObjectOpaque* made = build(v.bytes.data(), static_cast<int32_t>(v.bytes.size()));
+    if (made == nullptr)
+        throw_python_error("building bytes");
+    return made;
+}
+
+std::string BytesCat::describe(In v)
+{
+    auto* arg = static_cast<const BytesArgView*>(v);
+    return arg && arg->length >= 0 ? "bytes[" + std::to_string(arg->length) + "]" : std::string("null");
+}
+
+namespace {
+
+void* handle_of(const VariantValue* v)
+{
+    if (v == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null.");
+    if (v->kind != 0 && v->kind != 1)
+        throw_managed("System.NotSupportedException",
+                      "kind " + std::to_string(v->kind) + " elements are not kept in these collections.");
+    return v->value;
+}
+
+std::string variant_text(const VariantValue* v)
+{
+    return v ? "kind=" + std::to_string(v->kind) + " value=" + pointer_text(v->value) : std::string("null");
+}
+
+}  // namespace
+
+InterfaceCat::Item InterfaceCat::take(In v)
+{
+    void* handle = handle_of(v);
+    return handle ? class_ptr(handle) : ClassPtr();
+}
+
+std::string InterfaceCat::describe(In v)
+{
+    return variant_text(v);
+}
+
+DerivableCat::Item::~Item()
+{
+    if (py)
+        py_release(py);
+}
+
+void DerivableCat::Item::hold()
+{
+    if (py)
+        py_incref(py);
+}
+
+DerivableCat::Item DerivableCat::take(In v)
+{
+    Item item;
+    if (v != nullptr && v->kind == 2) {
+        item.py = static_cast<PyObjectOpaque*>(v->value);
+        item.hold();
+        return item;
+    }
+    void* handle = handle_of(v);
+    item.object = handle ? class_ptr(handle) : ClassPtr();
+    return item;
+}
+
+DerivableCat::Out DerivableCat::give(const Item& v)
+{
+    if (v.py)
+        return VariantValue {2, v.py};
+    return VariantValue {0, class_handle(v.object)};
+}
+
+std::string DerivableCat::describe(In v)
+{
+    return variant_text(v);
+}
+
+TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? services().handle_share(o.ticket) : nullptr) { }
+
+TicketCat::Item& TicketCat::Item::operator=(const Item& o)
+{
+    Item copy(o);
+    std::swap(ticket, copy.ticket);
+    return *this;
+}
+
+TicketCat::Item::~Item()
+{
+    if (ticket)
+        services().handle_free(ticket);
+}
+
+TicketCat::Item TicketCat::take(In v)
+{
+    void* handle = handle_of(v);
+    if (handle == nullptr)
+        return Item();
+    object_of(handle);  // a live handle only
+    return Item(services().handle_share(handle));
+}
+
+TicketCat::Out TicketCat::give(const Item& v)
+{
+    return v.ticket ? services().handle_share(v.ticket) : nullptr;
+}
+
+bool TicketCat::equal(const Item& a, const Item& b)
+{
+    if (!a.ticket || !b.ticket)
+        return a.ticket == b.ticket;
+    return object_of(a.ticket).equals_object(object_of(b.ticket));
+}
+
+std::string TicketCat::describe(In v)
+{
+    return variant_text(v);
+}
+
+// ---- Casts ----
+
+namespace {
+
+bool object_is(void* handle, const ManagedType& target)
+{
+    return handle && is_assignable_to(runtime_type_of(object_of(handle)), target);
+}
+
+const char* kind_word(Kind kind)
+{
+    switch (kind) {
+    case Kind::IList: return "SiApiCntList";
+    case Kind::List: return "SiApiList";
+    case Kind::Array: return "SiApiArray";
+    case Kind::ICol: return "SiApiCntCollection";
+    case Kind::Iterable: return "SiApiEnumerable";
+    default: return "SiApiEnumerator";
+    }
+}
+
+std::string host_type(const TagInfo& tag, Kind kind)
+{
+    return std::string("Velmor.Loomix.Generic.") + kind_word(kind) + "_" + tag.tag;
+}
+
+// The object of `handle` as the kind's type: a new ticket (1), null for null (1), or 0.
+int32_t share_as(const TagInfo& tag, Kind kind, void* handle, void** out)
+{
+    *out = nullptr;
+    if (handle == nullptr)
+        return 1;
+    if (!object_is(handle, kind_type(tag, kind)))
+        return 0;
+    *out = services().handle_share(handle);
+    return 1;
+}
+
+}  // namespace
+
+int32_t type_of(const TagInfo& tag, Kind kind, void** out)
+{
+    const std::string type = host_type(tag, kind);
+    return managed_entry(type.c_str(), "btp_TypeOf", "", int32_t(0), [&]() {
+        *out = new_type_handle(kind_type(tag, kind));
+        return int32_t(1);
+    });
+}
+
+int32_t cast(const TagInfo& tag, Kind kind, const char* member, const VariantValue* source, void** out)
+{
+    const std::string type = host_type(tag, kind);
+    return managed_entry(type.c_str(), member, [&] { return variant_text(source); }, int32_t(-1), [&]() {
+        *out = nullptr;
+        if (source == nullptr || (source->kind != 0 && source->kind != 1))
+            return int32_t(0);
+        return share_as(tag, kind, source->value, out) != 0 && *out != nullptr ? int32_t(1) : int32_t(0);
+    });
+}
+
+int32_t cast_handle(const TagInfo& tag, Kind kind, const char* member, void* handle, void** out, bool reinterpret)
+{
+    const std::string type = host_type(tag, kind);
+    return managed_entry(type.c_str(), member, [&] { return pointer_text(handle); }, int32_t(reinterpret ? 0 : -1),
+                         [&]() {
+                             int32_t done = share_as(tag, kind, handle, out);
+                             if (reinterpret) {
+                                 if (done == 0)
+                                     throw_managed("System.InvalidCastException",
+                                                   "Unable to cast object of type '"
+                                                       + runtime_type_of(object_of(handle)).name + "' to type '"
+                                                       + kind_type(tag, kind).name + "'.");
+                                 return int32_t(1);
+                             }
+                             return done != 0 && *out != nullptr ? int32_t(1) : int32_t(0);
+                         });
+}
+
+int32_t is_assignable(const TagInfo& tag, Kind kind, const VariantValue* source)
+{
+    const std::string type = host_type(tag, kind);
+    return managed_entry(type.c_str(), "btp_IsAssignable", [&] { return variant_text(source); }, int32_t(0), [&]() {
+        if (source == nullptr || (source->kind != 0 && source->kind != 1))
+            return int32_t(0);
+        return int32_t(object_is(source->value, kind_type(tag, kind)));
+    });
+}
+
+int32_t is_assignable_handle(const TagInfo& tag, Kind kind, void* handle)
+{
+    const std::string type = host_type(tag, kind);
+    return managed_entry(type.c_str(), "btp_IsAssignable", [&] { return pointer_text(handle); }, int32_t(0),
+                         [&]() { return int32_t(object_is(handle, kind_type(tag, kind))); });
+}
+
+int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, VariantValue* out)
+{
+    return managed_entry(type, "GetEnumerator", [&] { return pointer_text(handle); }, int32_t(-1), [&]() {
+        ContainerBase& c = container_of(handle, tag);
+        if (c.py_enumerator) {
+            *out = VariantValue {2, c.py_enumerator};
+            return int32_t(0);
+        }
+        void* ticket = services().handle_share(handle);
+        *out = VariantValue {0, new_handle(new EnumeratorBase(tag, ticket))};
+        return int32_t(0);
+    });
+}
+
+// ---- Tags and fixtures ----
+
+void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length))
+{
+    tag_registry()[tag.tag] = {&tag, make};
+}
+
+const TagInfo* find_tag(const char* tag)
+{
+    auto found = tag_registry().find(tag);
+    return found == tag_registry().end() ? nullptr : found->second.first;
+}
+
+namespace {
+
+constexpr const char kFixtures[] = "Velmor.Loomix.Generic.Fixtures";
+
+// New(tag, array, length): an empty list, or an array of `length` default items.
+void* New(const char* tag, int32_t array, int32_t length)
+{
+    return managed_entry(
+        kFixtures, "New", [&] { return std::string(tag ? tag : "null"); }, static_cast<void*>(nullptr), [&]() {
+            auto found = tag_registry().find(tag ? tag : "");
+            if (found == tag_registry().end())
+                throw_managed("System.ArgumentException", std::string("no generic tag ") + (tag ? tag : "null"));
+            return found->second.second(*found->second.first, array != 0, length < 0 ? 0 : length);
+        });
+}
+
+// SetFaults(container, count bias, bulk status).
+void SetFaults(void* handle, int32_t count_bias, int32_t bulk_status)
+{
+    managed_entry_void(kFixtures, "SetFaults", "", [&]() {
+        auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+        if (c == nullptr)
+            throw_managed("System.InvalidCastException", "no generic collection");
+        c->count_bias = count_bias;
+        c->bulk_status = bulk_status;
+    });
+}
+
+// SetPyEnumerator(container, object): GetEnumerator hands out the object (lent) from now on.
+void SetPyEnumerator(void* handle, PyObjectOpaque* obj)
+{
+    managed_entry_void(kFixtures, "SetPyEnumerator", "", [&]() {
+        auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+        if (c == nullptr)
+            throw_managed("System.InvalidCastException", "no generic collection");
+        if (obj)
+            py_incref(obj);
+        if (c->py_enumerator)
+            py_release(c->py_enumerator);
+        c->py_enumerator = obj;
+    });
+}
+
+// Length(container): the stored count, without the fixture bias.
+int32_t Length(void* handle)
+{
+    return managed_entry(kFixtures, "Length", "", int32_t(-1), [&]() {
+        auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+        if (c == nullptr)
+            throw_managed("System.InvalidCastException", "no generic collection");
+        return static_cast<int32_t>(c->count());
+    });
+}
+
+}  // namespace
+
+void add_generic_fixture_entries(std::vector<StandinEntry>& table)
+{
+    static const StandinEntry entries[] = {
+        {kFixtures, "New", reinterpret_cast<void*>(New)},
+        {kFixtures, "SetFaults", reinterpret_cast<void*>(SetFaults)},
+        {kFixtures, "SetPyEnumerator", reinterpret_cast<void*>(SetPyEnumerator)},
+        {kFixtures, "Length", reinterpret_cast<void*>(Length)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace gn
+}  // namespace standin

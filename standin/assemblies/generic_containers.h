@@ -1,0 +1,594 @@
+// The stand-in's generic collections: List<T>, T[] and their enumerators for every element tag
+// of the API description, with Python list semantics where the hosts leave positions to the
+// managed side (negative positions of insert, pop and index, stable sorting). The generated
+// adapters ("Velmor.Loomix.Generic.SiApi..._<tag>") call the entries here with the element's
+// category (how one element is kept and crosses) and the tag's managed names.
+//
+// Fault controls for the tests, on a container: a count that disagrees with the enumeration,
+// a Python object handed out in place of a managed enumerator, and the status the in-place
+// concatenation and bulk slice assignment report (1 done, 0 "do it item by item").
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "boxed_values.h"
+#include "class_entries.h"
+#include "managed_entry.h"
+#include "managed_exception.h"
+#include "managed_object.h"
+#include "managed_types.h"
+
+namespace standin {
+namespace gn {
+
+// How the managed side names one tag's instantiations.
+struct TagInfo {
+    const char* tag;      // "1C150A13"
+    const char* element;  // the managed element type, "System.Int32"
+};
+
+enum class Kind { IList, List, Array, ICol, Iterable, Iter };
+
+// The managed type of a kind over the tag's element ("System.Collections.Generic.IList`1[...]").
+const ManagedType& kind_type(const TagInfo& tag, Kind kind);
+
+struct ContainerBase : ManagedObject {
+    ContainerBase(const TagInfo& info, bool array);
+    const TagInfo& tag;
+    bool array;
+    uint64_t version = 0;  // bumped by every change, so live enumerators can tell
+    int32_t count_bias = 0;
+    int32_t bulk_status = 1;  // what SqInplaceConcat and MpSetItems report having done
+    PyObjectOpaque* py_enumerator = nullptr;  // one reference held
+    ~ContainerBase() override;
+    virtual size_t count() const = 0;
+    void changed() { ++version; }
+};
+
+// The container of a live handle of this tag; InvalidCastException for any other object.
+ContainerBase& container_of(void* handle, const TagInfo& tag);
+
+struct EnumeratorBase : ManagedObject {
+    EnumeratorBase(const TagInfo& info, void* container_ticket);
+    ~EnumeratorBase() override;
+    const TagInfo& tag;
+    void* container;  // own ticket of the enumerated container
+    uint64_t version;
+    size_t next = 0;
+};
+
+// ---- Element categories: how one element is kept (Item), given (In) and handed out (Out) ----
+
+[[noreturn]] void not_comparable();
+
+template <typename T>
+struct NumberCat {
+    typedef T Item;
+    typedef T In;
+    typedef T Out;
+    static Item take(In v) { return v; }
+    static Out give(const Item& v) { return v; }
+    static bool equal(const Item& a, const Item& b) { return a == b; }
+    static bool less(const Item& a, const Item& b) { return a < b; }
+    static std::string describe(In v) { return std::to_string(v); }
+};
+
+// Strings and `object` values: kept as boxed managed values, handed out as new Python objects.
+struct TextCat {
+    typedef Boxed Item;
+    typedef const StringArg* In;
+    typedef PyObjectOpaque* Out;
+    static Item take(In v);
+    static Out give(const Item& v) { return v.to_python(); }
+    static bool equal(const Item& a, const Item& b) { return a.equals(b); }
+    static bool less(const Item& a, const Item& b) { return a.less(b); }
+    static std::string describe(In v);
+};
+
+struct ObjectCat {
+    typedef Boxed Item;
+    typedef const VariantValue* In;
+    typedef PyObjectOpaque* Out;
+    static Item take(In v) { return Boxed::from_variant(v); }
+    static Out give(const Item& v) { return v.to_python(); }
+    static bool equal(const Item& a, const Item& b) { return a.equals(b); }
+    static bool less(const Item& a, const Item& b) { return a.less(b); }
+    static std::string describe(In v);
+};
+
+// byte[] elements: the bytes of a lent buffer record, handed out through the bytes builder.
+struct BytesArgView {
+    int32_t acquired;
+    void* view;
+    const void* data;
+    int32_t length;
+};
+
+struct BytesCat {
+    struct Item {
+        bool null = true;
+        std::string bytes;
+        bool operator==(const Item& o) const { return null == o.null && bytes == o.bytes; }
+    };
+    typedef const void* In;
+    typedef PyObjectOpaque* Out;
+    static Item take(In v);
+    static Out give(const Item& v);
+    static bool equal(const Item& a, const Item& b) { return a == b; }
+    static bool less(const Item& a, const Item& b) { return a.bytes < b.bytes; }
+    static std::string describe(In v);
+};
+
+// Objects of described classes (and interfaces): kept as the shared object, so that a
+// collection can be a view of an owner's own list (a node's children); a new ticket out.
+struct ClassCat {
+    typedef ClassPtr Item;
+    typedef void* In;
+    typedef void* Out;
+    static Item take(In handle) { return handle ? class_ptr(handle) : ClassPtr(); }
+    static Out give(const Item& v) { return class_handle(v); }
+    static bool equal(const Item& a, const Item& b) { return a == b; }
+    [[noreturn]] static bool less(const Item&, const Item&) { not_comparable(); }
+    static std::string describe(In handle) { return pointer_text(handle); }
+};
+
+struct InterfaceCat {
+    typedef ClassPtr Item;
+    typedef const VariantValue* In;
+    typedef void* Out;
+    static Item take(In v);
+    static Out give(const Item& v) { return class_handle(v); }
+    static bool equal(const Item& a, const Item& b) { return a == b; }
+    [[noreturn]] static bool less(const Item&, const Item&) { not_comparable(); }
+    static std::string describe(In v);
+};
+
+// Interfaces Python classes implement: a managed object, or a Python implementation (kind 2,
+// one reference held) handed back lent.
+struct DerivableCat {
+    struct Item {
+        ClassPtr object;
+        PyObjectOpaque* py = nullptr;
+        Item() = default;
+        Item(const Item& o) : object(o.object), py(o.py) { hold(); }
+        Item& operator=(const Item& o)
+        {
+            Item copy(o);
+            std::swap(object, copy.object);
+            std::swap(py, copy.py);
+            return *this;
+        }
+        ~Item();
+        void hold();
+    };
+    typedef const VariantValue* In;
+    typedef VariantValue Out;
+    static Item take(In v);
+    static Out give(const Item& v);
+    static bool equal(const Item& a, const Item& b) { return a.object == b.object && a.py == b.py; }
+    [[noreturn]] static bool less(const Item&, const Item&) { not_comparable(); }
+    static std::string describe(In v);
+};
+
+// Value types and inner arrays: kept as a ticket of their own (shared from the one given).
+struct TicketCat {
+    struct Item {
+        void* ticket = nullptr;
+        Item() = default;
+        explicit Item(void* t) : ticket(t) { }
+        Item(const Item& o);
+        Item& operator=(const Item& o);
+        ~Item();
+    };
+    typedef const VariantValue* In;
+    typedef void* Out;
+    static Item take(In v);
+    static Out give(const Item& v);
+    static bool equal(const Item& a, const Item& b);
+    [[noreturn]] static bool less(const Item&, const Item&) { not_comparable(); }
+    static std::string describe(In v);
+};
+
+template <class Cat>
+struct Container : ContainerBase {
+    Container(const TagInfo& info, bool array) : ContainerBase(info, array) { }
+    std::vector<typename Cat::Item> own;
+    std::vector<typename Cat::Item>* items = &own;
+    std::shared_ptr<void> owner;  // keeps a viewed list alive
+    size_t count() const override { return items->size(); }
+};
+
+template <class Cat>
+Container<Cat>& typed(void* handle, const TagInfo& tag)
+{
+    return static_cast<Container<Cat>&>(container_of(handle, tag));
+}
+
+// A new container (owned by the caller's ticket) of `length` default items.
+template <class Cat>
+void* new_container(const TagInfo& tag, bool array, int32_t length)
+{
+    auto* c = new Container<Cat>(tag, array);
+    c->own.resize(static_cast<size_t>(length));
+    return new_handle(c);
+}
+
+// A container that is a live view of `list`, kept alive by `owner`.
+template <class Cat>
+void* view_container(const TagInfo& tag, std::shared_ptr<void> owner, std::vector<typename Cat::Item>* list)
+{
+    auto* c = new Container<Cat>(tag, false);
+    c->owner = std::move(owner);
+    c->items = list;
+    return new_handle(c);
+}
+
+std::string hi(void* handle, int32_t index);
+int32_t clamp_position(int32_t position, int32_t length);
+void check_index(size_t size, int64_t index);
+
+// The cast entries, by the kind the host fronts.
+int32_t type_of(const TagInfo& tag, Kind kind, void** out);
+int32_t cast(const TagInfo& tag, Kind kind, const char* member, const VariantValue* source, void** out);
+int32_t cast_handle(const TagInfo& tag, Kind kind, const char* member, void* handle, void** out, bool reinterpret);
+int32_t is_assignable(const TagInfo& tag, Kind kind, const VariantValue* source);
+int32_t is_assignable_handle(const TagInfo& tag, Kind kind, void* handle);
+
+// The enumerator entries and GetEnumerator.
+int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, VariantValue* out);
+EnumeratorBase& enumerator_of(void* handle, const TagInfo& tag);
+// The next position of a live enumerator, or false at the end; InvalidOperationException once
+// its container changed.
+bool enumerator_step(EnumeratorBase& e, size_t count, size_t* position);
+
+// The entries of one element category over a container, under the managed type `type` (for
+// the call log and the exception reports).
+template <class Cat>
+struct Entries {
+    typedef typename Cat::In In;
+    typedef typename Cat::Out Out;
+    typedef Container<Cat> C;
+
+    static std::vector<typename Cat::Item>& items(C& c) { return *c.items; }
+
+    static int32_t SqLength(const TagInfo& tag, const char* type, void* h)
+    {
+        if (floor_mode())
+            return kFloorLength;
+        return managed_entry(
+            type, "SqLength", [&] { return pointer_text(h); }, int32_t(-1), [&]() {
+                C& c = typed<Cat>(h, tag);
+                return static_cast<int32_t>(c.count()) + c.count_bias;
+            });
+    }
+
+    static int32_t SqGetItem(const TagInfo& tag, const char* type, void* h, int32_t index, Out* out)
+    {
+        return managed_entry(
+            type, "SqGetItem", [&] { return hi(h, index); }, int32_t(-1), [&]() {
+                C& c = typed<Cat>(h, tag);
+                if (index < 0 || static_cast<size_t>(index) >= c.count())
+                    return int32_t(2);
+                *out = Cat::give(items(c)[index]);
+                return int32_t(0);
+            });
+    }
+
+    static Out SqGetItemNoCheck(const TagInfo& tag, const char* type, void* h, int32_t index)
+    {
+        return managed_entry(
+            type, "SqGetItemNoCheck", [&] { return hi(h, index); }, Out {}, [&]() {
+                C& c = typed<Cat>(h, tag);
+                check_index(c.count(), index);
+                return Cat::give(items(c)[index]);
+            });
+    }
+
+    static int32_t SqSetItem(const TagInfo& tag, const char* type, void* h, int32_t index, In v)
+    {
+        return managed_entry(
+            type, "SqSetItem", [&] { return hi(h, index) + " " + Cat::describe(v); }, int32_t(-1), [&]() {
+                C& c = typed<Cat>(h, tag);
+                if (index < 0 || static_cast<size_t>(index) >= c.count())
+                    return int32_t(2);
+                items(c)[index] = Cat::take(v);
+                c.changed();
+                return int32_t(0);
+            });
+    }
+
+    static void SqSetItemNoChek(const TagInfo& tag, const char* type, void* h, int32_t index, In v)
+    {
+        managed_entry_void(type, "SqSetItemNoChek", [&] { return hi(h, index) + " " + Cat::describe(v); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            check_index(c.count(), index);
+            items(c)[index] = Cat::take(v);
+            c.changed();
+        });
+    }
+
+    static void refuse_fixed(C& c)
+    {
+        if (c.array)
+            throw_managed("System.NotSupportedException", "Collection was of a fixed size.");
+    }
+
+    static void Add(const TagInfo& tag, const char* type, void* h, In v)
+    {
+        managed_entry_void(type, "Add", [&] { return pointer_text(h) + " " + Cat::describe(v); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            refuse_fixed(c);
+            items(c).push_back(Cat::take(v));
+            c.changed();
+        });
+    }
+
+    static void Insert(const TagInfo& tag, const char* type, void* h, int32_t index, In v)
+    {
+        managed_entry_void(type, "Insert", [&] { return hi(h, index) + " " + Cat::describe(v); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            refuse_fixed(c);
+            auto item = Cat::take(v);
+            int32_t at = clamp_position(index, static_cast<int32_t>(c.count()));
+            items(c).insert(items(c).begin() + at, std::move(item));
+            c.changed();
+        });
+    }
+
+    static int32_t find(C& c, const typename Cat::Item& v, size_t from, size_t to)
+    {
+        for (size_t i = from; i < to && i < c.count(); ++i)
+            if (Cat::equal(items(c)[i], v))
+                return static_cast<int32_t>(i);
+        return -1;
+    }
+
+    static int32_t Remove(const TagInfo& tag, const char* type, void* h, In v)
+    {
+        return managed_entry(
+            type, "Remove", [&] { return pointer_text(h) + " " + Cat::describe(v); }, int32_t(0), [&]() {
+                C& c = typed<Cat>(h, tag);
+                refuse_fixed(c);
+                int32_t at = find(c, Cat::take(v), 0, c.count());
+                if (at < 0)
+                    return int32_t(0);
+                items(c).erase(items(c).begin() + at);
+                c.changed();
+                return int32_t(1);
+            });
+    }
+
+    static int32_t RemoveAt(const TagInfo& tag, const char* type, void* h, int32_t index)
+    {
+        return managed_entry(
+            type, "RemoveAt", [&] { return hi(h, index); }, int32_t(-1), [&]() {
+                C& c = typed<Cat>(h, tag);
+                refuse_fixed(c);
+                if (index < 0 || static_cast<size_t>(index) >= c.count())
+                    return int32_t(2);
+                items(c).erase(items(c).begin() + index);
+                c.changed();
+                return int32_t(0);
+            });
+    }
+
+    static int32_t Pop(const TagInfo& tag, const char* type, void* h, int32_t has_index, int32_t index, Out* out)
+    {
+        const auto summary
+            = [&] { return pointer_text(h) + " has_index=" + std::to_string(has_index) + " index=" + std::to_string(index); };
+        return managed_entry(type, "Pop", summary, int32_t(-1), [&]() {
+            C& c = typed<Cat>(h, tag);
+            refuse_fixed(c);
+            int64_t n = static_cast<int64_t>(c.count());
+            if (n == 0)
+                return int32_t(1);
+            int64_t at = has_index ? index : n - 1;
+            if (at < 0)
+                at += n;
+            if (at < 0 || at >= n)
+                return int32_t(2);
+            *out = Cat::give(items(c)[at]);
+            items(c).erase(items(c).begin() + at);
+            c.changed();
+            return int32_t(0);
+        });
+    }
+
+    static void Clear(const TagInfo& tag, const char* type, void* h)
+    {
+        managed_entry_void(type, "Clear", [&] { return pointer_text(h); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            refuse_fixed(c);
+            items(c).clear();
+            c.changed();
+        });
+    }
+
+    static int32_t SqContains(const TagInfo& tag, const char* type, void* h, In v)
+    {
+        return managed_entry(
+            type, "SqContains", [&] { return pointer_text(h) + " " + Cat::describe(v); }, int32_t(0), [&]() {
+                C& c = typed<Cat>(h, tag);
+                return int32_t(find(c, Cat::take(v), 0, c.count()) >= 0);
+            });
+    }
+
+    static int32_t CountOf(const TagInfo& tag, const char* type, void* h, In v)
+    {
+        return managed_entry(
+            type, "CountOf", [&] { return pointer_text(h) + " " + Cat::describe(v); }, int32_t(0), [&]() {
+                C& c = typed<Cat>(h, tag);
+                auto item = Cat::take(v);
+                return static_cast<int32_t>(std::count_if(items(c).begin(), items(c).end(),
+                                                          [&](const typename Cat::Item& x) { return Cat::equal(x, item); }));
+            });
+    }
+
+    static int32_t IndexBy(const TagInfo& tag, const char* type, void* h, int32_t has_start, int32_t start,
+                           int32_t has_stop, int32_t stop, In v)
+    {
+        const auto summary = [&] {
+            return pointer_text(h) + " has_start=" + std::to_string(has_start) + " start=" + std::to_string(start)
+                + " has_stop=" + std::to_string(has_stop) + " stop=" + std::to_string(stop) + " " + Cat::describe(v);
+        };
+        return managed_entry(type, "IndexBy", summary, int32_t(-1), [&]() {
+            C& c = typed<Cat>(h, tag);
+            int32_t n = static_cast<int32_t>(c.count());
+            int32_t from = has_start ? clamp_position(start, n) : 0;
+            int32_t to = has_stop ? clamp_position(stop, n) : n;
+            return find(c, Cat::take(v), from, to);
+        });
+    }
+
+    // Another managed container of this tag: appended whole (status 1) unless the fixture
+    // control says to leave the work to the caller.
+    static int32_t SqInplaceConcat(const TagInfo& tag, const char* type, void* h, const VariantValue* other)
+    {
+        return managed_entry(
+            type, "SqInplaceConcat", [&] { return pointer_text(h) + " other=" + pointer_text(other ? other->value : nullptr); },
+            int32_t(0), [&]() {
+                C& c = typed<Cat>(h, tag);
+                refuse_fixed(c);
+                if (c.bulk_status != 1 || other == nullptr || other->kind != 0 || other->value == nullptr)
+                    return int32_t(0);
+                ContainerBase* source = dynamic_cast<ContainerBase*>(&object_of(other->value));
+                if (source == nullptr || &source->tag != &tag)
+                    return int32_t(0);
+                std::vector<typename Cat::Item> copy = *static_cast<C*>(source)->items;
+                for (auto& item : copy)
+                    items(c).push_back(std::move(item));
+                c.changed();
+                return int32_t(1);
+            });
+    }
+
+    static void SqInplaceRepeat(const TagInfo& tag, const char* type, void* h, int32_t count)
+    {
+        managed_entry_void(type, "SqInplaceRepeat", [&] { return pointer_text(h) + " count=" + std::to_string(count); },
+                           [&]() {
+                               C& c = typed<Cat>(h, tag);
+                               refuse_fixed(c);
+                               std::vector<typename Cat::Item> once = items(c);
+                               items(c).clear();
+                               for (int32_t i = 0; i < count; ++i)
+                                   items(c).insert(items(c).end(), once.begin(), once.end());
+                               c.changed();
+                           });
+    }
+
+    static int32_t MpSetItems(const TagInfo& tag, const char* type, void* h, const VariantValue* source, int32_t start,
+                              int32_t count, int32_t step)
+    {
+        const auto summary = [&] {
+            return pointer_text(h) + " start=" + std::to_string(start) + " count=" + std::to_string(count)
+                + " step=" + std::to_string(step);
+        };
+        return managed_entry(type, "MpSetItems", summary, int32_t(0), [&]() {
+            C& c = typed<Cat>(h, tag);
+            if (c.bulk_status != 1 || source == nullptr || source->kind != 0 || source->value == nullptr)
+                return int32_t(0);
+            ContainerBase* from = dynamic_cast<ContainerBase*>(&object_of(source->value));
+            if (from == nullptr || &from->tag != &tag || from->count() != static_cast<size_t>(count))
+                return int32_t(0);
+            std::vector<typename Cat::Item> copy = *static_cast<C*>(from)->items;
+            for (int32_t i = 0; i < count; ++i) {
+                int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
+                check_index(c.count(), at);
+                items(c)[at] = copy[i];
+            }
+            c.changed();
+            return int32_t(1);
+        });
+    }
+
+    // A run of removals: each at `start + k * step`, in order (the callers pass a negative step,
+    // or -1 with the lowest index of a contiguous run for the List kind).
+    static void MpRemoveItems(const TagInfo& tag, const char* type, void* h, int32_t start, int32_t count,
+                              int32_t step, bool lowest_first)
+    {
+        const auto summary = [&] {
+            return pointer_text(h) + " start=" + std::to_string(start) + " count=" + std::to_string(count)
+                + " step=" + std::to_string(step);
+        };
+        managed_entry_void(type, "MpRemoveItems", summary, [&]() {
+            C& c = typed<Cat>(h, tag);
+            refuse_fixed(c);
+            if (count <= 0)
+                return;
+            if (lowest_first && step == -1) {
+                check_index(c.count(), start);
+                check_index(c.count(), static_cast<int64_t>(start) + count - 1);
+                items(c).erase(items(c).begin() + start, items(c).begin() + start + count);
+            } else {
+                for (int32_t k = 0; k < count; ++k) {
+                    int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
+                    check_index(c.count(), at);
+                    items(c).erase(items(c).begin() + at);
+                }
+            }
+            c.changed();
+        });
+    }
+
+    static void Reverse(const TagInfo& tag, const char* type, void* h)
+    {
+        managed_entry_void(type, "Reverse", [&] { return pointer_text(h); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            std::reverse(items(c).begin(), items(c).end());
+            c.changed();
+        });
+    }
+
+    static void Sort(const TagInfo& tag, const char* type, void* h, int32_t reverse)
+    {
+        managed_entry_void(type, "Sort", [&] { return pointer_text(h) + " reverse=" + std::to_string(reverse); }, [&]() {
+            C& c = typed<Cat>(h, tag);
+            std::vector<typename Cat::Item> sorted = items(c);
+            if (reverse)
+                std::stable_sort(sorted.begin(), sorted.end(),
+                                 [](const typename Cat::Item& a, const typename Cat::Item& b) { return Cat::less(b, a); });
+            else
+                std::stable_sort(sorted.begin(), sorted.end(), Cat::less);
+            items(c).swap(sorted);
+            c.changed();
+        });
+    }
+
+    static void EnsureCapacity(const TagInfo& tag, const char* type, void* h, int32_t count)
+    {
+        managed_entry_void(type, "EnsureCapacity", [&] { return pointer_text(h) + " count=" + std::to_string(count); },
+                           [&]() {
+                               C& c = typed<Cat>(h, tag);
+                               if (count > 0)
+                                   items(c).reserve(c.count() + static_cast<size_t>(count));
+                           });
+    }
+
+    static int32_t MoveNext(const TagInfo& tag, const char* type, void* h, Out* out)
+    {
+        return managed_entry(
+            type, "MoveNext", [&] { return pointer_text(h); }, int32_t(-1), [&]() {
+                EnumeratorBase& e = enumerator_of(h, tag);
+                C& c = typed<Cat>(e.container, tag);
+                size_t at = 0;
+                if (!enumerator_step(e, c.count(), &at))
+                    return int32_t(1);
+                *out = Cat::give(items(c)[at]);
+                return int32_t(0);
+            });
+    }
+};
+
+// Test fixtures ("Velmor.Loomix.Generic.Fixtures"): containers made from outside the library.
+void add_generic_fixture_entries(std::vector<StandinEntry>& table);
+// The tag of a hash, for the fixtures (registered by the generated adapters); null when none.
+void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length));
+const TagInfo* find_tag(const char* tag);
+
+}  // namespace gn
+}  // namespace standin

@@ -1,0 +1,279 @@
+"""The generic instantiations: the tags of generics.api, their element categories and hosts.
+
+A tag line ("tag 1C150A13 int32: IList Array ICol/ops Iterable Iter") names the element type
+and the hosts over it. The element type gives the category (how one element crosses a host
+slot), and the kinds give the hosts with their entries in binding order. Everything the
+generated code, the stand-in adapters and the listing say about a generic host comes from here.
+"""
+
+import re
+
+# Host kinds: (managed kind word, host class kind, Python wrapper type prefix or None).
+KINDS = {
+    "IList": ("SiApiCntList", "IList", "_IListWrapper_"),
+    "List": ("SiApiList", "List", "_ListWrapper_"),
+    "Array": ("SiApiArray", "Array", "_ArrayWrapper_"),
+    "ICol": ("SiApiCntCollection", "ICol", "_IColWrapper_"),
+    "Iterable": ("SiApiEnumerable", "Iterable", None),
+    "Iter": ("SiApiEnumerator", "Iter", "_IterWrapper_"),
+}
+# The variants a kind may take after "/": argument-only, operations-only, with the cast entry.
+VARIANTS = {"List": ("arg",), "Array": ("arg",), "ICol": ("ops",), "Iterable": ("arg", "assignable")}
+# The order in which a tag's hosts are listed and generated.
+KIND_ORDER = ("IList", "List", "Array", "ICol", "Iterable", "Iter")
+
+GENERIC_NS = "Velmor.Loomix.Generic."
+
+# Element categories of scalar element types (the description's spelling).
+SCALAR_CATEGORIES = {
+    "int32": "int32", "uint16": "uint16", "double": "double", "string": "string", "bytes": "bytes",
+    "object": "object", "bool": "bool", "int16": "int16", "uint32": "uint32", "float": "float32",
+    "int32[]": "int32array",
+}
+# Categories whose elements no entry passes (argument-only hosts only).
+ARG_ONLY_CATEGORIES = ("bool", "int16", "uint32", "float32")
+
+# Per category: the element as an entry is given it (T), what an item out-pointer receives (O)
+# and what "SqGetItemNoCheck" returns (R), in C++ spelling.
+CATEGORY_TYPES = {
+    "int32": ("int32_t", "int32_t", "int32_t"),
+    "uint16": ("uint16_t", "uint16_t", "uint16_t"),
+    "double": ("double", "double", "double"),
+    "string": ("PyStringArg*", "PyObject*", "PyObject*"),
+    "bytes": ("PyBytesArg*", "PyObject*", "PyObject*"),
+    "object": ("VariantArg*", "PyObject*", "PyObject*"),
+    "class": ("void*", "void*", "void*"),
+    "interface": ("VariantArg*", "void*", "void*"),
+    "struct": ("VariantArg*", "void*", "void*"),
+    "derivable": ("VariantArg*", "VariantArg", "VariantArg"),
+    "int32array": ("VariantArg*", "void*", "void*"),
+}
+
+# Entry tables: (entry, host member, result, arguments) with T, O* and R standing for the
+# category's types.
+_ITEMS = [
+    ("SqGetItem", "sq_item", "int32_t", ["void*", "int32_t", "O*"]),
+    ("SqGetItemNoCheck", "sq_item_nocheck", "R", ["void*", "int32_t"]),
+    ("SqSetItem", "sq_ass_item", "int32_t", ["void*", "int32_t", "T"]),
+    ("SqSetItemNoChek", "sq_ssitem_nocheck", "void", ["void*", "int32_t", "T"]),
+]
+_RESIZE = [
+    ("Insert", "insert", "void", ["void*", "int32_t", "T"]),
+    ("RemoveAt", "remove_at", "int32_t", ["void*", "int32_t"]),
+    ("Pop", "pop", "int32_t", ["void*", "int32_t", "int32_t", "O*"]),
+    ("SqInplaceConcat", "sq_inplace_concat", "int32_t", ["void*", "VariantArg*"]),
+    ("SqInplaceRepeat", "sq_inplace_repeat", "void", ["void*", "int32_t"]),
+    ("MpSetItems", "mp_subscript", "int32_t", ["void*", "VariantArg*", "int32_t", "int32_t", "int32_t"]),
+    ("MpRemoveItems", "mp_remove", "void", ["void*", "int32_t", "int32_t", "int32_t"]),
+]
+_ORDER = [
+    ("Reverse", "reverse", "void", ["void*"]),
+    ("Sort", "sort", "void", ["void*", "int32_t"]),
+    ("IndexBy", "index_by", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "T"]),
+    ("CountOf", "count_of", "int32_t", ["void*", "T"]),
+]
+_VARIANT_CASTS = [
+    ("btp_TypeOf", "btp_TypeOf", "int32_t", ["void**"]),
+    ("btp_CastTo", "btp_CastTo", "int32_t", ["VariantArg*", "void**"]),
+    ("btp_CastAs", "btp_CastAs", "int32_t", ["VariantArg*", "void**"]),
+    ("btp_IsAssignable", "btp_IsAssignable", "int32_t", ["VariantArg*"]),
+]
+_HANDLE_CASTS = [
+    ("btp_TypeOf", "btp_TypeOf", "int32_t", ["void**"]),
+    ("btp_CastTo", "btp_CastTo", "int32_t", ["VariantArg*", "void**"]),
+    ("btp_ReInterpretObj", "btp_ReInterpretObj", "int32_t", ["void*", "void**"]),
+    ("btp_CastAs", "btp_CastAs", "int32_t", ["void*", "void**"]),
+    ("btp_IsAssignable", "btp_IsAssignable", "int32_t", ["void*"]),
+]
+_LENGTH = ("SqLength", "sq_length", "int32_t", ["void*"])
+_CONTAINS = ("SqContains", "sq_contains", "int32_t", ["void*", "T"])
+_ICOL_OPS = [
+    _LENGTH,
+    ("Add", "add", "void", ["void*", "T"]),
+    ("Remove", "remove", "int32_t", ["void*", "T"]),
+    ("Clear", "clear", "void", ["void*"]),
+    ("SqInplaceConcat", "sq_inplace_concat", "int32_t", ["void*", "VariantArg*"]),
+    ("SqInplaceRepeat", "sq_inplace_repeat", "void", ["void*", "int32_t"]),
+    _CONTAINS,
+    ("CountOf", "count_of", "int32_t", ["void*", "T"]),
+]
+_GET_ENUMERATOR = ("GetEnumerator", "get_enumerator", "int32_t", ["void*", "VariantArg*"])
+
+ENTRY_TABLES = {
+    ("IList", None): _ITEMS + _RESIZE + _ORDER + _VARIANT_CASTS,
+    ("List", None): [_LENGTH, ("Add", "add", "void", ["void*", "T"]), ("Remove", "remove", "int32_t", ["void*", "T"]),
+                     ("Clear", "clear", "void", ["void*"]), _CONTAINS] + _ITEMS + _RESIZE + _ORDER
+                    + [("EnsureCapacity", "ensure_capacity", "void", ["void*", "int32_t"])] + _HANDLE_CASTS,
+    ("List", "arg"): [_HANDLE_CASTS[-1]],
+    ("Array", None): [_LENGTH, _CONTAINS] + _ITEMS
+                     + [("MpSetItems", "mp_subscript", "int32_t",
+                         ["void*", "VariantArg*", "int32_t", "int32_t", "int32_t"])] + _ORDER + _HANDLE_CASTS,
+    ("Array", "arg"): [_HANDLE_CASTS[-1]],
+    ("ICol", None): _ICOL_OPS + _VARIANT_CASTS,
+    ("ICol", "ops"): _ICOL_OPS,
+    ("Iterable", None): [_GET_ENUMERATOR],
+    ("Iterable", "assignable"): [_GET_ENUMERATOR, _VARIANT_CASTS[-1]],
+    ("Iterable", "arg"): [_VARIANT_CASTS[-1]],
+    ("Iter", None): [("MoveNext", "move_next", "int32_t", ["void*", "O*"])] + _VARIANT_CASTS,
+}
+
+# The host templates of generic_hosts.h, per kind and variant; "{cat}" and "{type}" are filled in.
+TEMPLATES = {
+    ("IList", None): "PyShGnIListHost<{cat}, {type}>",
+    ("List", None): "PyShGnListHost<{cat}, {type}>",
+    ("List", "arg"): "PyShGnArgHandleHost<{type}>",
+    ("Array", None): "PyShGnArrayHost<{cat}, {type}>",
+    ("Array", "arg"): "PyShGnArgHandleHost<{type}>",
+    ("ICol", None): "PyShGnIColHost<{cat}, {type}>",
+    ("ICol", "ops"): "PyShGnIColOpsHost<{cat}, {type}>",
+    ("Iterable", None): "PyShGnIterableHost<{type}>",
+    ("Iterable", "assignable"): "PyShGnIterableAssignableHost<{type}>",
+    ("Iterable", "arg"): "PyShGnIterableArgHost<{type}>",
+    ("Iter", None): "PyShGnIterHost<{cat}, {type}>",
+}
+
+
+class GenericEntry:
+    def __init__(self, name, member, result, args):
+        self.name, self.member, self.result, self.args = name, member, result, tuple(args)
+
+    def signature(self):
+        return "%s(%s)" % (self.result, ", ".join(self.args))
+
+
+class GenericHost:
+    """One host of a tag: its kind and variant, class and managed type names, entries."""
+
+    def __init__(self, tag, kind, variant):
+        self.tag, self.kind, self.variant = tag, kind, variant
+        word = KINDS[kind][0]
+        self.name = "PyHost_gn_%s_%s" % (KINDS[kind][1], tag.hash)
+        self.managed_type = "%s%s_%s" % (GENERIC_NS, word, tag.hash)
+        self.type_constant = "kGnType_%s_%s" % (kind, tag.hash)
+        t, o, r = CATEGORY_TYPES.get(tag.category, ("", "", ""))
+        spell = {"T": t, "O*": o + "*", "R": r}
+        self.entries = [GenericEntry(n, m, spell.get(res, res), [spell.get(a, a) for a in args])
+                        for n, m, res, args in ENTRY_TABLES[(kind, variant)]]
+
+    @property
+    def full(self):
+        return self.variant is None
+
+    def python_type(self):
+        """The short name of the Python wrapper type of a full host, None for the others."""
+        prefix = KINDS[self.kind][2]
+        return prefix + self.tag.hash if prefix and self.variant is None else None
+
+    def template(self):
+        return TEMPLATES[(self.kind, self.variant)].format(cat=self.tag.cpp_category(), type=self.type_constant)
+
+
+class Tag:
+    def __init__(self, hash_, element, kinds, line):
+        self.hash, self.element, self.kinds, self.line = hash_, element, kinds, line
+        self.category = None
+        self.target = None        # the TypeDescription of a class, interface or value element
+        self.pending = None       # why the tag's hosts are not generated yet
+
+    def host_list(self):
+        return [GenericHost(self, k, v) for k, v in sorted(self.kinds.items(), key=lambda kv: KIND_ORDER.index(kv[0]))]
+
+    def host(self, kind):
+        if kind not in self.kinds:
+            return None
+        return GenericHost(self, kind, self.kinds[kind])
+
+    def stem(self):
+        """The element's info stem ("5537FA29_Node") of a described element type."""
+        return "%s_%s" % (self.target.get("hash"), self.target.name)
+
+    def cpp_category(self):
+        c = self.category
+        simple = {"int32": "PyShGnCatInt32", "uint16": "PyShGnCatUInt16", "double": "PyShGnCatDouble",
+                  "string": "PyShGnCatString", "bytes": "PyShGnCatBytes", "object": "PyShGnCatObject",
+                  "int32array": "PyShGnCatInt32Array", "bool": "PyShGnCatBool", "int16": "PyShGnCatInt16",
+                  "uint32": "PyShGnCatUInt32", "float32": "PyShGnCatFloat32"}
+        if c in simple:
+            return simple[c]
+        if c == "class":
+            return "PyShGnCatClass<&wrpPy_info_%s>" % self.stem()
+        if c == "interface":
+            return "PyShGnCatInterface<&wrpPy_info_%s>" % self.stem()
+        if c == "derivable":
+            return "PyShGnCatDerivable<&wrpPy_info_%s>" % self.stem()
+        raise ValueError("no category type for %r" % c)
+
+    def python_element(self):
+        """The element's Python type name, or the scalar it stands for."""
+        if self.target is None:
+            return self.element
+        module = "velmor.polyra" + ("." + self.target.namespace.module if self.target.namespace.module else "")
+        return "%s.%s" % (module, self.target.name)
+
+
+_TAG = re.compile(r"^([0-9A-F]{8})\s+(\S+?):\s*(.+)$")
+
+
+def parse_tags(record, resolve):
+    """The Tag list of a generics record; `resolve(name, line)` gives (TypeDescription or None,
+    pending reason or None) and fails for a name nobody lists."""
+    tags, seen = [], set()
+    for key, value, line in record.repeated:
+        m = _TAG.match(value)
+        if not m:
+            record.fail("a tag line is 'HASH element: kinds', got %r" % value, line)
+        hash_, element, kinds_text = m.groups()
+        if hash_ in seen:
+            record.fail("tag %s given twice" % hash_, line)
+        seen.add(hash_)
+        kinds = {}
+        for word in kinds_text.split():
+            kind, _, variant = word.partition("/")
+            if kind not in KINDS:
+                record.fail("unknown host kind %r" % word, line)
+            if variant and variant not in VARIANTS.get(kind, ()):
+                record.fail("host kind %s has no variant %r" % (kind, variant), line)
+            if kind in kinds:
+                record.fail("host kind %s given twice" % kind, line)
+            kinds[kind] = variant or None
+        tag = Tag(hash_, element, kinds, line)
+        if element in SCALAR_CATEGORIES:
+            tag.category = SCALAR_CATEGORIES[element]
+        else:
+            target, pending = resolve(element, line)
+            if pending:
+                tag.pending = pending
+            elif target.kind == "class":
+                tag.category, tag.target = "class", target
+            elif target.kind == "interface":
+                tag.category = "derivable" if target.get("implementable") else "interface"
+                tag.target = target
+            elif target.kind in ("value", "struct"):
+                tag.category, tag.target = "struct", target
+                tag.pending = "value-type elements"
+            else:
+                record.fail("%s elements cannot be held by a generic collection" % target.kind, line)
+        if tag.category in ARG_ONLY_CATEGORIES and any(v is None for v in kinds.values()):
+            record.fail("%s elements have argument-only hosts only" % element, line)
+        tags.append(tag)
+    return tags
+
+
+def ready(desc):
+    """The tags whose hosts are generated."""
+    return [t for t in desc.generics if t.pending is None]
+
+
+def hosts_of(desc):
+    return [h for t in ready(desc) for h in t.host_list()]
+
+
+def listing(desc):
+    """The listing block of every generic host, tag by tag (a pending tag has none yet)."""
+    lines = []
+    for tag in ready(desc):
+        for host in tag.host_list():
+            lines.append("%s %s" % (host.name, host.managed_type))
+            for index, entry in enumerate(host.entries):
+                lines.append("  %2d %s %s" % (index, entry.name, entry.signature()))
+    return "".join(line + "\n" for line in lines)
