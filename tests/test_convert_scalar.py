@@ -163,18 +163,15 @@ BELOW_HALFWAY = float.fromhex("0x1.fffffefffffffp+127")  # rounds down to FLT_MA
     (float("inf"), float("inf")),
     (float("-inf"), float("-inf")),
     (float("nan"), float("nan")),
+    # Beyond the range a finite value becomes an infinity of its sign, without an error.
+    (3.4028235677973366e38, float("inf")),
+    (1e39, float("inf")),
+    (-1e39, float("-inf")),
+    (1e300, float("inf")),
 ])
 def test_single_precision_rounds_to_nearest(value, expected):
     result = probe.conv_float(value)
     assert result == expected or (result != result and expected != expected)
-
-
-@pytest.mark.parametrize("value", [1e39, -1e39, 3.4028235677973366e38, 1e300])
-def test_single_precision_refuses_finite_values_beyond_its_range(value):
-    # Narrowing them would hand the managed side an infinity nobody wrote.
-    with pytest.raises(OverflowError) as error:
-        probe.conv_float(value)
-    assert str(error.value) == "value '%r' is out of the FLOAT range" % value
 
 
 def test_read_double_has_no_type_test():

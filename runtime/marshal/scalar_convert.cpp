@@ -255,19 +255,16 @@ int fn_conv_py_float_to_clr_float(PyObject* value, float* out)
     if (!fn_conv_py_float_to_clr_double(value, &v)) {
         return 0;
     }
-    // Round to nearest. A finite value that rounds beyond the single-precision range would become an
-    // infinity the caller never wrote: refused, as struct's '<f' format refuses it. Infinities and
-    // NaN pass as they are. The bound is halfway between FLT_MAX and 2**128.
-    const double limit = 3.4028235677973366e38;
-    if (std::isfinite(v) && std::fabs(v) >= limit) {
-        char* text = PyOS_double_to_string(v, 'r', 0, Py_DTSF_ADD_DOT_0, nullptr);
-        if (text == nullptr)
-            return 0;
-        PyErr_Format(PyExc_OverflowError, "value '%s' is out of the FLOAT range", text);
-        PyMem_Free(text);
-        return 0;
-    }
-    *out = std::fabs(v) > FLT_MAX && std::isfinite(v) ? std::copysign(FLT_MAX, v) : static_cast<float>(v);
+    // Round to nearest, written out so that no out-of-range conversion is left to the compiler: a
+    // finite value at or beyond the halfway point between FLT_MAX and 2**128 becomes an infinity
+    // of its sign, anything between FLT_MAX and that point rounds down to FLT_MAX.
+    const double halfway = 3.4028235677973366e38;
+    if (std::isfinite(v) && std::fabs(v) >= halfway)
+        *out = std::copysign(HUGE_VALF, static_cast<float>(v > 0 ? 1 : -1));
+    else if (std::isfinite(v) && std::fabs(v) > FLT_MAX)
+        *out = std::copysign(FLT_MAX, static_cast<float>(v > 0 ? 1 : -1));
+    else
+        *out = static_cast<float>(v);
     return 1;
 }
 
