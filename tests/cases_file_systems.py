@@ -212,6 +212,11 @@ def test_zip_archive_refusals(tmp_path):
     damaged = FileSystem.create_zip_file_system(io.BytesIO(bytes(stored)), None)
     with pytest.raises(RuntimeError, match=managed_error("IO.InvalidDataException") + ".*checksum"):
         damaged.read_file("a.txt", None)
+    bomb = bytearray(archive({"a.txt": b"abc"}))
+    at = bomb.index(b"PK\x01\x02") + 24                # the recorded size in the central directory
+    bomb[at:at + 4] = (0x7FFFFFF0).to_bytes(4, "little")
+    with pytest.raises(RuntimeError, match=managed_error("IO.InvalidDataException") + ".*cannot hold"):
+        FileSystem.create_zip_file_system(io.BytesIO(bytes(bomb)), None).read_file("a.txt", None)
     for junk in (b"", b"PK\x05\x06", os.urandom(200)):
         with pytest.raises(RuntimeError, match=managed_error("IO.InvalidDataException")):
             FileSystem.create_zip_file_system(io.BytesIO(junk), None)

@@ -269,6 +269,10 @@ struct ZipFileSystem : FileSystemObject {
         size_t data = at + 30 + le16(archive, at + 26) + le16(archive, at + 28);
         if (data > archive.size() || archive.size() - data < m.packed)
             damaged("the data of '" + name + "' overruns the archive");
+        // Deflate packs at most 1032 bytes into one: a larger recorded size is a lie that would
+        // only make the archive's reader allocate.
+        if (m.method == 8 && m.size / 1032 > m.packed)
+            damaged("'" + name + "' records a size its data cannot hold");
         std::vector<uint8_t> out(m.size);
         if (m.method == 0) {
             if (m.packed != m.size)
