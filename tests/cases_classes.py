@@ -1,6 +1,7 @@
 """The per-class wrapper pattern over the object base classes and Node, in a fresh interpreter that
 imports velmor.polyra (test_classes.py). Expectations come from the published class tables."""
 import ctypes
+import datetime
 import gc
 import io
 import itertools
@@ -297,6 +298,47 @@ def test_nullable_values():
     assert info.up_vector is None
     with pytest.raises(TypeError, match="^can't build Axis value from 'int'$"):
         info.up_vector = 1
+
+
+UTC = datetime.timezone.utc
+PLUS_ONE = datetime.timezone(datetime.timedelta(hours=1))
+
+
+@pytest.mark.parametrize("value, read", [
+    (datetime.datetime(2000, 1, 1, 12, 30, 5, 123456), datetime.datetime(2000, 1, 1, 12, 30, 5, 123456)),
+    # An aware value is kept as its UTC instant and comes back marked as UTC.
+    (datetime.datetime(2000, 1, 1, tzinfo=PLUS_ONE), datetime.datetime(1999, 12, 31, 23, tzinfo=UTC)),
+    (datetime.datetime(9999, 12, 31, 23, 59, 59, 999999), datetime.datetime(9999, 12, 31, 23, 59, 59, 999999)),
+    (datetime.date(1970, 1, 1), datetime.datetime(1970, 1, 1)),        # a date: its midnight
+    (datetime.datetime(1, 1, 1), datetime.datetime(1, 1, 1)),
+    (None, None),
+])
+def test_date_time_properties_keep_their_values(value, read):
+    info = polyra.AssetInfo()
+    assert info.creation_time is None and info.modification_time is None
+    info.creation_time = value
+    got = info.creation_time
+    assert got == read and type(got) is type(read)
+    assert got is None or got.tzinfo is read.tzinfo
+    assert info.modification_time is None
+
+
+@pytest.mark.parametrize("value, error, text", [
+    (5, TypeError, "can't build DateTime from 'int'"),
+    ("2000-01-01", TypeError, "can't build DateTime from 'str'"),
+    (datetime.timedelta(1), TypeError, "can't build DateTime from 'datetime.timedelta'"),
+    # Before tick 0 once moved to UTC.
+    (datetime.datetime(1, 1, 1, tzinfo=PLUS_ONE), OverflowError, "value too large or too small for .Net DateTime"),
+])
+def test_date_time_properties_refuse_other_values(value, error, text):
+    info = polyra.AssetInfo()
+    info.modification_time = datetime.datetime(2020, 5, 6)
+    with pytest.raises(error) as caught:
+        info.modification_time = value
+    assert str(caught.value) == text
+    assert info.modification_time == datetime.datetime(2020, 5, 6)    # unchanged
+    with pytest.raises(AttributeError, match="does not support deletion of 'modification_time' property$"):
+        del info.modification_time
 
 
 @pytest.mark.parametrize("args, entry", [

@@ -3,8 +3,10 @@ the line and the record; the listing of a few types matches their published entr
 second run rewrites nothing."""
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
+import sysconfig
 
 import pytest
 
@@ -158,3 +160,64 @@ def test_types_not_described_yet():
     for name in waiting:
         print("  " + name)
     assert len(waiting) + len(desc.registration) == 391
+
+
+WIDE_PROBE = """class Probe
+  hash 0000ABCD
+  converters none
+  ctor small: int8, stamp: DateTime
+  property Small: int8 get set
+  property Byte: uint8 get set
+  property Short: int16 get set
+  property Word: uint16 get set
+  property Long: int64 get set
+  property Quad: uint64 get set
+  property Letter: char get set
+  property Amount: decimal get set
+  property Stamp: DateTime get set
+  property Span: TimeSpan get set
+  property Id: Guid get set
+  property Release: Version get set
+  property Optional: DateTime? get set
+  method Shift(by: TimeSpan, id: Guid, v: Version, c: char) -> uint64
+  method Shift(by: int64) -> decimal
+  method Round(a: decimal, b: uint16) -> Version
+"""
+
+
+def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
+    """Every further managed scalar gets its Python member, with the runtime's converters, and the
+    native wrappers and the stand-in adapters generated for them compile."""
+    api = make_tree(tmp_path, enums=GOOD_ENUM + WIDE_PROBE, registration="module root\n  types Axis Probe\n")
+    out = tmp_path / "out"
+    done = run_wrapgen(api, out)
+    assert done.returncode == 0, done.stderr
+    listing = (out / "listing.txt").read_text()
+    assert "no Python member yet" not in listing
+    block = listing[listing.index("PyHost_cs_0000ABCD_Probe"):]
+    for line in ("call_000_Shift uint64_t(void*, int64_t, const PyShGuidArg*, const PySysVersionArg*, uint16_t)",
+                 "call_001_Shift PyShDecimalArg(void*, int64_t)",
+                 "get_Stamp PyObject*(void*)", "set_Stamp void(void*, int64_t)",
+                 "get_Optional NullBlittCsToPyArg_67DCD58E(void*)"):
+        assert line in block
+    native = (out / "polyra_root.cpp").read_text()
+    for converter in ("fn_conv_py_long_to_clr_int8", "fn_conv_py_ulong_to_clr_uint8", "fn_conv_py_long_to_clr_int16",
+                      "fn_conv_py_ulong_to_clr_uint16", "fn_conv_py_long_to_clr_int64",
+                      "fn_conv_py_ulong_to_clr_uint64", "fn_conv_py_string_to_clr_char",
+                      "fn_conv_py_datetime_to_clr_datetime", "fn_conv_py_datetimedelta_to_clr_timespan",
+                      "fn_conv_py_tuple_to_clr_version", "fn_conv_clr_decimal_to_py_decimal",
+                      "fn_conv_clr_guid_to_py_uuid", "fn_write_py_sysversion", "fn_conv_clr_char_to_py_string"):
+        assert converter in native, converter
+    compiler = shutil.which("g++")
+    if compiler is None:
+        pytest.skip("no C++ compiler")
+    include = sysconfig.get_paths()["include"]
+    runtime = ["-I" + str(ROOT / d) for d in ("runtime/host", "runtime/marshal", "runtime/startup",
+                                              "runtime/protocol", "polyra/module")]
+    for source, flags in ((out / "polyra_root.cpp", ["-I" + include] + runtime + ["-I" + str(out)]),
+                          (out / "standin" / "polyra_root.cpp",
+                           ["-I" + str(ROOT / "standin" / "assemblies"), "-I" + str(ROOT / "standin" / "coreclr"),
+                            "-I" + str(out / "standin")])):
+        built = subprocess.run([compiler, "-std=c++17", "-fsyntax-only"] + flags + [str(source)],
+                               capture_output=True, text=True)
+        assert built.returncode == 0, built.stderr

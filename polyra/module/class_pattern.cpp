@@ -4,8 +4,10 @@
 
 #include "base_slots.h"
 #include "cast_result.h"
+#include "decimal_convert.h"
 #include "descriptor_types.h"
 #include "error_raisers.h"
+#include "guid_convert.h"
 #include "host_access.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
@@ -232,6 +234,18 @@ PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value)
     return PyBool_FromLong(yes != 0);
 }
 
+int PyShDecimal_Converter(PyObject* obj, void* out)
+{
+    PyShDecimalArg* arg = static_cast<PyShDecimalArg*>(out);
+    *arg = PyShDecimalArg{};
+    return fn_conv_py_decimal_to_clr_decimal(obj, arg->d);
+}
+
+int PyShGuid_Converter(PyObject* obj, void* out)
+{
+    return fn_conv_py_uuid_to_clr_guid(obj, static_cast<PyShGuidArg*>(out)->g);
+}
+
 // Overload dispatch.
 
 bool PyShDispatch_ParseEvery = false;
@@ -251,6 +265,10 @@ bool value_may_convert(const PyShArgSpec& spec, PyObject* value)
         return PyFloat_Check(value);
     case kArgStrOrNone:
         return value == Py_None || PyUnicode_Check(value);
+    case kArgStr:
+        return PyUnicode_Check(value);
+    case kArgTupleOrNone:
+        return value == Py_None || PyTuple_Check(value);
     case kArgNotScalar:
         // Refused before the stream converter runs, which imports and tests three classes.
         return !(PyUnicode_CheckExact(value) || PyLong_CheckExact(value) || PyFloat_CheckExact(value)

@@ -81,6 +81,8 @@ enum PyShArgCheck : uint8_t {
     kArgStrOrNone,  // str or None
     kArgEnum,  // a member of the enumeration in `enum_type`
     kArgNotScalar,  // streams: no exact str, int, float or bool (the io classes do not take them in)
+    kArgStr,  // str (characters)
+    kArgTupleOrNone,  // tuple or None (versions)
 };
 
 struct PyShArgSpec {
@@ -140,6 +142,19 @@ auto PyShGuarded(F body) -> decltype(body())
     }
     return nullptr;
 }
+
+// The decimal and GUID values of the boundary, passed to an entry by address and returned by value.
+struct PyShDecimalArg {
+    uint32_t d[4];  // lo, mid, hi, flags
+};
+struct PyShGuidArg {
+    uint8_t g[16];  // the bytes_le order
+};
+static_assert(sizeof(PyShDecimalArg) == 16 && sizeof(PyShGuidArg) == 16, "boundary value layout");
+
+// "O&" converters of decimal and GUID parameters into those records (the decimal words start at 0).
+int PyShDecimal_Converter(PyObject* obj, void* out);
+int PyShGuid_Converter(PyObject* obj, void* out);
 
 // "O&" converters of class and enumeration parameters, for any class or enumeration whether or
 // not it exports a converter of its own.

@@ -1,12 +1,13 @@
 #include "class_entries.h"
 
+#include <cstring>
 #include <mutex>
 
 namespace standin {
 
 Stored::Stored(Stored&& other) noexcept
     : kind_(other.kind_), boxed_(std::move(other.boxed_)), text_(std::move(other.text_)),
-      object_(std::move(other.object_)), many_(std::move(other.many_)), ticket_(other.ticket_)
+      bits_(std::move(other.bits_)), object_(std::move(other.object_)), many_(std::move(other.many_)), ticket_(other.ticket_)
 {
     other.kind_ = Empty;
     other.ticket_ = nullptr;
@@ -20,6 +21,7 @@ Stored& Stored::operator=(Stored&& other) noexcept
         kind_ = other.kind_;
         boxed_ = std::move(other.boxed_);
         text_ = std::move(other.text_);
+        bits_ = std::move(other.bits_);
         object_ = std::move(other.object_);
         many_ = std::move(other.many_);
         ticket_ = other.ticket_;
@@ -61,6 +63,42 @@ Stored Stored::of(uint32_t v)
 Stored Stored::of(uint8_t v)
 {
     return of_value(Boxed::of_int(v));
+}
+
+Stored Stored::of(int8_t v)
+{
+    return of_value(Boxed::of_int(v));
+}
+
+Stored Stored::of(int16_t v)
+{
+    return of_value(Boxed::of_int(v));
+}
+
+Stored Stored::of(uint16_t v)
+{
+    return of_value(Boxed::of_int(v));
+}
+
+Stored Stored::of(int64_t v)
+{
+    return of_value(Boxed::of_int(v));
+}
+
+Stored Stored::of(uint64_t v)
+{
+    // Kept as the same 64 bits; a getter of the declared width reads them back unchanged.
+    return of_value(Boxed::of_int(static_cast<int64_t>(v)));
+}
+
+Stored Stored::of_bits(const void* data, size_t size)
+{
+    Stored s;
+    if (data == nullptr)
+        return s;
+    s.kind_ = Bits;
+    s.bits_.assign(static_cast<const char*>(data), size);
+    return s;
 }
 
 Stored Stored::of(float v)
@@ -268,6 +306,64 @@ bool class_get_optional(const ClassInfo& info, const char* member, void* handle,
             return false;
         *value = stored->as_int();
         return true;
+    });
+}
+
+namespace {
+
+constexpr int kWriteTable = 1;
+constexpr int kWriteDateTime = 8;
+constexpr int kWriteTimeSpan = 10;
+
+PyObjectOpaque* build_time(int64_t value, bool span)
+{
+    void** table = static_callback_table(kWriteTable);
+    PyObjectOpaque* made = nullptr;
+    if (span) {
+        made = reinterpret_cast<PyObjectOpaque* (*)(int64_t)>(table[kWriteTimeSpan])(value);
+    } else {
+        // A local value is followed by its UTC offset; the values kept here are never local.
+        const int64_t pair[2] = {value, 0};
+        made = reinterpret_cast<PyObjectOpaque* (*)(const int64_t*)>(table[kWriteDateTime])(pair);
+    }
+    if (made == nullptr)
+        throw_python_error(span ? "TimeSpan" : "DateTime");
+    return made;
+}
+
+}  // namespace
+
+PyObjectOpaque* class_get_time(const ClassInfo& info, const char* member, void* handle, const char* key, bool span)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(info.wrapper_type, member, "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        return build_time(value ? value->as_int() : 0, span);
+    });
+}
+
+bool class_get_optional_time(const ClassInfo& info, const char* member, void* handle, const char* key,
+                             PyObjectOpaque** out)
+{
+    *out = nullptr;
+    return managed_entry(info.wrapper_type, member, "", false, [&]() {
+        const Stored* stored = class_object(handle).find(key);
+        if (stored == nullptr || stored->kind() == Stored::Empty)
+            return false;
+        *out = build_time(stored->as_int(), false);
+        return true;
+    });
+}
+
+void class_get_bits(const ClassInfo& info, const char* member, void* handle, const char* key, void* out, size_t size)
+{
+    if (floor_mode())
+        return;
+    managed_entry_void(info.wrapper_type, member, "", [&]() {
+        const Stored* value = class_object(handle).find(key);
+        if (value != nullptr && value->kind() == Stored::Bits && value->bits().size() == size)
+            std::memcpy(out, value->bits().data(), size);
     });
 }
 

@@ -36,6 +36,18 @@ struct StringArg {
     const void* data;
 };
 
+// The decimal, GUID and version records of the boundary (decimal words lo, mid, hi, flags; GUID
+// bytes in the bytes_le order; a version of count -1 is null).
+struct DecimalArg {
+    uint32_t d[4];
+};
+struct GuidArg {
+    uint8_t g[16];
+};
+struct VersionArg {
+    int32_t count, major, minor, build, revision;
+};
+
 struct ClassState;
 typedef std::shared_ptr<ClassState> ClassPtr;
 
@@ -44,7 +56,7 @@ typedef std::shared_ptr<ClassState> ClassPtr;
 // any other managed object.
 class Stored {
 public:
-    enum Kind { Empty, Value, Text, Object, Many, Ticket };
+    enum Kind { Empty, Value, Text, Object, Many, Ticket, Bits };
 
     Stored() = default;
     Stored(const Stored&) = delete;
@@ -57,6 +69,13 @@ public:
     static Stored of(int32_t v);
     static Stored of(uint32_t v);
     static Stored of(uint8_t v);
+    static Stored of(int8_t v);
+    static Stored of(int16_t v);
+    static Stored of(uint16_t v);
+    static Stored of(int64_t v);
+    static Stored of(uint64_t v);
+    // A record kept as its bytes (decimal, GUID and version values).
+    static Stored of_bits(const void* data, size_t size);
     static Stored of(float v);
     static Stored of(double v);
     static Stored of(const StringArg* v);
@@ -74,6 +93,7 @@ public:
     const ClassPtr& object() const { return object_; }
     std::vector<ClassPtr>& many();
     const std::u16string& text() const { return text_; }
+    const std::string& bits() const { return bits_; }
 
 private:
     static Stored of_value(Boxed value);
@@ -81,6 +101,7 @@ private:
     Kind kind_ = Empty;
     Boxed boxed_;
     std::u16string text_;
+    std::string bits_;
     ClassPtr object_;
     std::vector<ClassPtr> many_;
     void* ticket_ = nullptr;
@@ -128,6 +149,13 @@ void class_set(const ClassInfo& info, const char* member, void* handle, const ch
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key);
 // A stored value that may be absent: false when there is none, else true with its number.
 bool class_get_optional(const ClassInfo& info, const char* member, void* handle, const char* key, int64_t* value);
+// Date-time (the packed 64-bit value) and time-span (ticks) values, built as Python objects through
+// the write table; the nullable date-time is false when none is stored.
+PyObjectOpaque* class_get_time(const ClassInfo& info, const char* member, void* handle, const char* key, bool span);
+bool class_get_optional_time(const ClassInfo& info, const char* member, void* handle, const char* key,
+                             PyObjectOpaque** out);
+// A record kept as bytes; `out` keeps what the caller put there when none is stored.
+void class_get_bits(const ClassInfo& info, const char* member, void* handle, const char* key, void* out, size_t size);
 double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key);
 PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key);
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);

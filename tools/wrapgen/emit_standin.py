@@ -48,7 +48,13 @@ def _enum_adapters(t, registrations):
 
 STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
                  "VariantArg": "standin::VariantValue",
-                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const void*"}
+                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const void*",
+                 "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
+                 "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
+                 "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
+# Records returned by value, and their empty value (a null version has count -1).
+RECORD_RESULTS = {"PyShDecimalArg": "standin::DecimalArg{}", "PyShGuidArg": "standin::GuidArg{}",
+                  "PySysVersionArg": "standin::VersionArg{-1, 0, 0, 0, 0}"}
 
 
 def _st(native):
@@ -62,6 +68,8 @@ def _failure(result):
         return "%s{}" % result
     if result == "VariantArg":
         return "standin::VariantValue{0, nullptr}"
+    if result in RECORD_RESULTS:
+        return RECORD_RESULTS[result]
     return "static_cast<%s>(0)" % _st(result) if "*" in result else "%s(0)" % result
 
 
@@ -92,6 +100,21 @@ def _class_adapters(t, registrations):
                 out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
+        elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "DateTime":
+            key = entry.member.python_name
+            out.append("    %s r{};" % entry.result)
+            out.append('    r.has_value = standin::class_get_optional_time(%s, "%s", a0, "%s", &r.value) ? 1 : 0;'
+                       % (info, entry.name, key))
+            out.append("    return r;")
+        elif role == "get" and entry.result in RECORD_RESULTS:
+            key = entry.member.python_name
+            out.append("    %s r = %s;" % (_st(entry.result), RECORD_RESULTS[entry.result]))
+            out.append('    standin::class_get_bits(%s, "%s", a0, "%s", &r, sizeof r);' % (info, entry.name, key))
+            out.append("    return r;")
+        elif role == "get" and entry.member.type.kind in ("DateTime", "TimeSpan"):
+            key = entry.member.python_name
+            out.append('    return standin::class_get_time(%s, "%s", a0, "%s", %s);'
+                       % (info, entry.name, key, "true" if entry.member.type.kind == "TimeSpan" else "false"))
         elif role == "get" and entry.result.startswith("NullBlitt"):
             key = entry.member.python_name
             out.append("    %s r{};" % entry.result)
@@ -161,10 +184,13 @@ def _stored(type_ref, arg):
         return "(%s.has_value ? standin::Stored::of(%s.value) : standin::Stored())" % (arg, arg)
     if type_ref.native_arg() == "void*":
         return "standin::Stored::of_handle(%s)" % arg
+    if type_ref.kind in ("decimal", "Guid", "Version"):
+        return "standin::Stored::of_bits(%s, sizeof(*%s))" % (arg, arg)
     return "standin::Stored::of(%s)" % arg
 
 
-NULLABLE_ELEMENTS = {"int32": ("int32_t", "int32_t"), "bool": ("uint8_t", "uint8_t")}
+NULLABLE_ELEMENTS = {"int32": ("int32_t", "int32_t"), "bool": ("uint8_t", "uint8_t"),
+                     "DateTime": ("int64_t", "standin::PyObjectOpaque*")}
 
 
 def _nullable_records(desc):

@@ -17,8 +17,38 @@ _API_LISTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."
 def nullable_records():
     """Element name -> (record hash, whether the runtime converts it itself) of the runtime's
     nullable records."""
-    found = re.findall(r'^VELMOR_NULLABLE\((\w+), "(\w+)",[^,]+,[^,]+, (NATIVE|PENDING)', open(_API_LISTS).read(), re.M)
+    found = re.findall(r'^VELMOR_NULLABLE\((\w+), "(\w+)",[^,]+,[^,]+,\s*(NATIVE|PENDING)', open(_API_LISTS).read(), re.M)
     return {element: (hash_, state == "NATIVE") for hash_, element, state in found}
+
+
+# The further managed scalars: (native argument, native result, local, local initialiser, converter,
+# result expression of `r`, dispatch check). Integers cross as themselves; date-time and time-span
+# results come as the Python objects the managed side built; decimal, GUID and version values cross
+# as the runtime's records (by address as arguments, by value as results).
+WIDE_SCALARS = {
+    "int8": ("int8_t", "int8_t", "int8_t", "0", "fn_conv_py_long_to_clr_int8", "PyLong_FromLong(%s)", "kArgInt"),
+    "uint8": ("uint8_t", "uint8_t", "uint8_t", "0", "fn_conv_py_ulong_to_clr_uint8", "PyLong_FromUnsignedLong(%s)",
+              "kArgInt"),
+    "int16": ("int16_t", "int16_t", "int16_t", "0", "fn_conv_py_long_to_clr_int16", "PyLong_FromLong(%s)", "kArgInt"),
+    "uint16": ("uint16_t", "uint16_t", "uint16_t", "0", "fn_conv_py_ulong_to_clr_uint16",
+               "PyLong_FromUnsignedLong(%s)", "kArgInt"),
+    "int64": ("int64_t", "int64_t", "int64_t", "0", "fn_conv_py_long_to_clr_int64", "PyLong_FromLongLong(%s)",
+              "kArgInt"),
+    "uint64": ("uint64_t", "uint64_t", "uint64_t", "0", "fn_conv_py_ulong_to_clr_uint64",
+               "PyLong_FromUnsignedLongLong(%s)", "kArgInt"),
+    "char": ("uint16_t", "uint16_t", "uint16_t", "0", "fn_conv_py_string_to_clr_char",
+             "fn_conv_clr_char_to_py_string(%s)", "kArgStr"),
+    "DateTime": ("int64_t", "PyObject*", "int64_t", "0", "fn_conv_py_datetime_to_clr_datetime",
+                 "PyShClass_ReadyResult(%s)", "kArgAny"),
+    "TimeSpan": ("int64_t", "PyObject*", "int64_t", "0", "fn_conv_py_datetimedelta_to_clr_timespan",
+                 "PyShClass_ReadyResult(%s)", "kArgAny"),
+    "decimal": ("const PyShDecimalArg*", "PyShDecimalArg", "PyShDecimalArg", "{}", "PyShDecimal_Converter",
+                "fn_conv_clr_decimal_to_py_decimal(%s.d)", "kArgAny"),
+    "Guid": ("const PyShGuidArg*", "PyShGuidArg", "PyShGuidArg", "{}", "PyShGuid_Converter",
+             "fn_conv_clr_guid_to_py_uuid(%s.g)", "kArgAny"),
+    "Version": ("const PySysVersionArg*", "PySysVersionArg", "PySysVersionArg", "{-1, 0, 0, 0, 0}",
+                "fn_conv_py_tuple_to_clr_version", "fn_write_py_sysversion(&%s)", "kArgTupleOrNone"),
+}
 
 
 class TypeRef:
@@ -32,6 +62,8 @@ class TypeRef:
 
     # Native kinds (the entry's C++ signature).
     def native_arg(self):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][0]
         if self.kind == "nullable":
             return "NullBlittPyToCsArg_" + self.record
         return {
@@ -42,6 +74,8 @@ class TypeRef:
         }.get(self.kind, "void*")
 
     def native_result(self):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][1]
         if self.kind == "nullable":
             return "NullBlittCsToPyArg_" + self.record
         return {
@@ -50,6 +84,11 @@ class TypeRef:
             "class": "void*", "enum": self._enum_value(), "Type": "void*", "Stream": "VariantArg",
         }.get(self.kind, "void*")
 
+    def native_result_element(self):
+        """Nullable values: the C type of the result record's element."""
+        found = re.search(r'^VELMOR_NULLABLE\(%s, "\w+", ([^,]+), ([^,]+),' % self.record, open(_API_LISTS).read(), re.M)
+        return found.group(2).strip() if found else None
+
     def _enum_value(self):
         if self.target is None:
             return "int32_t"
@@ -57,6 +96,8 @@ class TypeRef:
 
     # Parameters: the local record, its converter, and what dispatch can test without converting.
     def local(self):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][2]
         if self.kind == "nullable":
             return "PyShNullableArg<NullBlittPyToCsArg_%s>" % self.record
         return {
@@ -67,6 +108,8 @@ class TypeRef:
         }[self.kind]
 
     def local_init(self):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][3]
         if self.kind == "nullable":
             return "{}"
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
@@ -76,7 +119,7 @@ class TypeRef:
         """How the converted local is passed to the entry."""
         if self.kind == "nullable":
             return local + ".pass()"
-        if self.kind in ("string", "bytes", "object", "Stream"):
+        if self.kind in ("string", "bytes", "object", "Stream") or self.native_arg().startswith("const Py"):
             return "&" + local
         if self.kind == "Type":
             return local + ".handle"
@@ -95,6 +138,8 @@ class TypeRef:
         return self.kind in ("string", "bytes", "object")
 
     def converter(self):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][4]
         if self.kind == "nullable":
             e = self.element
             if e.kind == "enum":
@@ -115,6 +160,8 @@ class TypeRef:
         }[self.kind]
 
     def arg_check(self):
+        if self.kind in WIDE_SCALARS:
+            return "{%s, nullptr}" % WIDE_SCALARS[self.kind][6]
         if self.kind == "enum":
             return "{kArgEnum, &wrpPy_tyds_%s_%s}" % (self.target.get("hash"), self.target.name)
         check = {"bool": "kArgBool", "int32": "kArgInt", "uint32": "kArgInt", "float": "kArgFloat",
@@ -127,6 +174,8 @@ class TypeRef:
 
     # Results: an expression of the native result `r` that makes the new reference.
     def to_python(self, r):
+        if self.kind in WIDE_SCALARS:
+            return WIDE_SCALARS[self.kind][5] % r
         if self.kind == "nullable":
             e = self.element
             if e.kind == "enum":
@@ -154,10 +203,8 @@ class TypeRef:
         raise ValueError(self.kind)
 
 
-SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object", "Type", "Stream")
-# Managed value kinds whose conversions the wrappers do not use yet.
-LATER_SCALARS = ("int8", "uint8", "int16", "uint16", "int64", "uint64", "char", "decimal", "DateTime",
-                 "TimeSpan", "Guid", "Version")
+SCALARS = ("bool", "int32", "uint32", "float", "double", "string", "bytes", "object", "Type", "Stream") + tuple(
+    WIDE_SCALARS)
 _GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
 
 
@@ -167,8 +214,6 @@ def parse(text, resolve):
     text = text.strip()
     if text in SCALARS:
         return TypeRef(text, text)
-    if text in LATER_SCALARS:
-        return TypeRef(text, "pending", pending="%s values" % text)
     if text.endswith("?"):
         element = parse(text[:-1], resolve)
         if element.pending:
