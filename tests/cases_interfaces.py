@@ -141,6 +141,163 @@ def test_an_implementation_in_a_reference_cycle_is_collected():
     assert ref() is None
 
 
+# IOrientable and ICommandList: the reverse calls of property setters and of methods.
+IOrientable = polyra.entities.IOrientable
+ICommandList = polyra.render.ICommandList
+ShaderStage = polyra.render.ShaderStage
+for name, types in (("velmor_standin_retarget", [ctypes.py_object, ctypes.c_char_p]),
+                    ("velmor_standin_command", [ctypes.py_object] + [ctypes.c_int32] * 4)):
+    getattr(ASSEMBLY, name).argtypes = types
+    getattr(ASSEMBLY, name).restype = ctypes.py_object
+
+
+def managed_retarget(obj, name):
+    """The managed side sets `target` to a new node named `name` (None: no node) and reads it back."""
+    return ASSEMBLY.velmor_standin_retarget(obj, None if name is None else name.encode())
+
+
+def managed_command(obj, position, a=0, b=0, c=0):
+    return ASSEMBLY.velmor_standin_command(obj, position, a, b, c)
+
+
+class Aimed(IOrientable):
+    target = None
+
+
+class AimedByProperty(IOrientable):
+    def __init__(self):
+        self.seen = []
+
+    @property
+    def target(self):
+        return self.seen[-1]
+
+    @target.setter
+    def target(self, node):
+        self.seen.append(node)
+
+
+class Recorder(ICommandList):
+    def __init__(self):
+        self.calls = []
+
+    def draw(self, *args):
+        self.calls.append(("draw", args))
+        return "ignored"             # the results of these members are not used
+
+    def draw_index(self, *args):
+        self.calls.append(("draw_index", args))
+
+    def push_constants(self, *args):
+        self.calls.append(("push_constants", args))
+
+
+def test_the_managed_side_sets_and_reads_a_python_property():
+    obj = Aimed()
+    assert managed_retarget(obj, "aim") == "aim"
+    assert type(obj.target) is polyra.Node and obj.target.name == "aim"
+    assert managed_retarget(obj, None) is None and obj.target is None
+    by_property = AimedByProperty()
+    assert managed_retarget(by_property, "first") == "first"
+    assert managed_retarget(by_property, "second") == "second"
+    assert [n.name for n in by_property.seen] == ["first", "second"]
+
+
+@pytest.mark.parametrize("position, args, call", [
+    (11, (1, 3), ("draw", (1, 3))),
+    (12, (1, 3), ("draw", ())),
+    (13, (1, 3), ("draw_index", ())),
+    (14, (-5, 2**31 - 1), ("draw_index", (-5, 2**31 - 1))),
+    (15, (1, 3), ("push_constants", (ShaderStage.VERTEX_SHADER, bytearray(b"\x00\x01\x02")))),
+    (16, (3, 0, 9), ("push_constants", (ShaderStage(3), bytearray(), 9))),
+])
+def test_the_managed_side_calls_python_methods(position, args, call):
+    obj = Recorder()
+    assert managed_command(obj, position, *args) is None
+    assert obj.calls == [call]
+    (_, got), = obj.calls
+    assert [type(v) for v in got] == [type(v) for v in call[1]]
+
+
+class Raising(ICommandList):
+    def draw(self, start, count):
+        raise KeyError("no draw %d" % start)
+
+    @property
+    def push_constants(self):
+        raise ValueError("not readable")
+
+
+class RaisingTarget(IOrientable):
+    @property
+    def target(self):
+        return 5
+
+    @target.setter
+    def target(self, node):
+        raise LookupError("refused")
+
+
+@pytest.mark.parametrize("call, raised", [
+    (lambda: managed_command(Raising(), 11, 4, 0), "KeyError: 'no draw 4'"),
+    # Wrong arity reaches Python's own call error.
+    (lambda: managed_command(Raising(), 12), "TypeError: Raising.draw() missing 2 required positional arguments"),
+    (lambda: managed_command(Raising(), 15, 1, 2), "ValueError: not readable"),
+    # A member the implementation does not provide: the inherited one names itself.
+    (lambda: managed_command(Raising(), 13), "NotImplementedError: 'draw_index' abstract method should be "
+                                             "implemented in subclasses"),
+    (lambda: managed_retarget(RaisingTarget(), "x"), "LookupError: refused"),
+    (lambda: managed_retarget(Aimed.__new__(IOrientable), "x"),
+     "NotImplementedError: the property cannot be get/set on an object that is not bound to clr object"),
+])
+def test_python_errors_come_back_as_managed_exceptions(call, raised):
+    with pytest.raises(RuntimeError) as caught:
+        call()
+    text = str(caught.value)
+    assert text.startswith("Proxy error(Velmor.Loomix.Interop.PythonException): ")
+    assert raised in text
+
+
+def test_a_wrong_result_type_fails_the_read():
+    obj = RaisingTarget.__new__(RaisingTarget)
+    type(obj).target = property(lambda self: 5, lambda self, v: None)
+    try:
+        with pytest.raises(RuntimeError, match="TypeError: can't build Node value from 'int'"):
+            managed_retarget(obj, "x")
+    finally:
+        RaisingTarget.target = property(lambda self: 5, RaisingTarget.target.fset)
+
+
+def test_reverse_calls_leave_reference_counts_as_they_were():
+    import sys
+    obj, recorder = Aimed(), Recorder()
+    managed_retarget(obj, None)      # the instance attribute exists from here on
+    gc.collect()
+    before = (sys.getrefcount(obj), sys.getrefcount(recorder), sys.getrefcount(None))
+    for _ in range(20):
+        managed_retarget(obj, "n")
+        managed_retarget(obj, None)
+        for position in range(11, 17):
+            managed_command(recorder, position, 1, 2, 3)
+        with pytest.raises(RuntimeError):
+            managed_command(Raising(), 11, 1, 2)
+    recorder.calls.clear()
+    gc.collect()
+    assert (sys.getrefcount(obj), sys.getrefcount(recorder), sys.getrefcount(None)) == before
+
+
+def test_members_of_the_method_interface():
+    names = [k for k in vars(ICommandList) if not k.startswith("__") or k == "__dict__"]
+    assert names[:3] == ["draw", "draw_index", "push_constants"]
+    with pytest.raises(NotImplementedError) as error:
+        ICommandList.__new__(ICommandList).draw(1, 2)
+    assert str(error.value) == "the method cannot be invoked on an object that is not bound to clr object"
+    with pytest.raises(NotImplementedError, match="^'draw_index' abstract method should be implemented in subclasses$"):
+        Raising().draw_index()
+    with pytest.raises(NotImplementedError, match="^'target' abstract property should be implemented in subclasses$"):
+        IOrientable.target.__set__(Aimed(), None)
+
+
 def test_ledger_is_back_at_its_start():
     gc.collect()
     end = ledger_probe.ledger()

@@ -309,3 +309,11 @@ PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle)
 {
     return fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info));
 }
+
+PyObject* PyShIface_TakeArgument(PyObject* made)
+{
+    if (made != nullptr)
+        return made;
+    Py_INCREF(Py_None);
+    return Py_None;
+}

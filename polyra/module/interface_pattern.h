@@ -65,6 +65,10 @@ PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self);
 PyObject* PyShIface_AssertTp(const PyShInterfaceInfo& info, PyObject* cls);
 PyObject* PyShIface_GetTpExtraBind(const PyShInterfaceInfo& info);
 
+// A Python object the managed side made for a reverse call's argument, taken over (a null one is
+// None); never null.
+PyObject* PyShIface_TakeArgument(PyObject* made);
+
 // The interned name a reverse call reaches its Python member by; null with an error set.
 PyObject* PyShIface_MemberName(PyObject** cache, const char* name);
 

@@ -45,6 +45,10 @@ class Emitter:
         self.host = hosts.host_of(t)
         self.out = []
         self.slot_of = {id(e): i for i, e in enumerate(self.host.entries)}
+        # The receiver's handle of an instance method (null with an error set), and the test a
+        # method makes before it parses (none for classes).
+        self.method_receiver = lambda method: "PyShClass_SelfHandle(self)"
+        self.method_gate = None
 
     def w(self, line=""):
         self.out.append(line)
@@ -265,7 +269,7 @@ class Emitter:
     def base_desc(self):
         return self.desc_types[self.t.base_key]
 
-    def attempt(self, name, entry, overload, static=False, ctor=False):
+    def attempt(self, name, entry, overload, static=False, ctor=False, method=None):
         """The attempt function of one overload: parse, call, convert (see PyShAttempt)."""
         w = self.w
         kw = "kKw_%s" % name
@@ -282,7 +286,7 @@ class Emitter:
         w("        return 1;")
         receiver = None
         if not ctor and not static:
-            w("    void* handle = PyShClass_SelfHandle(self);")
+            w("    void* handle = %s;" % (self.method_receiver(method) if method else "PyShClass_SelfHandle(self)"))
             w("    if (handle == nullptr)")
             w("        return 1;")
             receiver = "handle"
@@ -355,9 +359,11 @@ class Emitter:
             rows = []
             for e, o in live:
                 name = "%s_%s_%03d" % (s, method.name, o.index)
-                kw, spec = self.attempt(name, e, o, static=method.static)
+                kw, spec = self.attempt(name, e, o, static=method.static, method=method)
                 rows.append("{attempt_%s, %s, %d, %s}" % (name, kw, len(o.params), spec))
             gate = ("    if (PyShClass_Gate(%s) < 0)\n        return nullptr;" % self.info) if method.static else None
+            if self.method_gate and not method.static:
+                gate = "    if (%s == nullptr)\n        return nullptr;" % self.method_gate(method)
             if has_params:
                 w("PyObject* %s(PyObject* self, PyObject* args, PyObject* kwargs)" % fn)
                 w("{")

@@ -9,6 +9,7 @@ import re
 import emit_class
 import hosts
 import naming
+import typerefs
 
 BUILTINS = (
     ("type_of", "_type_of", "METH_NOARGS | METH_STATIC", "return PyShIface_TypeOf({info});"),
@@ -96,6 +97,10 @@ def interface_code(t):
         receiver=lambda prop: "PyShIface_BoundHandle(%s, self, PyShMemberKind::Property, \"%s\")"
         % (info, prop.python_name),
         bind_first=True)
+    members.method_receiver = lambda method: "PyShIface_BoundHandle(%s, self, PyShMemberKind::Method, \"%s\")" % (
+        info, method.python_name)
+    members.method_gate = members.method_receiver
+    methods = members.emit_methods()
     out.extend(members.out)
     for op, _, _, body in BUILTINS:
         w("PyObject* wrpPy_blts_%s_000_%s(PyObject* first, PyObject* arg)" % (s, op))
@@ -105,6 +110,8 @@ def interface_code(t):
         w("    " + body.format(info=info))
         w("}")
     w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
+    for line in methods:
+        w("    " + line)
     for op, ml_name, flags, _ in BUILTINS:
         w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
     w("    {nullptr, nullptr, 0, nullptr},")
@@ -141,6 +148,82 @@ def interface_code(t):
     return "\n".join(out) + "\n"
 
 
+def reverse_argument(t, type_ref, local):
+    """(native parameter type, expression of the new Python object made from the native `local`,
+    what gives the native value back when an earlier argument failed) of one argument of a reverse
+    call."""
+    k = type_ref.kind
+    if k in ("int32", "int8", "int16"):
+        return type_ref.native_arg(), "PyLong_FromLong(%s)" % local, None
+    if k in ("uint32", "uint8", "uint16"):
+        return type_ref.native_arg(), "PyLong_FromUnsignedLong(%s)" % local, None
+    if k in ("int64", "uint64"):
+        return type_ref.native_arg(), typerefs.WIDE_SCALARS[k][5] % local, None
+    if k == "bool":
+        return "bool", "PyBool_FromLong(%s)" % local, None
+    if k in ("float", "double"):
+        return k, "PyFloat_FromDouble(%s)" % local, None
+    if k == "enum":
+        return type_ref.native_arg(), "PyShEnum_ToPy(wrpPy_info_%s, %s)" % (stem(type_ref.target), local), None
+    if k == "class":
+        # The new wrapper owns the handle (None for null); a wrapper that cannot be made releases it.
+        return "void*", "PyShClass_ToPy(wrpPy_info_%s, %s)" % (stem(type_ref.target), local), \
+            "fn_release_clr_handle(%s);" % local
+    if k in ("bytes", "object"):
+        # The managed side made the Python object; the call takes it over.
+        return "PyObject*", "PyShIface_TakeArgument(%s)" % local, "Py_XDECREF(%s);" % local
+    t.record.fail("reverse calls cannot take %s arguments yet" % type_ref.text)
+
+
+def _reverse_function(t, name, params, body_call, result, positions, out):
+    """One reverse call: the arguments become Python objects in the slots, in order, then
+    `body_call` (C code of the Python call, given the slot count) and the result's conversion."""
+    if name not in positions:
+        t.record.fail("%s has no place in the reverse-call table" % name)
+    args = [reverse_argument(t, p.type, "p%d" % i) for i, p in enumerate(params)]
+    signature = ["PyObject* obj"] + ["%s p%d" % (a[0], i) for i, a in enumerate(args)]
+    if result is not None:
+        signature.append("%s* destination" % result.local())
+    signature.append("PyObject** slots")
+    out.append("int %s(%s)" % (name, ", ".join(signature)))
+    out.append("{")
+
+    def give_back(first):
+        return [a[2] for a in args[first:] if a[2]]
+
+    out.append("    static PyObject* member = nullptr;")
+    out.append("    PyObject* name = PyShIface_MemberName(&member, \"%s\");" % body_call[0])
+    out.append("    if (name == nullptr) {")
+    for line in give_back(0):
+        out.append("        " + line)
+    out.append("        return 0;")
+    out.append("    }")
+    for i, a in enumerate(args):
+        # Stored at once: the managed caller releases every filled slot, whatever the outcome.
+        out.append("    slots[%d] = %s;" % (i, a[1]))
+        out.append("    if (slots[%d] == nullptr) {" % i)
+        for line in give_back(i + 1):
+            out.append("        " + line)
+        out.append("        return 0;")
+        out.append("    }")
+    out.extend("    " + line for line in body_call[1](len(args)))
+    if result is not None:
+        out.append("    return %s(slots[%d], destination) ? 1 : 0;" % (emit_class.Emitter.converter(result), len(args)))
+    else:
+        out.append("    return 1;")
+    out.append("}")
+    out.append("namespace {")
+    out.append("const bool placed_%s = (m_all_regltp_pytocsfx[%d] = reinterpret_cast<void*>(%s), true);"
+               % (name, positions[name], name))
+    out.append("}  // namespace")
+
+
+class _Param:
+    def __init__(self, type_ref):
+        self.type = type_ref
+        self.python_member = None
+
+
 def reverse_calls(t, s):
     """The reverse calls of the members a Python implementation provides, each put at its position
     of the runtime's reverse-call table when the module is loaded."""
@@ -151,28 +234,28 @@ def reverse_calls(t, s):
     for prop in t.members.properties:
         if prop.type.pending:
             continue
-        name = "rwpPy_pafn_%s_000_get_%s" % (s, prop.python_name)
-        if name not in positions:
-            t.record.fail("%s has no place in the reverse-call table" % name)
-        dest = prop.type.local()
-        out.append("int %s(PyObject* obj, %s* destination, PyObject** slots)" % (name, dest))
-        out.append("{")
-        out.append("    static PyObject* member = nullptr;")
-        out.append("    PyObject* name = PyShIface_MemberName(&member, \"%s\");" % prop.python_name)
-        out.append("    PyObject* value = name ? PyObject_GetAttr(obj, name) : nullptr;")
-        out.append("    if (value == nullptr)")
-        out.append("        return 0;")
-        out.append("    slots[0] = value;  // the managed caller releases it, after it has read the destination")
-        out.append("    return %s(value, destination) ? 1 : 0;" % emit_class.Emitter.converter(prop.type))
-        out.append("}")
-        out.append("namespace {")
-        out.append("const bool placed_%s = (m_all_regltp_pytocsfx[%d] = reinterpret_cast<void*>(%s), true);"
-                   % (name, positions[name], name))
-        out.append("}  // namespace")
+        py = prop.python_name
+        _reverse_function(t, "rwpPy_pafn_%s_000_get_%s" % (s, py), [],
+                          (py, lambda n: ["PyObject* value = PyObject_GetAttr(obj, name);",
+                                          "if (value == nullptr)", "    return 0;",
+                                          "slots[%d] = value;  // read by the caller after the destination" % n]),
+                          prop.type, positions, out)
         if prop.settable:
-            t.record.fail("reverse calls of property setters are not generated yet")
+            _reverse_function(t, "rwpPy_pafn_%s_000_set_%s" % (s, py), [_Param(prop.type)],
+                              (py, lambda n: ["if (PyObject_SetAttr(obj, name, slots[0]) < 0)", "    return 0;"]),
+                              None, positions, out)
     for method in t.members.methods:
-        t.record.fail("reverse calls of interface methods are not generated yet")
+        py = method.python_name
+        for o in method.overloads:
+            if o.pending():
+                continue
+
+            def call(n):
+                listed = "".join("slots[%d], " % i for i in range(n))
+                return ["PyObject* result = PyObject_CallMethodObjArgs(obj, name, %snullptr);" % listed,
+                        "if (result == nullptr)", "    return 0;", "slots[%d] = result;" % n]
+            _reverse_function(t, "rwpPy_mtfn_%s_%03d_%s" % (s, o.index, py), o.params, (py, call), o.result,
+                              positions, out)
     return out
 
 

@@ -1,0 +1,56 @@
+"""The generated host blocks of the interfaces that Python classes implement, and the places of
+their reverse calls, written from their entry tables and the reverse-call table."""
+import re
+
+import pytest
+
+from listing_support import assert_host_block
+from conftest import BUILD_DIR
+
+ROOT = "WrpNs_Velmor.WrpNs_Polyra."
+IFACE_OPS = " btp_TypeOf btp_CastTo btp_CastAs btp_IsAssignable btp_GetType btp_GetTpExtraBind"
+
+EXPECTED = {
+    "PyHost_cs_9D78FD0F_IOrientable": (
+        ROOT + "WrpNs_Entities.WrpCs_IOrienta_9D78FD0F",
+        "get_Direction set_Direction get_Target set_Target" + IFACE_OPS),
+    "PyHost_cs_39C38BC9_ICommandList": (
+        ROOT + "WrpNs_Render.WrpCs_ICommand_39C38BC9",
+        "call_000_Draw call_001_Draw call_000_DrawIndex call_001_DrawIndex call_000_PushConstants"
+        " call_001_PushConstants call_000_BindPipeline call_000_BindVertexBuffer call_000_BindIndexBuffer"
+        " call_000_BindDescriptorSet" + IFACE_OPS),
+}
+
+
+@pytest.mark.parametrize("host", sorted(EXPECTED))
+def test_host_block_follows_the_entry_table(host):
+    managed, names = EXPECTED[host]
+    assert_host_block(host, managed, names)
+
+
+# Position (from 0) of each reverse call the generated code places, as the reverse-call table gives it.
+PLACES = {
+    "rwpPy_pafn_EA872FA4_INamedObject_000_get_name": 0,
+    "rwpPy_pafn_9D78FD0F_IOrientable_000_get_direction": 3,
+    "rwpPy_pafn_9D78FD0F_IOrientable_000_set_direction": 4,
+    "rwpPy_pafn_9D78FD0F_IOrientable_000_get_target": 5,
+    "rwpPy_pafn_9D78FD0F_IOrientable_000_set_target": 6,
+    "rwpPy_mtfn_39C38BC9_ICommandList_000_draw": 11,
+    "rwpPy_mtfn_39C38BC9_ICommandList_001_draw": 12,
+    "rwpPy_mtfn_39C38BC9_ICommandList_000_draw_index": 13,
+    "rwpPy_mtfn_39C38BC9_ICommandList_001_draw_index": 14,
+    "rwpPy_mtfn_39C38BC9_ICommandList_000_push_constants": 15,
+    "rwpPy_mtfn_39C38BC9_ICommandList_001_push_constants": 16,
+}
+
+
+def test_reverse_calls_take_their_places():
+    placed = {}
+    for source in (BUILD_DIR / "generated" / "polyra").glob("polyra_*.cpp"):
+        for position, name in re.findall(r"m_all_regltp_pytocsfx\[(\d+)\] = reinterpret_cast<void\*>\((\w+)\)",
+                                         source.read_text()):
+            placed[name] = int(position)
+    assert {name: PLACES.get(name) for name in placed} == placed
+    # Every one whose member has a Python face; the direction's come with Vector3.
+    assert set(PLACES) - set(placed) <= {"rwpPy_pafn_9D78FD0F_IOrientable_000_get_direction",
+                                         "rwpPy_pafn_9D78FD0F_IOrientable_000_set_direction"}
