@@ -405,6 +405,65 @@ def test_animation_clips_of_a_scene():
     assert scene.root_node.get_child("x") is None
 
 
+def test_key_frames_of_a_sequence():
+    A = polyra.animation
+    seq = A.KeyframeSequence("s")
+    seq.add(1.0, 5.0)
+    seq.add(0.0, 2.0, A.Interpolation.LINEAR)
+    seq.add(1.0, 7.5)                     # a second add at the same time sets that key
+    key = A.KeyFrame(seq, 1.0)            # the key the curve has at that time
+    assert (key.time, key.value, key.interpolation) == (1.0, 7.5, A.Interpolation.CONSTANT)
+    assert type(key.interpolation) is A.Interpolation
+    assert (A.KeyFrame(seq, 0.0).value, A.KeyFrame(seq, 0.0).interpolation) == (2.0, A.Interpolation.LINEAR)
+    key.value = 3.25
+    assert A.KeyFrame(seq, 1.0).value == 3.25
+    assert A.KeyFrame(seq, 0.1).value == 0.0          # a new key between the others
+    seq.reset()
+    assert A.KeyFrame(seq, 1.0).value == 0.0
+    loose = A.KeyFrame(None, 4.0)
+    assert loose.time == 4.0
+    with pytest.raises(TypeError) as error:
+        seq.add(0.0, 1)
+    assert len(error.value.args[0]) == 2
+
+
+def test_extrapolation_settings_belong_to_their_sequence():
+    A = polyra.animation
+    seq = A.KeyframeSequence()
+    post = seq.post_behavior
+    assert type(post) is A.Extrapolation and post.type is A.ExtrapolationType.CONSTANT
+    post.type, post.repeat_count = A.ExtrapolationType.CYCLE, 3
+    assert (seq.post_behavior.type, seq.post_behavior.repeat_count) == (A.ExtrapolationType.CYCLE, 3)
+    assert seq.pre_behavior.type is A.ExtrapolationType.CONSTANT and seq.pre_behavior.repeat_count == 0
+    assert seq.bind_point is None
+
+
+def test_channels_of_a_bind_point():
+    A = polyra.animation
+    point = A.BindPoint(polyra.Scene(), None)
+    assert point.channels_count == 0 and point.property is None
+    assert point.add_channel("x", 1.5) is True
+    assert point.add_channel("x", 2.0) is False        # one channel a name
+    assert point.add_channel("y", Node, "text") is True
+    assert point.channels_count == 2
+    x = point.get_channel("x")
+    assert type(x) is A.AnimationChannel and (x.name, x.default_value) == ("x", 1.5)
+    assert x.component_type is None and isinstance(point.get_channel("y").component_type, brenlow.Type)
+    assert point.get_channel("z") is None and point.get_keyframe_sequence("z") is None
+    assert type(point.get_keyframe_sequence("x")) is A.KeyframeSequence    # the channel itself
+    assert x.bind_point == point
+    made = point.create_keyframe_sequence("curve")
+    assert made.name == "curve" and made.bind_point == point
+    point.bind_keyframe_sequence("x", made)
+    assert point.get_keyframe_sequence("x") == made and x.keyframe_sequence == made
+    point.bind_keyframe_sequence("w", made)              # binding names a new channel
+    assert point.channels_count == 3
+    x.add(0.5, 1.0)
+    assert A.KeyFrame(x, 0.5).value == 1.0
+    point.reset_channels()
+    assert A.KeyFrame(x, 0.5).value == 0.0 and point.get_channel("x").default_value == 1.5
+
+
 def test_bone_weights_through_methods_and_the_indexer():
     bone = polyra.deformers.Bone("b")
     assert list(bone) == [] and bone.weight_count == 0

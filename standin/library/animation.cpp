@@ -1,5 +1,11 @@
 // Animation as the scenes of the library keep it: a scene owns its clips by name, a clip owns the
-// animation nodes made in it.
+// animation nodes made in it. A key-frame sequence keeps its key frames ordered by time, at most
+// one a time (adding at a time that has a key sets that key; a KeyFrame made for a curve at such a
+// time is that key); its two extrapolation settings are objects of its own, made on first use. A
+// bind point keeps its channels by name; a channel is a sequence of its own, to which another
+// sequence can be bound.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "class_entries.h"
@@ -13,6 +19,11 @@ namespace {
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 const ClassInfo& kClip = standin_class_9D1C8FFF_AnimationClip;
 const ClassInfo& kAnimationNode = standin_class_CBE90873_AnimationNode;
+const ClassInfo& kSequence = standin_class_20470625_KeyframeSequence;
+const ClassInfo& kKeyFrame = standin_class_47C02433_KeyFrame;
+const ClassInfo& kBindPoint = standin_class_C8215442_BindPoint;
+const ClassInfo& kChannel = standin_class_20B0DA5B_AnimationChannel;
+const ClassInfo& kExtrapolation = standin_class_B119A21E_Extrapolation;
 
 bool same_name(const ClassState& object, const Stored& name)
 {
@@ -72,6 +83,208 @@ void* CreateAnimationNode(void* clip, const StringArg* name)
     });
 }
 
+// Key frames.
+
+std::vector<ClassPtr>& keys(ClassState& sequence)
+{
+    return sequence.slot("key_frames").many();
+}
+
+double key_time(const ClassPtr& key)
+{
+    const Stored* time = key->find("time");
+    return time ? time->as_double() : 0.0;
+}
+
+// The key of `sequence` at `time`, made and put in time order when there is none.
+ClassPtr key_at(ClassState& sequence, double time, bool* made = nullptr)
+{
+    auto& list = keys(sequence);
+    auto at = std::lower_bound(list.begin(), list.end(), time,
+                               [](const ClassPtr& key, double t) { return key_time(key) < t; });
+    if (made)
+        *made = false;
+    if (at != list.end() && key_time(*at) == time)
+        return *at;
+    auto key = std::make_shared<ClassState>(class_type(kKeyFrame).name);
+    key->slot("time") = Stored::of(time);
+    key->slot("value") = Stored::of(0.0f);
+    key->slot("interpolation") = Stored::of(int32_t(0));
+    key->parent = sequence.shared_from_this();
+    list.insert(at, key);
+    if (made)
+        *made = true;
+    return key;
+}
+
+void add_key(const char* member, void* handle, double time, float value, const int32_t* interpolation)
+{
+    managed_entry_void(kSequence.wrapper_type, member, "", [&]() {
+        ClassPtr key = key_at(class_object(handle), time);
+        key->slot("value") = Stored::of(value);
+        if (interpolation)
+            key->slot("interpolation") = Stored::of(*interpolation);
+    });
+}
+
+void Add0(void* handle, double time, float value)
+{
+    add_key("call_000_Add", handle, time, value, nullptr);
+}
+
+void Add1(void* handle, double time, float value, int32_t interpolation)
+{
+    add_key("call_001_Add", handle, time, value, &interpolation);
+}
+
+void Reset(void* handle)
+{
+    managed_entry_void(kSequence.wrapper_type, "call_000_Reset", "", [&]() { keys(class_object(handle)).clear(); });
+}
+
+void* behavior(void* handle, const char* member, const char* key)
+{
+    return managed_entry(kSequence.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        Stored& slot = class_object(handle).slot(key);
+        if (!slot.object())
+            slot = Stored::of_object(std::make_shared<ClassState>(class_type(kExtrapolation).name));
+        return slot.new_handle();
+    });
+}
+
+void* PostBehavior(void* handle) { return behavior(handle, "get_PostBehavior", "post_behavior"); }
+void* PreBehavior(void* handle) { return behavior(handle, "get_PreBehavior", "pre_behavior"); }
+
+void* NewKeyFrame(void* curve, double time)
+{
+    return managed_entry(kKeyFrame.wrapper_type, "ctor_000_KeyFrame", "", static_cast<void*>(nullptr), [&]() {
+        if (curve == nullptr) {
+            auto key = std::make_shared<ClassState>(class_type(kKeyFrame).name);
+            key->slot("time") = Stored::of(time);
+            return class_handle(key);
+        }
+        return class_handle(key_at(class_object(curve), time));
+    });
+}
+
+// Bind points and their channels.
+
+std::vector<ClassPtr>& channels(ClassState& bind_point)
+{
+    return bind_point.slot("channels").many();
+}
+
+ClassPtr channel_named(ClassState& bind_point, const Stored& name)
+{
+    for (const ClassPtr& channel : channels(bind_point))
+        if (same_name(*channel, name))
+            return channel;
+    return nullptr;
+}
+
+ClassPtr new_channel(ClassState& bind_point, const StringArg* name)
+{
+    ClassPtr channel = named(kChannel, name);
+    channel->parent = bind_point.shared_from_this();  // not owned: the bind point owns its channels
+    channels(bind_point).push_back(channel);
+    return channel;
+}
+
+void* NewBindPoint(void* scene, void* prop)
+{
+    return managed_entry(kBindPoint.wrapper_type, "ctor_000_BindPoint", "", static_cast<void*>(nullptr), [&]() {
+        auto point = std::make_shared<ClassState>(class_type(kBindPoint).name);
+        point->slot("scene") = Stored::of_handle(scene);
+        point->slot("property") = Stored::of_handle(prop);
+        return class_handle(point);
+    });
+}
+
+bool add_channel(const char* member, void* handle, const StringArg* name, void* type, const VariantValue* value)
+{
+    return managed_entry(kBindPoint.wrapper_type, member, "", false, [&]() {
+        ClassState& point = class_object(handle);
+        if (channel_named(point, Stored::of(name)))
+            return false;  // a channel of that name is there already
+        ClassPtr channel = new_channel(point, name);
+        channel->slot("default_value") = Stored::of(value);
+        if (type)
+            channel->slot("component_type") = Stored::of_handle(type);
+        return true;
+    });
+}
+
+bool AddChannel0(void* handle, const StringArg* name, const VariantValue* value)
+{
+    return add_channel("call_000_AddChannel", handle, name, nullptr, value);
+}
+
+bool AddChannel1(void* handle, const StringArg* name, void* type, const VariantValue* value)
+{
+    return add_channel("call_001_AddChannel", handle, name, type, value);
+}
+
+void* GetChannel(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_GetChannel", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(channel_named(class_object(handle), Stored::of(name))); });
+}
+
+// A channel's sequence: the one bound to it, else the channel itself.
+void* GetKeyframeSequence(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_GetKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr channel = channel_named(class_object(handle), Stored::of(name));
+        if (!channel)
+            return static_cast<void*>(nullptr);
+        const Stored* bound = channel->find("keyframe_sequence");
+        return class_handle(bound && bound->object() ? bound->object() : channel);
+    });
+}
+
+void* CreateKeyframeSequence(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_CreateKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr sequence = named(kSequence, name);
+        sequence->parent = class_ptr(handle);
+        return class_handle(sequence);
+    });
+}
+
+void BindKeyframeSequence(void* handle, const StringArg* name, void* sequence)
+{
+    managed_entry_void(kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", "", [&]() {
+        ClassState& point = class_object(handle);
+        ClassPtr channel = channel_named(point, Stored::of(name));
+        if (!channel)
+            channel = new_channel(point, name);
+        channel->slot("keyframe_sequence") = Stored::of_handle(sequence);
+    });
+}
+
+void ResetChannels(void* handle)
+{
+    managed_entry_void(kBindPoint.wrapper_type, "call_000_ResetChannels", "", [&]() {
+        for (const ClassPtr& channel : channels(class_object(handle)))
+            keys(*channel).clear();
+    });
+}
+
+// The bind point of a sequence made by one, or of a channel; sequences do not own it.
+void* GetBindPoint(void* handle)
+{
+    return managed_entry(kSequence.wrapper_type, "get_BindPoint", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr point = class_object(handle).parent.lock();
+        return point && point->type_name == class_type(kBindPoint).name ? class_handle(point) : nullptr;
+    });
+}
+
+int32_t ChannelsCount(void* handle)
+{
+    return managed_entry(kBindPoint.wrapper_type, "get_ChannelsCount", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(channels(class_object(handle)).size()); });
+}
+
 }  // namespace
 
 void add_animation_entries(std::vector<StandinEntry>& table)
@@ -81,6 +294,22 @@ void add_animation_entries(std::vector<StandinEntry>& table)
         {kScene.wrapper_type, "call_000_GetAnimationClip", reinterpret_cast<void*>(GetAnimationClip)},
         {kScene.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear)},
         {kClip.wrapper_type, "call_000_CreateAnimationNode", reinterpret_cast<void*>(CreateAnimationNode)},
+        {kSequence.wrapper_type, "call_000_Add", reinterpret_cast<void*>(Add0)},
+        {kSequence.wrapper_type, "call_001_Add", reinterpret_cast<void*>(Add1)},
+        {kSequence.wrapper_type, "call_000_Reset", reinterpret_cast<void*>(Reset)},
+        {kSequence.wrapper_type, "get_BindPoint", reinterpret_cast<void*>(GetBindPoint)},
+        {kSequence.wrapper_type, "get_PostBehavior", reinterpret_cast<void*>(PostBehavior)},
+        {kSequence.wrapper_type, "get_PreBehavior", reinterpret_cast<void*>(PreBehavior)},
+        {kKeyFrame.wrapper_type, "ctor_000_KeyFrame", reinterpret_cast<void*>(NewKeyFrame)},
+        {kBindPoint.wrapper_type, "ctor_000_BindPoint", reinterpret_cast<void*>(NewBindPoint)},
+        {kBindPoint.wrapper_type, "call_000_AddChannel", reinterpret_cast<void*>(AddChannel0)},
+        {kBindPoint.wrapper_type, "call_001_AddChannel", reinterpret_cast<void*>(AddChannel1)},
+        {kBindPoint.wrapper_type, "call_000_GetChannel", reinterpret_cast<void*>(GetChannel)},
+        {kBindPoint.wrapper_type, "call_000_GetKeyframeSequence", reinterpret_cast<void*>(GetKeyframeSequence)},
+        {kBindPoint.wrapper_type, "call_000_CreateKeyframeSequence", reinterpret_cast<void*>(CreateKeyframeSequence)},
+        {kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", reinterpret_cast<void*>(BindKeyframeSequence)},
+        {kBindPoint.wrapper_type, "call_000_ResetChannels", reinterpret_cast<void*>(ResetChannels)},
+        {kBindPoint.wrapper_type, "get_ChannelsCount", reinterpret_cast<void*>(ChannelsCount)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }
