@@ -167,6 +167,25 @@ def test_pre_checked_dispatch_chooses_and_reports_as_parsing_every_overload(tmp_
     assert fast == slow
 
 
+def test_arguments_given_by_position_convert_as_the_parser_converts_keywords():
+    """Calls that give every argument by position run the converters directly; the same values
+    by keyword go through the interpreter's parser: both must end the same way."""
+    scene = polyra.Scene()
+    point = polyra.animation.BindPoint(scene, None)
+    seq = polyra.animation.KeyframeSequence()
+    values = [None, 0, "s", 1.5, True, seq, b"x", 2 ** 40]
+    checks = []
+    for v in values:
+        checks.append((lambda v=v: scene.get_animation_clip(v), lambda v=v: scene.get_animation_clip(name=v)))
+        for w in values:
+            checks.append((lambda v=v, w=w: point.bind_keyframe_sequence(v, w),
+                           lambda v=v, w=w: point.bind_keyframe_sequence(channel_name=v, sequence=w)))
+            checks.append((lambda v=v, w=w: polyra.animation.KeyFrame(v, w),
+                           lambda v=v, w=w: polyra.animation.KeyFrame(curve=v, time=w)))
+    for by_position, by_keyword in checks:
+        assert _outcome(by_position)[1] == _outcome(by_keyword)[1]
+
+
 def test_property_conversions_and_deletion():
     node = Node()
     assert node.visible is True      # the library's nodes start visible

@@ -252,7 +252,8 @@ bool PyShDispatch_ParseEvery = false;
 
 namespace {
 
-bool value_may_convert(const PyShArgSpec& spec, PyObject* value)
+// Inlined into the dispatch loop: the pre-checks are the cost of every overload a call passes by.
+inline __attribute__((always_inline)) bool value_may_convert(const PyShArgSpec& spec, PyObject* value)
 {
     switch (spec.check) {
     case kArgAny:
@@ -332,57 +333,10 @@ struct Held {
     }
 };
 
-// Runs the dispatch; true when an overload ran (its outcome in *result).
-bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs,
-              PyObject** result)
+// The pre-checks of one overload, the sizes of the call already read.
+inline __attribute__((always_inline)) bool may_parse(const PyShOverload& overload, PyObject* args, PyObject* kwargs,
+                                                     Py_ssize_t positional, Py_ssize_t named)
 {
-    if (count > kMaxOverloads) {
-        PyErr_SetString(PyExc_SystemError, "too many overloads");
-        *result = nullptr;
-        return true;
-    }
-    Held held(count);
-    // The fast pass: overloads whose arguments cannot convert are not parsed at all, so a call
-    // that reaches a later overload makes no exception objects.
-    for (int i = 0; i < count; ++i) {
-        if (!PyShDispatch_ParseEvery && !PyShOverload_MayParse(overloads[i], args, kwargs))
-            continue;
-        if (overloads[i].attempt(self, args, kwargs, result))
-            return true;
-        held.values[i] = take_error();
-    }
-    // None converts: every overload's own message, in order, parsing the skipped ones now.
-    for (int i = 0; i < count; ++i) {
-        if (held.values[i] != nullptr)
-            continue;
-        if (overloads[i].attempt(self, args, kwargs, result))
-            return true;
-        held.values[i] = take_error();
-    }
-    PyOwned messages(PyList_New(count));
-    if (!messages) {
-        *result = nullptr;
-        return true;
-    }
-    for (int i = 0; i < count; ++i) {
-        PyObject* text = PyObject_Str(held.values[i]);
-        if (text == nullptr) {
-            *result = nullptr;
-            return true;
-        }
-        PyList_SET_ITEM(messages.get(), i, text);
-    }
-    PyErr_SetObject(PyExc_TypeError, messages.get());
-    *result = nullptr;
-    return true;
-}
-
-}  // namespace
-
-bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs)
-{
-    Py_ssize_t positional = PyTuple_GET_SIZE(args);
-    Py_ssize_t named = kwargs ? PyDict_Size(kwargs) : 0;
     // Every parameter is required and each is given once: by position, then by keyword.
     if (positional + named != overload.count)
         return false;
@@ -400,6 +354,74 @@ bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObjec
             return false;
     }
     return true;
+}
+
+// Runs the dispatch; true when an overload ran (its outcome in *result).
+bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs,
+              PyObject** result)
+{
+    if (count > kMaxOverloads) {
+        PyErr_SetString(PyExc_SystemError, "too many overloads");
+        *result = nullptr;
+        return true;
+    }
+    const Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    const Py_ssize_t named = kwargs ? PyDict_Size(kwargs) : 0;
+    const bool every = PyShDispatch_ParseEvery;
+    // The fast pass: overloads whose arguments cannot convert are not parsed at all, so a call
+    // that reaches a later overload makes no exception objects. Until a parse fails nothing is
+    // held, and the call that binds the first overload it parses keeps no error records at all.
+    int i = 0;
+    PyObject* first_error = nullptr;
+    for (; i < count; ++i) {
+        if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
+            continue;
+        if (overloads[i].attempt(self, args, kwargs, result))
+            return true;
+        first_error = take_error();
+        break;
+    }
+    Held held(count);
+    if (first_error != nullptr)
+        held.values[i] = first_error;
+    for (++i; i < count; ++i) {
+        if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
+            continue;
+        if (overloads[i].attempt(self, args, kwargs, result))
+            return true;
+        held.values[i] = take_error();
+    }
+    // None converts: every overload's own message, in order, parsing the skipped ones now.
+    for (i = 0; i < count; ++i) {
+        if (held.values[i] != nullptr)
+            continue;
+        if (overloads[i].attempt(self, args, kwargs, result))
+            return true;
+        held.values[i] = take_error();
+    }
+    PyOwned messages(PyList_New(count));
+    if (!messages) {
+        *result = nullptr;
+        return true;
+    }
+    for (i = 0; i < count; ++i) {
+        PyObject* text = PyObject_Str(held.values[i]);
+        if (text == nullptr) {
+            *result = nullptr;
+            return true;
+        }
+        PyList_SET_ITEM(messages.get(), i, text);
+    }
+    PyErr_SetObject(PyExc_TypeError, messages.get());
+    *result = nullptr;
+    return true;
+}
+
+}  // namespace
+
+bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs)
+{
+    return may_parse(overload, args, kwargs, PyTuple_GET_SIZE(args), kwargs ? PyDict_Size(kwargs) : 0);
 }
 
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs)

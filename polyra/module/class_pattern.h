@@ -106,6 +106,14 @@ PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self,
 // The same for constructors: 0, or -1 with the error set.
 int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 
+// Whether a call gives exactly `count` arguments, all by position (no keywords): then the
+// generated parse runs each parameter's converter on its item itself, as the interpreter's parser
+// would, and only other calls go through the parser.
+inline bool PyShArgs_AllPositional(PyObject* args, PyObject* kwargs, Py_ssize_t count)
+{
+    return PyTuple_GET_SIZE(args) == count && (kwargs == nullptr || PyDict_Size(kwargs) == 0);
+}
+
 // Whether the arguments can parse for the overload at all (count, keywords, cheap type tests).
 bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs);
 

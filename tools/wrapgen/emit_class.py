@@ -116,13 +116,20 @@ class Emitter:
         if params:
             fmt = "O&" * len(params)
             conv = ", ".join("%s, &a%d" % (self.converter(p.type), i) for i, p in enumerate(params))
-            lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"%s\", const_cast<char**>(%s), %s)) {"
+            # Every argument given by position: the converters run in order, as the parser would run
+            # them, without its format and keyword machinery.
+            direct = " && ".join("%s(PyTuple_GET_ITEM(args, %d), &a%d)" % (self.converter(p.type), i, i)
+                                 for i, p in enumerate(params))
+            lines.append("    if (PyShArgs_AllPositional(args, kwargs, %d) ? !(%s)" % (len(params), direct))
+            lines.append("        : !PyArg_ParseTupleAndKeywords(args, kwargs, \"%s\", const_cast<char**>(%s), %s)) {"
                          % (fmt, name, conv))
         else:
             lines.append("    if (!PyArg_ParseTupleAndKeywords(args, kwargs, \"\", const_cast<char**>(%s))) {" % name)
         # Converters that keep something without a cleanup call of their own give it back here.
+        # (A byte view that the parser took back itself reads as not acquired: releasing it again
+        # does nothing; the direct calls leave it to this.)
         for i, p in enumerate(params):
-            if p.type.kind == "Type":
+            if p.type.release("a%d" % i):
                 lines.append("        %s" % p.type.release("a%d" % i))
         lines.append("        return %s;" % fail)
         lines.append("    }")
