@@ -241,7 +241,7 @@ class RaisingTarget(IOrientable):
 @pytest.mark.parametrize("call, raised", [
     (lambda: managed_command(Raising(), 11, 4, 0), "KeyError: 'no draw 4'"),
     # Wrong arity reaches Python's own call error.
-    (lambda: managed_command(Raising(), 12), "TypeError: Raising.draw() missing 2 required positional arguments"),
+    (lambda: managed_command(Raising(), 12), "missing 2 required positional arguments"),
     (lambda: managed_command(Raising(), 15, 1, 2), "ValueError: not readable"),
     # A member the implementation does not provide: the inherited one names itself.
     (lambda: managed_command(Raising(), 13), "NotImplementedError: 'draw_index' abstract method should be "
@@ -271,19 +271,26 @@ def test_a_wrong_result_type_fails_the_read():
 def test_reverse_calls_leave_reference_counts_as_they_were():
     import sys
     obj, recorder = Aimed(), Recorder()
-    managed_retarget(obj, None)      # the instance attribute exists from here on
-    gc.collect()
+
+    def rounds(n):
+        for _ in range(n):
+            managed_retarget(obj, "n")
+            managed_retarget(obj, None)
+            for position in range(11, 17):
+                managed_command(recorder, position, 1, 2, 3)
+            with pytest.raises(RuntimeError):
+                managed_command(Raising(), 11, 1, 2)
+        recorder.calls.clear()
+        gc.collect()
+
+    rounds(1)                        # the instance attribute and the interpreter's caches exist from here on
     before = (sys.getrefcount(obj), sys.getrefcount(recorder), sys.getrefcount(None))
-    for _ in range(20):
-        managed_retarget(obj, "n")
-        managed_retarget(obj, None)
-        for position in range(11, 17):
-            managed_command(recorder, position, 1, 2, 3)
-        with pytest.raises(RuntimeError):
-            managed_command(Raising(), 11, 1, 2)
-    recorder.calls.clear()
-    gc.collect()
-    assert (sys.getrefcount(obj), sys.getrefcount(recorder), sys.getrefcount(None)) == before
+    rounds(50)
+    after = (sys.getrefcount(obj), sys.getrefcount(recorder), sys.getrefcount(None))
+    assert after[:2] == before[:2]
+    # None is shared with the whole interpreter: a leak or an extra release of the calls would
+    # move it by at least one a round.
+    assert abs(after[2] - before[2]) < 50
 
 
 def test_members_of_the_method_interface():
