@@ -509,6 +509,19 @@ def test_bone_weights_through_methods_and_the_indexer():
         bone.link_mode = 1
 
 
+def test_morph_target_channel_weights():
+    Channel = polyra.deformers.MorphTargetChannel
+    assert Channel.DEFAULT_WEIGHT == 100.0 and Channel("c").DEFAULT_WEIGHT == 100.0
+    channel = Channel("c")
+    channel.channel_weight = 50.0
+    assert channel.channel_weight == 50.0
+    for call in (lambda: channel.get_weight(None), lambda: channel.set_weight(None, 1.0)):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentNullException\)"):
+            call()
+    with pytest.raises(TypeError, match="^can't build Shape value from 'velmor.polyra.Node'$"):
+        channel.get_weight(Node())
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)

@@ -1,5 +1,6 @@
 // Bones of the library: a bone's weights are a list of doubles that grows when a weight is set past
-// its end; the indexer reads and writes the same list, reporting positions outside it.
+// its end; the indexer reads and writes the same list, reporting positions outside it. A morph
+// target channel keeps one weight a target shape; a target it has no weight for weighs the default.
 #include <vector>
 
 #include "class_entries.h"
@@ -11,6 +12,9 @@ namespace standin {
 namespace {
 
 const ClassInfo& kBone = standin_class_E3AD5DE1_Bone;
+const ClassInfo& kMorphChannel = standin_class_DFA621BC_MorphTargetChannel;
+
+constexpr double kDefaultWeight = 100.0;  // a target's full weight, in percent
 
 std::vector<double>& weights(ClassState& bone)
 {
@@ -67,6 +71,43 @@ int32_t SqSetItem(void* handle, int32_t index, double value)
                          });
 }
 
+double DefaultWeight()
+{
+    return kDefaultWeight;
+}
+
+// The weights of a channel, by target: the targets in the "targets" slot, their weights at the
+// same positions in the numbers.
+double* weight_of(ClassState& channel, void* target, bool make)
+{
+    if (target == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'target')");
+    ClassPtr shape = class_ptr(target);
+    auto& targets = channel.slot("targets").many();
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (targets[i] == shape)
+            return &channel.numbers[i];
+    if (!make)
+        return nullptr;
+    targets.push_back(shape);
+    channel.numbers.push_back(kDefaultWeight);
+    return &channel.numbers.back();
+}
+
+double GetMorphWeight(void* handle, void* target)
+{
+    return managed_entry(kMorphChannel.wrapper_type, "call_000_GetWeight", "", 0.0, [&]() {
+        double* weight = weight_of(class_object(handle), target, false);
+        return weight ? *weight : kDefaultWeight;
+    });
+}
+
+void SetMorphWeight(void* handle, void* target, double weight)
+{
+    managed_entry_void(kMorphChannel.wrapper_type, "call_000_SetWeight", "",
+                       [&]() { *weight_of(class_object(handle), target, true) = weight; });
+}
+
 }  // namespace
 
 void add_deformer_entries(std::vector<StandinEntry>& table)
@@ -78,6 +119,9 @@ void add_deformer_entries(std::vector<StandinEntry>& table)
         {bone, "get_WeightCount", reinterpret_cast<void*>(WeightCount)},
         {bone, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
         {bone, "btp_SqSetItem", reinterpret_cast<void*>(SqSetItem)},
+        {kMorphChannel.wrapper_type, "getsa_DefaultWeight", reinterpret_cast<void*>(DefaultWeight)},
+        {kMorphChannel.wrapper_type, "call_000_GetWeight", reinterpret_cast<void*>(GetMorphWeight)},
+        {kMorphChannel.wrapper_type, "call_000_SetWeight", reinterpret_cast<void*>(SetMorphWeight)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }
