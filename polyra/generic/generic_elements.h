@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "bytes_convert.h"
+#include "host_access.h"
 #include "class_pattern.h"
 #include "interface_pattern.h"
 #include "object_marshal.h"
@@ -41,6 +42,7 @@ struct PyShGnCatNumber {
     static In pass(Local& l) { return l; }
     static void release(Local&) { }
     static PyObject* to_py(Out value) { return Write(value); }
+    static void drop(Out) { }
 };
 
 inline PyObject* fn_gn_write_int32(int32_t v) { return PyLong_FromLong(v); }
@@ -52,18 +54,21 @@ typedef PyShGnCatNumber<uint16_t, fn_conv_py_ulong_to_clr_uint16, fn_gn_write_ui
 typedef PyShGnCatNumber<double, fn_conv_py_float_to_clr_double, fn_gn_write_double> PyShGnCatDouble;
 
 // Elements the managed side hands back as Python objects it built (a new reference each).
-template <typename L, int (*Convert)(PyObject*, L*), void (*Release)(L*)>
+// `Local` is the argument record, or a holder whose `arg` member it is (a bytes view).
+template <typename L, typename Record, int (*Convert)(PyObject*, Record*), void (*Release)(Record*),
+          Record* (*Of)(L&)>
 struct PyShGnCatReady {
-    typedef L* In;
+    typedef Record* In;
     typedef PyObject* Out;
     typedef PyObject* Ret;
     typedef L Local;
     static constexpr bool kHandleOut = false;
 
-    static Local local() { return Local {}; }
-    static int from_py(PyObject* obj, Local* out) { return Convert(obj, out); }
-    static In pass(Local& l) { return &l; }
-    static void release(Local& l) { Release(&l); }
+    static Local local() { return Local(); }
+    static int from_py(PyObject* obj, Local* out) { return Convert(obj, Of(*out)); }
+    static In pass(Local& l) { return Of(l); }
+    static void release(Local& l) { Release(Of(l)); }
+    static void drop(Out value) { Py_XDECREF(value); }
     // The managed side always builds an object; a null one is its failure.
     static PyObject* to_py(Out value)
     {
@@ -81,15 +86,33 @@ inline int fn_gn_conv_variant(PyObject* obj, VariantArg* out)
     out->value = nullptr;
     return fn_conv_py_variant_to_clr_variant(obj, out);
 }
-inline int fn_gn_conv_bytes(PyObject* obj, PyBytesArg* out)
+template <typename T>
+T* fn_gn_self(T& record)
 {
-    *out = PyBytesArg {};
-    return fn_conv_py_bytes_to_clr_bytes(obj, out);
+    return &record;
 }
 
-typedef PyShGnCatReady<PyStringArg, fn_conv_py_string_to_clr_string, fn_gn_release_none_string> PyShGnCatString;
-typedef PyShGnCatReady<PyBytesArg, fn_gn_conv_bytes, fn_release_py_bytes_arg> PyShGnCatBytes;
-typedef PyShGnCatReady<VariantArg, fn_gn_conv_variant, fn_gn_release_none_variant> PyShGnCatObject;
+// A bytes-like element: the buffer view lives beside the record, released with it.
+struct PyShGnBytesLocal {
+    Py_buffer view {};
+    PyBytesArg arg {0, &view, nullptr, 0};
+    PyShGnBytesLocal() = default;
+    PyShGnBytesLocal(const PyShGnBytesLocal&) = delete;
+    PyShGnBytesLocal& operator=(const PyShGnBytesLocal&) = delete;
+};
+inline PyBytesArg* fn_gn_bytes_of(PyShGnBytesLocal& local)
+{
+    return &local.arg;
+}
+
+typedef PyShGnCatReady<PyStringArg, PyStringArg, fn_conv_py_string_to_clr_string, fn_gn_release_none_string,
+                       fn_gn_self<PyStringArg>>
+    PyShGnCatString;
+typedef PyShGnCatReady<PyShGnBytesLocal, PyBytesArg, fn_conv_py_bytes_to_clr_bytes, fn_release_py_bytes_arg,
+                       fn_gn_bytes_of>
+    PyShGnCatBytes;
+typedef PyShGnCatReady<VariantArg, VariantArg, fn_gn_conv_variant, fn_gn_release_none_variant, fn_gn_self<VariantArg>>
+    PyShGnCatObject;
 
 // A described class: its handle (null for None) in, an owned handle out that becomes a wrapper
 // of the declared element class.
@@ -106,6 +129,7 @@ struct PyShGnCatClass {
     static In pass(Local& l) { return l; }
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return PyShClass_ToPy(*Info, handle); }
+    static void drop(Out handle) { fn_release_clr_handle(handle); }
 };
 
 // A managed interface: a VariantArg in, an owned handle out that becomes an instance of the
@@ -123,6 +147,7 @@ struct PyShGnCatInterface {
     static In pass(Local& l) { return &l; }
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return PyShIface_ToPy(*Info, handle); }
+    static void drop(Out handle) { fn_release_clr_handle(handle); }
 };
 
 // An interface Python classes implement: a VariantArg both ways; out, kind 2 is a lent Python
@@ -150,6 +175,11 @@ struct PyShGnCatDerivable {
         }
         return PyShIface_ToPy(*Info, value.value);
     }
+    static void drop(Out value)
+    {
+        if (value.kind != kInLentPyObject)
+            fn_release_clr_handle(value.value);
+    }
 };
 
 // A value type: a VariantArg filled by its converter in, an owned value handle out that
@@ -169,6 +199,7 @@ struct PyShGnCatStruct {
     static In pass(Local& l) { return &l; }
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return Make(handle); }
+    static void drop(Out handle) { fn_release_clr_handle(handle); }
 };
 
 // Arrays of int32 as elements: in through the int32 array converter (None, an int32 array,
@@ -189,6 +220,7 @@ struct PyShGnCatInt32Array {
     static In pass(Local& l) { return &l; }
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return wrpPygn_conv_clr_to_py_array_1C150A13(handle); }
+    static void drop(Out handle) { fn_release_clr_handle(handle); }
 };
 
 // Element types that only argument-only hosts know (bool, int16, uint32, float32): no entry
@@ -224,4 +256,11 @@ template <class Cat>
 typename Cat::Out fn_gn_empty_out()
 {
     return typename Cat::Out {};
+}
+
+// Releases an out value that a slot wrote but no caller converts (an owned handle or reference).
+template <class Cat>
+void fn_gn_drop_out(typename Cat::Out value)
+{
+    Cat::drop(value);
 }

@@ -231,6 +231,7 @@ public:
 template <class Cat, const char* Type>
 class PyShGnIListHost : public PyShGnHostBase<PyShGnIListHost<Cat, Type>, fn_gn_count(kGnIListEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnIListHost, kGnIListEntries)
+    typedef Cat Element;
     VELMOR_GN_ITEM_ENTRIES(0)
     VELMOR_GN_RESIZE_ENTRIES(4)
     VELMOR_GN_ORDER_ENTRIES(11)
@@ -241,6 +242,7 @@ class PyShGnIListHost : public PyShGnHostBase<PyShGnIListHost<Cat, Type>, fn_gn_
 template <class Cat, const char* Type>
 class PyShGnListHost : public PyShGnHostBase<PyShGnListHost<Cat, Type>, fn_gn_count(kGnListEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnListHost, kGnListEntries)
+    typedef Cat Element;
     int32_t sq_length(void* h) const { return fn<int32_t (*)(void*)>(0)(h); }
     void add(void* h, typename Cat::In item) const { fn<void (*)(void*, typename Cat::In)>(1)(h, item); }
     int32_t remove(void* h, typename Cat::In item) const
@@ -263,6 +265,7 @@ class PyShGnListHost : public PyShGnHostBase<PyShGnListHost<Cat, Type>, fn_gn_co
 template <class Cat, const char* Type>
 class PyShGnArrayHost : public PyShGnHostBase<PyShGnArrayHost<Cat, Type>, fn_gn_count(kGnArrayEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnArrayHost, kGnArrayEntries)
+    typedef Cat Element;
     int32_t sq_length(void* h) const { return fn<int32_t (*)(void*)>(0)(h); }
     int32_t sq_contains(void* h, typename Cat::In item) const
     {
@@ -308,6 +311,7 @@ class PyShGnArgHandleHost : public PyShGnHostBase<PyShGnArgHandleHost<Type>, 1> 
 template <class Cat, const char* Type>
 class PyShGnIColHost : public PyShGnHostBase<PyShGnIColHost<Cat, Type>, fn_gn_count(kGnIColFullEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnIColHost, kGnIColFullEntries)
+    typedef Cat Element;
     VELMOR_GN_ICOL_OPERATIONS
     VELMOR_GN_VARIANT_CASTS(8)
 };
@@ -315,6 +319,7 @@ class PyShGnIColHost : public PyShGnHostBase<PyShGnIColHost<Cat, Type>, fn_gn_co
 template <class Cat, const char* Type>
 class PyShGnIColOpsHost : public PyShGnHostBase<PyShGnIColOpsHost<Cat, Type>, fn_gn_count(kGnIColOpsEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnIColOpsHost, kGnIColOpsEntries)
+    typedef Cat Element;
     VELMOR_GN_ICOL_OPERATIONS
 };
 
@@ -344,6 +349,7 @@ class PyShGnIterableArgHost : public PyShGnHostBase<PyShGnIterableArgHost<Type>,
 template <class Cat, const char* Type>
 class PyShGnIterHost : public PyShGnHostBase<PyShGnIterHost<Cat, Type>, fn_gn_count(kGnIterEntries)> {
     VELMOR_GN_HOST_COMMON(PyShGnIterHost, kGnIterEntries)
+    typedef Cat Element;
     int32_t move_next(void* h, typename Cat::Out* out) const
     {
         return fn<int32_t (*)(void*, typename Cat::Out*)>(0)(h, out);

@@ -410,6 +410,28 @@ int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, Varia
     });
 }
 
+// ---- Collections of described objects ----
+
+void* object_collection(void* owner, const char* key, const char* tag_name, bool array)
+{
+    ClassState& state = class_object(owner);
+    Stored& slot = state.slot(key);
+    if (slot.kind() != Stored::Ticket) {
+        auto found = tag_registry().find(tag_name);
+        if (found == tag_registry().end())
+            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+        void* made = found->second.second(*found->second.first, array, 0);
+        slot = Stored::of_handle(made);
+        services().handle_free(made);
+    }
+    return slot.new_handle();
+}
+
+VariantValue object_collection_variant(void* owner, const char* key, const char* tag)
+{
+    return VariantValue {0, object_collection(owner, key, tag, false)};
+}
+
 // ---- Tags and fixtures ----
 
 void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length))

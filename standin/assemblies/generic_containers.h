@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -194,13 +195,16 @@ struct TicketCat {
     static std::string describe(In v);
 };
 
+// A container keeps its items, or is a live view of a list its owner keeps (found anew on
+// every access, since the owner may move or replace it).
 template <class Cat>
 struct Container : ContainerBase {
+    typedef std::vector<typename Cat::Item> List;
     Container(const TagInfo& info, bool array) : ContainerBase(info, array) { }
-    std::vector<typename Cat::Item> own;
-    std::vector<typename Cat::Item>* items = &own;
-    std::shared_ptr<void> owner;  // keeps a viewed list alive
-    size_t count() const override { return items->size(); }
+    List own;
+    std::function<List*()> view;
+    List& items() { return view ? *view() : own; }
+    size_t count() const override { return view ? view()->size() : own.size(); }
 };
 
 template <class Cat>
@@ -218,15 +222,20 @@ void* new_container(const TagInfo& tag, bool array, int32_t length)
     return new_handle(c);
 }
 
-// A container that is a live view of `list`, kept alive by `owner`.
+// A list (IList<T>) that is a live view of the list `find` gives (it holds what keeps that list).
 template <class Cat>
-void* view_container(const TagInfo& tag, std::shared_ptr<void> owner, std::vector<typename Cat::Item>* list)
+void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat::Item>*()> find)
 {
     auto* c = new Container<Cat>(tag, false);
-    c->owner = std::move(owner);
-    c->items = list;
+    c->view = std::move(find);
     return new_handle(c);
 }
+
+// The collection a described object keeps under `key` (made empty on first use: a list, or an
+// array of no items): a new ticket for it.
+void* object_collection(void* owner, const char* key, const char* tag, bool array);
+// The same in the record an IList<T> or ICollection<T> result crosses in.
+VariantValue object_collection_variant(void* owner, const char* key, const char* tag);
 
 std::string hi(void* handle, int32_t index);
 int32_t clamp_position(int32_t position, int32_t length);
@@ -254,7 +263,7 @@ struct Entries {
     typedef typename Cat::Out Out;
     typedef Container<Cat> C;
 
-    static std::vector<typename Cat::Item>& items(C& c) { return *c.items; }
+    static std::vector<typename Cat::Item>& items(C& c) { return c.items(); }
 
     static int32_t SqLength(const TagInfo& tag, const char* type, void* h)
     {
@@ -459,7 +468,7 @@ struct Entries {
                 ContainerBase* source = dynamic_cast<ContainerBase*>(&object_of(other->value));
                 if (source == nullptr || &source->tag != &tag)
                     return int32_t(0);
-                std::vector<typename Cat::Item> copy = *static_cast<C*>(source)->items;
+                std::vector<typename Cat::Item> copy = static_cast<C*>(source)->items();
                 for (auto& item : copy)
                     items(c).push_back(std::move(item));
                 c.changed();
@@ -495,7 +504,7 @@ struct Entries {
             ContainerBase* from = dynamic_cast<ContainerBase*>(&object_of(source->value));
             if (from == nullptr || &from->tag != &tag || from->count() != static_cast<size_t>(count))
                 return int32_t(0);
-            std::vector<typename Cat::Item> copy = *static_cast<C*>(from)->items;
+            std::vector<typename Cat::Item> copy = static_cast<C*>(from)->items();
             for (int32_t i = 0; i < count; ++i) {
                 int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
                 check_index(c.count(), at);

@@ -5,6 +5,7 @@ namespace standin {
 void add_library_entries(std::vector<StandinEntry>& table)
 {
     add_scene_graph_entries(table);
+    add_collection_entries(table);
     add_scene_io_entries(table);
     add_animation_entries(table);
     add_deformer_entries(table);

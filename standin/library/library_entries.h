@@ -16,6 +16,8 @@ void add_math_entries(std::vector<StandinEntry>& table);
 void add_vertex_entries(std::vector<StandinEntry>& table);
 void add_file_system_entries(std::vector<StandinEntry>& table);
 
+void add_collection_entries(std::vector<StandinEntry>& table);
+
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);
 

@@ -292,6 +292,8 @@ def load(root):
     _resolve_members(desc, listed)
     desc.registration = _merge(desc)
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
+    import generics
+    generics.bind_members(desc)
     return desc
 
 

@@ -18,11 +18,29 @@ def _source_header(desc):
     return emit_native.header({"polyra/api/generics.api"})
 
 
+def decls_header(desc):
+    """The functions of every ready tag that other generated code calls (the class members'
+    converters, the wrapper types' slots), without the host classes."""
+    out = [_source_header(desc).rstrip("\n"), "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN",
+           "#define PY_SSIZE_T_CLEAN", "#endif", "#include <Python.h>", "", "#include <string>", "",
+           '#include "generic_hosts.h"', '#include "host_state.h"', '#include "variant_arg.h"', ""]
+    for tag in generics.ready(desc):
+        out.append("// %s: %s (%s)" % (tag.hash, tag.python_element(), tag.category))
+        out.append('extern "C" PyShGnTypes wrpPygn_types_%s;' % tag.hash)
+        for host in tag.host_list():
+            query = _HOST_QUERIES.get(host.kind)
+            if query:
+                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (tag.hash, query))
+        out.extend(_runtime_declarations(tag))
+        out.append("")
+    return "\n".join(out) + "\n"
+
+
 def tag_header(desc):
     tags = generics.ready(desc)
     out = [_source_header(desc).rstrip("\n"), "#pragma once", "",
-           '#include "generated_types.h"', '#include "generic_elements.h"', '#include "generic_hosts.h"', "",
-           "#include <string>", ""]
+           '#include "generated_types.h"', '#include "generic_decls.h"', '#include "generic_elements.h"',
+           '#include "generic_hosts.h"', ""]
     for tag in tags:
         for host in tag.host_list():
             out.append("extern const char %s[];" % host.type_constant)
@@ -31,11 +49,6 @@ def tag_header(desc):
         out.append("// %s: %s (%s)" % (tag.hash, tag.python_element(), tag.category))
         for host in tag.host_list():
             out.append("using %s = %s;" % (host.name, host.template()))
-        for host in tag.host_list():
-            query = _HOST_QUERIES.get(host.kind)
-            if query:
-                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (tag.hash, query))
-        out.append('extern "C" PyShGnTypes wrpPygn_types_%s;' % tag.hash)
         out.append("struct PyShGnTag_%s {" % tag.hash)
         out.append("    typedef %s Cat;" % tag.cpp_category())
         for host in tag.host_list():
@@ -47,7 +60,7 @@ def tag_header(desc):
 
 
 def group_source(desc, group, tags):
-    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', ""]
+    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', '#include "generic_runtime.h"', ""]
     for tag in tags:
         out.append("// %s: %s" % (tag.hash, tag.python_element()))
         for host in tag.host_list():
@@ -60,8 +73,196 @@ def group_source(desc, group, tags):
                 out.append("{")
                 out.append("    return fn_gn_host_failed<%s>(message);" % host.name)
                 out.append("}")
+        out.extend(_runtime_definitions(tag))
         out.append("")
     return "\n".join(out) + "\n"
+
+
+# The per-tag functions of the wrapper types and the converters, by what exists over the tag.
+_COLLECTION_FUNCTIONS = (
+    ("sq_length", "Py_ssize_t", "PyObject* self", "self"),
+    ("length", "PyObject*", "PyObject* self, void* closure", "self, closure"),
+    ("append", "PyObject*", "PyObject* self, PyObject* value", "self, value"),
+    ("remove", "PyObject*", "PyObject* self, PyObject* value", "self, value"),
+    ("clear", "PyObject*", "PyObject* self, PyObject* unused", "self, unused"),
+    ("sq_contains", "int", "PyObject* self, PyObject* value", "self, value"),
+    ("contains", "PyObject*", "PyObject* self, PyObject* value", "self, value"),
+    ("count", "PyObject*", "PyObject* self, PyObject* value", "self, value"),
+    ("extend", "PyObject*", "PyObject* self, PyObject* other", "self, other"),
+    ("copy", "PyObject*", "PyObject* self, PyObject* unused", "self, unused"),
+    ("sq_concat", "PyObject*", "PyObject* self, PyObject* other", "self, other"),
+    ("sq_repeat", "PyObject*", "PyObject* self, Py_ssize_t count", "self, count"),
+    ("sq_inplace_concat", "PyObject*", "PyObject* self, PyObject* other", "self, other"),
+    ("sq_inplace_repeat", "PyObject*", "PyObject* self, Py_ssize_t count", "self, count"),
+)
+# The Python type slot of the tag's types per kind ("ilist" ... "iter").
+_TYPE_SLOT = {"IList": "ilist", "List": "list", "Array": "array", "ICol": "icol", "Iter": "iter"}
+
+
+def _states(tag):
+    """(state kind, own host, [referenced queries]) of the validity states of the tag."""
+    h = tag.hash
+    states = []
+    iterable = "wrpPygn_bltp_%s_iterable_is_not_valid" % h if "Iterable" in tag.kinds else None
+    for host in tag.host_list():
+        refs = []
+        if host.kind == "Array":
+            if host.full:
+                refs = ["fn_gn_array_protocol_failed"] + ([iterable] if iterable else [])
+            states.append(("array", host, refs))
+        elif host.kind == "List":
+            states.append(("list", host, [iterable] if host.full and iterable else []))
+        elif host.kind == "IList":
+            refs = (["wrpPygn_bltp_%s_icol_is_not_valid" % h] if "ICol" in tag.kinds else []) + (
+                [iterable] if iterable else [])
+            states.append(("ilist", host, refs))
+        elif host.kind == "ICol" and host.full:
+            states.append(("icol", host, [iterable] if iterable else []))
+        elif host.kind == "Iter":
+            states.append(("iter", host, ["fn_gn_disposable_failed"]))
+        elif host.kind == "Iterable" and host.variant in ("arg", "assignable"):
+            states.append(("iterable", host, []))
+    return states
+
+
+def _runtime_declarations(tag):
+    h = tag.hash
+    out = ['extern "C" {']
+    for kind, host, _ in _states(tag):
+        out.append("const PyHostState* wrpPygn_uafn_%s_%s_get_aggregate_host_state();" % (h, kind))
+        if kind != "iterable":
+            out.append("bool wrpPygn_uafn_%s_%s_invalidate();" % (h, kind))
+        if kind in ("array", "list"):
+            out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (h, kind))
+    for host in tag.host_list():
+        if host.python_type():
+            out.append("PyObject* wrpPygn_tpsb_%s_%s_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds);"
+                       % (h, _TYPE_SLOT[host.kind]))
+    iterable = tag.host("Iterable")
+    if iterable is not None and iterable.variant != "arg":
+        out.append("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self);" % h)
+    if "Iter" in tag.kinds:
+        out.append("PyObject* wrpPygn_bltp_%s_iter_tp_iter(PyObject* self);" % h)
+        out.append("PyObject* wrpPygn_bltp_%s_iter_tp_iternext(PyObject* self);" % h)
+    if "ICol" in tag.kinds:
+        for name, result, params, _ in _COLLECTION_FUNCTIONS:
+            out.append("%s wrpPygn_bltp_%s_icol_%s(%s);" % (result, h, name, params))
+    for kind, word in (("List", "list"), ("Array", "array"), ("IList", "ilist")):
+        if kind in tag.kinds:
+            out.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out);" % (word, h))
+    if tag.kinds.get("Iterable") in ("arg", "assignable"):
+        out.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, VariantArg* out);" % h)
+    for host in tag.host_list():
+        if not host.python_type() or host.kind == "Iter":
+            continue
+        word = _TYPE_SLOT[host.kind]
+        arg = "const VariantArg& value" if host.kind in ("IList", "ICol") else "void* handle"
+        out.append("PyObject* wrpPygn_conv_clr_to_py_%s_%s(%s);" % (word, h, arg))
+    out.append('}  // extern "C"')
+    return out
+
+
+def _runtime_definitions(tag):
+    h = tag.hash
+    out = ['extern "C" {']
+    w = out.append
+    for kind, host, refs in _states(tag):
+        fill = "fill_%s_%s" % (kind, h)
+        w("static PyHostState %s()" % fill)
+        w("{")
+        w("    return fn_gn_state(fn_gn_host_failed<%s>, {%s});" % (host.name, ", ".join(refs)))
+        w("}")
+        w("const PyHostState* wrpPygn_uafn_%s_%s_get_aggregate_host_state()" % (h, kind))
+        w("{")
+        w("    return PyShGn_State<%s>();" % fill)
+        w("}")
+        if kind != "iterable":
+            w("bool wrpPygn_uafn_%s_%s_invalidate()" % (h, kind))
+            w("{")
+            w("    return fn_gn_gate(wrpPygn_uafn_%s_%s_get_aggregate_host_state());" % (h, kind))
+            w("}")
+        if kind in ("array", "list"):
+            w("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message)" % (h, kind))
+            w("{")
+            w("    const PyHostState* state = PyShGn_State<%s>();" % fill)
+            w("    if (state == nullptr || !state->invalid)")
+            w("        return false;")
+            w("    message = state->message;")
+            w("    return true;")
+            w("}")
+    for host in tag.host_list():
+        if host.python_type():
+            slot = _TYPE_SLOT[host.kind]
+            w("PyObject* wrpPygn_tpsb_%s_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*)" % (h, slot))
+            w("{")
+            w("    return fn_gn_tp_new(wrpPygn_uafn_%s_%s_invalidate, type);" % (h, slot))
+            w("}")
+    iterable = tag.host("Iterable")
+    if iterable is not None and iterable.variant != "arg":
+        w("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self)" % h)
+        w("{")
+        w('    return PyShGn_IterableIter<%s>(self, wrpPygn_types_%s.iter, "_IterWrapper_%s");' % (
+            iterable.name, h, h))
+        w("}")
+    if "Iter" in tag.kinds:
+        w("PyObject* wrpPygn_bltp_%s_iter_tp_iter(PyObject* self)" % h)
+        w("{")
+        w("    return fn_gn_iter_self(self);")
+        w("}")
+        w("PyObject* wrpPygn_bltp_%s_iter_tp_iternext(PyObject* self)" % h)
+        w("{")
+        w("    return PyShGn_IterNext<%s>(self);" % tag.host("Iter").name)
+        w("}")
+    col = tag.host("ICol")
+    if col is not None:
+        for name, result, params, args in _COLLECTION_FUNCTIONS:
+            w("%s wrpPygn_bltp_%s_icol_%s(%s)" % (result, h, name, params))
+            w("{")
+            w("    return PyShGnCollection<%s>::%s(%s);" % (col.name, name, args))
+            w("}")
+    for kind, word, handle_form in (("List", "list", True), ("Array", "array", True), ("IList", "ilist", False)):
+        host = tag.host(kind)
+        if host is None:
+            continue
+        own = "&wrpPygn_types_%s.%s" % (h, word) if host.full else "nullptr"
+        call = ("PyShGn_Instance<%s>()->btp_IsAssignable(value->value)" if handle_form
+                else "PyShGn_Instance<%s>()->btp_IsAssignable(value)") % host.name
+        w("static int32_t assignable_%s_%s(VariantArg* value)" % (word, h))
+        w("{")
+        w("    return %s;" % call)
+        w("}")
+        w("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out)" % (word, h))
+        w("{")
+        w('    static const PyShGnTarget target = {"%s", %s, wrpPygn_uafn_%s_%s_invalidate, %s, assignable_%s_%s};'
+          % (kind, own, h, word, "true" if handle_form else "false", word, h))
+        w("    return fn_gn_to_managed(target, obj, out);")
+        w("}")
+    if tag.kinds.get("Iterable") in ("arg", "assignable"):
+        w("static int32_t assignable_iterable_%s(VariantArg* value)" % h)
+        w("{")
+        w("    return PyShGn_Instance<%s>()->btp_IsAssignable(value);" % iterable.name)
+        w("}")
+        w("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, VariantArg* out)" % h)
+        w("{")
+        w("    return fn_gn_to_managed_iterable(wrpPygn_uafn_%s_iterable_get_aggregate_host_state, "
+          "assignable_iterable_%s, obj, out);" % (h, h))
+        w("}")
+    for host in tag.host_list():
+        if not host.python_type() or host.kind == "Iter":
+            continue
+        word = _TYPE_SLOT[host.kind]
+        name = host.python_type()
+        if host.kind in ("IList", "ICol"):
+            w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(const VariantArg& value)" % (word, h))
+            w("{")
+            w('    return fn_gn_variant_result(value, wrpPygn_types_%s.%s, "%s");' % (h, word, name))
+        else:
+            w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(void* handle)" % (word, h))
+            w("{")
+            w('    return fn_gn_wrap(handle, wrpPygn_types_%s.%s, "%s");' % (h, word, name))
+        w("}")
+    w('}  // extern "C"')
+    return out
 
 
 def probe_source(desc):
@@ -110,7 +311,8 @@ def probe_source(desc):
 
 def files(desc):
     tags = generics.ready(desc)
-    out = {"generic/generic_tags.h": tag_header(desc), "generic/generic_probe.cpp": probe_source(desc)}
+    out = {"generic/generic_tags.h": tag_header(desc), "generic/generic_decls.h": decls_header(desc),
+           "generic/generic_probe.cpp": probe_source(desc)}
     for group in range(GROUPS):
         chunk = tags[group::GROUPS]
         out["generic/generic_hosts_%d.cpp" % group] = group_source(desc, group, chunk)

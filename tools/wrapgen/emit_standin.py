@@ -100,6 +100,17 @@ def _class_adapters(t, registrations):
                 out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
+        elif role == "get" and getattr(entry.member.type, "kind", None) == "generic":
+            # A collection the object keeps, made empty on first use.
+            ref, key = entry.member.type, entry.member.python_name
+            if entry.result == "VariantArg":
+                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", standin::VariantValue{0, nullptr}, '
+                           '[&]() { return standin::gn::object_collection_variant(a0, "%s", "%s"); });'
+                           % (info, entry.name, key, ref.tag.hash))
+            else:
+                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", static_cast<void*>(nullptr), '
+                           '[&]() { return standin::gn::object_collection(a0, "%s", "%s", %s); });'
+                           % (info, entry.name, key, ref.tag.hash, "true" if ref.collection == "Array" else "false"))
         elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "DateTime":
             key = entry.member.python_name
             out.append("    %s r{};" % entry.result)
@@ -232,7 +243,8 @@ def files(desc):
         registrations = []
         body = [emit_native.header({emit_native._source_of(t, desc.root) for t in types}),
                 "#include <vector>", "", '#include "class_entries.h"', '#include "enum_entries.h"',
-                '#include "generated_classes.h"', '#include "standin_abi.h"', "", "namespace {", ""]
+                '#include "generated_classes.h"', '#include "generic_containers.h"', '#include "standin_abi.h"', "",
+                "namespace {", ""]
         for t in types:
             if t.kind == "enum":
                 body.append(_enum_adapters(t, registrations))

@@ -277,3 +277,85 @@ def listing(desc):
             for index, entry in enumerate(host.entries):
                 lines.append("  %2d %s %s" % (index, entry.name, entry.signature()))
     return "".join(line + "\n" for line in lines)
+
+
+# What a generic member type needs of its tag's hosts, per use: a parameter the argument
+# converter of its kind (any variant), a result the result converter of a full host.
+_IN_KINDS = {"List": ("List", None), "Array": ("Array", None), "IList": ("IList", None), "Iterable": ("Iterable", "enumerable")}
+_OUT_KINDS = ("IList", "ICol", "List", "Array")
+
+
+def _element_key(ref):
+    import typerefs
+    if isinstance(ref, typerefs.GenericRef):
+        if ref.collection == "Array" and ref.element_ref.kind == "int32":
+            return "int32[]"
+        return None
+    if ref.target is not None:
+        return (ref.target.namespace.module, ref.target.name)
+    return ref.text
+
+
+def _tag_key(tag):
+    if tag.target is not None:
+        return (tag.target.namespace.module, tag.target.name)
+    if tag.element == "int32[]":
+        return "int32[]"
+    return tag.element
+
+
+def _why_not(ref, tags, uses):
+    """None when every use of the generic member type can cross, else why it cannot."""
+    element = ref.element_ref
+    if element.pending and _element_key(element) not in tags:
+        return element.pending
+    tag = tags.get(_element_key(element))
+    if tag is None:
+        return "no generic instantiation over %s" % element.text
+    if tag.pending:
+        return tag.pending
+    ref.tag = tag
+    if "in" in uses:
+        kind = _IN_KINDS.get(ref.collection)
+        variant = tag.kinds.get(ref.collection, "missing") if kind else "missing"
+        if kind is None or variant == "missing" or (kind[1] == "enumerable" and variant not in ("arg", "assignable")):
+            return "%s parameters of %s elements" % (ref.collection, element.text)
+    if "out" in uses:
+        if ref.collection not in _OUT_KINDS or tag.kinds.get(ref.collection, "missing") is not None:
+            return "%s results of %s elements" % (ref.collection, element.text)
+    return None
+
+
+def bind_members(desc):
+    """Gives every generic member type of the described classes its tag, or the reason it waits."""
+    import typerefs
+    tags = {_tag_key(t): t for t in desc.generics}
+
+    def bind(ref, *uses):
+        if not isinstance(ref, typerefs.GenericRef):
+            return
+        why = _why_not(ref, tags, uses)
+        if why is None:
+            ref.kind, ref.pending = "generic", None
+        else:
+            ref.kind, ref.pending, ref.tag = "pending", why, None
+
+    for t in desc.types.values():
+        m = getattr(t, "members", None)
+        if m is None:
+            continue
+        for o in m.ctors:
+            for p in o.params:
+                bind(p.type, "in")
+        for method in m.methods:
+            for o in method.overloads:
+                for p in o.params:
+                    bind(p.type, "in")
+                if o.result is not None:
+                    bind(o.result, "out")
+        for prop in m.properties:
+            bind(prop.type, "out", *(("in",) if prop.settable else ()))
+        for st in m.statics:
+            bind(st.type, "out")
+        if m.indexer is not None:
+            bind(m.indexer.type, "out", *(("in",) if m.indexer.settable else ()))

@@ -229,7 +229,7 @@ def parse(text, resolve):
     if text.startswith(("out ", "ref ")):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
-        return TypeRef(text, "pending", pending="generic collections")
+        return GenericRef.parse(text, resolve)
     target, pending = resolve(text)
     if pending:
         return TypeRef(text, "pending", pending=pending)
@@ -239,3 +239,66 @@ def parse(text, resolve):
     if target.kind == "class":
         return TypeRef(text, "class", target)
     return TypeRef(text, "pending", target, pending="%s types" % target.kind)
+
+
+# The collection kinds of the generic member types, by how the description writes them.
+GENERIC_KINDS = {"List": "List", "IList": "IList", "ICollection": "ICol", "IEnumerable": "Iterable",
+                 "IEnumerator": "Iter", "Array": "Array"}
+
+
+class GenericRef(TypeRef):
+    """A generic collection member type (List<T>, IList<T>, ICollection<T>, IEnumerable<T>,
+    IEnumerator<T>, T[]). It waits until the description's generic tags are bound to its uses
+    (generics.bind_members): a parameter needs the tag's argument converter of its kind, a result
+    the result converter of a full host."""
+
+    def __init__(self, text, collection, element):
+        TypeRef.__init__(self, text, "pending", pending="generic collections")
+        self.collection, self.element_ref = collection, element
+        self.tag = None
+
+    @staticmethod
+    def parse(text, resolve):
+        if text.endswith("[]"):
+            collection, inner = "Array", text[:-2]
+        else:
+            m = _GENERIC.match(text)
+            collection, inner = GENERIC_KINDS[m.group(1)], m.group(2)
+        return GenericRef(text, collection, parse(inner, resolve))
+
+    def word(self):
+        return {"List": "list", "IList": "ilist", "ICol": "icol", "Array": "array", "Iterable": "iterable"}[
+            self.collection]
+
+    def native_arg(self):
+        return "VariantArg*"
+
+    def native_result(self):
+        return "VariantArg" if self.collection in ("IList", "ICol") else "void*"
+
+    def local(self):
+        return "VariantArg"
+
+    def local_init(self):
+        return "{0, nullptr}"
+
+    def argument(self, local):
+        return "&" + local
+
+    def release(self, local):
+        return None
+
+    def passes_address(self):
+        return True
+
+    def converter(self):
+        return "wrpPygn_conv_py_to_clr_%s_%s" % (self.word(), self.tag.hash)
+
+    def arg_check(self):
+        return "{kArgAny, nullptr}"
+
+    def needs_release(self):
+        return False
+
+    def to_python(self, r):
+        return "wrpPygn_conv_clr_to_py_%s_%s(%s)" % (self.word(), self.tag.hash, r)
