@@ -15,8 +15,8 @@
 //   (the "SqGetItemNoCheck" result); `Cat::to_py` makes the Python object of an Out or Ret value
 //   and releases an owned handle it cannot wrap. `PyShGnTagTraits<tag>` (generated, in
 //   generic_tags.h) names the category and the hosts of a tag.
-// - The wrapper types of `_loomix._generic` are filled into `wrpPygn_types_<tag>` at their
-//   registration; creation (`PyShGn_NewObject`), the result converters and the iteration slots
+// - The wrapper types of `_loomix._generic` are filled into `wrpPygn_types_<tag>` (a PyShGnTypes,
+//   generic_decls.h) at their registration; creation (`PyShGn_NewObject`), the result converters and the iteration slots
 //   make objects through those pointers.
 #pragma once
 
@@ -355,14 +355,4 @@ class PyShGnIterHost : public PyShGnHostBase<PyShGnIterHost<Cat, Type>, fn_gn_co
         return fn<int32_t (*)(void*, typename Cat::Out*)>(0)(h, out);
     }
     VELMOR_GN_VARIANT_CASTS(1)
-};
-
-// The wrapper types over one tag, filled when `_loomix._generic` registers them (null for a
-// kind the tag has no Python type of, and before registration).
-struct PyShGnTypes {
-    PyTypeObject* ilist;
-    PyTypeObject* list;
-    PyTypeObject* array;
-    PyTypeObject* icol;
-    PyTypeObject* iter;
 };

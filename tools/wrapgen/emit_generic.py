@@ -23,7 +23,11 @@ def decls_header(desc):
     converters, the wrapper types' slots), without the host classes."""
     out = [_source_header(desc).rstrip("\n"), "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN",
            "#define PY_SSIZE_T_CLEAN", "#endif", "#include <Python.h>", "", "#include <string>", "",
-           '#include "generic_hosts.h"', '#include "host_state.h"', '#include "variant_arg.h"', ""]
+           '#include "host_state.h"', '#include "variant_arg.h"', "",
+           "// The wrapper types over one tag, filled when `_loomix._generic` registers them (null for a",
+           "// kind the tag has no Python type of, and before registration).",
+           "struct PyShGnTypes {", "    PyTypeObject* ilist;", "    PyTypeObject* list;", "    PyTypeObject* array;",
+           "    PyTypeObject* icol;", "    PyTypeObject* iter;", "};", ""]
     for tag in generics.ready(desc):
         out.append("// %s: %s (%s)" % (tag.hash, tag.python_element(), tag.category))
         out.append('extern "C" PyShGnTypes wrpPygn_types_%s;' % tag.hash)
