@@ -3,6 +3,7 @@
 // size of one component, both read from the data type's value (low digit: components; high
 // digit: float, double, byte, int16, int32, int64). A vertex keeps one number per component of
 // its declaration's fields and reads a field's components back.
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+
+// The assembly's own entry table (assembly_table.cpp), complete before any entry runs.
+extern "C" const StandinEntry* velmor_standin_register_assembly(const StandinServices* services, size_t* count);
 
 namespace standin {
 
@@ -214,6 +218,71 @@ double read_scalar(void* handle, void* field)
     return vertex.numbers[static_cast<size_t>(at.first)];
 }
 
+// The vector types a field reads as: the wrapper type and the constructor that takes the
+// components, by the names the interop contract gives them.
+struct VectorType {
+    const char* wrapper_type;
+    const char* ctor;
+    int32_t components;
+    bool single;
+};
+const VectorType kVector2 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector2_36A91C07", "ctor_003_Vector2", 2, false};
+const VectorType kVector3 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector3_9F231F2D", "ctor_000_Vector3", 3, false};
+const VectorType kVector4 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector4_C0CA0D23", "ctor_004_Vector4", 4, false};
+const VectorType kFVector2 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector2_0829A688", "ctor_000_FVector2", 2, true};
+const VectorType kFVector3 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector3_71A3A8AE", "ctor_000_FVector3", 3, true};
+const VectorType kFVector4 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector4_7E07B56C", "ctor_000_FVector4", 4, true};
+
+void* entry_named(const char* type, const char* member)
+{
+    size_t count = 0;
+    const StandinEntry* table = velmor_standin_register_assembly(nullptr, &count);  // built by now
+    for (size_t i = 0; i < count; ++i)
+        if (std::strcmp(table[i].type_name, type) == 0 && std::strcmp(table[i].member_name, member) == 0)
+            return table[i].function;
+    throw_managed("System.MissingMethodException", std::string("Method not found: ") + type + "." + member + ".");
+}
+
+// A new vector value of the field's components; null (with the constructor's error reported)
+// when the value type could not make it.
+void* read_vector(const char* member, void* handle, void* field, const VectorType& type)
+{
+    return managed_entry(kVertex.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() -> void* {
+        ClassState& vertex = class_object(handle);
+        const Span at = components_of(vertex, field);
+        if (at.count != type.components)
+            throw_managed("System.InvalidOperationException", "The field has " + std::to_string(at.count)
+                                                                  + " components; this read needs "
+                                                                  + std::to_string(type.components) + ".");
+        if (static_cast<size_t>(at.first + at.count) > vertex.numbers.size())
+            throw_managed("System.InvalidOperationException", "The vertex holds no value for the field.");
+        const double* c = vertex.numbers.data() + at.first;
+        void* made = entry_named(type.wrapper_type, type.ctor);
+        if (type.single) {
+            const float f[4] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
+                                at.count > 2 ? static_cast<float>(c[2]) : 0.0f,
+                                at.count > 3 ? static_cast<float>(c[3]) : 0.0f};
+            if (at.count == 2)
+                return reinterpret_cast<void* (*)(float, float)>(made)(f[0], f[1]);
+            if (at.count == 3)
+                return reinterpret_cast<void* (*)(float, float, float)>(made)(f[0], f[1], f[2]);
+            return reinterpret_cast<void* (*)(float, float, float, float)>(made)(f[0], f[1], f[2], f[3]);
+        }
+        if (at.count == 2)
+            return reinterpret_cast<void* (*)(double, double)>(made)(c[0], c[1]);
+        if (at.count == 3)
+            return reinterpret_cast<void* (*)(double, double, double)>(made)(c[0], c[1], c[2]);
+        return reinterpret_cast<void* (*)(double, double, double, double)>(made)(c[0], c[1], c[2], c[3]);
+    });
+}
+
+void* ReadVector4(void* h, void* f) { return read_vector("call_000_ReadVector4", h, f, kVector4); }
+void* ReadFVector4(void* h, void* f) { return read_vector("call_000_ReadFVector4", h, f, kFVector4); }
+void* ReadVector3(void* h, void* f) { return read_vector("call_000_ReadVector3", h, f, kVector3); }
+void* ReadFVector3(void* h, void* f) { return read_vector("call_000_ReadFVector3", h, f, kFVector3); }
+void* ReadVector2(void* h, void* f) { return read_vector("call_000_ReadVector2", h, f, kVector2); }
+void* ReadFVector2(void* h, void* f) { return read_vector("call_000_ReadFVector2", h, f, kFVector2); }
+
 double ReadDouble(void* handle, void* field)
 {
     return managed_entry(kVertex.wrapper_type, "call_000_ReadDouble", "", 0.0,
@@ -284,6 +353,12 @@ void add_vertex_entries(std::vector<StandinEntry>& table)
         {d, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
         {f, "call_000_CompareTo", reinterpret_cast<void*>(CompareFields)},
         {v, "call_000_CompareTo", reinterpret_cast<void*>(CompareVertices)},
+        {v, "call_000_ReadVector4", reinterpret_cast<void*>(ReadVector4)},
+        {v, "call_000_ReadFVector4", reinterpret_cast<void*>(ReadFVector4)},
+        {v, "call_000_ReadVector3", reinterpret_cast<void*>(ReadVector3)},
+        {v, "call_000_ReadFVector3", reinterpret_cast<void*>(ReadFVector3)},
+        {v, "call_000_ReadVector2", reinterpret_cast<void*>(ReadVector2)},
+        {v, "call_000_ReadFVector2", reinterpret_cast<void*>(ReadFVector2)},
         {v, "call_000_ReadDouble", reinterpret_cast<void*>(ReadDouble)},
         {v, "call_000_ReadFloat", reinterpret_cast<void*>(ReadFloat)},
         {kFixtures, "NewVertex", reinterpret_cast<void*>(NewVertex)},
