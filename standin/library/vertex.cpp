@@ -10,6 +10,7 @@
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "generic_containers.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
 
@@ -160,6 +161,26 @@ int32_t Size(void* handle)
 {
     return managed_entry(kDeclaration.wrapper_type, "get_Size", "", int32_t(0),
                          [&]() { return declaration_size(class_object(handle)); });
+}
+
+// A declaration is an enumerable of its fields: the enumerator walks a live view of them.
+constexpr const char kFieldEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_6011DAA4";
+
+int32_t EnumerateFields(void* handle, VariantValue* out)
+{
+    *out = VariantValue {0, nullptr};
+    return managed_entry(kFieldEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        const gn::TagInfo* tag = gn::find_tag("6011DAA4");
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", "no generic tag 6011DAA4");
+        ClassPtr declaration = class_ptr(handle);
+        // The enumerator's type implements IDisposable, which must be known as an interface
+        // before that type is declared.
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
+        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &fields_of(*declaration); });
+        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
+        return int32_t(0);
+    });
 }
 
 // Status 0 with the field, 2 for an index out of range (negative ones too: no index counts
@@ -351,6 +372,7 @@ void add_vertex_entries(std::vector<StandinEntry>& table)
         {d, "get_Count", reinterpret_cast<void*>(Count)},
         {d, "get_Size", reinterpret_cast<void*>(Size)},
         {d, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
+        {kFieldEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateFields)},
         {f, "call_000_CompareTo", reinterpret_cast<void*>(CompareFields)},
         {v, "call_000_CompareTo", reinterpret_cast<void*>(CompareVertices)},
         {v, "call_000_ReadVector4", reinterpret_cast<void*>(ReadVector4)},

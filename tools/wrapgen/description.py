@@ -109,6 +109,7 @@ SCHEMA = {
         "converters": (True, _converters),
         "disposable": (False, _flag),
         "type_of_only": (False, _flag),
+        "iterable": (False, _word),
         "indexer": (False, lambda record, value, line: (value, line)),
         "owner": (False, _word),
     },
@@ -353,6 +354,12 @@ def _resolve_members(desc, listed):
             if found is None or not described or desc.types[found].kind != "class":
                 r.fail("owner %r is no described class" % owner, r.fields["owner"][1])
             t.owner_key = found
+        t.iterable_key = None
+        if t.get("iterable"):
+            found, described = _find(desc, listed, key[0], t.get("iterable"))
+            if found is None or not described:
+                r.fail("iterable element %r is not described" % t.get("iterable"), r.fields["iterable"][1])
+            t.iterable_key = found
         if base:
             found, described = _find(desc, listed, key[0], base)
             if found is None or not described or desc.types[found].kind != "class":

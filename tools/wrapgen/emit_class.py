@@ -188,6 +188,9 @@ class Emitter:
             refs.append("PyShRequire(wrpPy_uafn_%s_get_aggregate_host_state())" % stem(base))
         if t.get("disposable"):
             refs.append("&disposable")
+        iterable = self.iterable_tag()
+        if iterable is not None:
+            refs.append("&iterable")
         w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state()" % s)
         w("{")
         w("    return PyShGuarded([] {")
@@ -198,6 +201,9 @@ class Emitter:
             w("                return PyHostState::of(own);")
             if t.get("disposable"):
                 w("            const PyHostState disposable = fn_protocol_host_state(wrpPye_bltp_idisposable_is_not_valid, {});")
+            if iterable is not None:
+                w("            const PyHostState iterable = fn_protocol_host_state(wrpPygn_bltp_%s_iterable_is_not_valid, {});"
+                  % iterable.hash)
             w("            return PyHostState::of(own, {%s});" % ", ".join(refs))
         else:
             w("            return PyHostState::of(own);")
@@ -268,6 +274,8 @@ class Emitter:
           % (s, _full_name(t), ("&wrpPy_tyds_" + stem(base)) if base else "nullptr", s, s, s, init))
         if sequence:
             w("    wrpPy_tyds_%s.tp_as_sequence = &%s;" % (s, sequence))
+        if iterable is not None:
+            w("    wrpPy_tyds_%s.tp_iter = wrpPygn_bltp_%s_iterable_tp_iter;" % (s, iterable.hash))
         w("    return true;")
         w("}();")
         w("}  // namespace")
@@ -275,6 +283,19 @@ class Emitter:
 
     def base_desc(self):
         return self.desc_types[self.t.base_key]
+
+    def iterable_tag(self):
+        """The generic tag whose enumerable host iterates the instances ("iterable Element"): the
+        tag over the named element type, once its hosts exist; None without the key."""
+        element = self.t.get("iterable")
+        if element is None:
+            return None
+        target = self.desc_types.get(self.t.iterable_key)
+        for tag in self.desc.generics:
+            if tag.target is target and tag.pending is None and tag.kinds.get("Iterable", "missing") is None:
+                return tag
+        self.t.record.fail("no generic instantiation with a full Iterable host over %s" % element,
+                           self.t.record.fields["iterable"][1])
 
     def attempt(self, name, entry, overload, static=False, ctor=False, method=None):
         """The attempt function of one overload: parse, call, convert (see PyShAttempt)."""
@@ -552,6 +573,7 @@ class Emitter:
 def class_code(t, desc):
     e = Emitter(t)
     e.desc_types = desc.types
+    e.desc = desc
     return e.emit()
 
 
