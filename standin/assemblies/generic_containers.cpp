@@ -277,6 +277,16 @@ TicketCat::Item::~Item()
 
 TicketCat::Item TicketCat::take(In v)
 {
+    if (v != nullptr && (v->kind == 2 || v->kind == 3)) {
+        // An int32 array given as a Python list or sequence of ints: a new managed array of them.
+        const TagInfo* ints = find_tag("1C150A13");
+        if (ints == nullptr)
+            throw_managed("System.NotSupportedException", "no int32 collections");
+        std::vector<int32_t> values = int32_items(v);
+        void* made = new_container<NumberCat<int32_t>>(*ints, true, 0);
+        static_cast<Container<NumberCat<int32_t>>&>(container_of(made, *ints)).own = std::move(values);
+        return Item(made);
+    }
     void* handle = handle_of(v);
     if (handle == nullptr)
         return Item();
@@ -410,6 +420,66 @@ int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, Varia
     });
 }
 
+// ---- Python lists and sequences handed in ----
+
+namespace {
+
+// Positions of the int32 element's tables among the generic callback tables: its list table,
+// and its sequence table behind the 26 list and iterator tables.
+constexpr int kInt32ListTable = 18;
+constexpr int kInt32SequenceTable = 26 + 14;
+
+void** generic_table(int position)
+{
+    void*** tables = registrations().generic_tables;
+    if (!tables || !tables[position])
+        throw_managed("System.InvalidOperationException", "the generic callback tables are not registered.");
+    return tables[position];
+}
+
+}  // namespace
+
+std::vector<int32_t> int32_items(const VariantValue* value)
+{
+    if (value == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null.");
+    if (value->kind == 0 || value->kind == 1) {
+        if (value->value == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null.");
+        const TagInfo* ints = find_tag("1C150A13");
+        auto& c = static_cast<Container<NumberCat<int32_t>>&>(container_of(value->value, *ints));
+        return c.items();
+    }
+    if (value->kind != 2 && value->kind != 3)
+        throw_managed("System.ArgumentException", "unknown collection value kind " + std::to_string(value->kind));
+    PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
+    const bool is_list = value->kind == 2;
+    auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(static_callback_table(4)[is_list ? 0 : 3]);
+    int32_t n = length(source);
+    if (n < 0)
+        throw_python_error("the length");
+    std::vector<int32_t> items(static_cast<size_t>(n));
+    if (is_list) {
+        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, int32_t*)>(generic_table(kInt32ListTable)[0]);
+        for (int32_t i = 0; i < n; ++i) {
+            if (get(source, i, &items[static_cast<size_t>(i)]) != 0)
+                throw_python_error("reading an item");
+        }
+    } else {
+        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, int32_t*)>(
+            generic_table(kInt32SequenceTable)[0]);
+        for (int32_t i = 0; i < n; ++i) {
+            PyObjectOpaque* item = nullptr;
+            int32_t status = get(source, i, &item, &items[static_cast<size_t>(i)]);
+            if (item)
+                py_release(item);
+            if (status != 0)
+                throw_python_error("reading an item");
+        }
+    }
+    return items;
+}
+
 // ---- Collections of described objects ----
 
 void* object_collection(void* owner, const char* key, const char* tag_name, bool array)
@@ -488,6 +558,25 @@ void SetPyEnumerator(void* handle, PyObjectOpaque* obj)
     });
 }
 
+// FromInt32Array(value): a managed method with an int32[] parameter, which copies its argument:
+// a new int32 array of its items.
+void* FromInt32Array(const VariantValue* value)
+{
+    return managed_entry(
+        kFixtures, "FromInt32Array", [&] { return value ? "kind=" + std::to_string(value->kind) : std::string("null"); },
+        static_cast<void*>(nullptr), [&]() {
+            const TagInfo* ints = find_tag("1C150A13");
+            if (ints == nullptr)
+                throw_managed("System.NotSupportedException", "no int32 collections");
+            if (floor_mode())
+                return static_cast<void*>(nullptr);
+            std::vector<int32_t> values = int32_items(value);
+            void* made = new_container<NumberCat<int32_t>>(*ints, true, 0);
+            static_cast<Container<NumberCat<int32_t>>&>(container_of(made, *ints)).own = std::move(values);
+            return made;
+        });
+}
+
 // Length(container): the stored count, without the fixture bias.
 int32_t Length(void* handle)
 {
@@ -508,6 +597,7 @@ void add_generic_fixture_entries(std::vector<StandinEntry>& table)
         {kFixtures, "SetFaults", reinterpret_cast<void*>(SetFaults)},
         {kFixtures, "SetPyEnumerator", reinterpret_cast<void*>(SetPyEnumerator)},
         {kFixtures, "Length", reinterpret_cast<void*>(Length)},
+        {kFixtures, "FromInt32Array", reinterpret_cast<void*>(FromInt32Array)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }

@@ -593,6 +593,11 @@ struct Entries {
     }
 };
 
+// The int32 items of a value an int32[] parameter is given: a managed int32 collection (kind 0),
+// or a Python list (kind 2) or other sized sequence (kind 3) read through the registered
+// callback tables of the element, as a managed method taking an int32[] copies its argument.
+std::vector<int32_t> int32_items(const VariantValue* value);
+
 // Test fixtures ("Velmor.Loomix.Generic.Fixtures"): containers made from outside the library.
 void add_generic_fixture_entries(std::vector<StandinEntry>& table);
 // The tag of a hash, for the fixtures (registered by the generated adapters); null when none.
