@@ -59,6 +59,7 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind)
     }
     case Kind::Iter:
     default:
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
         return declare_managed_type(generic_name("IEnumerator`1", tag), TypeKind::Interface, "",
                                     {"System.IDisposable"});
     }
