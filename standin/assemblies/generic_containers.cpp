@@ -81,14 +81,14 @@ ContainerBase::~ContainerBase()
 ContainerBase& container_of(void* handle, const TagInfo& tag)
 {
     auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
-    if (c == nullptr || std::strcmp(c->tag.tag, tag.tag) != 0)
+    if (c == nullptr || (&c->tag != &tag && std::strcmp(c->tag.tag, tag.tag) != 0))
         throw_managed("System.InvalidCastException", "The object is no collection of this element type.");
     return *c;
 }
 
 EnumeratorBase::EnumeratorBase(const TagInfo& info, void* container_ticket)
     : ManagedObject(enumerator_type(info).name), tag(info), container(container_ticket),
-      version(container_of(container_ticket, info).version)
+      target(&container_of(container_ticket, info)), version(target->version)
 { }
 
 EnumeratorBase::~EnumeratorBase()
@@ -99,14 +99,14 @@ EnumeratorBase::~EnumeratorBase()
 EnumeratorBase& enumerator_of(void* handle, const TagInfo& tag)
 {
     auto* e = dynamic_cast<EnumeratorBase*>(&object_of(handle));
-    if (e == nullptr || std::strcmp(e->tag.tag, tag.tag) != 0)
+    if (e == nullptr || (&e->tag != &tag && std::strcmp(e->tag.tag, tag.tag) != 0))
         throw_managed("System.InvalidCastException", "The object is no enumerator of this element type.");
     return *e;
 }
 
 bool enumerator_step(EnumeratorBase& e, size_t count, size_t* position)
 {
-    if (container_of(e.container, e.tag).version != e.version)
+    if (e.target->version != e.version)
         throw_managed("System.InvalidOperationException",
                       "Collection was modified; enumeration operation may not execute.");
     if (e.next >= count)

@@ -58,7 +58,8 @@ struct EnumeratorBase : ManagedObject {
     EnumeratorBase(const TagInfo& info, void* container_ticket);
     ~EnumeratorBase() override;
     const TagInfo& tag;
-    void* container;  // own ticket of the enumerated container
+    void* container;  // own ticket of the enumerated container, which keeps it alive
+    ContainerBase* target;  // the container itself
     uint64_t version;
     size_t next = 0;
 };
@@ -583,7 +584,7 @@ struct Entries {
         return managed_entry(
             type, "MoveNext", [&] { return pointer_text(h); }, int32_t(-1), [&]() {
                 EnumeratorBase& e = enumerator_of(h, tag);
-                C& c = typed<Cat>(e.container, tag);
+                C& c = static_cast<C&>(*e.target);
                 size_t at = 0;
                 if (!enumerator_step(e, c.count(), &at))
                     return int32_t(1);
