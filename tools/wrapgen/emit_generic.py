@@ -34,7 +34,7 @@ def decls_header(desc):
         for host in tag.host_list():
             query = _HOST_QUERIES.get(host.kind)
             if query:
-                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (tag.hash, query))
+                out.append('extern "C" bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);' % (tag.hash, query))
         out.extend(_runtime_declarations(tag))
         out.append("")
     return "\n".join(out) + "\n"
