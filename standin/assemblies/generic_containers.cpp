@@ -168,7 +168,8 @@ BytesCat::Item BytesCat::take(In v)
 {
     Item item;
     auto* arg = static_cast<const BytesArgView*>(v);
-    if (arg == nullptr || arg->length < 0 || (arg->data == nullptr && arg->length != 0))
+    // None leaves the record without a buffer; an empty buffer still has its data.
+    if (arg == nullptr || arg->length < 0 || arg->data == nullptr)
         return item;
     item.null = false;
     item.bytes.assign(static_cast<const char*>(arg->data), static_cast<size_t>(arg->length));
