@@ -182,11 +182,9 @@ struct PyShGnCatDerivable {
     }
 };
 
-// A value type: a VariantArg filled by its converter in, an owned value handle out that
-// becomes a value of the type. `Info` gives the converter and the type (the value-type
-// pattern's info record).
-template <typename ValueInfo, const ValueInfo* Info, int (*Convert)(PyObject*, VariantArg*),
-          PyObject* (*Make)(void*)>
+// A value type: a VariantArg filled by the value type's converter in (an exact value as {1, its
+// handle}), an owned value handle out that becomes a new value object.
+template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Make)(void*)>
 struct PyShGnCatStruct {
     typedef VariantArg* In;
     typedef void* Out;
@@ -199,7 +197,7 @@ struct PyShGnCatStruct {
     static In pass(Local& l) { return &l; }
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return Make(handle); }
-    static void drop(Out handle) { fn_release_clr_handle(handle); }
+    static void drop(Out handle) { fn_release_clr_struct(handle); }
 };
 
 // Arrays of int32 as elements: in through the int32 array converter (None, an int32 array,

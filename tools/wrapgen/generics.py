@@ -201,6 +201,8 @@ class Tag:
             return "PyShGnCatInterface<&wrpPy_info_%s>" % self.stem()
         if c == "derivable":
             return "PyShGnCatDerivable<&wrpPy_info_%s>" % self.stem()
+        if c == "struct":
+            return "PyShGnCatStruct<wrpPy_conv_py_to_clr_%s, wrpPy_conv_clr_to_py_%s>" % (self.stem(), self.stem())
         raise ValueError("no category type for %r" % c)
 
     def python_element(self):
@@ -248,9 +250,10 @@ def parse_tags(record, resolve):
             elif target.kind == "interface":
                 tag.category = "derivable" if target.get("implementable") else "interface"
                 tag.target = target
-            elif target.kind in ("value", "struct"):
+            elif target.kind == "struct":
                 tag.category, tag.target = "struct", target
-                tag.pending = "value-type elements"
+                if target.get("converters") != frozenset(("in", "out")):
+                    tag.pending = "%s has no converters in and out" % element
             else:
                 record.fail("%s elements cannot be held by a generic collection" % target.kind, line)
         if tag.category in ARG_ONLY_CATEGORIES and any(v is None for v in kinds.values()):
