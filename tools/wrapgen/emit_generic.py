@@ -6,8 +6,10 @@ instantiations are spread over a few sources so that a build compiles them in pa
 import emit_native
 import generics
 
-# Sources the instantiations are spread over.
+# Sources the instantiations are spread over (the module's, compiled once per interpreter, and
+# the stand-in adapters', compiled once, whose per-entry templates weigh more).
 GROUPS = 4
+STANDIN_GROUPS = 8
 
 # Host kinds whose validity query asks the host alone (the array and list queries read the
 # type's state).
@@ -446,8 +448,8 @@ def standin_files(desc):
     """{path: text} of the stand-in adapters and the names of their adder functions."""
     tags = generics.ready(desc)
     files, adders = {}, []
-    for group in range(GROUPS):
-        adder, text = standin_group(desc, group, tags[group::GROUPS])
+    for group in range(STANDIN_GROUPS):
+        adder, text = standin_group(desc, group, tags[group::STANDIN_GROUPS])
         files["standin/generic_adapters_%d.cpp" % group] = text
         adders.append(adder)
     return files, adders
