@@ -10,6 +10,7 @@
 
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "generic_containers.h"
 #include "library_entries.h"
 
 namespace standin {
@@ -285,7 +286,43 @@ int32_t ChannelsCount(void* handle)
                          [&]() { return static_cast<int32_t>(channels(class_object(handle)).size()); });
 }
 
+// The collections the library keeps itself, as live views.
+VariantValue AnimationClips(void* handle)
+{
+    return kept_objects_view(kScene, "get_AnimationClips", handle, "animation_clips", "620C2E03");
+}
+
+VariantValue Animations(void* handle)
+{
+    return kept_objects_view(kClip, "get_Animations", handle, "animations", "84455D40");
+}
+
+VariantValue KeyFrames(void* handle)
+{
+    return kept_objects_view(kSequence, "get_KeyFrames", handle, "key_frames", "001D1151");
+}
+
+VariantValue Channels(void* handle)
+{
+    return kept_objects_view(kBindPoint, "get_Channels", handle, "channels", "4F7AD9B1");
+}
+
 }  // namespace
+
+VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag)
+{
+    return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
+        ClassPtr state = class_ptr(handle);
+        const gn::TagInfo* found = gn::find_tag(tag);
+        if (found == nullptr)
+            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
+        std::string name = key;
+        // Found anew on every use: the view holds the object, the object holds the list.
+        return VariantValue {0, gn::view_container<gn::ClassCat>(*found, [state, name]() {
+                                 return &state->slot(name).many();
+                             })};
+    });
+}
 
 void add_animation_entries(std::vector<StandinEntry>& table)
 {
@@ -310,6 +347,10 @@ void add_animation_entries(std::vector<StandinEntry>& table)
         {kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", reinterpret_cast<void*>(BindKeyframeSequence)},
         {kBindPoint.wrapper_type, "call_000_ResetChannels", reinterpret_cast<void*>(ResetChannels)},
         {kBindPoint.wrapper_type, "get_ChannelsCount", reinterpret_cast<void*>(ChannelsCount)},
+        {kScene.wrapper_type, "get_AnimationClips", reinterpret_cast<void*>(AnimationClips)},
+        {kClip.wrapper_type, "get_Animations", reinterpret_cast<void*>(Animations)},
+        {kSequence.wrapper_type, "get_KeyFrames", reinterpret_cast<void*>(KeyFrames)},
+        {kBindPoint.wrapper_type, "get_Channels", reinterpret_cast<void*>(Channels)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }

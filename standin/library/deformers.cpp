@@ -5,6 +5,7 @@
 
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "generic_containers.h"
 #include "library_entries.h"
 
 namespace standin {
@@ -84,6 +85,9 @@ double* weight_of(ClassState& channel, void* target, bool make)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'target')");
     ClassPtr shape = class_ptr(target);
     auto& targets = channel.slot("targets").many();
+    // The targets list is a live view Python may grow: a target added there weighs the default.
+    if (channel.numbers.size() < targets.size())
+        channel.numbers.resize(targets.size(), kDefaultWeight);
     for (size_t i = 0; i < targets.size(); ++i)
         if (targets[i] == shape)
             return &channel.numbers[i];
@@ -108,6 +112,23 @@ void SetMorphWeight(void* handle, void* target, double weight)
                        [&]() { *weight_of(class_object(handle), target, true) = weight; });
 }
 
+VariantValue Targets(void* handle)
+{
+    return kept_objects_view(kMorphChannel, "get_Targets", handle, "targets", "D6FFB311");
+}
+
+// The weights of the targets, in the targets' order.
+VariantValue MorphWeights(void* handle)
+{
+    return managed_entry(kMorphChannel.wrapper_type, "get_Weights", "", VariantValue {0, nullptr}, [&]() {
+        ClassPtr state = class_ptr(handle);
+        const gn::TagInfo* found = gn::find_tag("23DE84C0");
+        if (found == nullptr)
+            throw_managed("System.InvalidOperationException", "no generic tag 23DE84C0");
+        return VariantValue {0, gn::view_container<gn::NumberCat<double>>(*found, [state]() { return &state->numbers; })};
+    });
+}
+
 }  // namespace
 
 void add_deformer_entries(std::vector<StandinEntry>& table)
@@ -122,6 +143,8 @@ void add_deformer_entries(std::vector<StandinEntry>& table)
         {kMorphChannel.wrapper_type, "getsa_DefaultWeight", reinterpret_cast<void*>(DefaultWeight)},
         {kMorphChannel.wrapper_type, "call_000_GetWeight", reinterpret_cast<void*>(GetMorphWeight)},
         {kMorphChannel.wrapper_type, "call_000_SetWeight", reinterpret_cast<void*>(SetMorphWeight)},
+        {kMorphChannel.wrapper_type, "get_Targets", reinterpret_cast<void*>(Targets)},
+        {kMorphChannel.wrapper_type, "get_Weights", reinterpret_cast<void*>(MorphWeights)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }

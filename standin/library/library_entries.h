@@ -18,6 +18,13 @@ void add_file_system_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
+struct ClassInfo;
+struct VariantValue;
+// The IList<T> or ICollection<T> result (generic tag `tag`) that is a live view of the list of
+// objects kept under `key` by the object behind `handle`, as the library's own members keep it.
+VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
+                               const char* tag);
+
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);
 
