@@ -307,6 +307,33 @@ VariantValue Channels(void* handle)
     return kept_objects_view(kBindPoint, "get_Channels", handle, "channels", "4F7AD9B1");
 }
 
+// Sequences and channels are enumerables of their key frames; so are the generic containers of
+// key frames, whose enumerators stay the containers' own.
+constexpr const char kKeyFrameEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_001D1151";
+
+int32_t EnumerateKeyFrames(void* handle, VariantValue* out)
+{
+    *out = VariantValue {0, nullptr};
+    const gn::TagInfo* tag = gn::find_tag("001D1151");
+    bool container = false;
+    try {
+        container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
+    } catch (...) {
+        container = true;  // no live object: the containers' entry reports it
+    }
+    if (container && tag != nullptr)
+        return gn::get_enumerator(*tag, kKeyFrameEnumerable, handle, out);
+    return managed_entry(kKeyFrameEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", "no generic tag 001D1151");
+        ClassPtr sequence = class_ptr(handle);
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
+        void* view = gn::view_container<gn::ClassCat>(*tag, [sequence]() { return &keys(*sequence); });
+        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
+        return int32_t(0);
+    });
+}
+
 }  // namespace
 
 VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag)
@@ -351,6 +378,7 @@ void add_animation_entries(std::vector<StandinEntry>& table)
         {kClip.wrapper_type, "get_Animations", reinterpret_cast<void*>(Animations)},
         {kSequence.wrapper_type, "get_KeyFrames", reinterpret_cast<void*>(KeyFrames)},
         {kBindPoint.wrapper_type, "get_Channels", reinterpret_cast<void*>(Channels)},
+        {kKeyFrameEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateKeyFrames)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }
