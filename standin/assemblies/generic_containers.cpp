@@ -28,9 +28,15 @@ const ManagedType& enumerator_type(const TagInfo& tag)
                                 TypeKind::ValueType, "System.ValueType", {iter.name.c_str()});
 }
 
-std::map<std::string, std::pair<const TagInfo*, void* (*)(const TagInfo&, bool, int32_t)>>& tag_registry()
+struct TagEntry {
+    const TagInfo* first;
+    void* (*second)(const TagInfo&, bool, int32_t);
+    void* (*from_python)(const TagInfo&, const VariantValue*);
+};
+
+std::map<std::string, TagEntry>& tag_registry()
 {
-    static std::map<std::string, std::pair<const TagInfo*, void* (*)(const TagInfo&, bool, int32_t)>> registry;
+    static std::map<std::string, TagEntry> registry;
     return registry;
 }
 
@@ -426,11 +432,6 @@ int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, Varia
 
 namespace {
 
-// Positions of the int32 element's tables among the generic callback tables: its list table,
-// and its sequence table behind the 26 list and iterator tables.
-constexpr int kInt32ListTable = 18;
-constexpr int kInt32SequenceTable = 26 + 14;
-
 void** generic_table(int position)
 {
     void*** tables = registrations().generic_tables;
@@ -440,6 +441,49 @@ void** generic_table(int position)
 }
 
 }  // namespace
+
+void read_python_items(const VariantValue* value, TablePositions tables, size_t native_size,
+                       const std::function<void(const void* native)>& each)
+{
+    if (value == nullptr || (value->kind != 2 && value->kind != 3))
+        throw_managed("System.ArgumentException", "a Python list or sequence is expected");
+    PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
+    const bool is_list = value->kind == 2;
+    auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(static_callback_table(4)[is_list ? 0 : 3]);
+    int32_t n = length(source);
+    if (n < 0)
+        throw_python_error("the length");
+    // Room for the largest native form (a string view).
+    alignas(8) unsigned char native[32] = {};
+    if (native_size > sizeof(native))
+        throw_managed("System.InvalidOperationException", "element too large");
+    if (is_list) {
+        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, void*)>(generic_table(tables.list)[0]);
+        for (int32_t i = 0; i < n; ++i) {
+            if (get(source, i, native) != 0)
+                throw_python_error("reading an item");
+            each(native);
+        }
+        return;
+    }
+    auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, void*)>(
+        generic_table(tables.sequence)[0]);
+    for (int32_t i = 0; i < n; ++i) {
+        PyObjectOpaque* item = nullptr;
+        int32_t status = get(source, i, &item, native);
+        try {
+            if (status != 0)
+                throw_python_error("reading an item");
+            each(native);
+        } catch (...) {
+            if (item)
+                py_release(item);
+            throw;
+        }
+        if (item)
+            py_release(item);
+    }
+}
 
 std::vector<int32_t> int32_items(const VariantValue* value)
 {
@@ -452,33 +496,15 @@ std::vector<int32_t> int32_items(const VariantValue* value)
         auto& c = static_cast<Container<NumberCat<int32_t>>&>(container_of(value->value, *ints));
         return c.items();
     }
-    if (value->kind != 2 && value->kind != 3)
-        throw_managed("System.ArgumentException", "unknown collection value kind " + std::to_string(value->kind));
-    PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
-    const bool is_list = value->kind == 2;
-    auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(static_callback_table(4)[is_list ? 0 : 3]);
-    int32_t n = length(source);
-    if (n < 0)
-        throw_python_error("the length");
-    std::vector<int32_t> items(static_cast<size_t>(n));
-    if (is_list) {
-        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, int32_t*)>(generic_table(kInt32ListTable)[0]);
-        for (int32_t i = 0; i < n; ++i) {
-            if (get(source, i, &items[static_cast<size_t>(i)]) != 0)
-                throw_python_error("reading an item");
-        }
-    } else {
-        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, int32_t*)>(
-            generic_table(kInt32SequenceTable)[0]);
-        for (int32_t i = 0; i < n; ++i) {
-            PyObjectOpaque* item = nullptr;
-            int32_t status = get(source, i, &item, &items[static_cast<size_t>(i)]);
-            if (item)
-                py_release(item);
-            if (status != 0)
-                throw_python_error("reading an item");
-        }
+    std::vector<int32_t> items;
+    if (value->kind == 2 && registrations().static_tables) {
+        auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(static_callback_table(4)[0]);
+        int32_t n = length(static_cast<PyObjectOpaque*>(value->value));
+        if (n > 0)
+            items.reserve(static_cast<size_t>(n));
     }
+    read_python_items(value, kInt32Tables, sizeof(int32_t),
+                      [&](const void* native) { items.push_back(*static_cast<const int32_t*>(native)); });
     return items;
 }
 
@@ -499,6 +525,26 @@ void* object_collection(void* owner, const char* key, const char* tag_name, bool
     return slot.new_handle();
 }
 
+void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)
+{
+    ClassState& state = class_object(owner);
+    auto found = tag_registry().find(tag_name);
+    if (found == tag_registry().end())
+        throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+    if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr)) {
+        state.slot(key) = Stored();
+        return;
+    }
+    if (value->kind == 0 || value->kind == 1) {
+        container_of(value->value, *found->second.first);
+        state.slot(key) = Stored::of_handle(value->value);
+        return;
+    }
+    void* made = found->second.from_python(*found->second.first, value);
+    state.slot(key) = Stored::of_handle(made);
+    services().handle_free(made);
+}
+
 VariantValue object_collection_variant(void* owner, const char* key, const char* tag)
 {
     return VariantValue {0, object_collection(owner, key, tag, false)};
@@ -506,9 +552,10 @@ VariantValue object_collection_variant(void* owner, const char* key, const char*
 
 // ---- Tags and fixtures ----
 
-void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length))
+void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length),
+                  void* (*from_python)(const TagInfo& tag, const VariantValue* value))
 {
-    tag_registry()[tag.tag] = {&tag, make};
+    tag_registry()[tag.tag] = {&tag, make, from_python};
 }
 
 const TagInfo* find_tag(const char* tag)

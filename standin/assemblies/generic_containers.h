@@ -599,10 +599,82 @@ struct Entries {
 // callback tables of the element, as a managed method taking an int32[] copies its argument.
 std::vector<int32_t> int32_items(const VariantValue* value);
 
+// The items of a Python list (kind 2) or sequence (kind 3) handed in for a collection of the
+// category, read through the element's registered list and sequence tables: int32, double and
+// string elements (NotSupportedException for the others, whose tables the stand-in does not read).
+template <class Cat>
+struct PythonItems {
+    static std::vector<typename Cat::Item> read(const VariantValue*)
+    {
+        throw_managed("System.NotSupportedException", "Python lists of these elements are not read by the stand-in.");
+    }
+};
+
+// Positions of an element's list and sequence tables among the generic callback tables (the
+// 26 list and iterator tables in element order, then the 20 sequence tables).
+struct TablePositions {
+    int list;
+    int sequence;
+};
+constexpr TablePositions kInt32Tables {18, 40};
+constexpr TablePositions kDoubleTables {16, 38};
+constexpr TablePositions kStringTables {23, 43};
+
+// Calls `each(native)` for each item, in order; the native value is valid during the call only.
+void read_python_items(const VariantValue* value, TablePositions tables, size_t native_size,
+                       const std::function<void(const void* native)>& each);
+
+template <>
+struct PythonItems<NumberCat<int32_t>> {
+    static std::vector<int32_t> read(const VariantValue* value) { return int32_items(value); }
+};
+
+template <>
+struct PythonItems<NumberCat<double>> {
+    static std::vector<double> read(const VariantValue* value)
+    {
+        std::vector<double> items;
+        read_python_items(value, kDoubleTables, sizeof(double),
+                          [&](const void* native) { items.push_back(*static_cast<const double*>(native)); });
+        return items;
+    }
+};
+
+template <>
+struct PythonItems<TextCat> {
+    static std::vector<Boxed> read(const VariantValue* value)
+    {
+        std::vector<Boxed> items;
+        read_python_items(value, kStringTables, sizeof(StringArg),
+                          [&](const void* native) { items.push_back(TextCat::take(static_cast<const StringArg*>(native))); });
+        return items;
+    }
+};
+
+// A collection a described object keeps under `key`, as a property setter gives it: None forgets
+// it, a managed collection of the tag is kept itself (shared), a Python list or sequence becomes
+// a new managed collection of its items.
+void object_collection_set(void* owner, const char* key, const char* tag, const VariantValue* value);
+
 // Test fixtures ("Velmor.Loomix.Generic.Fixtures"): containers made from outside the library.
 void add_generic_fixture_entries(std::vector<StandinEntry>& table);
 // The tag of a hash, for the fixtures (registered by the generated adapters); null when none.
-void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length));
+void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length),
+                  void* (*from_python)(const TagInfo& tag, const VariantValue* value));
+
+// A new list of the tag's category holding the items of a Python list or sequence.
+template <class Cat>
+void* container_from_python(const TagInfo& tag, const VariantValue* value)
+{
+    auto* c = new Container<Cat>(tag, false);
+    try {
+        c->own = PythonItems<Cat>::read(value);
+    } catch (...) {
+        delete c;
+        throw;
+    }
+    return new_handle(c);
+}
 const TagInfo* find_tag(const char* tag);
 
 }  // namespace gn

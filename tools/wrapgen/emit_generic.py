@@ -434,7 +434,8 @@ def standin_group(desc, group, tags):
     if group == 0:
         out.append("    standin::gn::add_generic_fixture_entries(table);")
     for tag in tags:
-        out.append("    standin::gn::register_tag(kTag_%s, make_%s);" % (tag.hash, tag.hash))
+        out.append("    standin::gn::register_tag(kTag_%s, make_%s, standin::gn::container_from_python<Cat_%s>);"
+                   % (tag.hash, tag.hash, tag.hash))
     if registrations:
         out.append("    static const StandinEntry entries[] = {")
         out.extend("        %s," % r for r in registrations)

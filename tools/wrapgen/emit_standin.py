@@ -149,6 +149,10 @@ def _class_adapters(t, registrations):
             else:
                 out.append('    return static_cast<%s>(standin::class_get_int(%s, "%s", a0, "%s"));'
                            % (r, info, entry.name, key))
+        elif role == "set" and getattr(entry.member.type, "kind", None) == "generic":
+            out.append('    standin::managed_entry_void(%s.wrapper_type, "%s", "", [&]() { '
+                       'standin::gn::object_collection_set(a0, "%s", "%s", a1); });'
+                       % (info, entry.name, entry.member.python_name, entry.member.type.tag.hash))
         elif role == "set":
             key = entry.member.python_name
             out.append('    standin::class_set(%s, "%s", a0, "%s", %s);' % (info, entry.name, key,
