@@ -400,6 +400,9 @@ def _merge(desc):
             stuck = [(m, names[heads[m]]) for m, names in desc.modules if heads[m] < len(names)]
             raise DescriptionError("registration.api: no order puts every type after its base "
                                    "and owner; waiting: %s" % ", ".join("%s.%s" % k for k in stuck))
+    # Every listed type in order, described or not: the generic wrapper types are known by their
+    # names alone.
+    desc.registration_all = sequence
     return [key for key in sequence if key in desc.types]
 
 

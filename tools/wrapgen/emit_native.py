@@ -170,9 +170,16 @@ def files(desc):
         'extern "C" {'] + decls +
         ['}  // extern "C"', ""])
     reg = [header(all_sources | {"polyra/api/registration.api"}).rstrip("\n"),
-           '#include "generated_types.h"', '#include "submodules.h"', '#include "type_list.h"', "",
-           "namespace {", "", "const PyShTypeRegistration kList[] = {"]
-    for module, name in desc.registration:
+           '#include "generated_types.h"', '#include "generic/generic_wrappers.h"', '#include "submodules.h"',
+           '#include "type_list.h"', "", "namespace {", "", "const PyShTypeRegistration kList[] = {"]
+    import emit_generic_wrappers
+    generic_types = emit_generic_wrappers.wrapper_types(desc)
+    for module, name in desc.registration_all:
+        if module == emit_generic_wrappers.MODULE and name in generic_types:
+            reg.append(emit_generic_wrappers.registration(generic_types[name]))
+            continue
+        if (module, name) not in desc.types:
+            continue
         t = desc.types[(module, name)]
         stem = "%s_%s" % (t.get("hash"), t.name)
         if t.kind == "interface":

@@ -15,6 +15,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import description  # noqa: E402
 import emit_generic  # noqa: E402
+import emit_generic_wrappers  # noqa: E402
 import emit_native  # noqa: E402
 import emit_standin  # noqa: E402
 import generics  # noqa: E402
@@ -26,6 +27,7 @@ def outputs(desc):
     files = {"listing.txt": hosts.listing(desc) + generics.listing(desc)}
     files.update(emit_native.files(desc))
     files.update(emit_generic.files(desc))
+    files.update(emit_generic_wrappers.files(desc))
     files.update(emit_standin.files(desc))
     return files
 

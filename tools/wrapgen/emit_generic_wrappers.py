@@ -1,0 +1,144 @@
+"""Emission of the generic wrapper types of `_loomix._generic`: for every such type of the
+registration list whose tag is ready (generics.api), its instance table (what the kind template
+of polyra/generic/wrapper_kinds.h needs of the tag) and its type object, and the registration
+record that fills the tag's type table. The kinds differ only in their template; a type whose tag
+waits (its element type is not described yet) is left out, as undescribed types are."""
+
+import emit_native
+import generics
+
+MODULE = "_loomix._generic"
+PYTHON_MODULE = "velmor.polyra._loomix._generic"
+
+# Type name prefix -> (host kind, function word, kind template, type object suffix, PyShGnTypes field).
+KINDS = {
+    "_IListWrapper_": ("IList", "ilist", "IListKind", "IListWrapper", "ilist"),
+    "_ListWrapper_": ("List", "list", "ListKind", "ListWrapper", "list"),
+    "_ArrayWrapper_": ("Array", "array", "ArrayKind", "ArrayWrapper", "array"),
+    "_IColWrapper_": ("ICol", "icol", "ColKind", "IColWrapper", "icol"),
+    "_IterWrapper_": ("Iter", "iter", "IterKind", "IterWrapper", "iter"),
+}
+# Interface style: the type's own gate function; class style: the type's state record.
+INTERFACE_STYLE = ("ilist", "icol", "iter")
+
+# The collection functions of a tag, in CollectionFunctions order, with their C signatures.
+COLLECTION_FUNCTIONS = [
+    ("sq_length", "Py_ssize_t %s(PyObject* self)"),
+    ("length", "PyObject* %s(PyObject* self, void* closure)"),
+    ("sq_contains", "int %s(PyObject* self, PyObject* value)"),
+    ("contains", "PyObject* %s(PyObject* self, PyObject* value)"),
+    ("append", "PyObject* %s(PyObject* self, PyObject* value)"),
+    ("remove", "PyObject* %s(PyObject* self, PyObject* value)"),
+    ("clear", "PyObject* %s(PyObject* self, PyObject* unused)"),
+    ("count", "PyObject* %s(PyObject* self, PyObject* value)"),
+    ("extend", "PyObject* %s(PyObject* self, PyObject* other)"),
+    ("copy", "PyObject* %s(PyObject* self, PyObject* unused)"),
+    ("sq_concat", "PyObject* %s(PyObject* self, PyObject* other)"),
+    ("sq_repeat", "PyObject* %s(PyObject* self, Py_ssize_t count)"),
+    ("sq_inplace_concat", "PyObject* %s(PyObject* self, PyObject* other)"),
+    ("sq_inplace_repeat", "PyObject* %s(PyObject* self, Py_ssize_t count)"),
+]
+
+
+class WrapperType:
+    def __init__(self, name, prefix, tag):
+        self.name, self.prefix, self.tag = name, prefix, tag
+        self.kind, self.word, self.template, self.suffix, self.field = KINDS[prefix]
+        self.hash = tag.hash
+
+    @property
+    def type_object(self):
+        return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
+
+    @property
+    def installer(self):
+        return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
+
+    @property
+    def full_name(self):
+        return "%s.%s" % (PYTHON_MODULE, self.name)
+
+
+def wrapper_types(desc):
+    """{name: WrapperType} of the `_loomix._generic` types that can be built now."""
+    ready = {t.hash: t for t in generics.ready(desc)}
+    found = {}
+    for module, names in desc.modules:
+        if module != MODULE:
+            continue
+        for name in names:
+            prefix = next((p for p in KINDS if name.startswith(p)), None)
+            if prefix is None:
+                continue
+            tag = ready.get(name[len(prefix):])
+            if tag is None or tag.kinds.get(KINDS[prefix][0], "missing") is not None:
+                continue
+            found[name] = WrapperType(name, prefix, tag)
+    return found
+
+
+def header(desc):
+    """What the registration list uses of the types."""
+    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+           "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif", "#include <Python.h>",
+           "", 'extern "C" {']
+    for w in wrapper_types(desc).values():
+        out.append("extern PyTypeObject %s;" % w.type_object)
+        out.append("int %s(PyTypeObject* type);" % w.installer)
+    out += ['}  // extern "C"', ""]
+    return "\n".join(out)
+
+
+def _instance(w):
+    h = w.hash
+    traits = "wrpPygn_wrap_%s_%s" % (h, w.word)
+    host = "PyHost_gn_%s_%s" % (w.kind, h)
+    out = ["// %s: %s of %s" % (w.full_name, w.template, w.tag.python_element()),
+           "struct %s {" % traits,
+           "    typedef PyShGnTag_%s::Cat Cat;" % h,
+           "    typedef %s Host;" % host,
+           "    static PyTypeObject* type() { return &%s; }" % w.type_object]
+    out.append("    static bool gate() { return wrpPygn_uafn_%s_%s_invalidate(); }" % (h, w.word))
+    if w.word not in INTERFACE_STYLE:
+        out.append("    static const PyHostState* state() { return wrpPygn_uafn_%s_%s_get_aggregate_host_state(); }"
+                   % (h, w.word))
+    out.append("    static constexpr newfunc tp_new = wrpPygn_tpsb_%s_%s_tp_new;" % (h, w.word))
+    if w.word == "iter":
+        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iter_tp_iter;" % h)
+        out.append("    static constexpr iternextfunc tp_iternext = wrpPygn_bltp_%s_iter_tp_iternext;" % h)
+    else:
+        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iterable_tp_iter;" % h)
+    if w.word in ("ilist", "icol"):
+        fns = ", ".join("wrpPygn_bltp_%s_icol_%s" % (h, op) for op, _ in COLLECTION_FUNCTIONS)
+        out.append("    static constexpr generic_wrappers::CollectionFunctions col = {%s};" % fns)
+    out.append("};")
+    out.append('PyTypeObject %s = generic_wrappers::%s<%s>::type_object("%s");'
+               % (w.type_object, w.template, traits, w.full_name))
+    out.append("int %s(PyTypeObject* type)" % w.installer)
+    out.append("{")
+    out.append("    wrpPygn_types_%s.%s = type;" % (h, w.field))
+    out.append("    return 0;")
+    out.append("}")
+    return out
+
+
+def source(desc):
+    types = list(wrapper_types(desc).values())
+    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+           '#include "generic_wrappers.h"', '#include "generic_tags.h"', '#include "wrapper_kinds.h"', "",
+           'extern "C" {', ""]
+    for w in types:
+        out += _instance(w)
+        out.append("")
+    out += ['}  // extern "C"', ""]
+    return "\n".join(out)
+
+
+def registration(w):
+    """The registration record of one generic wrapper type."""
+    return ("    {PyShRegKind::Generic, %s, &%s, nullptr, %s, nullptr, nullptr, nullptr, nullptr},"
+            % (emit_native.MODULE_INDEX[MODULE], w.type_object, w.installer))
+
+
+def files(desc):
+    return {"generic/generic_wrappers.h": header(desc), "generic/generic_wrappers.cpp": source(desc)}
