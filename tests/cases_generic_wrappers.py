@@ -804,3 +804,42 @@ def test_list_casts_are_class_style():
     assert G._IListWrapper_1C150A13._cast_to(ints).value[:] == []
     # A list of strings is no list interface of int32 values.
     assert G._IListWrapper_1C150A13._is_assignable(strings) is False
+
+
+# ---- List interfaces handed out by properties ----
+
+def test_property_lists_are_list_interfaces_of_the_declared_element_class():
+    scene = polyra.Scene()
+    library = scene.library
+    assert type(library) is G._IListWrapper_311B4858 and scene.library is not library
+    member = Node("kept")
+    library.append(member)
+    got = scene.library[0]
+    # A node goes in as a QorObject at once and comes back as exactly a QorObject.
+    assert type(got) is polyra.QorObject and got == member and got.name == "kept"
+    assert type(iter(library)) is G._IterWrapper_311B4858
+    assert [type(x) for x in library] == [polyra.QorObject]
+    raises(TypeError, "can't build QorObject value from 'int'", lambda l: l.append(1), library)
+    entities = member.entities
+    assert type(entities) is G._IListWrapper_9919FD9C and len(entities) == 0
+    raises(TypeError, "can't build Entity value from 'velmor.polyra.Node'", lambda l: l.append(Node("n")), entities)
+    del library[0]
+    assert len(scene.library) == 0
+
+
+def test_calls_that_reach_the_managed_side_as_given():
+    wrapper = probe.new(G._IListWrapper_1C150A13)
+    wrapper.extend([1, 2, 3])
+    with call_log() as calls:
+        _imul(wrapper, 0)
+        _imul(wrapper, -1)
+    assert members_of(calls, "SqInplaceRepeat") == [("SqInplaceRepeat", "count=0"), ("SqInplaceRepeat", "count=-1")]
+    with call_log() as calls:
+        assert wrapper[2:1] == []
+        assert G._IListWrapper_1C150A13._cast_as(None).status == 0
+        G._IListWrapper_1C150A13._cast_to(None)
+    assert [m for m, _ in calls] == ["SqLength", "btp_CastTo"]
+    nodes = probe.new(G._ListWrapper_BA8236A1)
+    nodes.extend([node("a")])
+    both = nodes + nodes
+    assert both[0] is not both[1] and both[0] == both[1]
