@@ -843,3 +843,19 @@ def test_calls_that_reach_the_managed_side_as_given():
     nodes.extend([node("a")])
     both = nodes + nodes
     assert both[0] is not both[1] and both[0] == both[1]
+
+
+@pytest.mark.parametrize("name, interface", [("_ArrayWrapper_269F2716", "ITextureDecoder"),
+                                             ("_ArrayWrapper_E4E20762", "ITextureEncoder")])
+def test_arrays_of_interfaces_python_classes_implement(name, interface):
+    array = probe.new(getattr(G, name), 2)
+    assert array[:] == [None, None]
+    implementation = type("Implementation", (getattr(polyra.render, interface),), {})()
+    before = sys.getrefcount(implementation)
+    array[0] = implementation
+    # The managed side keeps the Python object itself and hands back the very same object.
+    assert array[0] is implementation and array.index(implementation) == 0 and implementation in array
+    assert (array * 2)[2] is implementation
+    raises(TypeError, "can't build %s value from 'int'" % interface, lambda a: _setitem(a, 1, 5), array)
+    array[0] = None
+    assert array[:] == [None, None] and sys.getrefcount(implementation) == before
