@@ -58,6 +58,7 @@ def test_fields_are_packed_in_the_order_they_are_added():
     assert (d.count, d.size) == (len(SIZES), offset)
     assert list(d) == added and d[3] == added[3] and d[3] is not added[3]
     assert added[-1] in d
+    assert type(iter(d)).__name__ == "_IterWrapper_6011DAA4"    # through the enumerable host
 
 
 def test_add_field_arguments():

@@ -42,6 +42,8 @@ def missing(wrapper, entry):
     ("Velmor.Loomix.Interop.SiApiDisposable.btp_TypeOf", "referenced", None, None),
     ("WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FileSyst_667417FC.btp_IsAssignable", "own", None, None),
     ("WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_VertexDe_9DC16B45.btp_SqGetItem", None, "own", None),
+    # The enumerable host over its fields: only the declaration fails, through it.
+    ("Velmor.Loomix.Generic.SiApiEnumerable_6011DAA4.GetEnumerator", None, "referenced", None),
     # The static class's casts never reach its host, so a failed host does not stop them.
     ("WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_IOExtens_FA01C99D.btp_TypeOf", None, None, None),
 ])
