@@ -1,6 +1,9 @@
 """The generic wrapper types of velmor.polyra._loomix._generic as the published type tables give
 them: names, module, base, method order, and what calling or deriving from them does. Run by
 tests/test_generic_wrappers.py in a fresh interpreter."""
+import pathlib
+import sys
+
 import pytest
 
 import velmor.polyra as polyra
@@ -46,11 +49,18 @@ KINDS = {
 }
 MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
 EVERY = [(prefix, tag) for prefix, (tags, _, _) in KINDS.items() for tag in tags]
-# Collections of value types wait for their element types (Vector3, Vector4, FVector4) to be
-# described; every other type is there.
-VALUE_ELEMENTS = {"A8761733": "Vector3", "6FDAD6C7": "Vector4", "F99DC78D": "FVector4"}
-WAITING = {t for t, name in VALUE_ELEMENTS.items() if not hasattr(polyra.utilities, name)}
+# A type waits while its tag does (generics.api: its element type, or value-type elements, not
+# there yet); only collections of value types (Vector3, Vector4, FVector4) may wait.
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+sys.path.insert(0, str(ROOT / "tools" / "wrapgen"))
+import description  # noqa: E402
+
+WAITING = {t.hash for t in description.load(str(ROOT / "polyra" / "api")).generics if t.pending}
 ALL = [(prefix, tag) for prefix, tag in EVERY if tag not in WAITING]
+
+
+def test_only_collections_of_value_types_wait():
+    assert {tag for _, tag in EVERY if tag in WAITING} <= {"A8761733", "6FDAD6C7", "F99DC78D"}
 
 
 def own_names(cls):
