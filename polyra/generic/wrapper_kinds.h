@@ -56,7 +56,8 @@ struct CollectionFunctions {
 };
 
 // The host entries of the generic list, list-interface and array hosts under the names the
-// list operations use; the element is passed in the form its category gives.
+// list operations use; the element is passed in the form its category gives. An object exists
+// only once its type's gate built the host, so reaching the singleton here never builds (or throws).
 template <class HostClass>
 struct GenericHostOps {
     typedef HostClass Host;
