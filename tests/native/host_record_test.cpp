@@ -52,4 +52,20 @@ TEST(HostRecordTest, BindOrderDecidesWhichEntryIsReported)
               missing_method_error_message("A", "Velmor.Test.Host", "Second", HostEnvironment::kNotStarted));
 }
 
+// A further entry bound by name: when it cannot be bound, the host keeps that entry's message in
+// place of the one it had (not beside it), and its slot stays empty.
+TEST(HostRecordTest, ABindingOfOneMoreEntryReplacesTheMessage)
+{
+    HostRecord<2> record("Velmor.Test.Host", kEntries);
+    EXPECT_FALSE(record.bind("A"));
+    void* slot = nullptr;
+    EXPECT_FALSE(record.bind_extra("Third", &slot));
+    EXPECT_TRUE(record.is_not_valid());
+    EXPECT_EQ(record.error_msg(),
+              missing_method_error_message("A", "Velmor.Test.Host", "Third", HostEnvironment::kNotStarted));
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(record.bound_count(), 0u);
+    EXPECT_EQ(record.entry_count(), 2u);
+}
+
 }  // namespace
