@@ -10,6 +10,7 @@ import pytest
 
 from isolated import run_python
 from listing_support import read_listing
+from protocol_child import run_cases
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tools" / "wrapgen"))
@@ -198,3 +199,122 @@ def test_a_missing_entry_leaves_the_host_invalid_for_good(tmp_path, host, entry,
     # Asked again: the same answer, and nothing is bound a second time.
     assert second == first
     assert binds == slot + 1
+
+
+def test_generic_cases():
+    run_cases("cases_generic_hosts.py")
+
+
+_STATE = r"""
+import json, os, sys
+import velmor.polyra as p
+import velmor_gn_hosts_probe as g
+g.start(p.__file__)
+
+def outcome(fn):
+    try:
+        result = fn()
+        return ["ok", repr(result)] if isinstance(result, tuple) and len(result) == 2 else None
+    except Exception as e:
+        cause = e.__cause__
+        return [type(e).__name__, str(e), None if cause is None else str(cause), cause is e.__context__]
+
+import gc, velmor_probe
+gc.collect()
+start = velmor_probe.ledger()["live"]
+out = {}
+for name, fn in [(n, eval("lambda: " + code)) for n, code in json.loads(sys.argv[1])]:
+    out[name] = [outcome(fn), outcome(fn)]
+gc.collect()
+out["leaked"] = velmor_probe.ledger()["live"] - start
+log = open(os.environ["VELMOR_STANDIN_CALL_LOG"]).read().splitlines()
+out["binds"] = [l.split()[2] for l in log if l.startswith("bind ") and "Generic.SiApi" in l]
+print("OUT " + json.dumps(out))
+"""
+
+
+def run_state(tmp_path, hidden, cases):
+    log = tmp_path / "calls.log"
+    done = run_python(_STATE, json.dumps(cases), VELMOR_STANDIN_HIDE=",".join(hidden), VELMOR_STANDIN_CALL_LOG=log)
+    lines = [l for l in done.stdout.splitlines() if l.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    return json.loads(lines[0][4:])
+
+
+def gn_missing(word, tag, entry):
+    return ("While initializing the host for the 'Velmor.Loomix.Generic.%s_%s (Assembly=Haldex.Velmor.Polyra)' type, "
+            "an error occurred - Method '%s' not found (error=-5)" % (word, tag, entry))
+
+
+REFERENCED = "one or more refereced type is not initialized"
+
+
+def test_a_failed_referenced_host_is_chained_under_the_types_own_error(tmp_path):
+    out = run_state(tmp_path, ["Velmor.Loomix.Generic.SiApiEnumerable_BA8236A1.GetEnumerator"], [
+        ("ilist", "p.Node('n').child_nodes"),
+        ("list", "g.new('list', 'BA8236A1')"),
+        ("query", "g.is_not_valid('BA8236A1', 'list')"),
+        ("own query", "g.is_not_valid('BA8236A1', 'ilist')"),
+        ("other", "g.new('ilist', 'F77919C5')"),
+        ("python list", "g.convert('ilist', 'BA8236A1', [1])"),
+    ])
+    text = gn_missing("SiApiEnumerable", "BA8236A1", "GetEnumerator")
+    for case in ("ilist", "list"):
+        # Raised afresh on every use, the same each time.
+        assert out[case] == [["TypeError", REFERENCED, text, True]] * 2
+    assert out["other"] == [None, None] and out["python list"] == [None, None]
+    # The list's state reports the referenced host's text; the list-interface host itself bound.
+    assert out["query"][0] == ["ok", repr((True, text))]
+    assert out["own query"][0] == ["ok", repr((False, "untouched"))]
+    # The host was asked once, for all its users.
+    assert out["binds"].count("Velmor.Loomix.Generic.SiApiEnumerable_BA8236A1.GetEnumerator") == 1
+
+
+def test_an_own_failure_wins_and_the_referenced_hosts_are_not_built(tmp_path):
+    out = run_state(tmp_path, ["Velmor.Loomix.Generic.SiApiCntList_BA8236A1.SqGetItem",
+                               "Velmor.Loomix.Generic.SiApiEnumerable_BA8236A1.GetEnumerator"], [
+        ("ilist", "p.Node('n').child_nodes"),
+        ("managed argument", "g.convert('ilist', 'BA8236A1', g.new('list', 'B3A70401'))"),
+        ("none", "g.convert('ilist', 'BA8236A1', None)"),
+    ])
+    text = gn_missing("SiApiCntList", "BA8236A1", "SqGetItem")
+    assert out["ilist"] == [["TypeError", text, None, True]] * 2
+    assert out["managed argument"] == [["TypeError", text, None, True]] * 2
+    assert out["none"] == [None, None]
+    assert not [b for b in out["binds"] if "_BA8236A1." in b and "SiApiCntList_" not in b]
+
+
+def test_the_collection_and_array_protocol_hosts_are_referenced_hosts(tmp_path):
+    out = run_state(tmp_path, ["Velmor.Loomix.Generic.SiApiCntCollection_F77919C5.CountOf",
+                               "Velmor.Loomix.Interop.SiApiArray.SqLength"], [
+        ("ilist", "g.new('ilist', 'F77919C5')"),
+        ("array", "g.new('array', '23DE84C0')"),
+    ])
+    assert out["ilist"][0] == ["TypeError", REFERENCED, gn_missing("SiApiCntCollection", "F77919C5", "CountOf"), True]
+    kind, text, cause, same = out["array"][0]
+    assert (kind, text, same) == ("TypeError", REFERENCED, True) and "Velmor.Loomix.Interop.SiApiArray" in cause
+    # The array's enumerable host is not asked once the protocol state failed.
+    assert "Velmor.Loomix.Generic.SiApiEnumerable_23DE84C0.GetEnumerator" not in out["binds"]
+
+
+def test_an_invalid_iterator_type_releases_the_enumerator(tmp_path):
+    out = run_state(tmp_path, ["Velmor.Loomix.Generic.SiApiEnumerator_BA8236A1.MoveNext"], [
+        ("iter", "iter(p.Node('n').child_nodes)"),
+    ])
+    assert out["iter"] == [["TypeError", gn_missing("SiApiEnumerator", "BA8236A1", "MoveNext"), None, True]] * 2
+    # The enumerator obtained before the iterator type refused is released.
+    assert out["leaked"] == 0
+
+
+def test_argument_only_hosts_gate_managed_objects_only(tmp_path):
+    out = run_state(tmp_path, ["Velmor.Loomix.Generic.SiApiList_289FE3BD.btp_IsAssignable",
+                               "Velmor.Loomix.Generic.SiApiArray_422E2CC8.btp_IsAssignable"], [
+        ("list managed", "g.convert('list', '289FE3BD', g.new('list', 'B3A70401'))"),
+        ("list python", "g.convert('list', '289FE3BD', [])"),
+        ("array managed", "g.convert('array', '422E2CC8', g.new('list', 'B3A70401'))"),
+        ("array python", "g.convert('array', '422E2CC8', (True,))"),
+    ])
+    assert out["list managed"][0] == ["TypeError", gn_missing("SiApiList", "289FE3BD", "btp_IsAssignable"), None, True]
+    assert out["array managed"][0] == ["TypeError", gn_missing("SiApiArray", "422E2CC8", "btp_IsAssignable"), None,
+                                       True]
+    assert out["list python"] == [None, None] and out["array python"] == [None, None]
