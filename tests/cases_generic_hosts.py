@@ -87,6 +87,27 @@ def test_class_elements_come_back_as_the_declared_type_and_none():
     assert first in children and children.count(first) == 1
 
 
+def test_a_collection_property_keeps_what_its_setter_gives():
+    options = p.ImageRenderOptions()
+    options.asset_directories = ["a", "b"]
+    assert type(options.asset_directories).__name__ == "_ListWrapper_B3A70401"
+    assert list(options.asset_directories) == ["a", "b"]
+    options.asset_directories = ("x",)
+    kept = options.asset_directories
+    options.asset_directories = kept
+    kept.append("y")
+    assert list(options.asset_directories) == ["x", "y"]
+    with pytest.raises(TypeError) as e:
+        options.asset_directories = 5
+    assert str(e.value) == "can't build List value from 'int'"
+    # The items of a Python list are read during the managed call, through the callbacks.
+    with pytest.raises(RuntimeError) as e:
+        options.asset_directories = [1]
+    assert "can't build String from 'int'" in str(e.value)
+    options.asset_directories = None
+    assert list(options.asset_directories) == []
+
+
 def test_derivable_interface_elements_come_back_as_the_python_object():
     arr = g.new("array", "269F2716", 2)
     impl = Decoder()
