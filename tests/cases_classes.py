@@ -483,6 +483,41 @@ def test_channels_of_a_bind_point():
     assert A.KeyFrame(x, 0.5).value == 0.0 and point.get_channel("x").default_value == 1.5
 
 
+def test_collections_the_library_keeps_are_live_views():
+    A = polyra.animation
+    seq = A.KeyframeSequence("s")
+    keys = seq.key_frames
+    seq.add(1.0, 5.0)
+    seq.add(0.0, 2.0)
+    assert [(k.time, k.value) for k in keys] == [(0.0, 2.0), (1.0, 5.0)]   # in time order
+    assert [k.time for k in seq] == [0.0, 1.0]                           # iterating the sequence
+    A.KeyFrame(seq, 0.5)
+    assert len(keys) == 3 and keys[1].time == 0.5
+    seq.reset()
+    assert len(keys) == 0 and list(seq) == []
+    point = A.BindPoint(polyra.Scene(), None)
+    point.add_channel("x", 1.0)
+    point.add_channel("y", 2.0)
+    assert sorted(c.name for c in point.channels) == ["x", "y"]
+    channel = point.get_channel("x")
+    channel.add(3.0, 4.0)
+    assert [k.value for k in channel] == [4.0]
+    scene = polyra.Scene()
+    clips = scene.animation_clips
+    walk = scene.create_animation_clip("walk")
+    assert [c.name for c in clips] == ["walk"]
+    nodes = walk.animations
+    walk.create_animation_node("legs")
+    assert [n.name for n in nodes] == ["legs"]
+    scene.clear()
+    assert len(scene.animation_clips) == 0
+    morph = polyra.deformers.MorphTargetChannel("m")
+    assert len(morph.targets) == 0 and list(morph.weights) == []
+    skin = polyra.deformers.SkinDeformer()
+    skin.bones.append(polyra.deformers.Bone("b"))
+    assert [b.name for b in skin.bones] == ["b"]
+
+
 def test_bone_weights_through_methods_and_the_indexer():
     bone = polyra.deformers.Bone("b")
     assert list(bone) == [] and bone.weight_count == 0
