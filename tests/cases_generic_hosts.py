@@ -50,7 +50,10 @@ CATEGORIES = [
      [(5, TypeError, "can't build String from 'int'")]),
     ("bytes", lambda: g.new("list", "728689B6"), [b"ab", bytearray(b"\0x"), None],
      [(5, TypeError, "can't build byte[] from 'int'")]),
-    ("object", lambda: g.new("list", "AB001DF4"), [1, "s", 1.5, None, True, (1, 2)], []),
+    # No element type of the API is an enumeration; a member given as an `object` element is
+    # refused by the object conversion, as for any `object` parameter.
+    ("object", lambda: g.new("list", "AB001DF4"), [1, "s", 1.5, None, True, (1, 2)],
+     [(list(p.Axis)[1], TypeError, "unknown variant type")]),
     ("class", lambda: g.new("ilist", "BA8236A1"), [None],
      [(5, TypeError, "can't build Node value from 'int'"),
       (p.Scene(), TypeError, "can't build Node value from 'velmor.polyra.Scene'")]),
