@@ -7,6 +7,7 @@ call the stand-in's cast entries over this hierarchy:
     System.Object <- Demo.Label        (Demo.Shape declares an explicit conversion from it)
     System.ValueType <- Demo.Extent    (a value type: equal and hashed by its value)
     System.Object <- Demo.Tag (hashed by its value), Demo.Mute (ToString gives null)
+    System.ValueType <- Demo.Chatty    (ToString gives its text and reports an exception beside it)
 """
 import gc
 import sys
@@ -210,6 +211,14 @@ def test_printed_form_falls_back_when_tostring_gives_no_string():
     mute = make("Demo.Mute")
     assert repr(mute) == str(mute) == "<velmor_cast_probe.Object object at %s>" % hex(id(mute))
     assert repr(make("Demo.Circle")) == "Demo.Circle"
+
+
+def test_printed_form_is_no_text_when_the_managed_side_also_failed():
+    # Demo.Chatty reports an exception beside the text it gives: the printed form fails.
+    for cls in (Object, Extent):
+        chatty = probe.make(cls, "Demo.Chatty", 0)
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.FormatException\): The text was made"):
+            repr(chatty)
 
 
 # ---- reference counts and the ledger

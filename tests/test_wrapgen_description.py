@@ -43,7 +43,7 @@ def test_a_good_tree_loads(tmp_path):
     (GOOD_ENUM.replace("X_AXIS 0", "X_AXIS"), 4, "a member is 'NAME value'"),
     (GOOD_ENUM.replace("in out", "both"), 3, "converters are"),
     (GOOD_ENUM + "  flags yes\n", 5, "a flag takes no value"),
-    (GOOD_ENUM + "struct Node\n", 5, "unknown record kind 'struct'"),
+    (GOOD_ENUM + "union Node\n", 5, "unknown record kind 'union'"),
     ("  hash DE37D4F2\n", 1, "field outside a record"),
 ])
 def test_broken_records_name_the_file_line_and_record(tmp_path, enums, line, message):

@@ -274,6 +274,11 @@ inline __attribute__((always_inline)) bool value_may_convert(const PyShArgSpec& 
         // Refused before the stream converter runs, which imports and tests three classes.
         return !(PyUnicode_CheckExact(value) || PyLong_CheckExact(value) || PyFloat_CheckExact(value)
                  || PyBool_Check(value));
+    case kArgValue:
+        return !(value == Py_None || PyFloat_CheckExact(value) || PyLong_CheckExact(value) || PyBool_Check(value)
+                 || PyUnicode_CheckExact(value) || PyTuple_CheckExact(value) || PyList_CheckExact(value));
+    case kArgList:
+        return PyList_CheckExact(value);
     case kArgEnum: {
         PyObject* type = *spec.enum_type;
         return type == nullptr || PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(type));

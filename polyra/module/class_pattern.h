@@ -83,6 +83,8 @@ enum PyShArgCheck : uint8_t {
     kArgNotScalar,  // streams: no exact str, int, float or bool (the io classes do not take them in)
     kArgStr,  // str (characters)
     kArgTupleOrNone,  // tuple or None (versions)
+    kArgValue,  // value types: no None and no plain Python data (none of them carries a handle)
+    kArgList,  // out parameters: exactly a list
 };
 
 struct PyShArgSpec {

@@ -95,10 +95,14 @@ PyObject* managed_text(const Family& family, PyObject* self, void* handle)
         return nullptr;
     PyObject* text = nullptr;
     int status = (host->*family.to_string)(handle, &text);
+    // A text beside an error is no answer: the slot fails and the text is released.
+    if (PyErr_Occurred()) {
+        Py_XDECREF(text);
+        return nullptr;
+    }
     if (status == 1 && text != nullptr)
         return text;
-    if (PyErr_Occurred())
-        return nullptr;
+    Py_XDECREF(text);
     return PyUnicode_FromFormat("<%s object at %p>", Py_TYPE(self)->tp_name, static_cast<void*>(self));
 }
 

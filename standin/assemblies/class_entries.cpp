@@ -149,9 +149,10 @@ Stored Stored::of_handle(void* handle)
     Stored s;
     if (handle == nullptr)
         return s;
-    if (auto* ref = dynamic_cast<ClassRef*>(&object_of(handle)))
+    ManagedObject& object = object_of(handle);
+    if (auto* ref = dynamic_cast<ClassRef*>(&object); ref && !ref->state->value_type)
         return of_object(ref->state);
-    s.ticket_ = services().handle_share(handle);
+    s.ticket_ = value_copy_handle(handle);
     if (s.ticket_ == nullptr)
         throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
     s.kind_ = Ticket;
@@ -165,6 +166,23 @@ Stored Stored::of_object(ClassPtr object)
         s.kind_ = Object;
         s.object_ = std::move(object);
     }
+    return s;
+}
+
+Stored Stored::of_value(const VariantValue* v)
+{
+    return of_handle(v ? v->value : nullptr);
+}
+
+Stored Stored::copy() const
+{
+    Stored s;
+    s.kind_ = kind_;
+    s.boxed_ = boxed_;
+    s.text_ = text_;
+    s.object_ = object_;
+    s.many_ = many_;
+    s.ticket_ = ticket_ ? value_copy_handle(ticket_) : nullptr;
     return s;
 }
 
@@ -206,7 +224,7 @@ void* Stored::new_handle() const
 {
     if (kind_ == Object)
         return class_handle(object_);
-    return ticket_ ? services().handle_share(ticket_) : nullptr;
+    return ticket_ ? value_copy_handle(ticket_) : nullptr;
 }
 
 Stored& ClassState::slot(const std::string& key)
@@ -244,6 +262,30 @@ bool ClassRef::equals_object(const ManagedObject& other) const
     return same && same->state == state;
 }
 
+ManagedObject* ClassRef::clone_value() const
+{
+    if (!state->value_type)
+        return nullptr;
+    auto copy = std::make_shared<ClassState>(state->type_name);
+    copy->value_type = true;
+    copy->numbers = state->numbers;
+    for (const auto& entry : state->values)
+        copy->values.emplace_back(entry.first, entry.second.copy());
+    return new ClassRef(copy);
+}
+
+void* value_copy_handle(void* handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    if (ManagedObject* copy = object_of(handle).clone_value())
+        return new_handle(copy);
+    void* shared = services().handle_share(handle);
+    if (shared == nullptr)
+        throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
+    return shared;
+}
+
 void* class_handle(const ClassPtr& object)
 {
     return object ? new_handle(new ClassRef(object)) : nullptr;
@@ -266,6 +308,8 @@ const ManagedType& class_type(const ClassInfo& info)
 {
     if (info.interface)
         return declare_managed_type(info.managed_name, TypeKind::Interface, "");
+    if (info.value_type)
+        return declare_managed_type(info.managed_name, TypeKind::ValueType, "System.ValueType");
     const char* base = info.base ? class_type(*info.base).name.c_str() : "System.Object";
     return declare_managed_type(info.managed_name, TypeKind::Class, base);
 }
@@ -274,6 +318,7 @@ void* class_construct(const ClassInfo& info, const char* member, NamedValue* arg
 {
     return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
         auto object = std::make_shared<ClassState>(class_type(info).name);
+        object->value_type = info.value_type;
         for (size_t i = 0; i < count; ++i)
             object->slot(args[i].key) = std::move(args[i].value);
         return class_handle(object);
@@ -516,6 +561,98 @@ void* interface_extra_bind(const ClassInfo& info)
 {
     return managed_entry(info.wrapper_type, "btp_GetTpExtraBind", "", static_cast<void*>(nullptr),
                          [&]() { return class_handle(std::make_shared<ClassState>(class_type(info).name)); });
+}
+
+}  // namespace standin
+
+namespace standin {
+
+namespace {
+
+// A copy of the value behind `handle` as a `target` (1), or 0 when it is no such value.
+int32_t value_cast(const ManagedType& target, void* handle, void** out)
+{
+    *out = nullptr;
+    if (handle == nullptr || !is_assignable_to(runtime_type_of(object_of(handle)), target))
+        return 0;
+    *out = value_copy_handle(handle);
+    return 1;
+}
+
+const VariantValue* handle_source(const VariantValue* source)
+{
+    return source != nullptr && (source->kind == 0 || source->kind == 1) ? source : nullptr;
+}
+
+}  // namespace
+
+int32_t value_cast_to(const ClassInfo& info, const VariantValue* source, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_CastTo", "", int32_t(-1), [&]() {
+        const VariantValue* value = handle_source(source);
+        if (value == nullptr)
+            throw_managed("System.NotSupportedException", "btp_CastTo: only handles are supported.");
+        return value_cast(class_type(info), value->value, out);
+    });
+}
+
+int32_t value_cast_from(const ClassInfo& info, void* handle, void* type, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_CastFrom", "", int32_t(-1), [&]() -> int32_t {
+        *out = nullptr;
+        if (type == nullptr)
+            return 0;
+        const ManagedType* target = type_represented_by(object_of(type));
+        if (target == nullptr)
+            return 0;
+        return value_cast(*target, handle, out);
+    });
+}
+
+int32_t value_reinterpret(const ClassInfo& info, void* handle, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_ReInterpretObj", "", int32_t(0), [&]() {
+        if (handle == nullptr) {
+            *out = nullptr;
+            return 1;
+        }
+        if (value_cast(class_type(info), handle, out) == 0)
+            throw_managed("System.InvalidCastException",
+                          "Unable to cast object of type '" + runtime_type_of(object_of(handle)).name + "' to type '"
+                              + info.managed_name + "'.");
+        return 1;
+    });
+}
+
+int32_t value_cast_as(const ClassInfo& info, const VariantValue* source, void** out)
+{
+    return managed_entry(info.wrapper_type, "btp_CastAs", "", int32_t(-1), [&]() -> int32_t {
+        *out = nullptr;
+        const VariantValue* value = handle_source(source);
+        return value == nullptr ? 0 : value_cast(class_type(info), value->value, out);
+    });
+}
+
+int32_t value_is_assignable(const ClassInfo& info, const VariantValue* source)
+{
+    return managed_entry(info.wrapper_type, "btp_IsAssignable", "", int32_t(0), [&]() {
+        const VariantValue* value = handle_source(source);
+        return value && value->value && is_assignable_to(runtime_type_of(object_of(value->value)), class_type(info))
+            ? 1 : 0;
+    });
+}
+
+// The extra bindings of a value type are its System.Type object.
+void* value_extra_bind(const ClassInfo& info)
+{
+    return managed_entry(info.wrapper_type, "btp_GetTpExtraBind", "", static_cast<void*>(nullptr),
+                         [&]() { return new_type_handle(class_type(info)); });
+}
+
+void* value_extra_tie(const ClassInfo& info)
+{
+    return managed_entry(info.wrapper_type, "btp_GetTpExtraTie", "", static_cast<void*>(nullptr),
+                         [&]() { return new_type_handle(class_type(info)); });
 }
 
 }  // namespace standin

@@ -26,6 +26,7 @@ struct ClassInfo {
     const ClassInfo* base;
     const char* wrapper_type;
     bool interface = false;
+    bool value_type = false;  // a struct: its objects are boxed values, copied on every hand-over
 };
 
 // The string record of the boundary: a length in code points (-1 for null), the character width
@@ -80,7 +81,8 @@ public:
     static Stored of(double v);
     static Stored of(const StringArg* v);
     static Stored of(const VariantValue* v);
-    static Stored of_handle(void* handle);  // the object of a handle (null: empty)
+    static Stored of_handle(void* handle);  // the object of a handle (null: empty; a value: a copy)
+    static Stored of_value(const VariantValue* v);  // a value-type argument: a copy of its value
     static Stored of_object(ClassPtr object);
 
     Kind kind() const { return kind_; }
@@ -88,8 +90,10 @@ public:
     double as_double() const;
     // A new Python object for string and object values; null for an empty value.
     PyObjectOpaque* to_python() const;
-    // A new ticket for a stored object; null when none is stored.
+    // A new ticket for a stored object (a copy of a stored value); null when none is stored.
     void* new_handle() const;
+    // The same stored value again (values copied, objects shared).
+    Stored copy() const;
     const ClassPtr& object() const { return object_; }
     std::vector<ClassPtr>& many();
     const std::u16string& text() const { return text_; }
@@ -123,6 +127,7 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     std::vector<std::pair<std::string, Stored>> values;
     std::weak_ptr<ClassState> parent;  // for object trees: the owner, which holds this strongly
     std::vector<double> numbers;       // a list of numbers a library type keeps (a bone's weights)
+    bool value_type = false;           // the state of a boxed value: copied, compared by value
 };
 
 struct ClassRef : ManagedObject {
@@ -130,6 +135,7 @@ struct ClassRef : ManagedObject {
     bool text_form(std::string& text) const override;
     int32_t hash_code() const override;
     bool equals_object(const ManagedObject& other) const override;
+    ManagedObject* clone_value() const override;
     ClassPtr state;
 };
 
@@ -170,6 +176,17 @@ int32_t class_cast_to(const ClassInfo& info, const VariantValue* source, void** 
 int32_t class_reinterpret(const ClassInfo& info, void* handle, void** out);
 int32_t class_cast_as(const ClassInfo& info, void* handle, void** out);
 int32_t class_is_assignable(const ClassInfo& info, void* handle);
+
+// The type operations of a value type, which take the object as a variant and hand out copies.
+int32_t value_cast_to(const ClassInfo& info, const VariantValue* source, void** out);
+int32_t value_cast_from(const ClassInfo& info, void* handle, void* type, void** out);
+int32_t value_reinterpret(const ClassInfo& info, void* handle, void** out);
+int32_t value_cast_as(const ClassInfo& info, const VariantValue* source, void** out);
+int32_t value_is_assignable(const ClassInfo& info, const VariantValue* source);
+void* value_extra_bind(const ClassInfo& info);
+void* value_extra_tie(const ClassInfo& info);
+// A new ticket for a copy of a value (a share of a reference object); null for null.
+void* value_copy_handle(void* handle);
 
 // The type operations of an interface, which take the object as a variant.
 int32_t interface_cast(const ClassInfo& info, const char* member, const VariantValue* source, void** out);

@@ -28,6 +28,9 @@ struct ManagedObject {
     }
     // Equals: reference equality unless the object (a boxed value) compares by value.
     virtual bool equals_object(const ManagedObject& other) const { return this == &other; }
+    // A boxed value hands out copies: a new object of the same value, owned by the caller;
+    // null for reference objects, which are shared.
+    virtual ManagedObject* clone_value() const { return nullptr; }
     // The object as a list or collection, null for any other: every list entry asks, and this
     // costs less than a dynamic cast.
     virtual ManagedList* as_list() { return nullptr; }

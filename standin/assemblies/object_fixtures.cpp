@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "interop_registrations.h"
 #include "managed_entry.h"
 #include "managed_types.h"
 
@@ -19,6 +20,7 @@ struct Behaviour {
     bool hashes_value = false;  // GetHashCode is the value
     bool compares_value = false;  // Equals compares the value (boxed value types)
     bool silent = false;  // ToString returns null
+    bool late_failure = false;  // ToString gives its text and reports an exception beside it
 };
 
 struct FixtureObject : ManagedObject {
@@ -28,6 +30,8 @@ struct FixtureObject : ManagedObject {
     {
         if (behaviour.silent)
             return false;
+        if (behaviour.late_failure)
+            report_exception("System.FormatException", "The text was made, then the call failed.");
         return ManagedObject::text_form(text);
     }
     int32_t hash_code() const override { return behaviour.hashes_value ? value : ManagedObject::hash_code(); }
@@ -54,6 +58,7 @@ const std::map<std::string, Behaviour>& fixture_types()
         declare_managed_type("Demo.Extent", TypeKind::ValueType, "");
         declare_managed_type("Demo.Tag", TypeKind::Class, "");
         declare_managed_type("Demo.Mute", TypeKind::Class, "");
+        declare_managed_type("Demo.Chatty", TypeKind::ValueType, "");
         Behaviour plain;
         Behaviour value_type;
         value_type.hashes_value = value_type.compares_value = true;
@@ -61,9 +66,11 @@ const std::map<std::string, Behaviour>& fixture_types()
         tag.hashes_value = true;
         Behaviour mute;
         mute.silent = true;
+        Behaviour chatty;
+        chatty.late_failure = true;
         return std::map<std::string, Behaviour> {
             {"System.Object", plain},    {"Demo.Shape", plain}, {"Demo.Circle", plain}, {"Demo.Label", plain},
-            {"Demo.Extent", value_type}, {"Demo.Tag", tag},     {"Demo.Mute", mute},
+            {"Demo.Extent", value_type}, {"Demo.Tag", tag},     {"Demo.Mute", mute}, {"Demo.Chatty", chatty},
         };
     }();
     return types;

@@ -15,6 +15,7 @@ void add_deformer_entries(std::vector<StandinEntry>& table);
 void add_math_entries(std::vector<StandinEntry>& table);
 void add_vertex_entries(std::vector<StandinEntry>& table);
 void add_file_system_entries(std::vector<StandinEntry>& table);
+void add_math_value_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 

@@ -115,6 +115,15 @@ SCHEMA = {
     },
 }
 
+# A value type: its instances hold a boxed copy of the managed value. `cast_from`: the cast
+# block binds "btp_CastFrom"; `indexer`: the item slots, as for classes.
+SCHEMA["struct"] = {
+    "hash": (True, _hash),
+    "converters": (True, _converters),
+    "cast_from": (False, _flag),
+    "indexer": (False, lambda record, value, line: (value, line)),
+}
+
 SCHEMA["interface"] = {
     "hash": (True, _hash),
     "converters": (True, _converters),
@@ -125,7 +134,7 @@ SCHEMA["interface"] = {
 REPEATABLE = ("ctor", "method", "property", "static")
 
 # Kinds that describe a wrapper type (as opposed to namespaces and the registration list).
-TYPE_KINDS = ("enum", "class", "interface")
+TYPE_KINDS = ("enum", "class", "interface", "struct")
 
 
 def _parse_file(path):
@@ -158,7 +167,7 @@ def _parse_file(path):
                 last_key = None
             elif indent == 2:
                 key, _, value = stripped.partition(" ")
-                if key in REPEATABLE and current.kind in ("class", "interface"):
+                if key in REPEATABLE and current.kind in ("class", "interface", "struct"):
                     pass
                 elif key not in SCHEMA[current.kind]:
                     current.fail("unknown key %r" % key, number)
@@ -342,7 +351,7 @@ def _find(desc, listed, module, name):
 def _resolve_members(desc, listed):
     import members
     for key, t in sorted(desc.types.items()):
-        if t.kind not in ("class", "interface"):
+        if t.kind not in ("class", "interface", "struct"):
             continue
         r = t.record
         base = t.get("base")

@@ -38,6 +38,10 @@ def _full_name(t):
 
 
 class Emitter:
+    # The pattern's functions that differ between reference classes and value types.
+    gate_fn = "PyShClass_Gate"
+    bind_fn = "PyShClass_Bind"
+
     def __init__(self, t):
         self.t = t
         self.s = stem(t)
@@ -58,6 +62,8 @@ class Emitter:
     def converter(type_ref):
         if type_ref.kind == "class":
             return "PyShClass_Converter<&wrpPy_info_%s>" % stem(type_ref.target)
+        if type_ref.kind == "struct":
+            return "PyShValue_Converter<&wrpPy_info_%s>" % stem(type_ref.target)
         if type_ref.kind == "enum":
             return "PyShEnum_Converter<%s, &wrpPy_info_%s>" % (type_ref._enum_value(), stem(type_ref.target))
         return type_ref.converter()
@@ -78,8 +84,10 @@ class Emitter:
             # Kind 2 is lent, kind 6 an owned Python reference, any other kind a handle.
             return ("if (%s.kind == 6) Py_XDECREF(static_cast<PyObject*>(%s.value)); "
                     "else if (%s.kind != 2) fn_release_clr_handle(%s.value);" % (r, r, r, r))
-        if type_ref.kind in ("class", "Type"):
+        if type_ref.kind in ("class", "Type", "struct"):
             return "fn_release_clr_handle(%s);" % r
+        if type_ref.kind == "nullable" and type_ref.element.kind == "struct":
+            return "if (%s.has_value) fn_release_clr_handle(%s.value);" % (r, r)
         return ""
 
     def call_lines(self, entry, params, result, receiver, indent="    "):
@@ -89,6 +97,9 @@ class Emitter:
         index = self.slot_of[id(entry)]
         call = "reinterpret_cast<%s>(host->slot_at(%d))(%s)" % (fn_type, index, ", ".join(args))
         lines = []
+        outs = [(i, p.type.element) for i, p in enumerate(params) if p.type.kind == "out"]
+        for i, element in outs:
+            lines.append("%s%s o%d{};" % (indent, element.native_result(), i))
         if result is None:
             lines.append("%s%s;" % (indent, call))
         else:
@@ -96,6 +107,8 @@ class Emitter:
         for i, p in enumerate(params):
             if p.type.release("a%d" % i):
                 lines.append("%s%s" % (indent, p.type.release("a%d" % i)))
+        if outs:
+            lines.extend(self.deliver_lines(outs, result, indent))
         if result is None:
             lines.append("%sPyObject* py = PyErr_Occurred() ? nullptr : (Py_INCREF(Py_None), Py_None);" % indent)
         else:
@@ -106,6 +119,27 @@ class Emitter:
             lines.append("%s    return nullptr_result;" % indent)
             lines.append("%s}" % indent)
             lines.append("%sPyObject* py = %s;" % (indent, self.result_expr(result, "r")))
+        return lines
+
+    def deliver_lines(self, outs, result, indent):
+        """The outputs of out parameters, each into item 0 of its list, in order; on a failure
+        (of the call, of a wrapper or of a list) every output not delivered is released."""
+        def drops(after):
+            found = []
+            for i, element in outs:
+                if i > after and self.release_result(element, "o%d" % i):
+                    found.append(self.release_result(element, "o%d" % i))
+            if result is not None and self.release_result(result, "r"):
+                found.append(self.release_result(result, "r"))
+            return found
+        lines = ["%sif (PyErr_Occurred()) {" % indent]
+        lines += ["%s    %s" % (indent, d) for d in drops(-1)]
+        lines += ["%s    return nullptr_result;" % indent, "%s}" % indent]
+        for i, element in outs:
+            lines.append("%sif (fn_push_parbyref_outvalue(a%d, %s) < 0) {" % (indent, i,
+                                                                            self.result_expr(element, "o%d" % i)))
+            lines += ["%s    %s" % (indent, d) for d in drops(i)]
+            lines += ["%s    return nullptr_result;" % indent, "%s}" % indent]
         return lines
 
     def parse_lines(self, name, params, fail):
@@ -150,36 +184,7 @@ class Emitter:
         w = self.w
         entries = self.host.entries
         w("// %s" % _full_name(t))
-        # Host.
-        w("namespace {")
-        w("const char* const kEntries_%s[] = {" % s)
-        for e in entries:
-            w("    \"%s\"," % e.name)
-        w("};")
-        w("}  // namespace")
-        w("")
-        w("class %s {" % self.host.name)
-        w("public:")
-        w("    static const %s& get_instance()" % self.host.name)
-        w("    {")
-        w("        static const %s host;" % self.host.name)
-        w("        return host;")
-        w("    }")
-        w("    HostRecord<%d> record;" % len(entries))
-        w("")
-        w("private:")
-        w("    %s() : record(\"%s\", kEntries_%s) { record.bind_in_module_assembly(); }" % (
-            self.host.name, self.host.managed_type, s))
-        w("};")
-        w("")
-        w("namespace {")
-        w("const HostRecordBase* host_%s()" % s)
-        w("{")
-        w("    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&%s::get_instance().record); });"
-          % self.host.name)
-        w("}")
-        w("}  // namespace")
-        w("")
+        self.emit_host()
         # Aggregate host state: own host, then the base's state, then the protocol hosts of the
         # managed interfaces the class implements.
         base = t.base_key and self.base_desc()
@@ -281,6 +286,39 @@ class Emitter:
         w("}  // namespace")
         return "\n".join(self.out) + "\n"
 
+    def emit_host(self):
+        """The host class, its entry names and the guarded reach of its singleton."""
+        s, w, entries = self.s, self.w, self.host.entries
+        w("namespace {")
+        w("const char* const kEntries_%s[] = {" % s)
+        for e in entries:
+            w("    \"%s\"," % e.name)
+        w("};")
+        w("}  // namespace")
+        w("")
+        w("class %s {" % self.host.name)
+        w("public:")
+        w("    static const %s& get_instance()" % self.host.name)
+        w("    {")
+        w("        static const %s host;" % self.host.name)
+        w("        return host;")
+        w("    }")
+        w("    HostRecord<%d> record;" % len(entries))
+        w("")
+        w("private:")
+        w("    %s() : record(\"%s\", kEntries_%s) { record.bind_in_module_assembly(); }" % (
+            self.host.name, self.host.managed_type, s))
+        w("};")
+        w("")
+        w("namespace {")
+        w("const HostRecordBase* host_%s()" % s)
+        w("{")
+        w("    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&%s::get_instance().record); });"
+          % self.host.name)
+        w("}")
+        w("}  // namespace")
+        w("")
+
     def base_desc(self):
         return self.desc_types[self.t.base_key]
 
@@ -325,7 +363,7 @@ class Emitter:
             for i, p in enumerate(overload.params):
                 if p.type.release("a%d" % i):
                     w("    " + p.type.release("a%d" % i))
-            w("    if (PyShClass_Bind(self, made) == 0) {")
+            w("    if (%s(self, made) == 0) {" % self.bind_fn)
             w("        Py_INCREF(Py_None);")
             w("        *result = Py_None;")
             w("    }")
@@ -389,7 +427,7 @@ class Emitter:
                 name = "%s_%s_%03d" % (s, method.name, o.index)
                 kw, spec = self.attempt(name, e, o, static=method.static, method=method)
                 rows.append("{attempt_%s, %s, %d, %s}" % (name, kw, len(o.params), spec))
-            gate = ("    if (PyShClass_Gate(%s) < 0)\n        return nullptr;" % self.info) if method.static else None
+            gate = ("    if (%s(%s) < 0)\n        return nullptr;" % (self.gate_fn, self.info)) if method.static else None
             if self.method_gate and not method.static:
                 gate = "    if (%s == nullptr)\n        return nullptr;" % self.method_gate(method)
             if has_params:
@@ -555,7 +593,7 @@ class Emitter:
             getter = "wrpPy_spvg_%s_000_get_%s" % (s, st.python_name)
             w("PyObject* %s(PyObject*, void*)" % getter)
             w("{")
-            w("    if (PyShClass_Gate(%s) < 0)" % self.info)
+            w("    if (%s(%s) < 0)" % (self.gate_fn, self.info))
             w("        return nullptr;")
             w("    const HostRecordBase* host = host_%s();" % s)
             w("    if (host == nullptr)")

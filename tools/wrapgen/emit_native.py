@@ -7,6 +7,7 @@ What an enumeration needs beyond its data is the glue that gives the shared patt
 import os
 
 import emit_class
+import emit_struct
 import emit_interface
 import hosts
 import naming
@@ -151,6 +152,9 @@ def files(desc):
             if t.kind == "enum":
                 body.append(enum_code(t))
                 decls.extend(_declarations(t))
+            elif t.kind == "struct":
+                body.append(emit_struct.struct_code(t, desc))
+                decls.extend(emit_struct.declarations(t))
             else:
                 body.append(emit_class.class_code(t, desc))
                 decls.extend(emit_class.declarations(t))
@@ -161,11 +165,11 @@ def files(desc):
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
         "#include <Python.h>", "", "#include <cstdint>", "",
-        '#include "class_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
+        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
         '#include "sysobj_translate.h"', '#include "interface_pattern.h"', '#include "callback_tables.h"',
-        '#include "wrapper_layout.h"', '#include "rightmost_super.h"', '#include "stream_converter.h"', '#include "nullable_convert.h"', '#include "datetime_convert.h"', '#include "decimal_convert.h"', '#include "guid_convert.h"', '#include "version_convert.h"', '#include "stream_wrapper.h"', '#include "disposable_types.h"', '#include "protocol_casts.h"', "",
+        '#include "wrapper_layout.h"', '#include "rightmost_super.h"', '#include "stream_converter.h"', '#include "nullable_convert.h"', '#include "byref_convert.h"', '#include "datetime_convert.h"', '#include "decimal_convert.h"', '#include "guid_convert.h"', '#include "version_convert.h"', '#include "stream_wrapper.h"', '#include "disposable_types.h"', '#include "protocol_casts.h"', "",
         '#include "generic/generic_decls.h"',
         'extern "C" {'] + decls +
         ['}  // extern "C"', ""])
@@ -194,6 +198,10 @@ def files(desc):
             else:
                 reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
                            "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
+        if t.kind == "struct":
+            installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
+            reg.append("    {PyShRegKind::ValueType, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
+                       "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
         if t.kind == "enum":
             reg.append("    {PyShRegKind::Enumeration, %s, nullptr, nullptr, nullptr, wrpPy_eypi_%s, \"%s.%s\", "
                        "nullptr, &wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem,

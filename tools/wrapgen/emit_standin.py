@@ -80,8 +80,10 @@ def _class_adapters(t, registrations):
     base = ("&standin_class_%s_%s" % (t.base_key and (desc_types[t.base_key].get("hash")), desc_types[t.base_key].name)
             if t.base_key else "nullptr")
     interface = t.kind == "interface"
-    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s", %s};' % (
-        info, managed_name(t), base, host.managed_type, "true" if interface else "false")]
+    value = t.kind == "struct"
+    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s};' % (
+        info, managed_name(t), base, host.managed_type, "true" if interface else "false",
+        "true" if value else "false")]
     props, cls = set(), t
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
@@ -100,6 +102,12 @@ def _class_adapters(t, registrations):
                 out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
+        elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "struct":
+            key = entry.member.python_name
+            out.append("    %s r{};" % entry.result)
+            out.append('    r.value = standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
+            out.append("    r.has_value = r.value != nullptr ? 1 : 0;")
+            out.append("    return r;")
         elif role == "get" and getattr(entry.member.type, "kind", None) == "generic":
             # A collection the object keeps, made empty on first use.
             ref, key = entry.member.type, entry.member.python_name
@@ -157,6 +165,13 @@ def _class_adapters(t, registrations):
             key = entry.member.python_name
             out.append('    standin::class_set(%s, "%s", a0, "%s", %s);' % (info, entry.name, key,
                                                                           _stored(entry.member.type, "a1")))
+        elif role == "type_op" and value:
+            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
+                  "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
+                  "btp_IsAssignable": "value_is_assignable", "btp_GetTpExtraBind": "value_extra_bind",
+                  "btp_GetTpExtraTie": "value_extra_tie"}[entry.name]
+            args = "".join(", a%d" % i for i in range(len(entry.args)))
+            out.append("    return standin::%s(%s%s);" % (op, info, args))
         elif role == "type_op" and interface:
             call = {"btp_TypeOf": "class_type_of(%s, a0)" % info,
                     "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)' % info,
@@ -195,8 +210,12 @@ def _class_adapters(t, registrations):
 
 def _stored(type_ref, arg):
     """The Stored value of a native argument."""
+    if type_ref.kind == "nullable" and type_ref.element.kind == "struct":
+        return "(%s.has_value ? standin::Stored::of_value(%s.value) : standin::Stored())" % (arg, arg)
     if type_ref.kind == "nullable":
         return "(%s.has_value ? standin::Stored::of(%s.value) : standin::Stored())" % (arg, arg)
+    if type_ref.kind == "struct":
+        return "standin::Stored::of_value(%s)" % arg
     if type_ref.native_arg() == "void*":
         return "standin::Stored::of_handle(%s)" % arg
     if type_ref.kind in ("decimal", "Guid", "Version"):
@@ -212,7 +231,7 @@ def _nullable_records(desc):
     """The nullable record pairs the adapters use: hash -> (argument element, result element)."""
     records = {}
     for t in desc.types.values():
-        if t.kind not in ("class", "interface"):
+        if t.kind not in ("class", "interface", "struct"):
             continue
         m = t.members
         refs = [p.type for o in m.ctors for p in o.params]
@@ -226,6 +245,8 @@ def _nullable_records(desc):
             if e.kind == "enum":
                 value = "uint8_t" if e.target.get("width", "int32") == "uint8" else "int32_t"
                 records[r.record] = (value, value)
+            elif e.kind == "struct":
+                records[r.record] = ("const standin::VariantValue*", "void*")
             else:
                 records[r.record] = NULLABLE_ELEMENTS[e.kind]
     return records
@@ -255,7 +276,7 @@ def files(desc):
         body.append("}  // namespace")
         body.append("")
         for t in types:
-            if t.kind in ("class", "interface"):
+            if t.kind in ("class", "interface", "struct"):
                 body.append(_class_adapters(t, registrations))
         body.append("")
         adder = "add_%s_entries" % emit_native.namespace_file(module)[: -len(".cpp")]
@@ -280,7 +301,7 @@ def files(desc):
     reg += ["    %s(table);" % a for a in adders]
     reg += ["}", ""]
     out["standin/generated_entries.cpp"] = "\n".join(reg)
-    classes = [desc.types[k] for k in desc.registration if desc.types[k].kind in ("class", "interface")]
+    classes = [desc.types[k] for k in desc.registration if desc.types[k].kind in ("class", "interface", "struct")]
     decl = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
             '#include "class_entries.h"', ""]
     decl += ["extern const standin::ClassInfo standin_class_%s_%s;" % (t.get("hash"), t.name) for t in classes]

@@ -83,11 +83,15 @@ def _class_entries(t, kind="class"):
         "CastAs": ("int32_t", ["void*", "void**"]),
         "IsAssignable": ("int32_t", ["void*"]),
     }
-    if kind in ("interface", "implementable_interface"):
-        # Interfaces take the object as a variant and bind their objects through "GetTpExtraBind".
+    if kind in ("interface", "implementable_interface", "value"):
+        # Interfaces and value types take the object as a variant and bind their objects through
+        # "GetTpExtraBind".
         ops.update({"CastAs": ("int32_t", ["VariantArg*", "void**"]), "IsAssignable": ("int32_t", ["VariantArg*"]),
-                    "GetType": ("int32_t", ["void*", "void**"]), "GetTpExtraBind": ("void*", [])})
+                    "GetType": ("int32_t", ["void*", "void**"]), "GetTpExtraBind": ("void*", []),
+                    "GetTpExtraTie": ("void*", []), "CastFrom": ("int32_t", ["void*", "void*", "void**"])})
     for op in naming.TYPE_OPERATIONS[kind]:
+        if op == "CastFrom" and not t.get("cast_from"):
+            continue
         entries.append(ClassEntry("btp_" + op, ops[op][0], ops[op][1], None, None, "type_op"))
     return entries
 
@@ -99,6 +103,8 @@ def host_of(type_desc):
     if type_desc.kind == "class":
         kind = "static_type_of_only" if type_desc.get("type_of_only") else "class"
         return Host(type_desc, kind, _class_entries(type_desc, kind))
+    if type_desc.kind == "struct":
+        return Host(type_desc, "value", _class_entries(type_desc, "value"))
     if type_desc.kind == "interface":
         kind = "implementable_interface" if type_desc.get("implementable") else "interface"
         return Host(type_desc, kind, _class_entries(type_desc, kind))

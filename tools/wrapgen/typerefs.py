@@ -66,11 +66,13 @@ class TypeRef:
             return WIDE_SCALARS[self.kind][0]
         if self.kind == "nullable":
             return "NullBlittPyToCsArg_" + self.record
+        if self.kind == "out":
+            return self.element.native_result() + "*"
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
             "object": "VariantArg*", "class": "void*", "enum": self._enum_value(), "Type": "void*",
-            "Stream": "VariantArg*",
+            "Stream": "VariantArg*", "struct": "VariantArg*",
         }.get(self.kind, "void*")
 
     def native_result(self):
@@ -99,12 +101,14 @@ class TypeRef:
         if self.kind in WIDE_SCALARS:
             return WIDE_SCALARS[self.kind][2]
         if self.kind == "nullable":
+            if self.element.kind == "struct":
+                return "PyShNullableValueArg<NullBlittPyToCsArg_%s>" % self.record
             return "PyShNullableArg<NullBlittPyToCsArg_%s>" % self.record
         return {
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
             "object": "VariantArg", "class": "void*", "enum": self._enum_value(), "Type": "PyEphObjArg",
-            "Stream": "VariantArg",
+            "Stream": "VariantArg", "struct": "VariantArg", "out": "PyObject*",
         }[self.kind]
 
     def local_init(self):
@@ -113,14 +117,17 @@ class TypeRef:
         if self.kind == "nullable":
             return "{}"
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
-                "bytes": "{}", "Type": "{nullptr, nullptr}", "Stream": "{0, nullptr}"}.get(self.kind, "0")
+                "bytes": "{}", "Type": "{nullptr, nullptr}", "Stream": "{0, nullptr}", "struct": "{0, nullptr}",
+                "out": "nullptr"}.get(self.kind, "0")
 
     def argument(self, local):
         """How the converted local is passed to the entry."""
         if self.kind == "nullable":
             return local + ".pass()"
-        if self.kind in ("string", "bytes", "object", "Stream") or self.native_arg().startswith("const Py"):
+        if self.kind in ("string", "bytes", "object", "Stream", "struct") or self.native_arg().startswith("const Py"):
             return "&" + local
+        if self.kind == "out":
+            return "&o" + local[1:]  # the output beside the list
         if self.kind == "Type":
             return local + ".handle"
         return local
@@ -135,7 +142,7 @@ class TypeRef:
 
     def passes_address(self):
         """Records passed to the entry by address (the entry signature takes a pointer)."""
-        return self.kind in ("string", "bytes", "object")
+        return self.kind in ("string", "bytes", "object", "struct")
 
     def converter(self):
         if self.kind in WIDE_SCALARS:
@@ -145,12 +152,17 @@ class TypeRef:
             if e.kind == "enum":
                 return "PyShNullable_EnumConverter<NullBlittPyToCsArg_%s, &wrpPy_info_%s_%s>" % (
                     self.record, e.target.get("hash"), e.target.name)
+            if e.kind == "struct":
+                return "PyShNullable_ValueConverter<NullBlittPyToCsArg_%s, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_%s>" % (
+                    self.record, self.record)
             return "PyShNullable_Converter<NullBlittPyToCsArg_%s, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_%s>" % (
                 self.record, self.record)
         if self.kind == "enum":
             return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
-        if self.kind == "class":
+        if self.kind in ("class", "struct"):
             return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
+        if self.kind == "out":
+            return "fn_conv_py_orefpar_to_clr_orefpar"
         return {
             "bool": "fn_conv_py_bool_to_clr_bool", "int32": "fn_conv_py_long_to_clr_int32",
             "uint32": "fn_conv_py_ulong_to_clr_uint32", "float": "fn_conv_py_float_to_clr_float",
@@ -166,7 +178,7 @@ class TypeRef:
             return "{kArgEnum, &wrpPy_tyds_%s_%s}" % (self.target.get("hash"), self.target.name)
         check = {"bool": "kArgBool", "int32": "kArgInt", "uint32": "kArgInt", "float": "kArgFloat",
                  "double": "kArgFloat", "string": "kArgStrOrNone",
-                 "Stream": "kArgNotScalar"}.get(self.kind, "kArgAny")
+                 "Stream": "kArgNotScalar", "struct": "kArgValue", "out": "kArgList"}.get(self.kind, "kArgAny")
         return "{%s, nullptr}" % check
 
     def needs_release(self):
@@ -200,6 +212,8 @@ class TypeRef:
             return "wrpPy_conv_clr_to_py_%s_%s(%s)" % (self.target.get("hash"), self.target.name, r)
         if self.kind == "class":
             return "PyShClass_ToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
+        if self.kind == "struct":
+            return "PyShValue_ToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
         raise ValueError(self.kind)
 
 
@@ -223,10 +237,17 @@ def parse(text, resolve):
         if name not in records:
             return TypeRef(text, "pending", pending="nullable %s values" % name)
         record, native = records[name]
-        if element.kind != "enum" and not native:
+        if element.kind not in ("enum", "struct") and not native:
             return TypeRef(text, "pending", pending="nullable %s values" % name)
         return TypeRef(text, "nullable", element=element, record=record)
-    if text.startswith(("out ", "ref ")):
+    if text.startswith("out "):
+        element = parse(text[4:], resolve)
+        if element.pending:
+            return TypeRef(text, "pending", pending=element.pending)
+        if element.kind not in ("double", "float", "int32", "bool", "struct"):
+            return TypeRef(text, "pending", pending="out %s parameters" % element.kind)
+        return TypeRef(text, "out", element=element)
+    if text.startswith("ref "):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
         return GenericRef.parse(text, resolve)
@@ -238,6 +259,8 @@ def parse(text, resolve):
         return TypeRef(text, "enum", target)
     if target.kind == "class":
         return TypeRef(text, "class", target)
+    if target.kind == "struct":
+        return TypeRef(text, "struct", target)
     return TypeRef(text, "pending", target, pending="%s types" % target.kind)
 
 
