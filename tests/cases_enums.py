@@ -187,6 +187,15 @@ def test_reinterpret_refuses_anything_but_managed_objects(arg, type_name):
                                 % type_name)
 
 
+def test_a_reinterpretation_not_done_is_a_failure():
+    # The managed side answers "not done" for a null object: that is no member with the value 0.
+    with call_log() as calls:
+        with pytest.raises(TypeError) as error:
+            polyra.Axis._reinterpret_obj(None)
+    assert [m for m, _ in calls] == ["btp_ReInterpretObj"]
+    assert str(error.value) == "_reinterpret_obj() could not reinterpret the object as velmor.polyra.Axis"
+
+
 def test_get_type_needs_a_member_of_the_type_itself():
     with pytest.raises(TypeError):
         polyra.Axis.get_type()   # unbound method: no member to read

@@ -253,9 +253,15 @@ PyObject* PyShEnum_ReinterpretObj(const PyShEnumInfo& info, PyObject*, PyObject*
         return nullptr;
     }
     uint32_t value = 0;
-    call_value_out<void*>(info, kEnumReInterpretObj, handle, &value);
+    int32_t status = call_value_out<void*>(info, kEnumReInterpretObj, handle, &value);
     if (PyErr_Occurred())
         return nullptr;
+    // "Not done" leaves no value: it is no member with the value 0.
+    if (status == 0) {
+        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() could not reinterpret the object as %s.%s", info.module,
+                     info.name);
+        return nullptr;
+    }
     return PyShEnum_ToPy(info, value_of(info, value));
 }
 

@@ -85,6 +85,8 @@ int32_t EnumEntries<Value>::reinterpret_obj(const EnumInfo& e, void* handle, Val
         e.wrapper_type, "btp_ReInterpretObj", [&] { return "handle=" + pointer_text(handle); }, int32_t(0),
         [&]() {
             int64_t value = 0;
+            if (!handle)
+                return 0;  // null unboxes to nothing: not done
             if (!unbox(e, handle, &value))
                 throw_managed("System.InvalidCastException",
                               std::string("Specified cast is not valid: the object is no ") + e.managed_name + ".");
