@@ -1,6 +1,7 @@
 #include "class_entries.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 
 namespace standin {
@@ -250,16 +251,54 @@ bool ClassRef::text_form(std::string& text) const
     return true;
 }
 
-int32_t ClassRef::hash_code() const
-{
-    size_t hash = std::hash<const void*>()(state.get());
-    return static_cast<int32_t>(hash ^ (hash >> 32));
-}
 
 bool ClassRef::equals_object(const ManagedObject& other) const
 {
     const ClassRef* same = dynamic_cast<const ClassRef*>(&other);
-    return same && same->state == state;
+    if (same == nullptr)
+        return false;
+    if (same->state == state)
+        return true;
+    const ClassState& a = *state;
+    const ClassState& b = *same->state;
+    if (!a.value_type || !b.value_type || a.type_name != b.type_name || a.values.size() != b.values.size()
+        || a.numbers != b.numbers)
+        return false;
+    for (const auto& entry : a.values) {
+        const Stored* theirs = b.find(entry.first);
+        if (theirs == nullptr || !entry.second.equals(*theirs))
+            return false;
+    }
+    return true;
+}
+
+int32_t ClassRef::hash_code() const
+{
+    // Equal boxed values must hash alike: a value hashes its type alone.
+    size_t hash = state->value_type ? std::hash<std::string>()(state->type_name)
+                                    : std::hash<const void*>()(state.get());
+    return static_cast<int32_t>(hash ^ (hash >> 32));
+}
+
+bool Stored::equals(const Stored& other) const
+{
+    if (kind_ != other.kind_)
+        return false;
+    switch (kind_) {
+    case Empty:
+        return true;
+    case Value:
+        return boxed_.equals(other.boxed_);
+    case Text:
+        return text_ == other.text_;
+    case Object:
+        return object_ == other.object_;
+    case Many:
+        return many_ == other.many_;
+    case Ticket:
+        return object_of(ticket_).equals_object(object_of(other.ticket_));
+    }
+    return false;
 }
 
 ManagedObject* ClassRef::clone_value() const

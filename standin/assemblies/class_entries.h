@@ -94,6 +94,8 @@ public:
     void* new_handle() const;
     // The same stored value again (values copied, objects shared).
     Stored copy() const;
+    // Value equality: values and copies of boxed values by value, objects by identity.
+    bool equals(const Stored& other) const;
     const ClassPtr& object() const { return object_; }
     std::vector<ClassPtr>& many();
     const std::u16string& text() const { return text_; }
@@ -134,6 +136,8 @@ struct ClassRef : ManagedObject {
     explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) { }
     bool text_form(std::string& text) const override;
     int32_t hash_code() const override;
+    // A reference object is equal to itself alone; a boxed value to a value of its type whose
+    // stored values are all equal.
     bool equals_object(const ManagedObject& other) const override;
     ManagedObject* clone_value() const override;
     ClassPtr state;
