@@ -86,6 +86,27 @@ def test_bases_and_owners_come_first_in_the_registration_sequence(tmp_path):
         description.load(str(broken))
 
 
+def test_value_types_and_out_parameters(tmp_path):
+    import hosts
+    structs = ("struct Point\n  hash 00000004\n  converters in out\n  ctor x: double\n"
+               "  method Split(a: out double, b: out Point, c: out string) -> bool\n"
+               "  property X: double get set\n")
+    desc = description.load(str(make_tree(tmp_path, enums=GOOD_ENUM + structs,
+                                           registration="module root\n  types Axis Point\n")))
+    listing = hosts.listing(desc)
+    # A value type binds the value cast block; an out list of a scalar or a value type crosses,
+    # one of any other kind stays pending.
+    assert "call_000_Split bool(void*, double*, void**, void*)  (no Python member yet: out string parameters)" in listing
+    block = listing.split("PyHost_cs_00000004_Point")[1].splitlines()[1:]
+    assert [line.split()[1] for line in block] == [
+        "ctor_000_Point", "call_000_Split", "get_X", "set_X", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj",
+        "btp_CastAs", "btp_IsAssignable", "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
+    broken = make_tree(tmp_path / "b", enums=GOOD_ENUM + "struct Point\n  hash 00000004\n  base Axis\n"
+                       "  converters none\n", registration="module root\n  types Axis Point\n")
+    with pytest.raises(description.DescriptionError, match="struct 'Point': unknown key 'base'"):
+        description.load(str(broken))
+
+
 def test_listed_but_undescribed_types_are_not_an_error(tmp_path):
     desc = description.load(str(make_tree(tmp_path, registration="module root\n  types Axis Node\n")))
     assert desc.undescribed == [("", "Node")]
