@@ -169,6 +169,10 @@ def reverse_argument(t, type_ref, local):
         # The new wrapper owns the handle (None for null); a wrapper that cannot be made releases it.
         return "void*", "PyShClass_ToPy(wrpPy_info_%s, %s)" % (stem(type_ref.target), local), \
             "fn_release_clr_handle(%s);" % local
+    if k == "struct":
+        # A value handle the managed side hands over: the new value object owns it.
+        return "void*", "PyShValue_ToPy(wrpPy_info_%s, %s)" % (stem(type_ref.target), local), \
+            "fn_release_clr_handle(%s);" % local
     if k in ("bytes", "object"):
         # The managed side made the Python object; the call takes it over.
         return "PyObject*", "PyShIface_TakeArgument(%s)" % local, "Py_XDECREF(%s);" % local
