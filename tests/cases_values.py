@@ -529,12 +529,35 @@ def test_no_overload_parses(make, messages):
         assert str(error) == messages
 
 
-def test_matrix4_from_sixteen_ints_lists_every_live_overload():
+def test_matrix4_from_sixteen_ints_lists_every_overload():
     seen, error = called(lambda: Matrix4(*range(16)))
     assert seen == [] and type(error) is TypeError
     messages = error.args[0]
-    # The array overloads come with the generic array types; until then four overloads remain.
-    assert len(messages) in (4, 6) and messages[1] == "numeric argument expected, got 'int'"
+    assert len(messages) == 6 and messages[1] == "numeric argument expected, got 'int'"
+
+
+def test_matrix4_from_a_python_sequence_goes_through_32_bit_floats():
+    values = [0.1 * i for i in range(16)]
+    for source in (values, tuple(values)):
+        seen, m = called(lambda: Matrix4(source))
+        assert seen == ["ctor_003_Matrix4"] and comps(m) == [f32(v) for v in values]
+    # An int item fails inside the chosen constructor: the outcome is final, overload 5 is not tried.
+    seen, error = called(lambda: Matrix4([1.0] * 15 + [1]))
+    assert seen == ["ctor_003_Matrix4"] and type(error) is RuntimeError
+    assert "numeric argument expected, got 'int'" in str(error)
+    seen, error = called(lambda: Matrix4(None))          # a null array
+    assert seen == ["ctor_003_Matrix4"] and "ArgumentNullException" in str(error)
+    with pytest.raises(RuntimeError, match="A matrix takes 16 values, not 3"):
+        Matrix4([1.0, 2.0, 3.0])
+    m = Matrix4(*values)
+    try:
+        array = m.to_array()
+    except SystemError as error:    # the double-array wrapper type is not registered yet
+        assert "is not registered" in str(error)
+    else:
+        assert list(array) == values
+        seen, back = called(lambda: Matrix4(array))   # a managed double array reaches overload 5
+        assert seen[-1] == "ctor_004_Matrix4" and back == m
 
 
 def test_a_managed_failure_is_final_and_a_second_init_releases_the_first_value():

@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "boxed_values.h"
 #include "class_entries.h"
+#include "generic_containers.h"
 #include "generated_classes.h"
 #include "library_entries.h"
 #include "managed_entry.h"
@@ -912,6 +914,91 @@ bool decompose(const Values& m, Values& t, Values& s, Values& q)
     return true;
 }
 
+// The typed collection callbacks the host registered for one element type: the positions of its
+// list and sequence tables among the generic tables, laid out as the runtime's element list
+// gives them (an element's iterator table before or after its list table, the sequence tables
+// after all of those).
+enum IterPosition { kIter_NO_ITER, kIter_ITER_FIRST, kIter_ITER_AFTER };
+
+struct ElementTables {
+    int list = -1;
+    int sequence = -1;
+};
+
+ElementTables element_tables(const std::string& hash)
+{
+    static const std::vector<std::pair<std::string, IterPosition>> order = {
+#define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) {#h, kIter_##iterator},
+#include "../../runtime/marshal/api_lists.def"
+#undef VELMOR_GENERIC_ELEMENT
+    };
+    ElementTables found;
+    int position = 0;
+    for (const auto& element : order) {
+        if (element.second == kIter_ITER_FIRST)
+            ++position;
+        if (element.first == hash)
+            found.list = position;
+        ++position;
+        if (element.second == kIter_ITER_AFTER)
+            ++position;
+    }
+    for (size_t i = 0; i < order.size(); ++i)
+        if (order[i].first == hash)
+            found.sequence = position + static_cast<int>(i);
+    return found;
+}
+
+// The sixteen numbers of an array argument: a managed double array (kind 0), or a Python list
+// (kind 2) or other sized sequence (kind 3) read item by item through the element's typed
+// callbacks, which take Python floats alone.
+template <typename T>
+Values array_argument(const VariantValue* arg, const char* element_hash)
+{
+    if (arg == nullptr || arg->value == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'm')");
+    Values out;
+    if (arg->kind == 0 || arg->kind == 1) {
+        const gn::TagInfo* tag = gn::find_tag("23DE84C0");
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", "double arrays are not known.");
+        for (double v : gn::typed<gn::NumberCat<double>>(arg->value, *tag).items())
+            out.push_back(v);
+    } else if (arg->kind == 2 || arg->kind == 3) {
+        auto* source = static_cast<PyObjectOpaque*>(arg->value);
+        const bool is_list = arg->kind == 2;
+        void*** tables = registrations().generic_tables;
+        ElementTables at = element_tables(element_hash);
+        if (tables == nullptr || at.list < 0)
+            throw_managed("System.InvalidOperationException", "no collection callbacks are registered.");
+        void** ucol = static_callback_table(4);
+        auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(ucol[is_list ? 0 : 3]);
+        int32_t n = length(source);
+        if (n < 0)
+            throw_python_error("the length");
+        for (int32_t i = 0; i < n; ++i) {
+            T item = 0;
+            int32_t status = 0;
+            if (is_list) {
+                status = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, T*)>(tables[at.list][0])(source, i, &item);
+            } else {
+                PyObjectOpaque* held = nullptr;
+                status = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, T*)>(
+                    tables[at.sequence][0])(source, i, &held, &item);
+                py_release(held);
+            }
+            if (status != 0)
+                throw_python_error("reading an item");
+            out.push_back(item);
+        }
+    } else {
+        throw_managed("System.ArgumentException", "unknown collection value kind " + std::to_string(arg->kind));
+    }
+    if (out.size() != 16)
+        throw_managed("System.ArgumentException", "A matrix takes 16 values, not " + std::to_string(out.size()) + ".");
+    return out;
+}
+
 void add_matrices(std::vector<StandinEntry>& t)
 {
     const Shape S = kM4;
@@ -926,6 +1013,14 @@ void add_matrices(std::vector<StandinEntry>& t)
     }));
     t.push_back(ENTRY(S, "ctor_002_Matrix4", +[](const VariantValue* m) {
         return convert<kM4, kFM4>("ctor_002_Matrix4", m, 16, 0);
+    }));
+    t.push_back(ENTRY(S, "ctor_003_Matrix4", +[](const VariantValue* m) {
+        return run(kM4, "ctor_003_Matrix4", static_cast<void*>(nullptr),
+                   [&] { return make(kM4, array_argument<float>(m, "A4A4219C")); });
+    }));
+    t.push_back(ENTRY(S, "ctor_004_Matrix4", +[](const VariantValue* m) {
+        return run(kM4, "ctor_004_Matrix4", static_cast<void*>(nullptr),
+                   [&] { return make(kM4, array_argument<double>(m, "23DE84C0")); });
     }));
     t.push_back(ENTRY(S, "ctor_005_Matrix4", +[]() { return construct<kM4>("ctor_005_Matrix4", identity()); }));
     t.push_back(ENTRY(S, "call_000_Translate", +[](const VariantValue* v) {
@@ -979,6 +1074,19 @@ void add_matrices(std::vector<StandinEntry>& t)
                                   translation(a[0], a[1], a[2]));
             for (int i = 0; i < 16; ++i)
                 m.set(i, out[i]);
+        });
+    }));
+    t.push_back(ENTRY(S, "call_000_ToArray", +[](void* h) {
+        return run(kM4, "call_000_ToArray", static_cast<void*>(nullptr), [&]() -> void* {
+            const gn::TagInfo* tag = gn::find_tag("23DE84C0");
+            if (tag == nullptr)
+                throw_managed("System.InvalidOperationException", "double arrays are not known.");
+            Values m = values(value_of(h, kM4));
+            void* array = gn::new_container<gn::NumberCat<double>>(*tag, true, 16);
+            auto& items = gn::typed<gn::NumberCat<double>>(array, *tag).items();
+            for (int i = 0; i < 16; ++i)
+                items[i] = m[i];
+            return array;
         });
     }));
     t.push_back(ENTRY(S, "call_000_Decompose", +[](void* h, void** tr, void** sc, void** rot) {
