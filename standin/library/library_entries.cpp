@@ -10,6 +10,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_animation_entries(table);
     add_deformer_entries(table);
     add_math_entries(table);
+    add_bounds_entries(table);
     add_vertex_entries(table);
     add_file_system_entries(table);
     add_math_value_entries(table);

@@ -13,6 +13,7 @@ void add_scene_io_entries(std::vector<StandinEntry>& table);
 void add_animation_entries(std::vector<StandinEntry>& table);
 void add_deformer_entries(std::vector<StandinEntry>& table);
 void add_math_entries(std::vector<StandinEntry>& table);
+void add_bounds_entries(std::vector<StandinEntry>& table);
 void add_vertex_entries(std::vector<StandinEntry>& table);
 void add_file_system_entries(std::vector<StandinEntry>& table);
 void add_math_value_entries(std::vector<StandinEntry>& table);

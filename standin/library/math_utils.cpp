@@ -1,8 +1,9 @@
-// The library's math helpers and its transform builder. MathUtils converts angles and clamps; the
-// builder keeps one 4x4 matrix (row-major, column vectors: a point p becomes M p, so the
-// translation sits in the last column) and its compose order. APPEND applies each new step after
-// what was built (M = S M), PREPEND before it (M = M S). Every fluent step returns a new handle of
-// the same builder, as the managed builder returns itself.
+// The library's math helpers and its transform builder. MathUtils converts angles, tests points
+// against triangles and rays against segments, and clamps; the builder keeps one 4x4 matrix (row
+// vectors, as Matrix4: a point p becomes p M) and its compose order. APPEND applies each new step
+// after what was built (M = M S), PREPEND before it (M = S M); `append` and `prepend` do so
+// whatever the order, `compose` follows it. Every fluent step returns a new handle of the same
+// builder, as the managed builder returns itself.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "generated_classes.h"
 #include "library_entries.h"
 #include "transform_math.h"
+#include "vector_access.h"
 
 namespace standin {
 
@@ -59,6 +61,97 @@ double ToRadianD(double degree)
         [&]() { return degree * (kPi / 180.0); });
 }
 
+// The angle conversions of a vector, component by component.
+void* convert3(const char* member, const double* c, double factor)
+{
+    const double out[3] = {c[0] * factor, c[1] * factor, c[2] * factor};
+    return make_value(kVector3Shape, out);
+}
+
+void* vector_angles(const char* member, const VariantValue* v, const char* name, double factor)
+{
+    return managed_entry(kMath.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        double c[3];
+        read_value_arg(kVector3Shape, v, name, c);
+        return convert3(member, c, factor);
+    });
+}
+
+void* number_angles(const char* member, double x, double y, double z, double factor)
+{
+    return managed_entry(kMath.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const double c[3] = {x, y, z};
+        return convert3(member, c, factor);
+    });
+}
+
+void* ToDegreeV(const VariantValue* v)
+{
+    return vector_angles("call_000_ToDegree", v, "radian", 180.0 / kPi);
+}
+void* ToDegree3(double x, double y, double z)
+{
+    return number_angles("call_003_ToDegree", x, y, z, 180.0 / kPi);
+}
+void* ToRadianV(const VariantValue* v)
+{
+    return vector_angles("call_000_ToRadian", v, "degree", kPi / 180.0);
+}
+void* ToRadian3(double x, double y, double z)
+{
+    return number_angles("call_003_ToRadian", x, y, z, kPi / 180.0);
+}
+
+struct P2 {
+    double x, y;
+};
+
+P2 point(const VariantValue* v, const char* name)
+{
+    double c[2];
+    read_value_arg(kVector2Shape, v, name, c);
+    return {c[0], c[1]};
+}
+
+double cross(P2 o, P2 a, P2 b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Inside or on an edge: the point lies on no strict outer side of the three edges.
+bool PointInsideTriangle(const VariantValue* p, const VariantValue* p0, const VariantValue* p1, const VariantValue* p2)
+{
+    return managed_entry(kMath.wrapper_type, "call_000_PointInsideTriangle", "", false, [&]() {
+        const P2 q = point(p, "p"), a = point(p0, "p0"), b = point(p1, "p1"), c = point(p2, "p2");
+        const double d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
+        const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
+        return !(negative && positive);
+    });
+}
+
+// Where the ray origin + t dir (t >= 0) meets the segment a-b; no value when it misses or runs
+// parallel to it.
+NullBlittCsToPyArg_690D13E3 RayIntersect(const VariantValue* origin, const VariantValue* dir, const VariantValue* a,
+                                         const VariantValue* b)
+{
+    return managed_entry(kMath.wrapper_type, "call_000_RayIntersect", "", NullBlittCsToPyArg_690D13E3 {},
+                         [&]() -> NullBlittCsToPyArg_690D13E3 {
+                             const P2 o = point(origin, "origin"), d = point(dir, "dir"), p = point(a, "a"),
+                                      q = point(b, "b");
+                             const P2 e = {q.x - p.x, q.y - p.y};
+                             const double denominator = d.x * e.y - d.y * e.x;
+                             if (denominator == 0.0)
+                                 return {0, nullptr};
+                             const P2 w = {p.x - o.x, p.y - o.y};
+                             const double t = (w.x * e.y - w.y * e.x) / denominator;
+                             const double u = (w.x * d.y - w.y * d.x) / denominator;
+                             if (t < 0.0 || u < 0.0 || u > 1.0)
+                                 return {0, nullptr};
+                             const double hit[2] = {o.x + t * d.x, o.y + t * d.y};
+                             return {1, make_value(kVector2Shape, hit)};
+                         });
+}
+
 double Clamp(double val, double min, double max)
 {
     return managed_entry(kMath.wrapper_type, "call_000_Clamp", "", 0.0, [&]() {
@@ -90,26 +183,37 @@ bool prepends(ClassState& builder)
 void apply_step(ClassState& builder, const Matrix4x4& step)
 {
     const Matrix4x4 m = matrix_of(builder);
-    store(builder, prepends(builder) ? multiply(m, step) : multiply(step, m));
+    store(builder, prepends(builder) ? multiply(step, m) : multiply(m, step));
 }
 
-void* new_builder(const char* member, int32_t order, const Matrix4x4& initial)
+// A new builder of the initial matrix that `initial()` gives.
+template <typename Initial>
+void* new_builder(const char* member, int32_t order, Initial initial)
 {
     return managed_entry(kBuilder.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const Matrix4x4 m = initial();
         if (order != 0 && order != 1)
             throw_managed("System.ArgumentOutOfRangeException",
-                          "Specified argument was out of the range of valid "
-                          "values. (Parameter 'order')");
+                          "Specified argument was out of the range of valid values. (Parameter 'order')");
         auto builder = std::make_shared<ClassState>(class_type(kBuilder).name);
-        builder->numbers = initial.to_vector();
+        builder->numbers = m.to_vector();
         builder->slot("compose_order") = Stored::of(order);
         return class_handle(builder);
     });
 }
 
+void* Builder0(const VariantValue* initial, int32_t order)
+{
+    return new_builder("ctor_000_TransformBuilder", order, [&] {
+        Matrix4x4 m;
+        read_value_arg(kMatrix4Shape, initial, "initial", m.m);
+        return m;
+    });
+}
+
 void* Builder1(int32_t order)
 {
-    return new_builder("ctor_001_TransformBuilder", order, identity());
+    return new_builder("ctor_001_TransformBuilder", order, [] { return identity(); });
 }
 
 // One fluent step: the step applied, then a new handle of the same builder.
@@ -131,6 +235,123 @@ void* Scale0(void* h, double s)
 void* Scale1(void* h, double x, double y, double z)
 {
     return step(h, "call_001_Scale", [&] { return scaling(x, y, z); });
+}
+
+Matrix4x4 vector_step(const VariantValue* v, const char* name, Matrix4x4 (*make)(double, double, double))
+{
+    double c[3];
+    read_value_arg(kVector3Shape, v, name, c);
+    return make(c[0], c[1], c[2]);
+}
+
+Matrix4x4 matrix_arg(const VariantValue* v, const char* name)
+{
+    Matrix4x4 m;
+    read_value_arg(kMatrix4Shape, v, name, m.m);
+    return m;
+}
+
+void* Scale2(void* h, const VariantValue* s)
+{
+    return step(h, "call_002_Scale", [&] { return vector_step(s, "s", scaling); });
+}
+
+Matrix4x4 about_axis(double angle, const VariantValue* axis)
+{
+    double c[3];
+    read_value_arg(kVector3Shape, axis, "axis", c);
+    return axis_rotation(angle, c[0], c[1], c[2]);
+}
+
+void* RotateDegree0(void* h, double angle, const VariantValue* axis)
+{
+    return step(h, "call_000_RotateDegree", [&] { return about_axis(angle * kPi / 180.0, axis); });
+}
+
+void* RotateRadian0(void* h, double angle, const VariantValue* axis)
+{
+    return step(h, "call_000_RotateRadian", [&] { return about_axis(angle, axis); });
+}
+
+// The rotations by a vector of angles and an order change the builder and return nothing.
+void ordered(void* h, const char* member, const VariantValue* rot, int32_t order, double factor)
+{
+    managed_entry_void(kBuilder.wrapper_type, member, "", [&]() {
+        if (order < 0 || order > 5)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Specified argument was out of the range of valid values. (Parameter 'order')");
+        double c[3];
+        read_value_arg(kVector3Shape, rot, "rot", c);
+        apply_step(class_object(h), euler_ordered(c[0] * factor, c[1] * factor, c[2] * factor, order));
+    });
+}
+
+void RotateDegree1(void* h, const VariantValue* rot, int32_t order)
+{
+    ordered(h, "call_001_RotateDegree", rot, order, kPi / 180.0);
+}
+
+void RotateRadian1(void* h, const VariantValue* rot, int32_t order)
+{
+    ordered(h, "call_001_RotateRadian", rot, order, 1.0);
+}
+
+void* RotateEulerRadian1(void* h, const VariantValue* r)
+{
+    return step(h, "call_001_RotateEulerRadian", [&] { return vector_step(r, "r", euler_xyz); });
+}
+
+void* Translate1(void* h, const VariantValue* v)
+{
+    return step(h, "call_001_Translate", [&] { return vector_step(v, "v", translation); });
+}
+
+void Compose(void* h, const VariantValue* m)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_Compose", "",
+                       [&]() { apply_step(class_object(h), matrix_arg(m, "m")); });
+}
+
+// Append and prepend whatever the compose order.
+void* joined(void* h, const char* member, const VariantValue* m, bool before)
+{
+    return managed_entry(kBuilder.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr builder = class_ptr(h);
+        const Matrix4x4 step = matrix_arg(m, "m"), built = matrix_of(*builder);
+        store(*builder, before ? multiply(step, built) : multiply(built, step));
+        return class_handle(builder);
+    });
+}
+
+void* Append(void* h, const VariantValue* m)
+{
+    return joined(h, "call_000_Append", m, false);
+}
+
+void* Prepend(void* h, const VariantValue* m)
+{
+    return joined(h, "call_000_Prepend", m, true);
+}
+
+void* Rotate(void* h, const VariantValue* q)
+{
+    return step(h, "call_000_Rotate", [&] {
+        double c[4];
+        read_value_arg(kQuaternionShape, q, "q", c);
+        return quaternion_rotation(c[0], c[1], c[2], c[3]);
+    });
+}
+
+void* GetMatrix(void* h)
+{
+    return managed_entry(kBuilder.wrapper_type, "get_Matrix", "", static_cast<void*>(nullptr),
+                         [&]() { return make_value(kMatrix4Shape, matrix_of(class_object(h)).m); });
+}
+
+void SetMatrix(void* h, const VariantValue* m)
+{
+    managed_entry_void(kBuilder.wrapper_type, "set_Matrix", "",
+                       [&]() { store(class_object(h), matrix_arg(m, "value")); });
 }
 
 void* RotateEulerRadian0(void* h, double x, double y, double z)
@@ -176,7 +397,27 @@ void add_math_entries(std::vector<StandinEntry>& table)
         {math, "call_001_ToRadian", reinterpret_cast<void*>(ToRadianF)},
         {math, "call_002_ToRadian", reinterpret_cast<void*>(ToRadianD)},
         {math, "call_000_Clamp", reinterpret_cast<void*>(Clamp)},
+        {math, "call_000_ToDegree", reinterpret_cast<void*>(ToDegreeV)},
+        {math, "call_003_ToDegree", reinterpret_cast<void*>(ToDegree3)},
+        {math, "call_000_ToRadian", reinterpret_cast<void*>(ToRadianV)},
+        {math, "call_003_ToRadian", reinterpret_cast<void*>(ToRadian3)},
+        {math, "call_000_PointInsideTriangle", reinterpret_cast<void*>(PointInsideTriangle)},
+        {math, "call_000_RayIntersect", reinterpret_cast<void*>(RayIntersect)},
+        {builder, "ctor_000_TransformBuilder", reinterpret_cast<void*>(Builder0)},
         {builder, "ctor_001_TransformBuilder", reinterpret_cast<void*>(Builder1)},
+        {builder, "call_002_Scale", reinterpret_cast<void*>(Scale2)},
+        {builder, "call_000_RotateDegree", reinterpret_cast<void*>(RotateDegree0)},
+        {builder, "call_001_RotateDegree", reinterpret_cast<void*>(RotateDegree1)},
+        {builder, "call_000_RotateRadian", reinterpret_cast<void*>(RotateRadian0)},
+        {builder, "call_001_RotateRadian", reinterpret_cast<void*>(RotateRadian1)},
+        {builder, "call_001_RotateEulerRadian", reinterpret_cast<void*>(RotateEulerRadian1)},
+        {builder, "call_001_Translate", reinterpret_cast<void*>(Translate1)},
+        {builder, "call_000_Compose", reinterpret_cast<void*>(Compose)},
+        {builder, "call_000_Append", reinterpret_cast<void*>(Append)},
+        {builder, "call_000_Prepend", reinterpret_cast<void*>(Prepend)},
+        {builder, "call_000_Rotate", reinterpret_cast<void*>(Rotate)},
+        {builder, "get_Matrix", reinterpret_cast<void*>(GetMatrix)},
+        {builder, "set_Matrix", reinterpret_cast<void*>(SetMatrix)},
         {builder, "call_000_Scale", reinterpret_cast<void*>(Scale0)},
         {builder, "call_001_Scale", reinterpret_cast<void*>(Scale1)},
         {builder, "call_000_RotateEulerRadian", reinterpret_cast<void*>(RotateEulerRadian0)},

@@ -1,0 +1,36 @@
+// The vector, matrix and quaternion values as the library's other types use them: through the
+// value types' own entries (component getters and the constructor from every component), so
+// that a box or a builder does not depend on how those values are kept. The value's type is
+// checked first, so the nested getters have nothing left to refuse.
+#pragma once
+
+#include "boxed_values.h"
+#include "class_entries.h"
+#include "standin_abi.h"
+
+namespace standin {
+
+struct ValueShape {
+    const ClassInfo* info;
+    const char* wrapper_type;
+    const char* ctor;  // the constructor from every component, in component order
+    const char* const* getters;
+    int components;
+    bool single;
+};
+
+extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector3Shape, kMatrix4Shape, kQuaternionShape;
+
+// The entry `member` of the managed type `type` (MissingMethodException when there is none).
+void* value_entry(const char* type, const char* member);
+
+// The components of a value handle (InvalidCastException for a value of another type).
+void read_value(const ValueShape& shape, void* handle, double* out);
+
+// The components of a value argument; a null argument throws ArgumentNullException naming `name`.
+void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char* name, double* out);
+
+// A new value handle of the components.
+void* make_value(const ValueShape& shape, const double* c);
+
+}  // namespace standin
