@@ -31,10 +31,10 @@ def entries(calls):
 
 CLASS_BUILT_INS = "_type_of _cast_to _cast_from _reinterpret_obj _cast_as _is_assignable get_type _vlmsc2p_asserttp"
 
-# The method table, then the properties, as each type publishes them; calc_normal and
-# find_intersection of MathUtils take arrays of vectors, which cannot cross yet.
+# The method table, then the properties, as each type publishes them.
 SURFACE = {
-    MathUtils: "to_degree to_radian point_inside_triangle ray_intersect clamp " + CLASS_BUILT_INS,
+    MathUtils: "to_degree to_radian calc_normal find_intersection point_inside_triangle ray_intersect clamp "
+               + CLASS_BUILT_INS,
     TransformBuilder: "scale rotate_degree rotate_radian rotate_euler_radian translate compose append prepend"
                       " rearrange rotate rotate_euler_degree reset " + CLASS_BUILT_INS + " matrix compose_order",
     ParseException: CLASS_BUILT_INS,
@@ -47,7 +47,7 @@ def test_python_surface(cls):
     assert names == SURFACE[cls].split()
     assert vars(cls)["_velmor_clr_host"] is None
     for name in names:
-        if name in ("to_degree", "to_radian", "point_inside_triangle", "ray_intersect", "clamp"):
+        if name in SURFACE[MathUtils].split()[:7] and cls is MathUtils:
             assert isinstance(vars(cls)[name], staticmethod) or type(vars(cls)[name]).__name__ == "staticmethod"
 
 
@@ -134,6 +134,14 @@ def test_angle_overloads_none_parses(args, kwargs, first):
     if first is not None:
         kind = first.rsplit("'", 2)[1]
         assert messages[:3] == [first, NUMBER_REFUSED % kind, NUMBER_REFUSED % kind]
+
+
+def test_array_members_are_not_computed_by_the_stand_in():
+    # The stand-in reads no arrays of vectors: the members say so, naming themselves.
+    with pytest.raises(RuntimeError, match="NotSupportedException.*CalcNormal"):
+        MathUtils.calc_normal([Vector3(0.0, 0.0, 0.0), Vector3(1.0, 0.0, 0.0), Vector3(0.0, 1.0, 0.0)])
+    with pytest.raises(TypeError, match=r"^can't build Array value from 'int'$"):
+        MathUtils.calc_normal(points=3)
 
 
 def test_plane_tests():
