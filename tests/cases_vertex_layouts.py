@@ -154,6 +154,27 @@ def test_vertices_read_their_fields():
         Vertex()
 
 
+def test_vertices_read_vector_fields():
+    d = VertexDeclaration()
+    kinds = [(DT.VECTOR2, "read_vector2", u.Vector2), (DT.VECTOR3, "read_vector3", u.Vector3),
+             (DT.VECTOR4, "read_vector4", u.Vector4), (DT.F_VECTOR2, "read_f_vector2", u.FVector2),
+             (DT.F_VECTOR3, "read_f_vector3", u.FVector3), (DT.F_VECTOR4, "read_f_vector4", u.FVector4)]
+    fields = [d.add_field(t, SEM.USER_DATA, i, None) for i, (t, _, _) in enumerate(kinds)]
+    numbers = [0.1 * i for i in range(18)]
+    v = new_vertex(d, numbers)
+    at = 0
+    for field, (data_type, read, cls) in zip(fields, kinds):
+        n = (data_type & 0xF)
+        got = getattr(v, read)(field)
+        assert type(got) is cls and got == cls(*numbers[at:at + n]), read
+        assert getattr(v, read)(field=field) is not got
+        at += n
+    with pytest.raises(RuntimeError, match=managed_error("InvalidOperationException")):
+        v.read_vector3(fields[0])                   # two components are no Vector3
+    with pytest.raises(RuntimeError, match=managed_error("ArgumentNullException")):
+        v.read_vector4(None)
+
+
 def test_semantic_attribute_constructors():
     for args, entry, alias in [((SEM.NORMAL,), "ctor_000_SemanticAttribute", None),
                                ((SEM.NORMAL, None), "ctor_001_SemanticAttribute", None),
