@@ -242,17 +242,17 @@ double read_scalar(void* handle, void* field)
 // The vector types a field reads as: the wrapper type and the constructor that takes the
 // components, by the names the interop contract gives them.
 struct VectorType {
-    const char* wrapper_type;
+    const ClassInfo& info;
     const char* ctor;
     int32_t components;
     bool single;
 };
-const VectorType kVector2 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector2_36A91C07", "ctor_003_Vector2", 2, false};
-const VectorType kVector3 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector3_9F231F2D", "ctor_000_Vector3", 3, false};
-const VectorType kVector4 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector4_C0CA0D23", "ctor_004_Vector4", 4, false};
-const VectorType kFVector2 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector2_0829A688", "ctor_000_FVector2", 2, true};
-const VectorType kFVector3 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector3_71A3A8AE", "ctor_000_FVector3", 3, true};
-const VectorType kFVector4 = {"WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_FVector4_7E07B56C", "ctor_000_FVector4", 4, true};
+const VectorType kVector2 = {standin_class_36A91C07_Vector2, "ctor_003_Vector2", 2, false};
+const VectorType kVector3 = {standin_class_9F231F2D_Vector3, "ctor_000_Vector3", 3, false};
+const VectorType kVector4 = {standin_class_C0CA0D23_Vector4, "ctor_004_Vector4", 4, false};
+const VectorType kFVector2 = {standin_class_0829A688_FVector2, "ctor_000_FVector2", 2, true};
+const VectorType kFVector3 = {standin_class_71A3A8AE_FVector3, "ctor_000_FVector3", 3, true};
+const VectorType kFVector4 = {standin_class_7E07B56C_FVector4, "ctor_000_FVector4", 4, true};
 
 void* entry_named(const char* type, const char* member)
 {
@@ -278,7 +278,7 @@ void* read_vector(const char* member, void* handle, void* field, const VectorTyp
         if (static_cast<size_t>(at.first + at.count) > vertex.numbers.size())
             throw_managed("System.InvalidOperationException", "The vertex holds no value for the field.");
         const double* c = vertex.numbers.data() + at.first;
-        void* made = entry_named(type.wrapper_type, type.ctor);
+        void* made = entry_named(type.info.wrapper_type, type.ctor);
         if (type.single) {
             const float f[4] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
                                 at.count > 2 ? static_cast<float>(c[2]) : 0.0f,
