@@ -407,6 +407,13 @@ def test_box_from_geometry():
         U.BoundingBox.from_geometry(geometry=3)
 
 
+def test_node_and_entity_boxes():
+    node = polyra.Node("n")
+    box = node.get_bounding_box()
+    assert type(box) is U.BoundingBox and box.extent == U.BoundingBoxExtent.NULL
+    assert box is not node.get_bounding_box()
+
+
 def test_box_refuses_none_and_other_values():
     with pytest.raises(TypeError) as error:
         U.BoundingBox.null.overlaps_with(None)

@@ -268,6 +268,19 @@ void* FromGeometry(void* geometry)
     });
 }
 
+// The box of a node (its entities and its descendants') and of an entity: null while the
+// library's entities keep no points.
+template <const ClassInfo& Owner>
+void* owner_box(void* handle)
+{
+    return managed_entry(Owner.wrapper_type, "call_000_GetBoundingBox", "", static_cast<void*>(nullptr), [&]() {
+        class_object(handle);
+        ClassPtr value = new_value(kBox);
+        store_box(*value, Box3());
+        return class_handle(value);
+    });
+}
+
 double Scale(void* h)
 {
     return managed_entry(kBox.wrapper_type, "call_000_Scale", "", 0.0,
@@ -500,6 +513,10 @@ void add_bounds_entries(std::vector<StandinEntry>& table)
         {box, "get_Center", reinterpret_cast<void*>(Center)},
         {box, "getsa_Null", reinterpret_cast<void*>(BoxNull)},
         {box, "getsa_Infinite", reinterpret_cast<void*>(BoxInfinite)},
+        {standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox",
+         reinterpret_cast<void*>(owner_box<standin_class_5537FA29_Node>)},
+        {standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox",
+         reinterpret_cast<void*>(owner_box<standin_class_5EED8E41_Entity>)},
         {box2, "ctor_000_BoundingBox2D", reinterpret_cast<void*>(Box2D0)},
         {box2, "ctor_001_BoundingBox2D", reinterpret_cast<void*>(Box2DEmpty)},
         {box2, "call_000_Merge", reinterpret_cast<void*>(Merge2D0)},
