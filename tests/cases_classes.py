@@ -557,6 +557,28 @@ def test_morph_target_channel_weights():
         channel.get_weight(Node())
 
 
+def test_the_local_transform_of_a_node():
+    Vector3 = polyra.utilities.Vector3
+    node = Node("n")
+    t = node.transform
+    assert type(t) is polyra.Transform and node.transform == t        # one transform a node
+    assert (t.translation, t.scaling, t.euler_angles) == (Vector3(0.0, 0.0, 0.0), Vector3(1.0, 1.0, 1.0),
+                                                          Vector3(0.0, 0.0, 0.0))
+    assert (t.rotation.w, t.rotation.x, t.rotation.y, t.rotation.z) == (1.0, 0.0, 0.0, 0.0)
+    t.translation = Vector3(1.0, 2.0, 3.0)
+    assert node.transform.translation == Vector3(1.0, 2.0, 3.0)
+    assert t.set_translation(4.0, 5.0, 6.0).set_scale(2.0, 2.0, 2.0) == t    # fluent: the same transform
+    assert (t.translation, t.scaling) == (Vector3(4.0, 5.0, 6.0), Vector3(2.0, 2.0, 2.0))
+    t.set_rotation(0.5, 0.5, 0.5, 0.5)
+    assert (t.rotation.w, t.rotation.x) == (0.5, 0.5)
+    read = t.translation
+    read.x = 9.0                      # a value read is a copy
+    assert t.translation == Vector3(4.0, 5.0, 6.0)
+    assert Node("other").transform.translation == Vector3(0.0, 0.0, 0.0)
+    with pytest.raises(TypeError, match="^numeric argument expected, got 'int'$"):
+        t.set_translation(1, 2, 3)
+
+
 def test_node_tree():
     root, a, b = Node("root"), Node("a"), Node("b")
     root.add_child_node(a)

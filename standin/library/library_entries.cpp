@@ -9,6 +9,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_scene_io_entries(table);
     add_animation_entries(table);
     add_deformer_entries(table);
+    add_transform_entries(table);
     add_math_entries(table);
     add_bounds_entries(table);
     add_vertex_entries(table);

@@ -12,6 +12,7 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table);
 void add_scene_io_entries(std::vector<StandinEntry>& table);
 void add_animation_entries(std::vector<StandinEntry>& table);
 void add_deformer_entries(std::vector<StandinEntry>& table);
+void add_transform_entries(std::vector<StandinEntry>& table);
 void add_math_entries(std::vector<StandinEntry>& table);
 void add_bounds_entries(std::vector<StandinEntry>& table);
 void add_vertex_entries(std::vector<StandinEntry>& table);
