@@ -71,7 +71,7 @@ def group_source(desc, group, tags):
         out.append("// %s: %s" % (tag.hash, tag.python_element()))
         for host in tag.host_list():
             out.append('extern const char %s[] = "%s";' % (host.type_constant, host.managed_type))
-        out.append('extern "C" PyShGnTypes wrpPygn_types_%s = {};' % tag.hash)
+        out.append('extern "C" { PyShGnTypes wrpPygn_types_%s = {}; }' % tag.hash)
         for host in tag.host_list():
             query = _HOST_QUERIES.get(host.kind)
             if query:
