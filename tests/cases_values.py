@@ -633,6 +633,10 @@ def test_text_forms():
     assert str(Vector3(INF, NAN, -0.0)) == "(Infinity, NaN, -0)"
     assert str(Quaternion()) == "(1, 0, 0, 0)"
     assert str(Matrix4()) == "((1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (0, 0, 0, 1))"
+    # Positional notation in the usual range, exponents only for very large or small magnitudes.
+    assert str(Vector3(180.0, 99999999999999.9, 0.00001)) == "(180, 99999999999999.9, 0.00001)"
+    assert str(Vector3(1e15, 1e-7, 123456.789)) == "(1e+15, 1e-07, 123456.789)"
+    assert str(FVector3(180.0, 0.1, 1e20)) == "(180, 0.1, 1e+20)"
 
 
 def test_value_types_are_final_and_marked():

@@ -60,12 +60,26 @@ std::string number_text(double v, bool as_float)
         return "NaN";
     if (std::isinf(v))
         return v > 0 ? "Infinity" : "-Infinity";
-    char text[40];
-    for (int digits = 1; digits <= 17; ++digits) {
+    char text[48];
+    int digits = 1;
+    for (; digits <= 17; ++digits) {
         std::snprintf(text, sizeof(text), "%.*g", digits, v);
         double back = std::strtod(text, nullptr);
         if (as_float ? static_cast<float>(back) == static_cast<float>(v) : back == v)
             break;
+    }
+    // Positional notation within the usual range (180, not 1.8e+02); exponents only for very
+    // large or very small magnitudes, as the managed round-trip format writes them.
+    double magnitude = std::fabs(v);
+    if (magnitude == 0.0 || (magnitude >= 1e-5 && magnitude < 1e15)) {
+        // The decimal exponent of the digits found, read from their scientific form (log10 can
+        // round up just below a power of ten).
+        char scientific[48];
+        std::snprintf(scientific, sizeof(scientific), "%.*e", digits - 1, v);
+        const char* e = std::strchr(scientific, 'e');
+        int exponent = e != nullptr ? std::atoi(e + 1) : 0;
+        int decimals = digits - 1 - exponent;
+        std::snprintf(text, sizeof(text), "%.*f", decimals > 0 ? decimals : 0, v);
     }
     return text;
 }
