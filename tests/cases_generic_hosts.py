@@ -400,3 +400,127 @@ def test_state_queries_leave_the_callers_text_alone_when_valid():
     for tag, kind in (("1C150A13", "array"), ("B3A70401", "list"), ("1C150A13", "ilist"), ("AF20E5E5", "icol"),
                       ("1C150A13", "iter"), ("1C150A13", "iterable"), ("289FE3BD", "list"), ("422E2CC8", "array")):
         assert g.is_not_valid(tag, kind) == (False, "untouched"), (tag, kind)
+
+
+# ---- Python lists, sequences and iterables read by the managed side item by item ----
+
+class Encoder(p.render.ITextureEncoder):
+    pass
+
+
+u = p.utilities
+gltf = p.formats.gltf.StructuralMetadata
+
+
+def vec4(i):
+    return u.Vector4(float(i), 2.0, 3.0, 4.0)
+
+
+# Per element tag: the result kind the copy comes back through ("count" where the tag has no
+# result converter), a maker of items, whether the element has an iterator table, and a
+# value its converter refuses with the text.
+READ_ELEMENTS = [
+    ("BA8236A1", "ilist", lambda i: p.Node("n%d" % i), True, (5, "can't build Node value from 'int'")),
+    ("289FE3BD", "ilist", lambda i: gltf.EnumValue("v", i), False, (p.Node(), "can't build EnumValue value from 'velmor.polyra.Node'")),
+    ("3F98BF94", "ilist", lambda i: gltf.Property("p%d" % i, None), False, (5, "can't build Property value from 'int'")),
+    ("269F2716", "array", lambda i: Decoder(), False, (5, "can't build ITextureDecoder value from 'int'")),
+    ("E4E20762", "array", lambda i: Encoder(), False, (Decoder(), "can't build ITextureEncoder value from 'Decoder'")),
+    ("6FDAD6C7", "ilist", vec4, True, (u.Vector3(1.0, 2.0, 3.0), "can't build Vector4 value from 'velmor.polyra.utilities.Vector3'")),
+    ("F99DC78D", "ilist", lambda i: u.FVector4(float(i), 0.0, 0.0, 1.0), False, (5, "can't build FVector4 value from 'int'")),
+    ("A8761733", "array", lambda i: u.Vector3(float(i), 0.0, 1.0), True, (None, "can't build Vector3 value from 'NoneType'")),
+    ("690D13E3", "count", lambda i: u.Vector2(float(i), 1.0), True, (5, "can't build Vector2 value from 'int'")),
+    ("BEE56651", "count", lambda i: u.FVector3(float(i), 0.0, 1.0), False, (5, "can't build FVector3 value from 'int'")),
+    ("FFF3AE3D", "count", lambda i: u.FVector2(float(i), 1.0), False, (5, "can't build FVector2 value from 'int'")),
+    ("E2EB6BB6", "ilist", lambda i: [i, i + 1], True, ([1, "x"], "integer argument expected, got 'str'")),
+]
+
+
+def same(tag, got, items):
+    if tag == "E2EB6BB6":
+        return [list(x) for x in got] == items
+    if tag in ("269F2716", "E4E20762"):  # Python implementations come back themselves
+        return all(a is b for a, b in zip(got, items)) and len(got) == len(items)
+    return list(got) == items
+
+
+@pytest.mark.parametrize("tag, kind, make, iterates, refused", READ_ELEMENTS, ids=[e[0] for e in READ_ELEMENTS])
+def test_the_managed_side_reads_python_lists_sequences_and_iterables_of_the_apis_elements(tag, kind, make, iterates, refused):
+    items = [make(i) for i in range(3)]
+    counts = [sys.getrefcount(x) for x in items]
+    ways = [(list, False), (tuple, False)] + ([(iter, True), (lambda xs: (x for x in xs), True)] if iterates else [])
+    for way, iterate in ways:
+        got = g.from_python(kind, tag, way(items), iterate)
+        if kind == "count":
+            assert got == len(items)
+        else:
+            assert same(tag, got, items), (way, list(got))
+        del got
+    gc.collect()
+    assert [sys.getrefcount(x) for x in items] == counts
+    bad, text = refused
+    for value in ([items[0], bad], (bad,)):
+        with pytest.raises(RuntimeError) as e:
+            g.from_python(kind, tag, value)
+        assert str(e.value).rstrip("\n").endswith("reading an item failed in Python: TypeError: " + text)
+        del e
+    gc.collect()
+    assert [sys.getrefcount(x) for x in items] == counts
+
+
+def test_an_element_without_an_iterator_table_is_not_iterated_and_a_failing_iterator_stops_the_read():
+    with pytest.raises(RuntimeError, match="NotSupportedException"):
+        g.from_python("ilist", "289FE3BD", iter([gltf.EnumValue("v", 1)]), True)
+
+    def failing():
+        yield p.Node("a")
+        raise LookupError("gone")
+    with pytest.raises(RuntimeError, match="reading an item failed in Python: (.|\n)*LookupError: gone"):
+        g.from_python("ilist", "BA8236A1", failing(), True)
+
+
+# The four elements whose list tables change the caller's list: edit_python appends a copy of the
+# last item, inserts None at the front, stores a copy of the last item at 1, removes a copy of
+# the last item, then asks for the first and the last (removed * 1000 + contains * 100 + index + 1).
+@pytest.mark.parametrize("tag, make", [
+    ("1C150A13", lambda i: i + 1),
+    ("BA8236A1", lambda i: p.Node("n%d" % i)),
+    ("6FDAD6C7", vec4),
+    ("E2EB6BB6", lambda i: [i, i]),
+])
+def test_the_full_list_tables_change_the_callers_list_in_place(tag, make):
+    items = [make(i) for i in range(3)]
+    lent = list(items)
+    mirror = list(items)
+    last = items[-1]
+    mirror.append(last)
+    mirror.insert(0, 0 if tag == "1C150A13" else None)
+    mirror[1] = last
+    mirror.remove(last)
+    expected = 1000 + (items[0] in mirror) * 100 + mirror.index(last) + 1
+    if tag == "E2EB6BB6":  # the copies are managed arrays: equal to each other, not to the lists
+        expected += 1
+    assert g.edit_python(tag, lent) == expected
+    if tag == "E2EB6BB6":  # inner lists are read into managed int32 arrays, which come back
+        assert [None if x is None else list(x) for x in lent] == [None if x is None else list(x) for x in mirror]
+        assert type(lent[-1]).__name__ == "_ArrayWrapper_1C150A13"
+    else:
+        assert lent == mirror
+    if tag == "BA8236A1":  # the items it did not replace are the caller's own objects
+        assert lent[1] is items[1] and lent[-1] is not last
+
+
+def test_read_only_tables_refuse_the_changes():
+    with pytest.raises(RuntimeError, match="are read only"):
+        g.edit_python("289FE3BD", [gltf.EnumValue("v", 1)])
+
+
+def test_gltf_enumerations_and_classes_take_python_lists_of_their_values_and_properties():
+    a, b = gltf.EnumValue("a", 1), gltf.EnumValue("b", 2)
+    for given in ([a, b], (a, b)):
+        assert [v.name for v in gltf.EnumType("e", given).values] == ["a", "b"]
+    with pytest.raises(RuntimeError, match="TypeError: can't build EnumValue value from 'int'"):
+        gltf.EnumType("e", [a, 5])
+    prop = gltf.Property("n", None)
+    made = gltf.ClassType("c", "C", "d", [prop])
+    assert list(made.properties) == [prop]
+    assert len(gltf.ClassType("c", "C", "d", None).properties) == 0

@@ -262,3 +262,18 @@ void fn_gn_drop_out(typename Cat::Out value)
 {
     Cat::drop(value);
 }
+
+// The element conversions the runtime's typed collection callbacks use (generic_element_hooks.h):
+// one item into the category's Local (the native form the callbacks hand the managed side),
+// and a handle taken over into a new object.
+template <class Cat>
+int PyShGnHookRead(PyObject* obj, void* out)
+{
+    return Cat::from_py(obj, static_cast<typename Cat::Local*>(out));
+}
+
+template <class Cat>
+PyObject* PyShGnHookBuild(void* handle)
+{
+    return Cat::to_py(static_cast<typename Cat::Out>(handle));
+}

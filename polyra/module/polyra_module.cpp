@@ -48,6 +48,7 @@ PyObject* PyWrpIdUcsO_F5216B0F = nullptr;
 
 PyObject*** wrpPyj_mlof_FFFFFF_dynamic_ucso();
 int wrpPyj_mlof_FFFFFF_rslv_stll();
+int wrpPygn_set_element_hooks();
 PyMODINIT_FUNC PyInit_polyra(void);
 }
 
@@ -190,6 +191,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
     PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
 
+    // The callback tables the start-up registers convert the API's own elements through these.
+    wrpPygn_set_element_hooks();
     if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra", PyShCallbackLists_Scene())
         < 0)
         return fail_load(-1007);

@@ -122,50 +122,35 @@ void* m_py_tpfuncs_callbacks[4] = {
 // Generic tables, one per element type of api_lists.def and kind. A FULL list table holds
 // fn_clbk_pylist_<H>_ get_item, set_item, add, insert, remove, contains, index_of; a FULL
 // sequence table fn_clbk_pyseq_<H>_ get_item, contains, index_of; ITEM tables get_item alone;
-// an iterator table fn_clbk_pyiter_<H>_iter_next. The entries of a PENDING element are null
-// until its callbacks exist.
+// an iterator table fn_clbk_pyiter_<H>_iter_next. HOOKED elements have the same callbacks as
+// NATIVE ones; only their conversions come from the module.
 #define VELMOR_LIST_FULL_NATIVE(h)                                                                                     \
     {                                                                                                                  \
         FN(fn_clbk_pylist_##h##_get_item), FN(fn_clbk_pylist_##h##_set_item), FN(fn_clbk_pylist_##h##_add),            \
             FN(fn_clbk_pylist_##h##_insert), FN(fn_clbk_pylist_##h##_remove), FN(fn_clbk_pylist_##h##_contains),       \
             FN(fn_clbk_pylist_##h##_index_of)                                                                          \
     }
-#define VELMOR_LIST_FULL_PENDING(h)                                                                                    \
-    {                                                                                                                  \
-        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr                                                  \
-    }
+#define VELMOR_LIST_FULL_HOOKED VELMOR_LIST_FULL_NATIVE
 #define VELMOR_LIST_ITEM_NATIVE(h)                                                                                     \
     {                                                                                                                  \
         FN(fn_clbk_pylist_##h##_get_item)                                                                              \
     }
-#define VELMOR_LIST_ITEM_PENDING(h)                                                                                    \
-    {                                                                                                                  \
-        nullptr                                                                                                        \
-    }
+#define VELMOR_LIST_ITEM_HOOKED VELMOR_LIST_ITEM_NATIVE
 #define VELMOR_SEQ_FULL_NATIVE(h)                                                                                      \
     {                                                                                                                  \
         FN(fn_clbk_pyseq_##h##_get_item), FN(fn_clbk_pyseq_##h##_contains), FN(fn_clbk_pyseq_##h##_index_of)           \
     }
-#define VELMOR_SEQ_FULL_PENDING(h)                                                                                     \
-    {                                                                                                                  \
-        nullptr, nullptr, nullptr                                                                                      \
-    }
+#define VELMOR_SEQ_FULL_HOOKED VELMOR_SEQ_FULL_NATIVE
 #define VELMOR_SEQ_ITEM_NATIVE(h)                                                                                      \
     {                                                                                                                  \
         FN(fn_clbk_pyseq_##h##_get_item)                                                                               \
     }
-#define VELMOR_SEQ_ITEM_PENDING(h)                                                                                     \
-    {                                                                                                                  \
-        nullptr                                                                                                        \
-    }
+#define VELMOR_SEQ_ITEM_HOOKED VELMOR_SEQ_ITEM_NATIVE
 #define VELMOR_ITER_NATIVE(h)                                                                                          \
     {                                                                                                                  \
         FN(fn_clbk_pyiter_##h##_iter_next)                                                                             \
     }
-#define VELMOR_ITER_PENDING(h)                                                                                         \
-    {                                                                                                                  \
-        nullptr                                                                                                        \
-    }
+#define VELMOR_ITER_HOOKED VELMOR_ITER_NATIVE
 #define VELMOR_ITER_TABLE_NO_ITER(h, state)
 #define VELMOR_ITER_TABLE_ITER_FIRST(h, state) void* m_pygn_pyiter_##h##_pytocsfx[] = VELMOR_ITER_##state(h);
 #define VELMOR_ITER_TABLE_ITER_AFTER VELMOR_ITER_TABLE_ITER_FIRST
@@ -178,15 +163,15 @@ void* m_py_tpfuncs_callbacks[4] = {
 #undef VELMOR_ITER_TABLE_ITER_AFTER
 #undef VELMOR_ITER_TABLE_ITER_FIRST
 #undef VELMOR_ITER_TABLE_NO_ITER
-#undef VELMOR_ITER_PENDING
+#undef VELMOR_ITER_HOOKED
 #undef VELMOR_ITER_NATIVE
-#undef VELMOR_SEQ_ITEM_PENDING
+#undef VELMOR_SEQ_ITEM_HOOKED
 #undef VELMOR_SEQ_ITEM_NATIVE
-#undef VELMOR_SEQ_FULL_PENDING
+#undef VELMOR_SEQ_FULL_HOOKED
 #undef VELMOR_SEQ_FULL_NATIVE
-#undef VELMOR_LIST_ITEM_PENDING
+#undef VELMOR_LIST_ITEM_HOOKED
 #undef VELMOR_LIST_ITEM_NATIVE
-#undef VELMOR_LIST_FULL_PENDING
+#undef VELMOR_LIST_FULL_HOOKED
 #undef VELMOR_LIST_FULL_NATIVE
 
 }  // namespace callback_tables

@@ -2,7 +2,9 @@
 
 #include <type_traits>
 
+#include "generic_element_hooks.h"
 #include "iterator_callbacks.h"
+#include "host_access.h"
 #include "list_callbacks.h"
 #include "py_owned.h"
 #include "scalar_convert.h"
@@ -119,9 +121,33 @@ int32_t seq_index_of(PyObject* sequence, T value)
     return item != nullptr ? fn_clbk_oseq_index_of(sequence, item) : -2;
 }
 
+// The reader and builder of a HOOKED element. Before its module registered them, reading
+// refuses the item and building releases the handle.
+template <typename T>
+int hooked_read(int index, PyObject* obj, T* out)
+{
+    const PyShGnElementHook& hook = PyShGn_ElementHook(index);
+    if (hook.read == nullptr) {
+        PyErr_Format(PyExc_TypeError, "no converter is registered for the elements of '%s'", PyShGn_ElementHash(index));
+        return 0;
+    }
+    return hook.read(obj, out);
+}
+
+PyObject* hooked_build(int index, void* handle)
+{
+    const PyShGnElementHook& hook = PyShGn_ElementHook(index);
+    if (hook.build == nullptr) {
+        fn_release_clr_handle(handle);
+        PyErr_Format(PyExc_TypeError, "no converter is registered for the elements of '%s'", PyShGn_ElementHash(index));
+        return nullptr;
+    }
+    return hook.build(handle);
+}
+
 }  // namespace
 
-#define VELMOR_TYPED_ITEM(hash, type, read, write)                                                                     \
+#define VELMOR_TYPED_ITEM(hash, type, wtype, read, write)                                                                     \
     int32_t fn_clbk_pylist_##hash##_get_item(PyObject* list, int32_t index, type* out)                                 \
     {                                                                                                                  \
         return list_get<type, read>(list, index, out);                                                                 \
@@ -130,39 +156,39 @@ int32_t seq_index_of(PyObject* sequence, T value)
     {                                                                                                                  \
         return seq_get<type, read>(sequence, index, item, out);                                                        \
     }
-#define VELMOR_TYPED_FULL(hash, type, read, write)                                                                     \
-    VELMOR_TYPED_ITEM(hash, type, read, write)                                                                         \
-    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, type value)                                \
+#define VELMOR_TYPED_FULL(hash, type, wtype, read, write)                                                                     \
+    VELMOR_TYPED_ITEM(hash, type, wtype, read, write)                                                                  \
+    int32_t fn_clbk_pylist_##hash##_set_item(PyObject* list, int32_t index, wtype value)                                \
     {                                                                                                                  \
-        return list_set<type, write>(list, index, value);                                                              \
+        return list_set<wtype, write>(list, index, value);                                                              \
     }                                                                                                                  \
-    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, type value)                                                    \
+    int32_t fn_clbk_pylist_##hash##_add(PyObject* list, wtype value)                                                    \
     {                                                                                                                  \
-        return list_add<type, write>(list, value);                                                                     \
+        return list_add<wtype, write>(list, value);                                                                     \
     }                                                                                                                  \
-    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, type value)                                  \
+    int32_t fn_clbk_pylist_##hash##_insert(PyObject* list, int32_t index, wtype value)                                  \
     {                                                                                                                  \
-        return list_insert<type, write>(list, index, value);                                                           \
+        return list_insert<wtype, write>(list, index, value);                                                           \
     }                                                                                                                  \
-    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, type value)                                                 \
+    int32_t fn_clbk_pylist_##hash##_remove(PyObject* list, wtype value)                                                 \
     {                                                                                                                  \
-        return list_remove<type, write>(list, value);                                                                  \
+        return list_remove<wtype, write>(list, value);                                                                  \
     }                                                                                                                  \
-    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, type value)                                               \
+    int32_t fn_clbk_pylist_##hash##_contains(PyObject* list, wtype value)                                               \
     {                                                                                                                  \
-        return list_contains<type, write>(list, value);                                                                \
+        return list_contains<wtype, write>(list, value);                                                                \
     }                                                                                                                  \
-    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, type value)                                               \
+    int32_t fn_clbk_pylist_##hash##_index_of(PyObject* list, wtype value)                                               \
     {                                                                                                                  \
-        return list_index_of<type, write>(list, value);                                                                \
+        return list_index_of<wtype, write>(list, value);                                                                \
     }                                                                                                                  \
-    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, type value)                                            \
+    int32_t fn_clbk_pyseq_##hash##_contains(PyObject* sequence, wtype value)                                            \
     {                                                                                                                  \
-        return seq_contains<type, write>(sequence, value);                                                             \
+        return seq_contains<wtype, write>(sequence, value);                                                             \
     }                                                                                                                  \
-    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, type value)                                            \
+    int32_t fn_clbk_pyseq_##hash##_index_of(PyObject* sequence, wtype value)                                            \
     {                                                                                                                  \
-        return seq_index_of<type, write>(sequence, value);                                                             \
+        return seq_index_of<wtype, write>(sequence, value);                                                             \
     }
 #define VELMOR_TYPED_ITER_NO_ITER(hash, type, read)
 #define VELMOR_TYPED_ITER_ITER_FIRST(hash, type, read)                                                                 \
@@ -171,15 +197,34 @@ int32_t seq_index_of(PyObject* sequence, T value)
         return iter_next<type, read>(iterator, item, out);                                                             \
     }
 #define VELMOR_TYPED_ITER_ITER_AFTER VELMOR_TYPED_ITER_ITER_FIRST
-#define VELMOR_TYPED_PENDING(hash, members, iterator, type, read, write)
 #define VELMOR_TYPED_NATIVE(hash, members, iterator, type, read, write)                                                \
-    VELMOR_TYPED_##members(hash, type, read, write) VELMOR_TYPED_ITER_##iterator(hash, type, read)
+    VELMOR_TYPED_##members(hash, type, type, read, write) VELMOR_TYPED_ITER_##iterator(hash, type, read)
+// A HOOKED element reads and builds through the hook its module registered (only FULL
+// members build).
+#define VELMOR_HOOKED_BUILD_ITEM(hash)
+#define VELMOR_HOOKED_BUILD_FULL(hash)                                                                                 \
+    PyObject* hooked_build_##hash(void* handle)                                                                        \
+    {                                                                                                                  \
+        return hooked_build(kGnHook_##hash, handle);                                                                   \
+    }
+#define VELMOR_TYPED_HOOKED(hash, members, iterator, type, read, write)                                                \
+    namespace {                                                                                                        \
+    int hooked_read_##hash(PyObject* obj, type* out)                                                                   \
+    {                                                                                                                  \
+        return hooked_read(kGnHook_##hash, obj, out);                                                                  \
+    }                                                                                                                  \
+    VELMOR_HOOKED_BUILD_##members(hash)                                                                                \
+    }                                                                                                                  \
+    VELMOR_TYPED_##members(hash, type, void*, hooked_read_##hash, hooked_build_##hash)                                 \
+        VELMOR_TYPED_ITER_##iterator(hash, type, hooked_read_##hash)
 #define VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer)                          \
     VELMOR_TYPED_##state(hash, members, iterator, type, reader, writer)
 #include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT
+#undef VELMOR_TYPED_HOOKED
+#undef VELMOR_HOOKED_BUILD_FULL
+#undef VELMOR_HOOKED_BUILD_ITEM
 #undef VELMOR_TYPED_NATIVE
-#undef VELMOR_TYPED_PENDING
 #undef VELMOR_TYPED_ITER_ITER_AFTER
 #undef VELMOR_TYPED_ITER_ITER_FIRST
 #undef VELMOR_TYPED_ITER_NO_ITER

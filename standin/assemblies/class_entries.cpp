@@ -364,6 +364,19 @@ void* class_construct(const ClassInfo& info, const char* member, NamedValue* arg
     });
 }
 
+void* class_construct(const ClassInfo& info, const char* member, const std::function<void(std::vector<NamedValue>&)>& args)
+{
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        std::vector<NamedValue> values;
+        args(values);
+        auto object = std::make_shared<ClassState>(class_type(info).name);
+        object->value_type = info.value_type;
+        for (NamedValue& value : values)
+            object->slot(value.key) = std::move(value.value);
+        return class_handle(object);
+    });
+}
+
 // Under the floor control, getters and setters return their zero value at once (see floor_mode).
 void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value)
 {

@@ -6,6 +6,8 @@
 // registers its own entries ahead of the generated ones and so replaces them.
 #pragma once
 
+#include <functional>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,6 +157,8 @@ const ManagedType& class_type(const ClassInfo& info);
 
 // Behaviours of the generated adapters, each run inside the managed entry boundary.
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count);
+// The same with the arguments made inside the managed call (reading them may fail there).
+void* class_construct(const ClassInfo& info, const char* member, const std::function<void(std::vector<NamedValue>&)>& args);
 void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value);
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key);
 // A stored value that may be absent: false when there is none, else true with its number.

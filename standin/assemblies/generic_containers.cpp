@@ -31,7 +31,8 @@ const ManagedType& enumerator_type(const TagInfo& tag)
 struct TagEntry {
     const TagInfo* first;
     void* (*second)(const TagInfo&, bool, int32_t);
-    void* (*from_python)(const TagInfo&, const VariantValue*);
+    void* (*from_python)(const TagInfo&, const VariantValue*, bool);
+    int32_t (*edit)(const TagInfo&, const VariantValue*);
 };
 
 std::map<std::string, TagEntry>& tag_registry()
@@ -442,23 +443,107 @@ void** generic_table(int position)
 
 }  // namespace
 
-void read_python_items(const VariantValue* value, TablePositions tables, size_t native_size,
+TablePositions table_positions(const TagInfo& tag)
+{
+    // The elements with callback tables in the order of their list tables; an iterator table
+    // stands before its list table (+1) or after it (+2).
+    static const struct {
+        const char* hash;
+        int iterator;
+    } kOrder[] = {
+        {"289FE3BD", 0}, {"3F98BF94", 0}, {"BA8236A1", 1}, {"269F2716", 0}, {"E4E20762", 0},
+        {"FFF3AE3D", 0}, {"BEE56651", 0}, {"F99DC78D", 0}, {"690D13E3", 1}, {"A8761733", 1},
+        {"6FDAD6C7", 1}, {"422E2CC8", 0}, {"23DE84C0", 0}, {"FAEE3A42", 0}, {"1C150A13", 2},
+        {"E2EB6BB6", 1}, {"A4A4219C", 0}, {"B3A70401", 0}, {"4FC011C9", 0}, {"A987E49E", 0},
+    };
+    constexpr int kSequences = 26;
+    int position = 0;
+    for (int i = 0; i < static_cast<int>(sizeof(kOrder) / sizeof(kOrder[0])); ++i) {
+        TablePositions found {-1, kSequences + i, -1};
+        if (kOrder[i].iterator == 1)
+            found.iterator = position++;
+        found.list = position++;
+        if (kOrder[i].iterator == 2)
+            found.iterator = position++;
+        if (std::strcmp(kOrder[i].hash, tag.tag) == 0)
+            return found;
+    }
+    return TablePositions {-1, -1, -1};
+}
+
+namespace {
+
+void** element_table(const TagInfo& tag, int position)
+{
+    if (position < 0)
+        throw_managed("System.NotSupportedException",
+                      std::string("Python collections of the elements of tag ") + tag.tag + " are not read.");
+    return generic_table(position);
+}
+
+// Releases a Python reference on every way out of a scope.
+struct PyRef {
+    PyObjectOpaque* obj = nullptr;
+    ~PyRef()
+    {
+        if (obj)
+            py_release(obj);
+    }
+};
+
+}  // namespace
+
+void** full_list_table(const TagInfo& tag)
+{
+    static const char* const kFull[] = {"BA8236A1", "6FDAD6C7", "1C150A13", "E2EB6BB6"};
+    for (const char* hash : kFull)
+        if (std::strcmp(hash, tag.tag) == 0)
+            return element_table(tag, table_positions(tag).list);
+    throw_managed("System.NotSupportedException",
+                  std::string("Python lists of the elements of tag ") + tag.tag + " are read only.");
+}
+
+void check_callback(int32_t status, int32_t expected, const char* what)
+{
+    if (status != expected)
+        throw_python_error(what);
+}
+
+void read_python_items(const VariantValue* value, const TagInfo& tag, bool iterate,
                        const std::function<void(const void* native)>& each)
 {
     if (value == nullptr || (value->kind != 2 && value->kind != 3))
         throw_managed("System.ArgumentException", "a Python list or sequence is expected");
     PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
+    const TablePositions tables = table_positions(tag);
+    // Room for the largest native form (a string view or a VariantValue).
+    alignas(16) unsigned char native[32] = {};
+    if (iterate) {
+        auto step = reinterpret_cast<int32_t (*)(PyObjectOpaque*, PyObjectOpaque**, void*)>(
+            element_table(tag, tables.iterator)[0]);
+        auto get_enumerator = reinterpret_cast<PyObjectOpaque* (*)(PyObjectOpaque*)>(static_callback_table(4)[4]);
+        PyRef iterator;
+        iterator.obj = get_enumerator(source);
+        if (iterator.obj == nullptr)
+            throw_python_error("the iterator");
+        for (;;) {
+            PyRef item;
+            int32_t status = step(iterator.obj, &item.obj, native);
+            if (status == 1)
+                return;
+            if (status != 0)
+                throw_python_error("reading an item");
+            each(native);
+        }
+    }
     const bool is_list = value->kind == 2;
+    void** table = element_table(tag, is_list ? tables.list : tables.sequence);
     auto length = reinterpret_cast<int32_t (*)(PyObjectOpaque*)>(static_callback_table(4)[is_list ? 0 : 3]);
     int32_t n = length(source);
     if (n < 0)
         throw_python_error("the length");
-    // Room for the largest native form (a string view).
-    alignas(8) unsigned char native[32] = {};
-    if (native_size > sizeof(native))
-        throw_managed("System.InvalidOperationException", "element too large");
     if (is_list) {
-        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, void*)>(generic_table(tables.list)[0]);
+        auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, void*)>(table[0]);
         for (int32_t i = 0; i < n; ++i) {
             if (get(source, i, native) != 0)
                 throw_python_error("reading an item");
@@ -466,22 +551,12 @@ void read_python_items(const VariantValue* value, TablePositions tables, size_t 
         }
         return;
     }
-    auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, void*)>(
-        generic_table(tables.sequence)[0]);
+    auto get = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, PyObjectOpaque**, void*)>(table[0]);
     for (int32_t i = 0; i < n; ++i) {
-        PyObjectOpaque* item = nullptr;
-        int32_t status = get(source, i, &item, native);
-        try {
-            if (status != 0)
-                throw_python_error("reading an item");
-            each(native);
-        } catch (...) {
-            if (item)
-                py_release(item);
-            throw;
-        }
-        if (item)
-            py_release(item);
+        PyRef item;
+        if (get(source, i, &item.obj, native) != 0)
+            throw_python_error("reading an item");
+        each(native);
     }
 }
 
@@ -503,7 +578,7 @@ std::vector<int32_t> int32_items(const VariantValue* value)
         if (n > 0)
             items.reserve(static_cast<size_t>(n));
     }
-    read_python_items(value, kInt32Tables, sizeof(int32_t),
+    read_python_items(value, *find_tag("1C150A13"), false,
                       [&](const void* native) { items.push_back(*static_cast<const int32_t*>(native)); });
     return items;
 }
@@ -525,24 +600,27 @@ void* object_collection(void* owner, const char* key, const char* tag_name, bool
     return slot.new_handle();
 }
 
-void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)
+Stored collection_stored(const char* tag_name, const VariantValue* value)
 {
-    ClassState& state = class_object(owner);
     auto found = tag_registry().find(tag_name);
     if (found == tag_registry().end())
         throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
-    if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr)) {
-        state.slot(key) = Stored();
-        return;
-    }
+    if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr))
+        return Stored();
     if (value->kind == 0 || value->kind == 1) {
         container_of(value->value, *found->second.first);
-        state.slot(key) = Stored::of_handle(value->value);
-        return;
+        return Stored::of_handle(value->value);
     }
-    void* made = found->second.from_python(*found->second.first, value);
-    state.slot(key) = Stored::of_handle(made);
+    void* made = found->second.from_python(*found->second.first, value, false);
+    Stored kept = Stored::of_handle(made);
     services().handle_free(made);
+    return kept;
+}
+
+void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)
+{
+    ClassState& state = class_object(owner);
+    state.slot(key) = collection_stored(tag_name, value);
 }
 
 VariantValue object_collection_variant(void* owner, const char* key, const char* tag)
@@ -553,9 +631,10 @@ VariantValue object_collection_variant(void* owner, const char* key, const char*
 // ---- Tags and fixtures ----
 
 void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length),
-                  void* (*from_python)(const TagInfo& tag, const VariantValue* value))
+                  void* (*from_python)(const TagInfo& tag, const VariantValue* value, bool iterate),
+                  int32_t (*edit)(const TagInfo& tag, const VariantValue* value))
 {
-    tag_registry()[tag.tag] = {&tag, make, from_python};
+    tag_registry()[tag.tag] = {&tag, make, from_python, edit};
 }
 
 const TagInfo* find_tag(const char* tag)
@@ -626,6 +705,33 @@ void* FromInt32Array(const VariantValue* value)
         });
 }
 
+// FromPython(tag, value, iterate): a managed method that copies a collection of the tag it is
+// given as a Python list or sequence (or, with `iterate`, any iterable): a new list of its items.
+void* FromPython(const char* tag, const VariantValue* value, int32_t iterate)
+{
+    return managed_entry(
+        kFixtures, "FromPython", [&] { return std::string(tag ? tag : "null") + " " + variant_text(value); },
+        static_cast<void*>(nullptr), [&]() {
+            auto found = tag_registry().find(tag ? tag : "");
+            if (found == tag_registry().end())
+                throw_managed("System.ArgumentException", std::string("no generic tag ") + (tag ? tag : "null"));
+            return found->second.from_python(*found->second.first, value, iterate != 0);
+        });
+}
+
+// EditPython(tag, value): edit_python over the tag's category.
+int32_t EditPython(const char* tag, const VariantValue* value)
+{
+    return managed_entry(
+        kFixtures, "EditPython", [&] { return std::string(tag ? tag : "null") + " " + variant_text(value); },
+        int32_t(-1), [&]() {
+            auto found = tag_registry().find(tag ? tag : "");
+            if (found == tag_registry().end())
+                throw_managed("System.ArgumentException", std::string("no generic tag ") + (tag ? tag : "null"));
+            return found->second.edit(*found->second.first, value);
+        });
+}
+
 // Length(container): the stored count, without the fixture bias.
 int32_t Length(void* handle)
 {
@@ -647,6 +753,8 @@ void add_generic_fixture_entries(std::vector<StandinEntry>& table)
         {kFixtures, "SetPyEnumerator", reinterpret_cast<void*>(SetPyEnumerator)},
         {kFixtures, "Length", reinterpret_cast<void*>(Length)},
         {kFixtures, "FromInt32Array", reinterpret_cast<void*>(FromInt32Array)},
+        {kFixtures, "FromPython", reinterpret_cast<void*>(FromPython)},
+        {kFixtures, "EditPython", reinterpret_cast<void*>(EditPython)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }

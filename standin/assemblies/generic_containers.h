@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "boxed_values.h"
@@ -599,76 +600,107 @@ struct Entries {
 // callback tables of the element, as a managed method taking an int32[] copies its argument.
 std::vector<int32_t> int32_items(const VariantValue* value);
 
-// The items of a Python list (kind 2) or sequence (kind 3) handed in for a collection of the
-// category, read through the element's registered list and sequence tables: int32, double and
-// string elements (NotSupportedException for the others, whose tables the stand-in does not read).
-template <class Cat>
-struct PythonItems {
-    static std::vector<typename Cat::Item> read(const VariantValue*)
-    {
-        throw_managed("System.NotSupportedException", "Python lists of these elements are not read by the stand-in.");
-    }
-};
-
-// Positions of an element's list and sequence tables among the generic callback tables (the
-// 26 list and iterator tables in element order, then the 20 sequence tables).
+// Positions of an element's tables among the generic callback tables (the 26 list and
+// iterator tables in element order, then the 20 sequence tables); -1 where it has none.
 struct TablePositions {
     int list;
     int sequence;
+    int iterator;
 };
-constexpr TablePositions kInt32Tables {18, 40};
-constexpr TablePositions kDoubleTables {16, 38};
-constexpr TablePositions kStringTables {23, 43};
+TablePositions table_positions(const TagInfo& tag);
 
-// Calls `each(native)` for each item, in order; the native value is valid during the call only.
-void read_python_items(const VariantValue* value, TablePositions tables, size_t native_size,
+// Calls `each(native)` for each item of a Python list (kind 2) or sequence (kind 3), or, with
+// `iterate`, of any iterable (kind 2), read through the element's callback tables; the native
+// value (the element's form in the tables: a number, a string view, a handle or a VariantValue)
+// is valid during the call only. NotSupportedException for an element without such tables.
+void read_python_items(const VariantValue* value, const TagInfo& tag, bool iterate,
                        const std::function<void(const void* native)>& each);
 
-template <>
-struct PythonItems<NumberCat<int32_t>> {
-    static std::vector<int32_t> read(const VariantValue* value) { return int32_items(value); }
-};
+// The category's In value of a native item: a pointer to it where In points to a record,
+// the value itself otherwise.
+template <typename In>
+typename std::enable_if<std::is_pointer<In>::value && std::is_const<typename std::remove_pointer<In>::type>::value,
+                        In>::type
+native_in(const void* native)
+{
+    return static_cast<In>(native);
+}
+template <typename In>
+typename std::enable_if<!(std::is_pointer<In>::value && std::is_const<typename std::remove_pointer<In>::type>::value),
+                        In>::type
+native_in(const void* native)
+{
+    return *static_cast<const In*>(native);
+}
 
-template <>
-struct PythonItems<NumberCat<double>> {
-    static std::vector<double> read(const VariantValue* value)
-    {
-        std::vector<double> items;
-        read_python_items(value, kDoubleTables, sizeof(double),
-                          [&](const void* native) { items.push_back(*static_cast<const double*>(native)); });
-        return items;
-    }
-};
+// The items of a Python list, sequence or iterable handed in for a collection of the tag.
+template <class Cat>
+std::vector<typename Cat::Item> python_items(const TagInfo& tag, const VariantValue* value, bool iterate = false)
+{
+    std::vector<typename Cat::Item> items;
+    read_python_items(value, tag, iterate,
+                      [&](const void* native) { items.push_back(Cat::take(native_in<typename Cat::In>(native))); });
+    return items;
+}
 
-template <>
-struct PythonItems<TextCat> {
-    static std::vector<Boxed> read(const VariantValue* value)
-    {
-        std::vector<Boxed> items;
-        read_python_items(value, kStringTables, sizeof(StringArg),
-                          [&](const void* native) { items.push_back(TextCat::take(static_cast<const StringArg*>(native))); });
-        return items;
-    }
-};
+// The list table of an element whose table has every member (get_item ... index_of).
+void** full_list_table(const TagInfo& tag);
+void check_callback(int32_t status, int32_t expected, const char* what);
+
+// What a managed method may do to a Python list (kind 2) handed in for an IList<T> of the tag,
+// through the element's full list table: append a copy of the last item, insert a null item
+// at the front, store a copy of the last item at position 1, remove a copy of the last item,
+// then look for the first and the last. Returns removed * 1000 + contains(first) * 100 +
+// index_of(last) + 1.
+template <class Cat>
+int32_t edit_python(const TagInfo& tag, const VariantValue* value)
+{
+    typedef typename Cat::Out Out;
+    std::vector<typename Cat::Item> items = python_items<Cat>(tag, value);
+    if (value->kind != 2 || items.empty())
+        throw_managed("System.ArgumentException", "a Python list of one item or more is expected");
+    void** table = full_list_table(tag);
+    PyObjectOpaque* list = static_cast<PyObjectOpaque*>(value->value);
+    auto set_item = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, Out)>(table[1]);
+    auto add = reinterpret_cast<int32_t (*)(PyObjectOpaque*, Out)>(table[2]);
+    auto insert = reinterpret_cast<int32_t (*)(PyObjectOpaque*, int32_t, Out)>(table[3]);
+    auto remove = reinterpret_cast<int32_t (*)(PyObjectOpaque*, Out)>(table[4]);
+    auto contains = reinterpret_cast<int32_t (*)(PyObjectOpaque*, Out)>(table[5]);
+    auto index_of = reinterpret_cast<int32_t (*)(PyObjectOpaque*, Out)>(table[6]);
+    check_callback(add(list, Cat::give(items.back())), 0, "add");
+    check_callback(insert(list, 0, Out {}), 0, "insert");
+    check_callback(set_item(list, 1, Cat::give(items.back())), 0, "set_item");
+    int32_t removed = remove(list, Cat::give(items.back()));
+    check_callback(removed < 0 ? -1 : 0, 0, "remove");
+    int32_t found = contains(list, Cat::give(items.front()));
+    check_callback(found < 0 ? -1 : 0, 0, "contains");
+    int32_t at = index_of(list, Cat::give(items.back()));
+    check_callback(at < -1 ? -1 : 0, 0, "index_of");
+    return removed * 1000 + found * 100 + at + 1;
+}
 
 // A collection a described object keeps under `key`, as a property setter gives it: None forgets
 // it, a managed collection of the tag is kept itself (shared), a Python list or sequence becomes
 // a new managed collection of its items.
 void object_collection_set(void* owner, const char* key, const char* tag, const VariantValue* value);
+// What such a collection argument is kept as.
+Stored collection_stored(const char* tag, const VariantValue* value);
 
 // Test fixtures ("Velmor.Loomix.Generic.Fixtures"): containers made from outside the library.
 void add_generic_fixture_entries(std::vector<StandinEntry>& table);
 // The tag of a hash, for the fixtures (registered by the generated adapters); null when none.
 void register_tag(const TagInfo& tag, void* (*make)(const TagInfo& tag, bool array, int32_t length),
-                  void* (*from_python)(const TagInfo& tag, const VariantValue* value));
+                  void* (*from_python)(const TagInfo& tag, const VariantValue* value, bool iterate),
+                  int32_t (*edit)(const TagInfo& tag, const VariantValue* value));
 
-// A new list of the tag's category holding the items of a Python list or sequence.
+// A new list of the tag's category holding the items of a Python list or sequence (or, with
+// `iterate`, of an iterable).
 template <class Cat>
-void* container_from_python(const TagInfo& tag, const VariantValue* value)
+void* container_from_python(const TagInfo& tag, const VariantValue* value, bool iterate)
 {
     auto* c = new Container<Cat>(tag, false);
     try {
-        c->own = PythonItems<Cat>::read(value);
+        c->own = python_items<Cat>(tag, value, iterate);
     } catch (...) {
         delete c;
         throw;

@@ -26,6 +26,8 @@ void* (*g_new)(const char*, int32_t, int32_t) = nullptr;
 void (*g_set_faults)(void*, int32_t, int32_t) = nullptr;
 void (*g_set_py_enumerator)(void*, PyObject*) = nullptr;
 int32_t (*g_length)(void*) = nullptr;
+void* (*g_from_python)(const char*, const VariantArg*, int32_t) = nullptr;
+int32_t (*g_edit_python)(const char*, const VariantArg*) = nullptr;
 
 template <typename Fn>
 Fn symbol(const char* name)
@@ -71,7 +73,8 @@ PyObject* probe_start(PyObject*, PyObject* polyra_file)
         return nullptr;
     }
     if (!fixture("New", &g_new) || !fixture("SetFaults", &g_set_faults)
-        || !fixture("SetPyEnumerator", &g_set_py_enumerator) || !fixture("Length", &g_length))
+        || !fixture("SetPyEnumerator", &g_set_py_enumerator) || !fixture("Length", &g_length)
+        || !fixture("FromPython", &g_from_python) || !fixture("EditPython", &g_edit_python))
         return nullptr;
     Py_RETURN_NONE;
 }
@@ -111,6 +114,58 @@ PyObject* probe_new(PyObject*, PyObject* args)
         return reinterpret_cast<PyObject* (*)(const VariantArg&)>(convert)(value);
     }
     return reinterpret_cast<PyObject* (*)(void*)>(convert)(handle);
+}
+
+// from_python(kind, tag, obj, iterate): a managed method copies obj, lent as a Python list
+// (kind 2), another sequence (kind 3) or, with `iterate`, an iterable (kind 2), into a new list
+// of the tag, returned through the result converter of `kind` ("ilist", "list", "array"), or
+// its length ("count").
+PyObject* probe_from_python(PyObject*, PyObject* args)
+{
+    const char* kind = nullptr;
+    const char* tag = nullptr;
+    PyObject* obj = nullptr;
+    int iterate = 0;
+    if (!PyArg_ParseTuple(args, "ssO|p", &kind, &tag, &obj, &iterate))
+        return nullptr;
+    std::string name = std::string("wrpPygn_conv_clr_to_py_") + kind + "_" + tag;
+    void* convert = std::strcmp(kind, "count") == 0 ? nullptr : symbol<void*>(name.c_str());
+    if (convert == nullptr && PyErr_Occurred())
+        return nullptr;
+    VariantArg value {iterate || PyList_Check(obj) ? 2 : 3, obj};
+    void* handle = g_from_python(tag, &value, iterate);
+    if (PyErr_Occurred()) {
+        if (handle)
+            g_release(handle);
+        return nullptr;
+    }
+    if (std::strcmp(kind, "count") == 0) {
+        int32_t n = g_length(handle);
+        g_release(handle);
+        if (PyErr_Occurred())
+            return nullptr;
+        return PyLong_FromLong(n);
+    }
+    if (std::strcmp(kind, "ilist") == 0 || std::strcmp(kind, "icol") == 0) {
+        VariantArg made {0, handle};
+        return reinterpret_cast<PyObject* (*)(const VariantArg&)>(convert)(made);
+    }
+    return reinterpret_cast<PyObject* (*)(void*)>(convert)(handle);
+}
+
+// edit_python(tag, list): what the managed side's edits through the full list table report
+// (the list is changed in place).
+PyObject* probe_edit_python(PyObject*, PyObject* args)
+{
+    const char* tag = nullptr;
+    PyObject* obj = nullptr;
+    if (!PyArg_ParseTuple(args, "sO", &tag, &obj))
+        return nullptr;
+    VariantArg value {2, obj};
+    int32_t done = g_edit_python(tag, &value);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyLong_FromLong(done);
 }
 
 // result(kind, tag, value_kind, obj): the result converter given a lent Python object (kind 2) or
@@ -230,6 +285,8 @@ PyMethodDef kMethods[] = {
     {"start", probe_start, METH_O, nullptr},
     {"new", probe_new, METH_VARARGS, nullptr},
     {"result", probe_result, METH_VARARGS, nullptr},
+    {"from_python", probe_from_python, METH_VARARGS, nullptr},
+    {"edit_python", probe_edit_python, METH_VARARGS, nullptr},
     {"convert", probe_convert, METH_VARARGS, nullptr},
     {"is_not_valid", probe_is_not_valid, METH_VARARGS, nullptr},
     {"set_faults", probe_set_faults, METH_VARARGS, nullptr},

@@ -315,10 +315,27 @@ def probe_source(desc):
     return "\n".join(out) + "\n"
 
 
+def hooks_source(desc):
+    """The element conversions that the runtime's callback tables of the module's element types
+    use, handed to the runtime before the start-up."""
+    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', '#include "generic_element_hooks.h"', "",
+           "namespace {", "", "const PyShGnElementHook kHooks[] = {"]
+    tags = generics.hooked(desc)
+    for tag in tags:
+        cat = "PyShGnTag_%s::Cat" % tag.hash
+        build = "PyShGnHookBuild<%s>" % cat if tag.category != "derivable" else "nullptr"
+        out.append('    {"%s", PyShGnHookRead<%s>, %s},' % (tag.hash, cat, build))
+    out.append("    {nullptr, nullptr, nullptr},")
+    out += ["};", "", "}  // namespace", "",
+            'extern "C" int wrpPygn_set_element_hooks()', "{",
+            "    return PyShGn_SetElementHooks(kHooks, %d);" % len(tags), "}"]
+    return "\n".join(out) + "\n"
+
+
 def files(desc):
     tags = generics.ready(desc)
     out = {"generic/generic_tags.h": tag_header(desc), "generic/generic_decls.h": decls_header(desc),
-           "generic/generic_probe.cpp": probe_source(desc)}
+           "generic/generic_probe.cpp": probe_source(desc), "generic/generic_callbacks.cpp": hooks_source(desc)}
     for group in range(GROUPS):
         chunk = tags[group::GROUPS]
         out["generic/generic_hosts_%d.cpp" % group] = group_source(desc, group, chunk)
@@ -434,8 +451,9 @@ def standin_group(desc, group, tags):
     if group == 0:
         out.append("    standin::gn::add_generic_fixture_entries(table);")
     for tag in tags:
-        out.append("    standin::gn::register_tag(kTag_%s, make_%s, standin::gn::container_from_python<Cat_%s>);"
+        out.append("    standin::gn::register_tag(kTag_%s, make_%s, standin::gn::container_from_python<Cat_%s>,"
                    % (tag.hash, tag.hash, tag.hash))
+        out.append("                              standin::gn::edit_python<Cat_%s>);" % tag.hash)
     if registrations:
         out.append("    static const StandinEntry entries[] = {")
         out.extend("        %s," % r for r in registrations)

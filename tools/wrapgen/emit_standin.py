@@ -97,9 +97,11 @@ def _class_adapters(t, registrations):
         if role == "ctor":
             stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
             if stored:
-                items = ", ".join('{"%s", %s}' % (p.keyword, _stored(p.type, "a%d" % i)) for i, p in stored)
-                out.append("    standin::NamedValue args[] = {%s};" % items)
-                out.append('    return standin::class_construct(%s, "%s", args, %d);' % (info, entry.name, len(stored)))
+                out.append('    return standin::class_construct(%s, "%s", [&](std::vector<standin::NamedValue>& v) {'
+                           % (info, entry.name))
+                for i, p in stored:
+                    out.append('        v.push_back(standin::NamedValue {"%s", %s});' % (p.keyword, _stored(p.type, "a%d" % i)))
+                out.append("    });")
             else:
                 out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
         elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "struct":
@@ -210,6 +212,8 @@ def _class_adapters(t, registrations):
 
 def _stored(type_ref, arg):
     """The Stored value of a native argument."""
+    if type_ref.kind == "generic":
+        return 'standin::gn::collection_stored("%s", %s)' % (type_ref.tag.hash, arg)
     if type_ref.kind == "nullable" and type_ref.element.kind == "struct":
         return "(%s.has_value ? standin::Stored::of_value(%s.value) : standin::Stored())" % (arg, arg)
     if type_ref.kind == "nullable":

@@ -19,6 +19,13 @@ KINDS = {
 }
 # The variants a kind may take after "/": argument-only, operations-only, with the cast entry.
 VARIANTS = {"List": ("arg",), "Array": ("arg",), "ICol": ("ops",), "Iterable": ("arg", "assignable")}
+# Words of a tag line beside its host kinds: "lists", the managed side reads Python lists,
+# sequences and iterables of the element handed in for its collections item by item, through
+# the element's callback tables (their members are the runtime's; the element's conversions
+# are handed to it when they belong to the module).
+TAG_FLAGS = ("lists",)
+# Categories whose callback conversions the runtime has itself.
+RUNTIME_CALLBACK_CATEGORIES = ("int32", "uint16", "double", "string", "bool", "int16", "uint32", "float32")
 # The order in which a tag's hosts are listed and generated.
 KIND_ORDER = ("IList", "List", "Array", "ICol", "Iterable", "Iter")
 
@@ -169,8 +176,9 @@ class GenericHost:
 
 
 class Tag:
-    def __init__(self, hash_, element, kinds, line):
+    def __init__(self, hash_, element, kinds, line, flags=()):
         self.hash, self.element, self.kinds, self.line = hash_, element, kinds, line
+        self.flags = frozenset(flags)
         self.category = None
         self.target = None        # the TypeDescription of a class, interface or value element
         self.pending = None       # why the tag's hosts are not generated yet
@@ -228,8 +236,11 @@ def parse_tags(record, resolve):
         if hash_ in seen:
             record.fail("tag %s given twice" % hash_, line)
         seen.add(hash_)
-        kinds = {}
+        kinds, flags = {}, set()
         for word in kinds_text.split():
+            if word in TAG_FLAGS:
+                flags.add(word)
+                continue
             kind, _, variant = word.partition("/")
             if kind not in KINDS:
                 record.fail("unknown host kind %r" % word, line)
@@ -238,7 +249,7 @@ def parse_tags(record, resolve):
             if kind in kinds:
                 record.fail("host kind %s given twice" % kind, line)
             kinds[kind] = variant or None
-        tag = Tag(hash_, element, kinds, line)
+        tag = Tag(hash_, element, kinds, line, flags)
         if element in SCALAR_CATEGORIES:
             tag.category = SCALAR_CATEGORIES[element]
         else:
@@ -265,6 +276,11 @@ def parse_tags(record, resolve):
 def ready(desc):
     """The tags whose hosts are generated."""
     return [t for t in desc.generics if t.pending is None]
+
+
+def hooked(desc):
+    """The ready tags whose callback conversions the module hands to the runtime."""
+    return [t for t in ready(desc) if "lists" in t.flags and t.category not in RUNTIME_CALLBACK_CATEGORIES]
 
 
 def hosts_of(desc):
