@@ -1,13 +1,23 @@
 // Local transforms of the library's nodes: a node has one transform of its own, made on first
 // use. Its fluent setters store the value they are given and hand the same transform back; its
 // vectors read as zero (scaling as one) and its rotation as the identity until they are set.
+//
+// The local matrix (row vectors, p' = p M, as Matrix4) is built from those parts as
+//   T(-scaling pivot) S T(scaling pivot) T(scaling offset) T(-rotation pivot)
+//   Rpost^-1 R Rpre T(rotation pivot) T(rotation offset) T(translation)
+// where R is the Euler rotation (Rx Ry Rz, radians) followed by the quaternion's. A node's global
+// matrix is its local one followed by those of its ancestors; the global transform reads it live
+// from its node.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
+#include "transform_math.h"
+#include "vector_access.h"
 
 extern "C" const StandinEntry* velmor_standin_register_assembly(const StandinServices* services, size_t* count);
 
@@ -19,6 +29,8 @@ const ClassInfo& kNode = standin_class_5537FA29_Node;
 const ClassInfo& kTransform = standin_class_71195157_Transform;
 const ClassInfo& kVector3 = standin_class_9F231F2D_Vector3;
 const ClassInfo& kQuaternion = standin_class_3566568D_Quaternion;
+const ClassInfo& kGlobal = standin_class_E2490587_GlobalTransform;
+const ClassInfo& kBone = standin_class_E3AD5DE1_Bone;
 
 // An entry of another managed type as it is bound: the first one of that name.
 void* entry_of(const ClassInfo& type, const char* member)
@@ -156,6 +168,265 @@ void* GetRotation(void* handle)
     });
 }
 
+
+// --- matrices of transforms ---
+
+// A handle the library took for its own use, released however the work ends.
+struct OwnedHandle {
+    void* handle;
+    explicit OwnedHandle(void* h) : handle(h) { }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (handle != nullptr)
+            services().handle_free(handle);
+    }
+};
+
+// The components of a stored value, or the neutral ones while none is stored.
+void stored_components(const ClassState& state, const char* key, const ValueShape& shape, const double* neutral,
+                       double* out)
+{
+    const Stored* value = state.find(key);
+    if (value == nullptr || value->kind() == Stored::Empty) {
+        for (int i = 0; i < shape.components; ++i)
+            out[i] = neutral[i];
+        return;
+    }
+    OwnedHandle copy(value->new_handle());
+    read_value(shape, copy.handle, out);
+}
+
+struct Vec3 {
+    double x, y, z;
+};
+
+Vec3 stored_vector(const ClassState& state, const char* key, double neutral)
+{
+    const double fallback[3] = {neutral, neutral, neutral};
+    double c[3];
+    stored_components(state, key, kVector3Shape, fallback, c);
+    return {c[0], c[1], c[2]};
+}
+
+Matrix4x4 translation_of(const Vec3& v, double sign = 1.0)
+{
+    return translation(sign * v.x, sign * v.y, sign * v.z);
+}
+
+Matrix4x4 euler_of(const Vec3& v)
+{
+    return euler_xyz(v.x, v.y, v.z);
+}
+
+// The inverse of a pure rotation: its transpose.
+Matrix4x4 transposed(const Matrix4x4& m)
+{
+    Matrix4x4 out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out.at(r, c) = m.at(c, r);
+    return out;
+}
+
+Matrix4x4 product(std::initializer_list<Matrix4x4> steps)
+{
+    Matrix4x4 out = identity();
+    for (const Matrix4x4& step : steps)
+        out = multiply(out, step);
+    return out;
+}
+
+Matrix4x4 local_matrix(const ClassState& t)
+{
+    static const double kNoRotation[4] = {1.0, 0.0, 0.0, 0.0};
+    double q[4];
+    stored_components(t, "rotation", kQuaternionShape, kNoRotation, q);
+    const Vec3 s = stored_vector(t, "scaling", 1.0), sp = stored_vector(t, "scaling_pivot", 0.0),
+               rp = stored_vector(t, "rotation_pivot", 0.0);
+    const Matrix4x4 rotation = multiply(euler_of(stored_vector(t, "euler_angles", 0.0)), quaternion_rotation(q[0], q[1], q[2], q[3]));
+    return product({translation_of(sp, -1.0), scaling(s.x, s.y, s.z), translation_of(sp),
+                    translation_of(stored_vector(t, "scaling_offset", 0.0)), translation_of(rp, -1.0),
+                    transposed(euler_of(stored_vector(t, "post_rotation", 0.0))), rotation,
+                    euler_of(stored_vector(t, "pre_rotation", 0.0)), translation_of(rp),
+                    translation_of(stored_vector(t, "rotation_offset", 0.0)),
+                    translation_of(stored_vector(t, "translation", 0.0))});
+}
+
+Matrix4x4 geometric_matrix(const ClassState& t)
+{
+    const Vec3 s = stored_vector(t, "geometric_scaling", 1.0);
+    return product({scaling(s.x, s.y, s.z), euler_of(stored_vector(t, "geometric_rotation", 0.0)),
+                    translation_of(stored_vector(t, "geometric_translation", 0.0))});
+}
+
+const ClassState* transform_of(const ClassState& node)
+{
+    const Stored* slot = node.find("transform");
+    return slot != nullptr ? slot->object().get() : nullptr;
+}
+
+// The node's matrix in the scene: its own, then each ancestor's in turn.
+Matrix4x4 global_matrix(const ClassState& node, bool with_geometric)
+{
+    const std::string& node_type = class_type(kNode).name;
+    Matrix4x4 out = identity();
+    if (with_geometric)
+        if (const ClassState* t = transform_of(node))
+            out = geometric_matrix(*t);
+    ClassPtr keep;  // holds the ancestor being read
+    for (const ClassState* at = &node; at != nullptr && at->type_name == node_type;) {
+        if (const ClassState* t = transform_of(*at))
+            out = multiply(out, local_matrix(*t));
+        keep = at->parent.lock();
+        at = keep.get();
+    }
+    return out;
+}
+
+void* matrix_handle(const Matrix4x4& m)
+{
+    void* made = make_value(kMatrix4Shape, m.m);
+    if (made == nullptr)
+        throw_managed("System.InvalidOperationException", "The matrix could not be made.");
+    return made;
+}
+
+void* GetTransformMatrix(void* handle)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kTransform.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(local_matrix(class_object(handle))); });
+}
+
+// Translation, scaling and rotation of a matrix, through Matrix4's own decomposition; false for a
+// matrix with a zero scaling, whose rotation is then the identity.
+bool decompose(const Matrix4x4& m, void** parts)
+{
+    OwnedHandle matrix(matrix_handle(m));
+    parts[0] = parts[1] = parts[2] = nullptr;
+    const bool done = reinterpret_cast<bool (*)(void*, void**, void**, void**)>(
+        value_entry(kMatrix4Shape.wrapper_type, "call_000_Decompose"))(matrix.handle, &parts[0], &parts[1], &parts[2]);
+    if (parts[0] == nullptr || parts[1] == nullptr || parts[2] == nullptr) {
+        for (int i = 0; i < 3; ++i)
+            if (parts[i] != nullptr)
+                services().handle_free(parts[i]);
+        throw_managed("System.InvalidOperationException", "The matrix could not be decomposed.");
+    }
+    return done;
+}
+
+// The matrix replaces the transform's parts: its translation, scaling and rotation are kept, the
+// other parts go back to their neutral values.
+void SetTransformMatrix(void* handle, const VariantValue* value)
+{
+    managed_entry_void(kTransform.wrapper_type, "set_TransformMatrix", "", [&]() {
+        Matrix4x4 m;
+        read_value_arg(kMatrix4Shape, value, "value", m.m);
+        ClassState& t = class_object(handle);
+        void* parts[3];
+        decompose(m, parts);
+        OwnedHandle a(parts[0]), s(parts[1]), q(parts[2]);
+        for (const char* key : {"scaling_offset", "scaling_pivot", "pre_rotation", "rotation_offset",
+                                "rotation_pivot", "post_rotation", "euler_angles"})
+            t.slot(key) = Stored();
+        t.slot("translation") = Stored::of_handle(a.handle);
+        t.slot("scaling") = Stored::of_handle(s.handle);
+        t.slot("rotation") = Stored::of_handle(q.handle);
+    });
+}
+
+void* NodeEvaluateGlobalTransform(void* handle, bool with_geometric)
+{
+    return managed_entry(kNode.wrapper_type, "call_000_EvaluateGlobalTransform",
+                         [&] { return std::string("with_geometric_transform=") + (with_geometric ? "True" : "False"); },
+                         static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(global_matrix(class_object(handle), with_geometric)); });
+}
+
+// A new global transform of the node each read; each reads the node as it is then.
+void* NodeGlobalTransform(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_GlobalTransform", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr node = class_ptr(handle);
+        auto global = std::make_shared<ClassState>(class_type(kGlobal).name);
+        global->slot("node") = Stored::of_object(node);
+        return class_handle(global);
+    });
+}
+
+Matrix4x4 global_of(void* handle)
+{
+    const Stored* node = class_object(handle).find("node");
+    if (node == nullptr || !node->object())
+        throw_managed("System.InvalidOperationException", "The global transform has no node.");
+    return global_matrix(*node->object(), false);
+}
+
+// part: 0 translation, 1 scale, 2 rotation.
+void* global_part(void* handle, const char* member, int part)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kGlobal.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        void* parts[3];
+        decompose(global_of(handle), parts);
+        for (int i = 0; i < 3; ++i)
+            if (i != part)
+                services().handle_free(parts[i]);
+        return parts[part];
+    });
+}
+
+void* GlobalTranslation(void* h) { return global_part(h, "get_Translation", 0); }
+void* GlobalScale(void* h) { return global_part(h, "get_Scale", 1); }
+void* GlobalRotation(void* h) { return global_part(h, "get_Rotation", 2); }
+
+// The Euler angles of the global rotation, as Quaternion's own conversion gives them.
+void* GlobalEulerAngles(void* handle)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kGlobal.wrapper_type, "get_EulerAngles", "", static_cast<void*>(nullptr), [&]() {
+        void* parts[3];
+        decompose(global_of(handle), parts);
+        services().handle_free(parts[0]);
+        services().handle_free(parts[1]);
+        OwnedHandle rotation(parts[2]);
+        void* angles = reinterpret_cast<void* (*)(void*)>(
+            value_entry(kQuaternionShape.wrapper_type, "call_000_EulerAngles"))(rotation.handle);
+        if (angles == nullptr)
+            throw_managed("System.InvalidOperationException", "The angles could not be made.");
+        return angles;
+    });
+}
+
+void* GlobalTransformMatrix(void* handle)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kGlobal.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(global_of(handle)); });
+}
+
+// A bone's matrices are the identity until set.
+void* bone_matrix(void* handle, const char* member, const char* key)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kBone.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        if (value != nullptr && value->kind() != Stored::Empty)
+            return value->new_handle();
+        return matrix_handle(identity());
+    });
+}
+
+void* BoneTransform(void* h) { return bone_matrix(h, "get_Transform", "transform"); }
+void* BoneBoneTransform(void* h) { return bone_matrix(h, "get_BoneTransform", "bone_transform"); }
+
 }  // namespace
 
 void add_transform_entries(std::vector<StandinEntry>& table)
@@ -185,6 +456,17 @@ void add_transform_entries(std::vector<StandinEntry>& table)
         {t, "get_PostRotation", reinterpret_cast<void*>(GetPostRotation)},
         {t, "get_EulerAngles", reinterpret_cast<void*>(GetEulerAngles)},
         {t, "get_Rotation", reinterpret_cast<void*>(GetRotation)},
+        {t, "get_TransformMatrix", reinterpret_cast<void*>(GetTransformMatrix)},
+        {t, "set_TransformMatrix", reinterpret_cast<void*>(SetTransformMatrix)},
+        {kNode.wrapper_type, "call_000_EvaluateGlobalTransform", reinterpret_cast<void*>(NodeEvaluateGlobalTransform)},
+        {kNode.wrapper_type, "get_GlobalTransform", reinterpret_cast<void*>(NodeGlobalTransform)},
+        {kGlobal.wrapper_type, "get_Translation", reinterpret_cast<void*>(GlobalTranslation)},
+        {kGlobal.wrapper_type, "get_Scale", reinterpret_cast<void*>(GlobalScale)},
+        {kGlobal.wrapper_type, "get_EulerAngles", reinterpret_cast<void*>(GlobalEulerAngles)},
+        {kGlobal.wrapper_type, "get_Rotation", reinterpret_cast<void*>(GlobalRotation)},
+        {kGlobal.wrapper_type, "get_TransformMatrix", reinterpret_cast<void*>(GlobalTransformMatrix)},
+        {kBone.wrapper_type, "get_Transform", reinterpret_cast<void*>(BoneTransform)},
+        {kBone.wrapper_type, "get_BoneTransform", reinterpret_cast<void*>(BoneBoneTransform)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }
