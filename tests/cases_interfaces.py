@@ -305,6 +305,62 @@ def test_members_of_the_method_interface():
         IOrientable.target.__set__(Aimed(), None)
 
 
+# ITextureEncoder: its file extension, read by the managed side through a string getter.
+ITextureEncoder = polyra.render.ITextureEncoder
+ASSEMBLY.velmor_standin_string_of.argtypes = [ctypes.py_object, ctypes.c_int32]
+ASSEMBLY.velmor_standin_string_of.restype = ctypes.py_object
+
+
+def managed_file_extension_of(encoder):
+    return ASSEMBLY.velmor_standin_string_of(encoder, 22)
+
+
+class PngEncoder(ITextureEncoder):
+    file_extension = ".png"
+
+
+class ComputedEncoder(ITextureEncoder):
+    def __init__(self, extension):
+        self.extension = extension
+
+    @property
+    def file_extension(self):
+        return self.extension
+
+
+class Incomplete(ITextureEncoder):
+    pass
+
+
+@pytest.mark.parametrize("encoder, expected", [
+    (PngEncoder(), ".png"),
+    (ComputedEncoder(".t\u00e9x"), ".t\u00e9x"),
+    (ComputedEncoder(None), None),
+])
+def test_the_managed_side_reads_a_python_file_extension(encoder, expected):
+    assert managed_file_extension_of(encoder) == expected
+
+
+@pytest.mark.parametrize("encoder, error, text", [
+    (ComputedEncoder(b".png"), TypeError, "can't build String from 'bytes'"),
+    (Incomplete(), NotImplementedError, "'file_extension' abstract property should be implemented in subclasses"),
+])
+def test_a_file_extension_that_cannot_be_read(encoder, error, text):
+    with pytest.raises(error) as caught:
+        managed_file_extension_of(encoder)
+    assert str(caught.value) == text
+
+
+def test_the_file_extension_member():
+    names = [k for k in vars(ITextureEncoder) if not k.startswith("__") or k == "__dict__"]
+    assert names[-2:] == ["__dict__", "file_extension"]
+    with pytest.raises(NotImplementedError) as error:
+        ITextureEncoder.__new__(ITextureEncoder).file_extension
+    assert str(error.value) == "the property cannot be get/set on an object that is not bound to clr object"
+    with pytest.raises(AttributeError):
+        Incomplete().file_extension = ".x"      # read-only
+
+
 def test_ledger_is_back_at_its_start():
     gc.collect()
     end = ledger_probe.ledger()

@@ -1,5 +1,5 @@
 // The managed side's use of Python implementations of its interfaces: test drivers that call a
-// Python INamedObject, IOrientable or ICommandList through the reverse calls the host registered,
+// Python INamedObject, IOrientable, ICommandList or ITextureEncoder through the reverse calls the host registered,
 // as the managed proxy of the implementation would. The proxy owns the slots and releases every
 // filled one after the call; a failed call becomes a managed exception carrying the Python error.
 #include <string>
@@ -15,6 +15,7 @@ namespace standin {
 namespace {
 
 constexpr int kNamedObjectName = 0;  // the reverse call of INamedObject.name
+constexpr int kFileExtension = 22;   // and of ITextureEncoder.file_extension, of the same shape
 
 typedef int (*NameReverseCall)(PyObjectOpaque* obj, StringArg* destination, PyObjectOpaque** slots);
 
@@ -60,21 +61,22 @@ PyObjectOpaque* none()
 
 }  // namespace standin
 
-// Exported for the tests (the library is otherwise reached through its entries only): the name of
-// `obj` as the managed side receives it, as a new Python object (None for a null string), or null
-// with the Python error that the reverse call raised.
-extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_name_of(
-    standin::PyObjectOpaque* obj)
+// Exported for the tests (the library is otherwise reached through its entries only): the string
+// that the string getter at reverse-call `position` reads from `obj` (INamedObject.name at 0,
+// ITextureEncoder.file_extension at 22), as the managed side receives it, as a new Python object
+// (None for a null string), or null with the Python error that the reverse call raised.
+extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_string_of(
+    standin::PyObjectOpaque* obj, int32_t position)
 {
     using namespace standin;
     void** table = registrations().reverse_calls;
-    if (table == nullptr || table[kNamedObjectName] == nullptr)
+    if (table == nullptr || (position != kNamedObjectName && position != kFileExtension) || table[position] == nullptr)
         return nullptr;
     StringArg destination{-1, 0, nullptr};
     PyObjectOpaque* slots[1] = {nullptr};
     PyObjectOpaque* result = nullptr;
     try {
-        if (reinterpret_cast<NameReverseCall>(table[kNamedObjectName])(obj, &destination, slots)) {
+        if (reinterpret_cast<NameReverseCall>(table[position])(obj, &destination, slots)) {
             Stored name = Stored::of(&destination);
             result = name.kind() == Stored::Text ? name.to_python() : Boxed().to_python();
         }
@@ -85,6 +87,12 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
     if (slots[0] != nullptr)
         py_release(slots[0]);
     return result;
+}
+
+extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_name_of(
+    standin::PyObjectOpaque* obj)
+{
+    return velmor_standin_string_of(obj, standin::kNamedObjectName);
 }
 
 // IOrientable.target of `obj` set to a new managed node named `name` (no node for null), then read
