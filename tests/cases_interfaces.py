@@ -2,13 +2,15 @@
 imports velmor.polyra (test_interfaces.py)."""
 import ctypes
 import gc
+import struct
+import sys
 import weakref
 
 import pytest
 
 import velmor.brenlow as brenlow
 import velmor.polyra as polyra
-from velmor.polyra import INamedObject
+from velmor.polyra import INamedObject, Node
 
 import velmor_probe as ledger_probe
 from conftest import BUILD_DIR
@@ -303,6 +305,98 @@ def test_members_of_the_method_interface():
         Raising().draw_index()
     with pytest.raises(NotImplementedError, match="^'target' abstract property should be implemented in subclasses$"):
         IOrientable.target.__set__(Aimed(), None)
+
+
+# PushConstant.commit takes an ICommandList: a Python implementation is handed over as itself and
+# called back with the bytes written.
+PushConstant = polyra.render.PushConstant
+FVector3, FVector4 = polyra.utilities.FVector3, polyra.utilities.FVector4
+
+
+class Pushes(ICommandList):
+    def __init__(self):
+        self.pushed = []
+
+    def push_constants(self, stage, data):
+        self.pushed.append((stage, bytes(data)))
+
+
+def test_a_python_command_list_receives_the_committed_values():
+    commands = Pushes()
+    builder = PushConstant()
+    chained = builder.write(1.5).write(2).write(FVector3(1.0, 2.0, 3.0)).write(FVector4(4.0, 5.0, 6.0, 7.0))
+    chained = chained.write(0.25, 0.5, 0.75, 1.0)
+    assert type(chained) is PushConstant and chained is not builder
+    stages = ShaderStage.VERTEX_SHADER | ShaderStage.FRAGMENT_SHADER
+    with call_log() as calls:
+        committed = chained.commit(stages, commands)
+    assert type(committed) is PushConstant and committed is not chained
+    assert [(m, a) for m, a in calls if m == "call_000_Commit"] == [("call_000_Commit", "stage=3")]
+    assert commands.pushed == [(stages, struct.pack("<fi3f4f4f", 1.5, 2, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0,
+                                                    0.25, 0.5, 0.75, 1.0))]
+    assert commands.pushed[0][0] == 3 and isinstance(commands.pushed[0][0], ShaderStage)
+    builder.commit(stage=ShaderStage.COMPUTE_SHADER, command_list=commands)     # the same builder's bytes
+    assert commands.pushed[1] == (ShaderStage.COMPUTE_SHADER, commands.pushed[0][1])
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda b: b.write(1.5), "call_002_Write"),
+    (lambda b: b.write(2), "call_001_Write"),
+    (lambda b: b.write(n=2), "call_001_Write"),
+    (lambda b: b.write(x=1.0, y=2.0, z=3.0, w=4.0), "call_005_Write"),
+    (lambda b: b.write(FVector4(1.0, 2.0, 3.0, 4.0)), "call_003_Write"),
+    (lambda b: b.write(vec=FVector3(1.0, 2.0, 3.0)), "call_004_Write"),
+    (lambda b: b.write(polyra.utilities.FMatrix4()), "call_000_Write"),
+])
+def test_write_overloads(call, entry):
+    builder = PushConstant()
+    with call_log() as calls:
+        assert type(call(builder)) is PushConstant
+    assert [m for m, _ in calls if m.endswith("_Write")] == [entry]
+
+
+def test_write_and_construction_refusals():
+    with pytest.raises(TypeError) as error:
+        PushConstant().write(2.0, n=1)
+    assert isinstance(error.value.args[0], list) and len(error.value.args[0]) == 6
+    with pytest.raises(TypeError) as error:
+        PushConstant().write(1, 2, 3, 4)              # four ints: floats only
+    assert len(error.value.args[0]) == 6
+    with pytest.raises(TypeError):
+        PushConstant(1)
+
+
+class LooksLikeOne:
+    def push_constants(self, stage, data):
+        raise AssertionError("never called")
+
+
+class Unpushed(ICommandList):
+    pass
+
+
+@pytest.mark.parametrize("make, error, text", [
+    (LooksLikeOne, TypeError, r"^can't build ICommandList value from 'LooksLikeOne'$"),   # members alone
+    (Node, TypeError, r"^can't build ICommandList value from 'velmor.polyra.Node'$"),
+    (lambda: None, RuntimeError, r"^Proxy error\(System.ArgumentNullException\)"),
+    (Unpushed, RuntimeError, "'push_constants' abstract method should be implemented in subclasses"),
+])
+def test_what_commit_refuses(make, error, text):
+    with pytest.raises(error, match=text):
+        PushConstant().write(1).commit(ShaderStage.VERTEX_SHADER, make())
+
+
+def test_a_raising_command_list_fails_the_commit_and_keeps_no_reference():
+    class Raises(ICommandList):
+        def push_constants(self, stage, data):
+            raise KeyError("full")
+
+    commands = Raises()
+    before = sys.getrefcount(commands)
+    for _ in range(20):
+        with pytest.raises(RuntimeError, match="KeyError"):
+            PushConstant().commit(ShaderStage.VERTEX_SHADER, commands)
+    assert sys.getrefcount(commands) == before
 
 
 # ITextureEncoder: its file extension, read by the managed side through a string getter.

@@ -19,6 +19,13 @@ EXPECTED = {
         "call_000_Draw call_001_Draw call_000_DrawIndex call_001_DrawIndex call_000_PushConstants"
         " call_001_PushConstants call_000_BindPipeline call_000_BindVertexBuffer call_000_BindIndexBuffer"
         " call_000_BindDescriptorSet" + IFACE_OPS),
+    "PyHost_cs_EFB2BAB9_ITextureEncoder": (
+        ROOT + "WrpNs_Render.WrpCs_ITexture_EFB2BAB9", "call_000_Encode get_FileExtension" + IFACE_OPS),
+    # The class that takes an ICommandList.
+    "PyHost_cs_F519C73B_PushConstant": (
+        ROOT + "WrpNs_Render.WrpCs_PushCons_F519C73B",
+        "ctor_000_PushConstant call_000_Write call_001_Write call_002_Write call_003_Write call_004_Write"
+        " call_005_Write call_000_Commit btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"),
 }
 
 
@@ -41,6 +48,7 @@ PLACES = {
     "rwpPy_mtfn_39C38BC9_ICommandList_001_draw_index": 14,
     "rwpPy_mtfn_39C38BC9_ICommandList_000_push_constants": 15,
     "rwpPy_mtfn_39C38BC9_ICommandList_001_push_constants": 16,
+    "rwpPy_pafn_EFB2BAB9_ITextureEncoder_000_get_file_extension": 22,
 }
 
 

@@ -310,6 +310,27 @@ PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle)
     return fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info));
 }
 
+PyObject* PyShIface_VariantToPy(const PyShInterfaceInfo& info, VariantArg value)
+{
+    if (value.kind == kInLentPyObject || value.kind == kInOwnedPyObject) {
+        PyObject* obj = static_cast<PyObject*>(value.value);
+        if (value.kind == kInLentPyObject)
+            Py_XINCREF(obj);
+        if (obj == nullptr)
+            Py_RETURN_NONE;
+        return obj;
+    }
+    return PyShIface_ToPy(info, value.value);
+}
+
+void PyShIface_DropVariant(VariantArg value)
+{
+    if (value.kind == kInOwnedPyObject)
+        Py_XDECREF(static_cast<PyObject*>(value.value));
+    else if (value.kind != kInLentPyObject)
+        fn_release_clr_handle(value.value);
+}
+
 PyObject* PyShIface_TakeArgument(PyObject* made)
 {
     if (made != nullptr)

@@ -83,3 +83,17 @@ int PyShIface_FromPy(const PyShInterfaceInfo& info, PyObject* obj, VariantArg* o
 // A managed interface value as an instance of the interface type bound through a safe target
 // handle (None for null); the handle is released when none can be made.
 PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle);
+
+// An interface parameter's "O&" converter, whatever converters the interface exports.
+template <const PyShInterfaceInfo* Info>
+int PyShIface_Converter(PyObject* obj, void* out)
+{
+    return PyShIface_FromPy(*Info, obj, static_cast<VariantArg*>(out));
+}
+
+// An interface result as it crosses, {kind, pointer}: a lent Python object (a Python
+// implementation) comes back as itself with a new reference, an owned one is taken over, any
+// other kind is a handle that PyShIface_ToPy takes over.
+PyObject* PyShIface_VariantToPy(const PyShInterfaceInfo& info, VariantArg value);
+// What such a result holds, released when no Python object is made of it.
+void PyShIface_DropVariant(VariantArg value);

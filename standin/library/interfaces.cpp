@@ -1,14 +1,19 @@
 // The managed side's use of Python implementations of its interfaces: test drivers that call a
-// Python INamedObject, IOrientable, ICommandList or ITextureEncoder through the reverse calls the host registered,
-// as the managed proxy of the implementation would. The proxy owns the slots and releases every
-// filled one after the call; a failed call becomes a managed exception carrying the Python error.
+// Python INamedObject, IOrientable, ICommandList or ITextureEncoder through the reverse calls the
+// host registered, as the managed proxy of the implementation would, and the push-constant
+// builder, which commits its values to a command list. The proxy owns the slots and releases
+// every filled one after the call; a failed call becomes a managed exception carrying the Python
+// error.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "vector_access.h"
 
 namespace standin {
 
@@ -57,7 +62,123 @@ PyObjectOpaque* none()
     return Boxed().to_python();
 }
 
+// --- the push-constant builder: the values written, as the bytes a shader reads (float32 and
+// int32, little-endian, in writing order), kept until the builder dies ---
+
+const ClassInfo& kPushConstant = standin_class_F519C73B_PushConstant;
+constexpr int kPushConstants = 15;  // ICommandList.push_constants(stage, data)
+
+const char* const kFloatXYZW[] = {"get_X", "get_Y", "get_Z", "get_W"};
+const char* const kFloatMatrix[] = {"get_m00", "get_m01", "get_m02", "get_m03", "get_m10", "get_m11",
+                                    "get_m12", "get_m13", "get_m20", "get_m21", "get_m22", "get_m23",
+                                    "get_m30", "get_m31", "get_m32", "get_m33"};
+const ValueShape kFVector4Read = {&standin_class_7E07B56C_FVector4, standin_class_7E07B56C_FVector4.wrapper_type,
+                                  "", kFloatXYZW, 4, true};
+const ValueShape kFMatrix4Read = {&standin_class_BCA5E873_FMatrix4, standin_class_BCA5E873_FMatrix4.wrapper_type,
+                                  "", kFloatMatrix, 16, true};
+
+template <typename T>
+void append(std::string& data, T value)
+{
+    char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    data.append(bytes, sizeof(T));
+}
+
+// Adds the values to the builder's bytes; the builder comes back, as a new handle.
+template <typename Fill>
+void* write_values(void* handle, const char* member, Fill fill)
+{
+    return managed_entry(kPushConstant.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        ClassState& builder = class_object(handle);
+        Stored& slot = builder.slot("data");
+        std::string data = slot.bits();
+        fill(data);
+        slot = Stored::of_bits(data.data(), data.size());
+        return class_handle(builder.shared_from_this());
+    });
+}
+
+void append_floats(std::string& data, const ValueShape& shape, const VariantValue* value, const char* name)
+{
+    double c[16];
+    read_value_arg(shape, value, name, c);
+    for (int i = 0; i < shape.components; ++i)
+        append(data, static_cast<float>(c[i]));
+}
+
+void* WriteMatrix(void* h, const VariantValue* m)
+{
+    return write_values(h, "call_000_Write", [&](std::string& d) { append_floats(d, kFMatrix4Read, m, "mat"); });
+}
+void* WriteInt(void* h, int32_t n)
+{
+    return write_values(h, "call_001_Write", [&](std::string& d) { append(d, n); });
+}
+void* WriteFloat(void* h, float f)
+{
+    return write_values(h, "call_002_Write", [&](std::string& d) { append(d, f); });
+}
+void* WriteVector4(void* h, const VariantValue* v)
+{
+    return write_values(h, "call_003_Write", [&](std::string& d) { append_floats(d, kFVector4Read, v, "vec"); });
+}
+void* WriteVector3(void* h, const VariantValue* v)
+{
+    return write_values(h, "call_004_Write", [&](std::string& d) { append_floats(d, kFVector3Shape, v, "vec"); });
+}
+void* WriteFloats(void* h, float x, float y, float z, float w)
+{
+    return write_values(h, "call_005_Write", [&](std::string& d) {
+        for (float f : {x, y, z, w})
+            append(d, f);
+    });
+}
+
+// The bytes go to the command list's push_constants for the stages; a Python implementation
+// (kind 2) is called back through its reverse call. The library makes no command lists of its
+// own, so any other command list is beyond it.
+void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
+{
+    return managed_entry(kPushConstant.wrapper_type, "call_000_Commit",
+                         [&] { return "stage=" + std::to_string(stage); }, static_cast<void*>(nullptr), [&]() {
+        ClassState& builder = class_object(handle);
+        if (command_list == nullptr || command_list->value == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'commandList')");
+        if (command_list->kind != 2)
+            throw_managed("System.NotSupportedException",
+                          "Velmor.Polyra.Render.PushConstant.Commit: only command lists implemented in Python are supported.");
+        const Stored* slot = builder.find("data");
+        const std::string data = slot != nullptr ? slot->bits() : std::string();
+        // A new bytes object that the reverse call takes over.
+        PyObjectOpaque* bytes = registrations().bytes_builder(data.data(), static_cast<int32_t>(data.size()));
+        if (bytes == nullptr)
+            throw_python_error("building the push-constant data");
+        Slots slots;
+        typedef int (*PushConstants)(PyObjectOpaque*, int32_t, PyObjectOpaque*, PyObjectOpaque**);
+        check(reinterpret_cast<PushConstants>(reverse_call(kPushConstants))(
+                  static_cast<PyObjectOpaque*>(command_list->value), stage, bytes, slots.items),
+              "ICommandList.push_constants");
+        return class_handle(builder.shared_from_this());
+    });
+}
+
 }  // namespace
+
+void add_interface_entries(std::vector<StandinEntry>& table)
+{
+    const char* p = kPushConstant.wrapper_type;
+    const StandinEntry entries[] = {
+        {p, "call_000_Write", reinterpret_cast<void*>(WriteMatrix)},
+        {p, "call_001_Write", reinterpret_cast<void*>(WriteInt)},
+        {p, "call_002_Write", reinterpret_cast<void*>(WriteFloat)},
+        {p, "call_003_Write", reinterpret_cast<void*>(WriteVector4)},
+        {p, "call_004_Write", reinterpret_cast<void*>(WriteVector3)},
+        {p, "call_005_Write", reinterpret_cast<void*>(WriteFloats)},
+        {p, "call_000_Commit", reinterpret_cast<void*>(Commit)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
 
 }  // namespace standin
 

@@ -15,6 +15,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_vertex_entries(table);
     add_file_system_entries(table);
     add_math_value_entries(table);
+    add_interface_entries(table);
 }
 
 }  // namespace standin

@@ -18,6 +18,7 @@ void add_bounds_entries(std::vector<StandinEntry>& table);
 void add_vertex_entries(std::vector<StandinEntry>& table);
 void add_file_system_entries(std::vector<StandinEntry>& table);
 void add_math_value_entries(std::vector<StandinEntry>& table);
+void add_interface_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 

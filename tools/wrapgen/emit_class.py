@@ -80,6 +80,8 @@ class Emitter:
             return "Py_XDECREF(%s);" % r
         if type_ref.kind == "nullable" and type_ref.native_result_element() == "PyObject*":
             return "if (%s.has_value) Py_XDECREF(%s.value);" % (r, r)
+        if type_ref.kind == "interface":
+            return "PyShIface_DropVariant(%s);" % r
         if type_ref.kind == "Stream":
             # Kind 2 is lent, kind 6 an owned Python reference, any other kind a handle.
             return ("if (%s.kind == 6) Py_XDECREF(static_cast<PyObject*>(%s.value)); "

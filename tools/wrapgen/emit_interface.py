@@ -87,6 +87,13 @@ def interface_code(t):
     ops = len(naming.TYPE_OPERATIONS["implementable_interface" if t.get("implementable") else "interface"])
     w("const PyShInterfaceInfo %s = {\"%s\", &wrpPy_tyds_%s, host_%s, wrpPy_uafn_%s_get_aggregate_host_state, %d, %s};"
       % (info, full_name(t), s, s, s, len(host.entries) - ops, "true" if t.get("implementable") else "false"))
+    conv = t.get("converters")
+    if "in" in conv:
+        w("int wrpPy_conv_py_to_clr_%s(PyObject* obj, VariantArg* out) { return PyShIface_FromPy(%s, obj, out); }"
+          % (s, info))
+    if "out" in conv:
+        w("PyObject* wrpPy_conv_clr_to_py_%s(VariantArg value) { return PyShIface_VariantToPy(%s, value); }"
+          % (s, info))
     w("namespace {")
     getset = ['{const_cast<char*>("__dict__"), PyObject_GenericGetDict, wrpPy_uafn_%s_GenericSetDict, nullptr, nullptr},' % s]
     w("int wrpPy_uafn_%s_GenericSetDict(PyObject* self, PyObject* value, void*) { return PyShIface_SetDict(%s, self, value); }"
@@ -265,5 +272,10 @@ def reverse_calls(t, s):
 
 def declarations(t):
     s = stem(t)
-    return ["extern PyObject* wrpPy_tyds_%s;" % s, "extern PyType_Spec wrpPy_spec_%s;" % s,
-            "extern const PyShInterfaceInfo wrpPy_info_%s;" % s]
+    lines = ["extern PyObject* wrpPy_tyds_%s;" % s, "extern PyType_Spec wrpPy_spec_%s;" % s,
+             "extern const PyShInterfaceInfo wrpPy_info_%s;" % s]
+    if "in" in t.get("converters"):
+        lines.append("int wrpPy_conv_py_to_clr_%s(PyObject* obj, VariantArg* out);" % s)
+    if "out" in t.get("converters"):
+        lines.append("PyObject* wrpPy_conv_clr_to_py_%s(VariantArg value);" % s)
+    return lines

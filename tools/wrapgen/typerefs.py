@@ -3,8 +3,8 @@
 A type expression of the description ("string", "Node", "Axis", "List<Node>", "double") resolves
 to a TypeRef that knows its native argument and result kinds, its converter, the cheap argument
 check of overload dispatch, and the code that turns a native result into a Python object. Types
-whose machinery does not exist yet (value types, generic collections, interfaces, nullable and
-by-reference values) resolve as pending: their entries still bind, but no Python member is made.
+whose machinery does not exist yet (undescribed types, some nullable and by-reference values)
+resolve as pending: their entries still bind, but no Python member is made.
 """
 
 import os
@@ -72,7 +72,7 @@ class TypeRef:
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg*", "bytes": "PyBytesArg*",
             "object": "VariantArg*", "class": "void*", "enum": self._enum_value(), "Type": "void*",
-            "Stream": "VariantArg*", "struct": "VariantArg*",
+            "Stream": "VariantArg*", "struct": "VariantArg*", "interface": "VariantArg*",
         }.get(self.kind, "void*")
 
     def native_result(self):
@@ -84,6 +84,7 @@ class TypeRef:
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyObject*", "bytes": "PyObject*", "object": "PyObject*",
             "class": "void*", "enum": self._enum_value(), "Type": "void*", "Stream": "VariantArg",
+            "interface": "VariantArg",
         }.get(self.kind, "void*")
 
     def native_result_element(self):
@@ -108,7 +109,7 @@ class TypeRef:
             "bool": "bool", "int32": "int32_t", "uint32": "uint32_t", "float": "float",
             "double": "double", "string": "PyStringArg", "bytes": "PyBytesArg",
             "object": "VariantArg", "class": "void*", "enum": self._enum_value(), "Type": "PyEphObjArg",
-            "Stream": "VariantArg", "struct": "VariantArg", "out": "PyObject*",
+            "Stream": "VariantArg", "struct": "VariantArg", "interface": "VariantArg", "out": "PyObject*",
         }[self.kind]
 
     def local_init(self):
@@ -118,13 +119,14 @@ class TypeRef:
             return "{}"
         return {"string": "{-1, 0, nullptr}", "object": "{0, nullptr}", "class": "nullptr",
                 "bytes": "{}", "Type": "{nullptr, nullptr}", "Stream": "{0, nullptr}", "struct": "{0, nullptr}",
-                "out": "nullptr"}.get(self.kind, "0")
+                "interface": "{0, nullptr}", "out": "nullptr"}.get(self.kind, "0")
 
     def argument(self, local):
         """How the converted local is passed to the entry."""
         if self.kind == "nullable":
             return local + ".pass()"
-        if self.kind in ("string", "bytes", "object", "Stream", "struct") or self.native_arg().startswith("const Py"):
+        if self.kind in ("string", "bytes", "object", "Stream", "struct", "interface") or \
+                self.native_arg().startswith("const Py"):
             return "&" + local
         if self.kind == "out":
             return "&o" + local[1:]  # the output beside the list
@@ -142,7 +144,7 @@ class TypeRef:
 
     def passes_address(self):
         """Records passed to the entry by address (the entry signature takes a pointer)."""
-        return self.kind in ("string", "bytes", "object", "struct")
+        return self.kind in ("string", "bytes", "object", "struct", "interface")
 
     def converter(self):
         if self.kind in WIDE_SCALARS:
@@ -161,6 +163,8 @@ class TypeRef:
             return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
         if self.kind in ("class", "struct"):
             return "wrpPy_conv_py_to_clr_%s_%s" % (self.target.get("hash"), self.target.name)
+        if self.kind == "interface":
+            return "PyShIface_Converter<&wrpPy_info_%s_%s>" % (self.target.get("hash"), self.target.name)
         if self.kind == "out":
             return "fn_conv_py_orefpar_to_clr_orefpar"
         return {
@@ -214,6 +218,8 @@ class TypeRef:
             return "PyShClass_ToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
         if self.kind == "struct":
             return "PyShValue_ToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
+        if self.kind == "interface":
+            return "PyShIface_VariantToPy(wrpPy_info_%s_%s, %s)" % (self.target.get("hash"), self.target.name, r)
         raise ValueError(self.kind)
 
 
@@ -261,6 +267,8 @@ def parse(text, resolve):
         return TypeRef(text, "class", target)
     if target.kind == "struct":
         return TypeRef(text, "struct", target)
+    if target.kind == "interface":
+        return TypeRef(text, "interface", target)
     return TypeRef(text, "pending", target, pending="%s types" % target.kind)
 
 
