@@ -66,29 +66,37 @@ void* PyShClass_SelfHandle(PyObject* self)
     return handle;
 }
 
-PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type)
+PyObject* PySh_NewSealed(PyTypeObject* type, int32_t kind)
 {
-    if (PyShClass_Gate(info) < 0)
-        return nullptr;
     PyObject* self = type->tp_alloc(type, 0);
     if (self == nullptr)
         return nullptr;
     PySealTpObject* object = reinterpret_cast<PySealTpObject*>(self);
     object->handle = nullptr;
-    object->kind = 0;
+    object->kind = kind;
     return self;
 }
 
-int PyShClass_Bind(PyObject* self, void* handle)
+int PySh_BindSealed(PyObject* self, void* handle, void (*release)(void*))
 {
     if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
+        release(handle);
         return -1;
     }
     void* old = fn_inline_handle(self);
     fn_inline_handle(self) = handle;
-    fn_release_clr_handle(old);
+    release(old);
     return 0;
+}
+
+PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type)
+{
+    return PyShClass_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 0);
+}
+
+int PyShClass_Bind(PyObject* self, void* handle)
+{
+    return PySh_BindSealed(self, handle, fn_release_clr_handle);
 }
 
 int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out)
@@ -165,15 +173,8 @@ PyObject* PyShClass_TypeOf(const PyShClassInfo& info)
 PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source {kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, true, &source);
-    if (read <= 0)
-        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(type_op(info, host, kCastTo))(&source, &handle);
-    return fn_cast_answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
+    return host == nullptr ? nullptr
+                           : fn_cast_to_entry(type_op(info, host, kCastTo), value, fn_conv_clr_sealtp_to_py_sealtp, info.type);
 }
 
 PyObject* PyShClass_CastFrom()

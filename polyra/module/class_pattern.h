@@ -35,6 +35,11 @@ int PyShClass_Gate(const PyShClassInfo& info);
 void* PyShClass_SelfHandle(PyObject* self);
 
 // Slots of the type object.
+// A new wrapper object of `type` with no handle yet and the given kind word (0 reference, 1 value).
+PyObject* PySh_NewSealed(PyTypeObject* type, int32_t kind);
+// Stores a constructor's handle in `self` once the call succeeded, releasing the handle a second
+// __init__ replaces; on a pending error the new handle is released instead. 0, or -1.
+int PySh_BindSealed(PyObject* self, void* handle, void (*release)(void*));
 PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type);
 // Stores the handle a constructor returned; the handle it replaces is released only then.
 int PyShClass_Bind(PyObject* self, void* handle);

@@ -155,16 +155,9 @@ PyObject* PyShIface_TypeOf(const PyShInterfaceInfo& info)
 PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source{kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, true, &source);
-    if (read <= 0)
-        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status =
-        reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastTo))(&source, &handle);
-    return fn_cast_answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
+    return host == nullptr ? nullptr
+                           : fn_cast_to_entry(op_slot(info, host, kCastTo), value, fn_conv_clr_derivltp_to_py_derivltp,
+                                              interface_type(info));
 }
 
 PyObject* PyShIface_CastFrom()

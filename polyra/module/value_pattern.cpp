@@ -66,27 +66,12 @@ int PyShValue_Gate(const PyShValueInfo& info)
 
 PyObject* PyShValue_New(const PyShValueInfo& info, PyTypeObject* type)
 {
-    if (PyShValue_Gate(info) < 0)
-        return nullptr;
-    PyObject* self = type->tp_alloc(type, 0);
-    if (self == nullptr)
-        return nullptr;
-    PySealTpObject* object = reinterpret_cast<PySealTpObject*>(self);
-    object->handle = nullptr;
-    object->kind = 1;
-    return self;
+    return PyShValue_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 1);
 }
 
 int PyShValue_Bind(PyObject* self, void* handle)
 {
-    if (PyErr_Occurred()) {
-        fn_release_clr_struct(handle);
-        return -1;
-    }
-    void* old = fn_inline_handle(self);
-    fn_inline_handle(self) = handle;
-    fn_release_clr_struct(old);
-    return 0;
+    return PySh_BindSealed(self, handle, fn_release_clr_struct);
 }
 
 int PyShValue_FromPy(const PyShValueInfo& info, PyObject* obj, VariantArg* out)
@@ -129,15 +114,7 @@ PyObject* PyShValue_TypeOf(const PyShValueInfo& info)
 PyObject* PyShValue_CastTo(const PyShValueInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source {kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, true, &source);
-    if (read <= 0)
-        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(value_op(info, host, kCastTo))(&source, &handle);
-    return fn_cast_answer(status, handle, wrap_value, info.type);
+    return host == nullptr ? nullptr : fn_cast_to_entry(value_op(info, host, kCastTo), value, wrap_value, info.type);
 }
 
 PyObject* PyShValue_CastFrom(const PyShValueInfo& info, PyObject* self, PyObject* type)

@@ -45,6 +45,11 @@ int fn_cast_source(PyObject* arg, bool none_is_null, VariantArg* value);
 PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
                          PyTypeObject* type);
 
+// "btp_CastTo" through a bound entry that takes the source record: the built-in behind its gate,
+// for every generated kind (classes, value types, interfaces).
+PyObject* fn_cast_to_entry(void* entry, PyObject* value, PyObject* (*wrap)(void* handle, PyTypeObject* type),
+                           PyTypeObject* type);
+
 // The shared bodies of the cast built-ins.
 PyObject* fn_protocol_type_of(bool (*gate)(), int (*type_of)(void**));
 PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bool none_is_null,
