@@ -239,40 +239,18 @@ class Emitter:
         statics = self.emit_statics()
         sequence = self.emit_indexer()
         bodies = STATIC_CLASS_BUILTINS if t.get("type_of_only") else {}
-        for op, _, _, body in CAST_BUILTINS:
-            body = bodies.get(op, body)
-            w("PyObject* wrpPy_blts_%s_000_%s(PyObject*, PyObject* arg)" % (s, op))
-            w("{")
-            w("    (void)arg;")
-            w("    " + body.format(info=info, type="wrpPy_tyds_" + s))
-            w("}")
-        w("")
-        w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
+        builtins = [(op, name, flags, bodies.get(op, body)) for op, name, flags, body in CAST_BUILTINS]
+        head = []
         if t.get("disposable"):
-            w("    {\"__enter__\", (PyCFunction)wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},")
-            w("    {\"__exit__\", (PyCFunction)wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},")
-        for line in methods:
-            w("    " + line)
-        for op, ml_name, flags, _ in CAST_BUILTINS:
-            w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
-        w("    {\"get_type\", (PyCFunction)wrapClrObject_get_type, METH_NOARGS, nullptr},")
-        w("    {\"_vlmsc2p_asserttp\", (PyCFunction)wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS, nullptr},")
-        w("    {nullptr, nullptr, 0, nullptr},")
-        w("};")
-        w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
-        for line in props:
-            w("    " + line)
-        w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
-        w("};")
+            head = ["{\"__enter__\", (PyCFunction)wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},",
+                    "{\"__exit__\", (PyCFunction)wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},"]
+        tail = ["{\"get_type\", (PyCFunction)wrapClrObject_get_type, METH_NOARGS, nullptr},",
+                "{\"_vlmsc2p_asserttp\", (PyCFunction)wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS, nullptr},"]
+        emit_tables(w, s, builtins, {"info": info, "type": "wrpPy_tyds_" + s}, methods, props, head, tail)
         w("")
         w("}  // namespace")
         w("")
-        if statics:
-            w("int wrpPy_eypi_%s(PyTypeObject* type)" % s)
-            w("{")
-            w("    static PyGetSetDef* const records[] = {%s};" % ", ".join("&" + r for r in statics))
-            w("    return PyShClass_InstallStatics(type, records, %d);" % len(statics))
-            w("}")
+        emit_statics_installer(w, s, statics)
         w("PyTypeObject wrpPy_tyds_%s = {PyVarObject_HEAD_INIT(nullptr, 0)};" % s)
         w("namespace {")
         init = ("wrpPy_tpsb_%s_tp_init" % s) if t.members.ctors else "wrapClrObject_tp_init_fault"
@@ -632,3 +610,41 @@ def declarations(t):
 
 def has_installer(t):
     return any(not st.type.pending for st in t.members.statics)
+
+
+def emit_tables(w, s, builtins, fmt, methods, props, head=(), tail=()):
+    """The cast built-ins of a wrapper type and its method and property tables: `builtins` are
+    (op, Python name, flags, body) rows whose bodies are formatted with `fmt`; `head` and `tail`
+    are method rows around the members and the built-ins."""
+    for op, _, _, body in builtins:
+        w("PyObject* wrpPy_blts_%s_000_%s(PyObject* self, PyObject* arg)" % (s, op))
+        w("{")
+        w("    (void)self;")
+        w("    (void)arg;")
+        w("    " + body.format(**fmt))
+        w("}")
+    w("")
+    w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
+    for line in list(head) + list(methods):
+        w("    " + line)
+    for op, ml_name, flags, _ in builtins:
+        w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
+    for line in tail:
+        w("    " + line)
+    w("    {nullptr, nullptr, 0, nullptr},")
+    w("};")
+    w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
+    for line in props:
+        w("    " + line)
+    w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+    w("};")
+
+
+def emit_statics_installer(w, s, statics):
+    """The installer of a type's class constants, in their order (none when it has none)."""
+    if statics:
+        w("int wrpPy_eypi_%s(PyTypeObject* type)" % s)
+        w("{")
+        w("    static PyGetSetDef* const records[] = {%s};" % ", ".join("&" + r for r in statics))
+        w("    return PyShClass_InstallStatics(type, records, %d);" % len(statics))
+        w("}")

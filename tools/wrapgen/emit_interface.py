@@ -18,8 +18,8 @@ BUILTINS = (
     ("reinterpret_obj", "_reinterpret_obj", "METH_O | METH_STATIC", "return PyShIface_ReinterpretObj({info}, arg);"),
     ("cast_as", "_cast_as", "METH_O | METH_STATIC", "return PyShIface_CastAs({info}, arg);"),
     ("is_assignable", "_is_assignable", "METH_O | METH_STATIC", "return PyShIface_IsAssignable({info}, arg);"),
-    ("get_type", "get_type", "METH_NOARGS", "return PyShIface_GetType({info}, first);"),
-    ("vlmsc2p_asserttp", "_vlmsc2p_asserttp", "METH_NOARGS | METH_CLASS", "return PyShIface_AssertTp({info}, first);"),
+    ("get_type", "get_type", "METH_NOARGS", "return PyShIface_GetType({info}, self);"),
+    ("vlmsc2p_asserttp", "_vlmsc2p_asserttp", "METH_NOARGS | METH_CLASS", "return PyShIface_AssertTp({info}, self);"),
     ("vlmsc2p_gettpextrabind", "_vlmsc2p_gettpextrabind", "METH_NOARGS | METH_STATIC",
      "return PyShIface_GetTpExtraBind({info});"),
 )
@@ -109,25 +109,7 @@ def interface_code(t):
     members.method_gate = members.method_receiver
     methods = members.emit_methods()
     out.extend(members.out)
-    for op, _, _, body in BUILTINS:
-        w("PyObject* wrpPy_blts_%s_000_%s(PyObject* first, PyObject* arg)" % (s, op))
-        w("{")
-        w("    (void)first;")
-        w("    (void)arg;")
-        w("    " + body.format(info=info))
-        w("}")
-    w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
-    for line in methods:
-        w("    " + line)
-    for op, ml_name, flags, _ in BUILTINS:
-        w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
-    w("    {nullptr, nullptr, 0, nullptr},")
-    w("};")
-    w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
-    for g in getset:
-        w("    " + g)
-    w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
-    w("};")
+    emit_class.emit_tables(w, s, BUILTINS, {"info": info}, methods, getset)
     w("PyObject* tp_new_%s(PyTypeObject* type, PyObject*, PyObject*) { return PyShIface_New(%s, type); }" % (s, info))
     w("int tp_init_%s(PyObject* self, PyObject* args, PyObject* kwargs) { return PyShIface_Init(%s, self, args, kwargs); }"
       % (s, info))

@@ -79,44 +79,20 @@ class StructEmitter(emit_class.Emitter):
         props = self.emit_properties()
         statics = self.emit_statics()
         sequence = self.emit_indexer()
-        for op, _, _, body in CAST_BUILTINS:
-            w("PyObject* wrpPy_blts_%s_000_%s(PyObject* self, PyObject* arg)" % (s, op))
-            w("{")
-            w("    (void)self;")
-            w("    (void)arg;")
-            w("    " + body.format(info=info))
-            w("}")
         for op, _, body in EXTRA_BUILTINS:
             w("PyObject* wrpPy_blts_%s_000_%s(PyObject*, PyObject*)" % (s, op))
             w("{")
             w("    " + body.format(info=info))
             w("}")
-        w("")
-        w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
-        for line in methods:
-            w("    " + line)
-        for op, ml_name, flags, _ in CAST_BUILTINS:
-            w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, s, op, flags))
-        w("    {\"get_type\", (PyCFunction)wrapClrStruct_get_type, METH_NOARGS, nullptr},")
-        w("    {\"_vlmsc2p_asserttp\", (PyCFunction)wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS, nullptr},")
-        for op, ml_name, _ in EXTRA_BUILTINS:
-            w("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, METH_NOARGS | METH_STATIC, nullptr}," % (ml_name, s, op))
-        w("    {nullptr, nullptr, 0, nullptr},")
-        w("};")
-        w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
-        for line in props:
-            w("    " + line)
-        w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
-        w("};")
+        tail = ["{\"get_type\", (PyCFunction)wrapClrStruct_get_type, METH_NOARGS, nullptr},",
+                "{\"_vlmsc2p_asserttp\", (PyCFunction)wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS, nullptr},"]
+        tail += ["{\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, METH_NOARGS | METH_STATIC, nullptr}," % (ml_name, s, op)
+                 for op, ml_name, _ in EXTRA_BUILTINS]
+        emit_class.emit_tables(w, s, CAST_BUILTINS, {"info": info}, methods, props, tail=tail)
         w("")
         w("}  // namespace")
         w("")
-        if statics:
-            w("int wrpPy_eypi_%s(PyTypeObject* type)" % s)
-            w("{")
-            w("    static PyGetSetDef* const records[] = {%s};" % ", ".join("&" + r for r in statics))
-            w("    return PyShClass_InstallStatics(type, records, %d);" % len(statics))
-            w("}")
+        emit_class.emit_statics_installer(w, s, statics)
         w("PyTypeObject wrpPy_tyds_%s = {PyVarObject_HEAD_INIT(nullptr, 0)};" % s)
         w("namespace {")
         w("const bool filled_%s = [] {" % s)
