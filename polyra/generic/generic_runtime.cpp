@@ -160,54 +160,6 @@ PyObject* fn_gn_variant_result(const VariantArg& value, PyTypeObject* type, cons
 
 // ---- Collection bulk methods ----
 
-PyObject* fn_gn_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item))
-{
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        // Appending converts each item, which may run Python code that changes a list read in
-        // place: the items are held apart first.
-        PyOwned items(fn_protocol_stable_items(other));
-        if (!items)
-            return nullptr;
-        for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(items.get()); ++i) {
-            if (append(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
-                return nullptr;
-        }
-        Py_RETURN_NONE;
-    }
-    if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
-        Py_ssize_t n = PySequence_Size(other);
-        if (n < 0) {
-            if (PyErr_Occurred())
-                return nullptr;
-            Py_RETURN_NONE;
-        }
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            PyOwned item(PySequence_GetItem(other, i));
-            if (!item || append(self, item.get()) < 0)
-                return nullptr;
-        }
-        Py_RETURN_NONE;
-    }
-    if (Py_TYPE(other)->tp_iter == nullptr && !PySequence_Check(other)) {
-        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
-        return nullptr;
-    }
-    PyOwned iterator(PyObject_GetIter(other));
-    if (!iterator) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-        return nullptr;
-    }
-    while (PyObject* next = PyIter_Next(iterator.get())) {
-        PyOwned item(next);
-        if (append(self, item.get()) < 0)
-            return nullptr;
-    }
-    if (PyErr_Occurred())
-        return nullptr;
-    Py_RETURN_NONE;
-}
-
 namespace {
 
 void raise_modified()
@@ -251,78 +203,34 @@ int fill_own(PyObject* self, PyObject* result, Py_ssize_t length, Py_ssize_t rep
 
 }  // namespace
 
+namespace {
+
+int fn_gn_fill_own(PyObject* self, PyObject* result, Py_ssize_t length)
+{
+    return fill_own(self, result, length, 1);
+}
+
+}  // namespace
+
 PyObject* fn_gn_concat(PyObject* self, PyObject* other, Py_ssize_t (*length_of)(PyObject* self))
 {
-    Py_ssize_t length = length_of(self);
-    if (length < 0)
-        return nullptr;
-    PyOwned fast;
-    Py_ssize_t extra = 0;
-    bool sized = false;
-    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        fast.reset(fn_protocol_stable_items(other));
-        if (!fast)
-            return nullptr;
-        extra = PyTuple_GET_SIZE(fast.get());
-    } else if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
-        extra = PySequence_Size(other);
-        if (extra < 0)
-            return nullptr;
-        sized = true;
-    } else if (Py_TYPE(other)->tp_iter == nullptr && !PySequence_Check(other)) {
-        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
-        return nullptr;
-    }
-    if (extra > PY_SSIZE_T_MAX - length)
-        return PyErr_NoMemory();
-    // Unfilled slots stay null until the list is complete; releasing a partly filled list
-    // skips them.
-    PyOwned result(PyList_New(length + extra));
-    if (!result || fill_own(self, result.get(), length, 1) < 0)
-        return nullptr;
-    if (fast) {
-        for (Py_ssize_t j = 0; j < extra; ++j) {
-            PyObject* item = PyTuple_GET_ITEM(fast.get(), j);
-            Py_INCREF(item);
-            PyList_SET_ITEM(result.get(), length + j, item);
-        }
-    } else if (sized) {
-        for (Py_ssize_t j = 0; j < extra; ++j) {
-            PyObject* item = PySequence_GetItem(other, j);
-            if (!item)
-                return nullptr;
-            PyList_SET_ITEM(result.get(), length + j, item);
-        }
-    } else {
-        PyOwned iterator(PyObject_GetIter(other));
-        if (!iterator) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-            return nullptr;
-        }
-        while (PyObject* item = PyIter_Next(iterator.get())) {
-            int appended = PyList_Append(result.get(), item);
-            Py_DECREF(item);
-            if (appended < 0)
-                return nullptr;
-        }
-        if (PyErr_Occurred())
-            return nullptr;
-    }
-    return result.release();
+    return fn_protocol_concat(self, other, PyShOwnItems {length_of, fn_gn_fill_own});
 }
 
 PyObject* fn_gn_repeat(PyObject* self, Py_ssize_t count, Py_ssize_t (*length_of)(PyObject* self))
 {
+    if (count < 1)
+        return fn_protocol_repeat(self, count, PyShOwnItems {length_of, fn_gn_fill_own});
     Py_ssize_t length = length_of(self);
     if (length < 0)
         return nullptr;
-    if (count < 1)
-        return PyList_New(0);
-    if (length > 0 && count > PY_SSIZE_T_MAX / length)
-        return PyErr_NoMemory();
-    PyOwned result(PyList_New(length * count));
-    if (!result || fill_own(self, result.get(), length, count) < 0)
-        return nullptr;
-    return result.release();
+    // An empty collection is still enumerated, so that an enumeration that disagrees with the
+    // count fails here as on a longer one.
+    if (length == 0) {
+        PyOwned result(PyList_New(0));
+        if (!result || fill_own(self, result.get(), 0, 1) < 0)
+            return nullptr;
+        return result.release();
+    }
+    return fn_protocol_repeat(self, count, PyShOwnItems {length_of, fn_gn_fill_own});
 }

@@ -156,9 +156,6 @@ PyObject* PyShGn_IterNext(PyObject* self)
 // one without an error is refused (SystemError) rather than passed on as a length.
 Py_ssize_t fn_gn_count(int32_t count);
 
-// The item-by-item part of `extend` (an exact list or tuple, another sized sequence, any other
-// iterable), appending through `append`; None, or null with the error.
-PyObject* fn_gn_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item));
 // Concatenation, repetition and copy: a new list of the collection's own elements, read by
 // iterating it (exactly as many as its length), and the other operand's items.
 PyObject* fn_gn_concat(PyObject* self, PyObject* other, Py_ssize_t (*length)(PyObject* self));
@@ -288,30 +285,21 @@ struct PyShGnCollection {
             return nullptr;
         if (done)
             Py_RETURN_NONE;
-        return fn_gn_extend_items(self, other, append_one);
+        return fn_protocol_extend_items(self, other, append_one, nullptr);
     }
     static PyObject* sq_inplace_concat(PyObject* self, PyObject* other)
     {
-        PyOwned done(extend(self, other));
-        if (!done)
-            return nullptr;
-        Py_INCREF(self);
-        return self;
+        return fn_protocol_inplace_result(self, extend(self, other));
     }
     static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t count)
     {
-        if (count < INT32_MIN || count > INT32_MAX) {
-            PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
+        if (fn_protocol_repeat_count_out_of_int32(count))
             return nullptr;
-        }
         const Col* col = host();
         if (col == nullptr)
             return nullptr;
         col->sq_inplace_repeat(handle(self), static_cast<int32_t>(count));
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_INCREF(self);
-        return self;
+        return fn_protocol_inplace_result(self, none_unless_error());
     }
     static PyObject* sq_concat(PyObject* self, PyObject* other) { return fn_gn_concat(self, other, sq_length); }
     static PyObject* sq_repeat(PyObject* self, Py_ssize_t count) { return fn_gn_repeat(self, count, sq_length); }

@@ -90,6 +90,57 @@ PyObject* wrpPye_bltp_icol_length(PyObject* self, void*)
     return count < 0 ? nullptr : PyLong_FromSsize_t(count);
 }
 
+PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item),
+                                   bool (*reserve)(PyObject* self, Py_ssize_t count))
+{
+    if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
+        // Appending converts each item, which may run Python code that changes a list read in
+        // place: the items are held apart first.
+        PyOwned items(fn_protocol_stable_items(other));
+        if (!items)
+            return nullptr;
+        Py_ssize_t size = PyTuple_GET_SIZE(items.get());
+        if (reserve && !reserve(self, size))
+            return nullptr;
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            if (append(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
+                return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+    if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
+        Py_ssize_t size = PySequence_Size(other);
+        if (size < 0)
+            return PyErr_Occurred() ? nullptr : (Py_INCREF(Py_None), Py_None);
+        if (reserve && !reserve(self, size))
+            return nullptr;
+        for (Py_ssize_t i = 0; i < size; ++i) {
+            PyOwned item(PySequence_GetItem(other, i));
+            if (!item || append(self, item.get()) < 0)
+                return nullptr;
+        }
+        Py_RETURN_NONE;
+    }
+    if (!Py_TYPE(other)->tp_iter && !PySequence_Check(other)) {
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    }
+    PyOwned iterator(PyObject_GetIter(other));
+    if (!iterator) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+        return nullptr;
+    }
+    while (PyObject* next = PyIter_Next(iterator.get())) {
+        PyOwned item(next);
+        if (append(self, item.get()) < 0)
+            return nullptr;
+    }
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)
 {
     Py_ssize_t length = own.length(self);

@@ -3,6 +3,8 @@
 // types share, each working on the handle of the object it is given.
 #pragma once
 
+#include <cstdint>
+
 #ifndef PY_SSIZE_T_CLEAN
 #define PY_SSIZE_T_CLEAN
 #endif
@@ -33,6 +35,32 @@ struct PyShOwnItems {
 inline PyObject* fn_protocol_stable_items(PyObject* list_or_tuple)
 {
     return PySequence_Tuple(list_or_tuple);
+}
+
+// The item-by-item part of `extend`: each item of an exact list or tuple (held apart first),
+// another sized sequence or any other iterable handed to `append` (0, or -1 with an error);
+// `reserve`, where given, is told the count first when it is known (false with an error).
+PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item),
+                                   bool (*reserve)(PyObject* self, Py_ssize_t count));
+
+// The result of an in-place operation that gave `done` (None, or null with the error): a new
+// reference to self.
+inline PyObject* fn_protocol_inplace_result(PyObject* self, PyObject* done)
+{
+    if (done == nullptr)
+        return nullptr;
+    Py_DECREF(done);
+    Py_INCREF(self);
+    return self;
+}
+
+// An in-place repetition count the managed side cannot take: OverflowError, true.
+inline bool fn_protocol_repeat_count_out_of_int32(Py_ssize_t count)
+{
+    if (count >= INT32_MIN && count <= INT32_MAX)
+        return false;
+    PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
+    return true;
 }
 
 // A new list of the object's items followed by the other operand's.

@@ -584,46 +584,7 @@ struct ListOps {
             if (done == 1)
                 Py_RETURN_NONE;
         }
-        if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-            PyOwned items(fn_protocol_stable_items(other));
-            if (!items)
-                return nullptr;
-            Py_ssize_t size = PyTuple_GET_SIZE(items.get());
-            if (!Traits::reserve(self, size))
-                return nullptr;
-            for (Py_ssize_t i = 0; i < size; ++i) {
-                if (Traits::append_item(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
-                    return nullptr;
-            }
-            Py_RETURN_NONE;
-        }
-        if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
-            Py_ssize_t size = PySequence_Size(other);
-            if (size < 0 || !Traits::reserve(self, size))
-                return nullptr;
-            for (Py_ssize_t i = 0; i < size; ++i) {
-                PyOwned item(PySequence_GetItem(other, i));
-                if (!item || Traits::append_item(self, item.get()) < 0)
-                    return nullptr;
-            }
-            Py_RETURN_NONE;
-        }
-        if (!Py_TYPE(other)->tp_iter && !PySequence_Check(other)) {
-            PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
-            return nullptr;
-        }
-        PyOwned iterator(PyObject_GetIter(other));
-        if (!iterator) {
-            if (!PyErr_Occurred())
-                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
-            return nullptr;
-        }
-        while (PyObject* next = PyIter_Next(iterator.get())) {
-            PyOwned item(next);
-            if (Traits::append_item(self, item.get()) < 0)
-                return nullptr;
-        }
-        return none_unless_error();
+        return fn_protocol_extend_items(self, other, Traits::append_item, Traits::reserve);
     }
 
     static PyObject* remove(PyObject* self, PyObject* value)
@@ -675,24 +636,15 @@ struct ListOps {
 
     static PyObject* sq_inplace_concat(PyObject* self, PyObject* other)
     {
-        PyOwned done(extend(self, other));
-        if (!done)
-            return nullptr;
-        Py_INCREF(self);
-        return self;
+        return fn_protocol_inplace_result(self, extend(self, other));
     }
 
     static PyObject* sq_inplace_repeat(PyObject* self, Py_ssize_t count)
     {
-        if (count < INT32_MIN || count > INT32_MAX) {
-            PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
+        if (fn_protocol_repeat_count_out_of_int32(count))
             return nullptr;
-        }
         Traits::inplace_repeat(handle(self), static_cast<int>(count));
-        if (PyErr_Occurred())
-            return nullptr;
-        Py_INCREF(self);
-        return self;
+        return fn_protocol_inplace_result(self, none_unless_error());
     }
 };
 
