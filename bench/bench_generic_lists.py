@@ -9,8 +9,8 @@ Measures, on managed lists of 100,000 items beside a Python list of the same ite
 Over two element categories: int32 values (the list interface `_IListWrapper_1C150A13`, whose
 items cross by value) and Node objects (the list `_ListWrapper_BA8236A1`, whose items are handles
 that become new wrappers). The figures run twice: against the stand-in's entries, and with
-VELMOR_STANDIN_FLOOR=1, under which the entries return at once (the floor is what our own code
-costs). Each figure is the best of several processes. Needs the test-only probes (build/testsite).
+VELMOR_STANDIN_FLOOR=1, under which the item, store and enumeration entries return at once with
+an item of the right shape (the floor is what our own code costs). Each figure is the best of several processes. Needs the test-only probes (build/testsite).
 """
 import json
 import os
@@ -90,14 +90,15 @@ def best_of(which, floor, rounds=3):
 
 
 def main():
-    print("  %-44s %12s  %12s  %12s  %-8s %s" % ("", "velmor", "floor", "Python", "/Python", "/floor"))
+    print("  %-44s %12s  %12s  %12s  %-8s %-8s %s" % ("", "velmor", "floor", "Python", "/Python", "/floor",
+                                                    "floor/Python"))
     for which in ("int32", "Node"):
         real, floor = best_of(which, False), best_of(which, True)
         for key, what in (("read", "item read"), ("write", "item write"), ("list", "list(lst)")):
             ours, theirs, low = real[key][0], real[key][1], floor[key][0]
-            print("  %-44s %9.1f ms  %9.1f ms  %9.1f ms  x%-7.1f x%.1f" % (
+            print("  %-44s %9.1f ms  %9.1f ms  %9.2f ms  x%-7.1f x%-7.1f x%.1f" % (
                 "%s of 100,000 %s items (vs list)" % (what, which), ours * 1e3, low * 1e3, theirs * 1e3,
-                ours / theirs, ours / low))
+                ours / theirs, ours / low, low / theirs))
 
 
 if __name__ == "__main__":

@@ -624,6 +624,17 @@ def test_class_constants():
     assert polyra.Scene.VERSION == polyra.Scene().VERSION == "26.9.0.0"
 
 
+def test_the_formats_list_every_format_constant_in_order():
+    formats = polyra.FileFormat.formats
+    assert type(formats).__name__ == "_IListWrapper_F77919C5"
+    names = [n for n in FILE_FORMAT_CONSTANTS if n != "formats"]
+    assert list(formats) == [getattr(polyra.FileFormat, n) for n in names]
+    # Items are wrappers of the declared element class, a derived format's constant too.
+    assert type(formats[names.index("DRACO")]) is polyra.FileFormat
+    assert polyra.FileFormat.COLLADA in formats and len(polyra.FileFormat.formats) == len(names)
+    del formats
+
+
 def test_a_scene_has_its_root_node():
     scene = polyra.Scene()
     root = scene.root_node

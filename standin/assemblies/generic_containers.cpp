@@ -623,6 +623,38 @@ void object_collection_set(void* owner, const char* key, const char* tag_name, c
     state.slot(key) = collection_stored(tag_name, value);
 }
 
+VariantValue static_collection(const ClassInfo& owner, const char* member, const char* tag_name,
+                               const StaticMember* members, size_t count)
+{
+    if (floor_mode())
+        return VariantValue {0, nullptr};
+    return managed_entry(owner.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
+        const TagInfo* tag = find_tag(tag_name);
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+        static std::mutex lock;
+        static auto* lists = new std::map<std::string, std::shared_ptr<std::vector<ClassPtr>>>();  // to the end
+        std::shared_ptr<std::vector<ClassPtr>> items;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            auto& kept = (*lists)[std::string(owner.wrapper_type) + "." + member];
+            if (!kept) {
+                auto made = std::make_shared<std::vector<ClassPtr>>();
+                for (size_t i = 0; i < count; ++i) {
+                    void* handle = class_static_object(owner, members[i].member, *members[i].type);
+                    if (handle == nullptr)
+                        throw_managed("System.InvalidOperationException", std::string("no constant ") + members[i].member);
+                    made->push_back(class_ptr(handle));
+                    services().handle_free(handle);
+                }
+                kept = made;
+            }
+            items = kept;
+        }
+        return VariantValue {0, view_container<ClassCat>(*tag, [items] { return items.get(); })};
+    });
+}
+
 VariantValue object_collection_variant(void* owner, const char* key, const char* tag)
 {
     return VariantValue {0, object_collection(owner, key, tag, false)};

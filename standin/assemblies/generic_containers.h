@@ -257,6 +257,31 @@ EnumeratorBase& enumerator_of(void* handle, const TagInfo& tag);
 // its container changed.
 bool enumerator_step(EnumeratorBase& e, size_t count, size_t* position);
 
+// The item the item entries hand out under the floor control (VELMOR_STANDIN_FLOOR): one of the
+// right shape made at once, so that a benchmark shows what the host costs. Numbers are 0; an
+// object is a new ticket of the container itself (only a benchmark reads it, as a handle to
+// wrap and release). False for the categories without one: their entries run as they are.
+template <class Cat>
+struct FloorOut {
+    static bool make(void*, typename Cat::Out*) { return false; }
+};
+template <typename T>
+struct FloorOut<NumberCat<T>> {
+    static bool make(void*, T* out)
+    {
+        *out = T();
+        return true;
+    }
+};
+template <>
+struct FloorOut<ClassCat> {
+    static bool make(void* container, void** out)
+    {
+        *out = services().handle_share(container);
+        return *out != nullptr;
+    }
+};
+
 // The entries of one element category over a container, under the managed type `type` (for
 // the call log and the exception reports).
 template <class Cat>
@@ -280,6 +305,8 @@ struct Entries {
 
     static int32_t SqGetItem(const TagInfo& tag, const char* type, void* h, int32_t index, Out* out)
     {
+        if (floor_mode() && FloorOut<Cat>::make(h, out))
+            return 0;
         return managed_entry(
             type, "SqGetItem", [&] { return hi(h, index); }, int32_t(-1), [&]() {
                 C& c = typed<Cat>(h, tag);
@@ -302,6 +329,8 @@ struct Entries {
 
     static int32_t SqSetItem(const TagInfo& tag, const char* type, void* h, int32_t index, In v)
     {
+        if (floor_mode())
+            return 0;
         return managed_entry(
             type, "SqSetItem", [&] { return hi(h, index) + " " + Cat::describe(v); }, int32_t(-1), [&]() {
                 C& c = typed<Cat>(h, tag);
@@ -582,6 +611,17 @@ struct Entries {
 
     static int32_t MoveNext(const TagInfo& tag, const char* type, void* h, Out* out)
     {
+        // Under the floor control an enumerator still ends after its container's count.
+        if (floor_mode()) {
+            auto& e = static_cast<EnumeratorBase&>(object_of(h));
+            if (e.next >= e.target->count())
+                return 1;
+            void* container = e.container;
+            if (FloorOut<Cat>::make(container, out)) {
+                ++e.next;
+                return 0;
+            }
+        }
         return managed_entry(
             type, "MoveNext", [&] { return pointer_text(h); }, int32_t(-1), [&]() {
                 EnumeratorBase& e = enumerator_of(h, tag);
@@ -683,6 +723,14 @@ int32_t edit_python(const TagInfo& tag, const VariantValue* value)
 // it, a managed collection of the tag is kept itself (shared), a Python list or sequence becomes
 // a new managed collection of its items.
 void object_collection_set(void* owner, const char* key, const char* tag, const VariantValue* value);
+// A static IList<T> of a class's constants of class T (the static members `members` of `owner`,
+// in order): a live view of one list made on first use, kept for the process.
+struct StaticMember {
+    const char* member;
+    const ClassInfo* type;
+};
+VariantValue static_collection(const ClassInfo& owner, const char* member, const char* tag, const StaticMember* members,
+                               size_t count);
 // What such a collection argument is kept as.
 Stored collection_stored(const char* tag, const VariantValue* value);
 

@@ -188,6 +188,13 @@ def _class_adapters(t, registrations):
                   "btp_IsAssignable": "class_is_assignable"}[entry.name]
             args = ", ".join("a%d" % i for i in range(len(entry.args)))
             out.append("    return standin::%s(%s, %s);" % (op, info, args))
+        elif role == "static" and entry.member.type.kind == "generic" and _listed_statics(t, entry.member.type):
+            # A static collection of the class's own constants of its element type: all of them.
+            listed = _listed_statics(t, entry.member.type)
+            out.append("    static const standin::gn::StaticMember members[] = {%s};" % ", ".join(
+                '{"getsa_%s", &standin_class_%s_%s}' % (n, c.get("hash"), c.name) for n, c in listed))
+            out.append('    return standin::gn::static_collection(%s, "%s", "%s", members, %d);'
+                       % (info, entry.name, entry.member.type.tag.hash, len(listed)))
         elif role == "static" and entry.member.type.kind == "class":
             target = entry.member.type.target
             out.append('    return standin::class_static_object(%s, "%s", standin_class_%s_%s);'
@@ -208,6 +215,23 @@ def _class_adapters(t, registrations):
         out.append("}")
         registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry.name, name))
     return "\n".join(out) + "\n"
+
+
+def _listed_statics(t, type_ref):
+    """(managed name, class) of the class's constants that a static collection of their element
+    class lists (an IList<T> of a described class T: the constants of T or a class derived from
+    it), in description order."""
+    tag = type_ref.tag
+    if tag is None or tag.category != "class" or type_ref.collection != "IList":
+        return []
+
+    def derives(c):
+        while c is not None:
+            if c is tag.target:
+                return True
+            c = desc_types[c.base_key] if c.base_key else None
+        return False
+    return [(st.name, st.type.target) for st in t.members.statics if st.type.kind == "class" and derives(st.type.target)]
 
 
 def _stored(type_ref, arg):
