@@ -859,3 +859,42 @@ def test_arrays_of_interfaces_python_classes_implement(name, interface):
     raises(TypeError, "can't build %s value from 'int'" % interface, lambda a: _setitem(a, 1, 5), array)
     array[0] = None
     assert array[:] == [None, None] and sys.getrefcount(implementation) == before
+
+
+# ---- Collections of value types ----
+
+V = polyra.utilities
+
+
+# Per value-type collection: three values and the element type's name (None is refused on the
+# way in: a value-type element is never null).
+VALUE_COLLECTIONS = [
+    ("_ArrayWrapper_A8761733", [V.Vector3(1.0, 2.0, 3.0), V.Vector3(0.0, 0.0, 0.0), V.Vector3(-1.5, 4.0, 2.0)],
+     "Vector3"),
+    ("_ArrayWrapper_6FDAD6C7", [V.Vector4(1.0, 2.0, 3.0, 4.0), V.Vector4(), V.Vector4(0.5, 0.5, 0.5, 0.5)], "Vector4"),
+    ("_IListWrapper_6FDAD6C7", [V.Vector4(1.0, 2.0, 3.0, 4.0), V.Vector4(), V.Vector4(0.5, 0.5, 0.5, 0.5)], "Vector4"),
+    ("_IListWrapper_F99DC78D", [V.FVector4(1.0, 2.0, 3.0, 4.0), V.FVector4(), V.FVector4(0.5, 0.5, 0.5, 0.5)],
+     "FVector4"),
+]
+
+
+@pytest.mark.parametrize("name, values, element", VALUE_COLLECTIONS, ids=[v[0] for v in VALUE_COLLECTIONS])
+def test_value_type_collections_hold_values(name, values, element):
+    cls = getattr(G, name)
+    if name.startswith("_ArrayWrapper_"):
+        made = probe.new(cls, 3)
+        made[:] = values
+    else:
+        made = probe.new(cls)
+        made.extend(values)
+    back = made[:]
+    # Values come back as new values of the element type, equal to those given.
+    assert back == values and all(type(v) is type(values[0]) and v is not w for v, w in zip(back, values))
+    assert made.index(values[2]) == 2 and values[1] in made and made.count(values[0]) == 1
+    it = iter(made)
+    assert type(it).__name__ == "_IterWrapper_" + name[-8:] and list(it) == values
+    for wrong, named in ((None, "NoneType"), (5, "int"), (Node("n"), "velmor.polyra.Node")):
+        with pytest.raises(TypeError) as e:
+            made[0] = wrong
+        assert str(e.value) == "can't build %s value from '%s'" % (element, named)
+    assert made[:] == values
