@@ -300,6 +300,32 @@ def test_dynamic_properties_keep_their_values(value):
     assert obj.get_property("p") == value and type(obj.get_property("p")) is type(value)
 
 
+def test_property_collections_list_an_objects_properties():
+    from velmor.polyra import Property, PropertyCollection
+    obj = CustomObject("owner")
+    obj.set_property("a", 1)
+    obj.set_property("b", "text")
+    obj.set_property("a", 2.5)  # an existing property keeps its place
+    props = obj.properties
+    assert type(props) is PropertyCollection and props.count == 2
+    items = list(props)
+    assert [type(p) for p in items] == [Property, Property]
+    assert [(p.name, p.value) for p in items] == [("a", 2.5), ("b", "text")]
+    assert type(iter(props)).__name__ == "_IterWrapper_DD1D9FC2"
+    assert props[1].name == "b" and props.get("b") == "text" and props.get("none") is None
+    with pytest.raises(IndexError, match="^list index out of range$"):
+        props[2]
+    with pytest.raises(TypeError):
+        len(props)  # no length slot: the count is `count`
+    found = obj.find_property("b")
+    assert found.owner.name == "owner" and obj.find_property("none") is None
+    found.value = 7
+    assert obj.get_property("b") == 7 and props.find_property("b").value == 7
+    assert props.remove_property("a") is True and props.remove_property("a") is False
+    assert obj.remove_property(found) is True and obj.properties.count == 0 and found.owner is None
+    assert obj.get_property("b") is None
+
+
 def test_dynamic_property_values_must_have_a_variant_kind():
     with pytest.raises(TypeError, match="^unknown variant type$"):
         CustomObject().set_property("p", object())

@@ -56,3 +56,14 @@ def test_binding_failures_and_their_chaining(hidden, node, group, qor):
             assert got == [text, None, True]
         else:
             assert got == ["one or more refereced type is not initialized", text, True]
+
+
+def test_a_property_collection_needs_the_enumerable_host_over_properties():
+    hidden = "Velmor.Loomix.Generic.SiApiEnumerable_DD1D9FC2.GetEnumerator"
+    done = run_python("import velmor.polyra as p\n"
+                      "try:\n    p.CustomObject().properties\n"
+                      "except TypeError as e:\n    print('OUT', e, '|', e.__cause__)\n",
+                      VELMOR_STANDIN_HIDE=hidden)
+    text = ("While initializing the host for the 'Velmor.Loomix.Generic.SiApiEnumerable_DD1D9FC2 "
+            "(Assembly=Haldex.Velmor.Polyra)' type, an error occurred - Method 'GetEnumerator' not found (error=-5)")
+    assert "OUT one or more refereced type is not initialized | " + text in done.stdout, done.stdout + done.stderr

@@ -313,8 +313,17 @@ constexpr const char kKeyFrameEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumera
 
 int32_t EnumerateKeyFrames(void* handle, VariantValue* out)
 {
+    return enumerate_class_list("001D1151", kKeyFrameEnumerable, handle, out,
+                                [](const ClassPtr& sequence) { return &keys(*sequence); });
+}
+
+}  // namespace
+
+int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void* handle, VariantValue* out,
+                             std::vector<ClassPtr>* (*list_of)(const ClassPtr& object))
+{
     *out = VariantValue {0, nullptr};
-    const gn::TagInfo* tag = gn::find_tag("001D1151");
+    const gn::TagInfo* tag = gn::find_tag(tag_name);
     bool container = false;
     try {
         container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
@@ -322,19 +331,17 @@ int32_t EnumerateKeyFrames(void* handle, VariantValue* out)
         container = true;  // no live object: the containers' entry reports it
     }
     if (container && tag != nullptr)
-        return gn::get_enumerator(*tag, kKeyFrameEnumerable, handle, out);
-    return managed_entry(kKeyFrameEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        return gn::get_enumerator(*tag, enumerable, handle, out);
+    return managed_entry(enumerable, "GetEnumerator", "", int32_t(-1), [&]() {
         if (tag == nullptr)
-            throw_managed("System.InvalidOperationException", "no generic tag 001D1151");
-        ClassPtr sequence = class_ptr(handle);
+            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+        ClassPtr object = class_ptr(handle);
         declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(*tag, [sequence]() { return &keys(*sequence); });
+        void* view = gn::view_container<gn::ClassCat>(*tag, [object, list_of]() { return list_of(object); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
         return int32_t(0);
     });
 }
-
-}  // namespace
 
 VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag)
 {

@@ -2,6 +2,8 @@
 // it gives behaviour to; they are found before the generated ones and so replace them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "standin_abi.h"
@@ -23,9 +25,15 @@ void add_interface_entries(std::vector<StandinEntry>& table);
 void add_collection_entries(std::vector<StandinEntry>& table);
 
 struct ClassInfo;
+struct ClassState;
 struct VariantValue;
+typedef std::shared_ptr<ClassState> ClassPtr;
 // The IList<T> or ICollection<T> result (generic tag `tag`) that is a live view of the list of
 // objects kept under `key` by the object behind `handle`, as the library's own members keep it.
+// GetEnumerator of the enumerable over class elements of `tag`: a generic container keeps its
+// own enumerator; a described object enumerates the live list `list_of` finds for it.
+int32_t enumerate_class_list(const char* tag, const char* enumerable, void* handle, VariantValue* out,
+                             std::vector<ClassPtr>* (*list_of)(const ClassPtr& object));
 VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
                                const char* tag);
 

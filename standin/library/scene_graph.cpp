@@ -1,10 +1,13 @@
 // The scene graph of the managed library behind the stand-in: nodes own their child nodes and
 // entities, and know their parent without owning it.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "generic_containers.h"
 #include "library_entries.h"
 
 namespace standin {
@@ -203,30 +206,172 @@ void SetParentNode(void* handle, void* parent)
 
 const ClassInfo& kQorObject = standin_class_AE7C9C0E_QorObject;
 
-// Dynamic properties of every named object, by name.
-std::string key_of(const StringArg* name)
+// Dynamic properties of every named object: Property objects in the order they were first set,
+// kept by their owner (a property knows its owner without owning it).
+const ClassInfo& kProperty = standin_class_9A6B3CF5_Property;
+const ClassInfo& kPropertyCollection = standin_class_64B7ABAC_PropertyCollection;
+
+std::vector<ClassPtr>& property_list(ClassState& owner)
+{
+    return owner.slot("property_list").many();
+}
+
+std::u16string name_text(const StringArg* name)
 {
     Stored text = Stored::of(name);
     if (text.kind() != Stored::Text)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
-    return "property:" + utf16_to_utf8(text.text());
+    return text.text();
+}
+
+ClassPtr find_named(ClassState& owner, const std::u16string& name)
+{
+    for (const ClassPtr& property : property_list(owner)) {
+        const Stored* stored = property->find("name");
+        if (stored != nullptr && stored->kind() == Stored::Text && stored->text() == name)
+            return property;
+    }
+    return nullptr;
+}
+
+bool remove_from(ClassState& owner, const ClassPtr& property)
+{
+    auto& list = property_list(owner);
+    auto it = std::find(list.begin(), list.end(), property);
+    if (it == list.end())
+        return false;
+    (*it)->parent.reset();
+    list.erase(it);
+    return true;
+}
+
+// The object a collection lists the properties of.
+ClassState& owner_of(const ClassState& collection)
+{
+    const Stored* owner = collection.find("owner");
+    if (owner == nullptr || !owner->object())
+        throw_managed("System.InvalidOperationException", "The property collection has no owner.");
+    return *owner->object();
+}
+
+ClassState& collection_owner(void* handle)
+{
+    return owner_of(class_object(handle));
+}
+
+PyObjectOpaque* value_of(const ClassPtr& property)
+{
+    const Stored* value = property ? property->find("value") : nullptr;
+    if (value == nullptr || value->kind() == Stored::Empty)
+        return Boxed().to_python();
+    return value->to_python();
 }
 
 void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
 {
-    managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "",
-                       [&]() { class_object(handle).slot(key_of(name)) = Stored::of(value); });
+    managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "", [&]() {
+        ClassState& owner = class_object(handle);
+        ClassPtr property = find_named(owner, name_text(name));
+        if (!property) {
+            property = std::make_shared<ClassState>(class_type(kProperty).name);
+            property->slot("name") = Stored::of(name);
+            property->parent = owner.shared_from_this();
+            property_list(owner).push_back(property);
+        }
+        property->slot("value") = Stored::of(value);
+    });
 }
 
 PyObjectOpaque* GetProperty(void* handle, const StringArg* name)
 {
     return managed_entry(kQorObject.wrapper_type, "call_000_GetProperty", "", static_cast<PyObjectOpaque*>(nullptr),
-                         [&]() -> PyObjectOpaque* {
-                             const Stored* value = class_object(handle).find(key_of(name));
-                             if (value == nullptr || value->kind() == Stored::Empty)
-                                 return Boxed().to_python();
-                             return value->to_python();
+                         [&]() { return value_of(find_named(class_object(handle), name_text(name))); });
+}
+
+void* find_in(const char* type, const char* member, ClassState& (*owner)(void*), void* handle, const StringArg* name)
+{
+    return managed_entry(type, member, "", static_cast<void*>(nullptr), [&]() -> void* {
+        ClassPtr property = find_named(owner(handle), name_text(name));
+        return property ? class_handle(property) : nullptr;
+    });
+}
+
+bool remove_named(const char* type, const char* member, ClassState& (*owner)(void*), void* handle, const StringArg* name)
+{
+    return managed_entry(type, member, "", false, [&]() {
+        ClassState& o = owner(handle);
+        ClassPtr property = find_named(o, name_text(name));
+        return property ? remove_from(o, property) : false;
+    });
+}
+
+bool remove_object(const char* type, const char* member, ClassState& (*owner)(void*), void* handle, void* property)
+{
+    return managed_entry(type, member, "", false,
+                         [&]() { return property != nullptr && remove_from(owner(handle), class_ptr(property)); });
+}
+
+ClassState& object_itself(void* handle) { return class_object(handle); }
+
+void* ObjectFind(void* h, const StringArg* n) { return find_in(kQorObject.wrapper_type, "call_000_FindProperty", object_itself, h, n); }
+bool ObjectRemove0(void* h, void* p) { return remove_object(kQorObject.wrapper_type, "call_000_RemoveProperty", object_itself, h, p); }
+bool ObjectRemove1(void* h, const StringArg* n) { return remove_named(kQorObject.wrapper_type, "call_001_RemoveProperty", object_itself, h, n); }
+void* CollectionFind(void* h, const StringArg* n) { return find_in(kPropertyCollection.wrapper_type, "call_000_FindProperty", collection_owner, h, n); }
+bool CollectionRemove0(void* h, void* p) { return remove_object(kPropertyCollection.wrapper_type, "call_000_RemoveProperty", collection_owner, h, p); }
+bool CollectionRemove1(void* h, const StringArg* n) { return remove_named(kPropertyCollection.wrapper_type, "call_001_RemoveProperty", collection_owner, h, n); }
+
+// A new collection object over the object's properties on every read.
+void* Properties(void* handle)
+{
+    return managed_entry(kQorObject.wrapper_type, "get_Properties", "", static_cast<void*>(nullptr), [&]() {
+        auto collection = std::make_shared<ClassState>(class_type(kPropertyCollection).name);
+        collection->slot("owner") = Stored::of_object(class_ptr(handle));
+        return class_handle(collection);
+    });
+}
+
+int32_t CollectionCount(void* handle)
+{
+    return managed_entry(kPropertyCollection.wrapper_type, "get_Count", "", int32_t(-1),
+                         [&]() { return static_cast<int32_t>(property_list(collection_owner(handle)).size()); });
+}
+
+PyObjectOpaque* CollectionGet(void* handle, const StringArg* name)
+{
+    return managed_entry(kPropertyCollection.wrapper_type, "call_000_Get", "", static_cast<PyObjectOpaque*>(nullptr),
+                         [&]() { return value_of(find_named(collection_owner(handle), name_text(name))); });
+}
+
+int32_t CollectionItem(void* handle, int32_t index, void** out)
+{
+    *out = nullptr;
+    return managed_entry(kPropertyCollection.wrapper_type, "btp_SqGetItem",
+                         [&] { return "index=" + std::to_string(index); }, int32_t(-1), [&]() {
+                             auto& list = property_list(collection_owner(handle));
+                             if (index < 0 || static_cast<size_t>(index) >= list.size())
+                                 return int32_t(2);
+                             *out = class_handle(list[static_cast<size_t>(index)]);
+                             return int32_t(0);
                          });
+}
+
+void* PropertyOwner(void* handle)
+{
+    return managed_entry(kProperty.wrapper_type, "get_Owner", "", static_cast<void*>(nullptr), [&]() -> void* {
+        ClassPtr owner = class_object(handle).parent.lock();
+        return owner ? class_handle(owner) : nullptr;
+    });
+}
+
+// Collections enumerate their owner's properties; the generic containers of properties keep
+// their own enumerators.
+constexpr const char kPropertyEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_DD1D9FC2";
+
+int32_t EnumerateProperties(void* handle, VariantValue* out)
+{
+    return enumerate_class_list("DD1D9FC2", kPropertyEnumerable, handle, out, [](const ClassPtr& collection) {
+        return &property_list(owner_of(*collection));
+    });
 }
 
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
@@ -290,6 +435,21 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
     table.insert(table.end(), std::begin(entries), std::end(entries));
     table.push_back({kQorObject.wrapper_type, "call_000_SetProperty", reinterpret_cast<void*>(SetProperty)});
     table.push_back({kQorObject.wrapper_type, "call_000_GetProperty", reinterpret_cast<void*>(GetProperty)});
+    const StandinEntry properties[] = {
+        {kQorObject.wrapper_type, "call_000_FindProperty", reinterpret_cast<void*>(ObjectFind)},
+        {kQorObject.wrapper_type, "call_000_RemoveProperty", reinterpret_cast<void*>(ObjectRemove0)},
+        {kQorObject.wrapper_type, "call_001_RemoveProperty", reinterpret_cast<void*>(ObjectRemove1)},
+        {kQorObject.wrapper_type, "get_Properties", reinterpret_cast<void*>(Properties)},
+        {kPropertyCollection.wrapper_type, "call_000_FindProperty", reinterpret_cast<void*>(CollectionFind)},
+        {kPropertyCollection.wrapper_type, "call_000_RemoveProperty", reinterpret_cast<void*>(CollectionRemove0)},
+        {kPropertyCollection.wrapper_type, "call_001_RemoveProperty", reinterpret_cast<void*>(CollectionRemove1)},
+        {kPropertyCollection.wrapper_type, "call_000_Get", reinterpret_cast<void*>(CollectionGet)},
+        {kPropertyCollection.wrapper_type, "get_Count", reinterpret_cast<void*>(CollectionCount)},
+        {kPropertyCollection.wrapper_type, "btp_SqGetItem", reinterpret_cast<void*>(CollectionItem)},
+        {kProperty.wrapper_type, "get_Owner", reinterpret_cast<void*>(PropertyOwner)},
+        {kPropertyEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateProperties)},
+    };
+    table.insert(table.end(), std::begin(properties), std::end(properties));
     const char* scene = kScene.wrapper_type;
     const StandinEntry scene_entries[] = {
         {scene, "ctor_000_Scene", reinterpret_cast<void*>(Scene0)},
