@@ -174,7 +174,8 @@ PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
     return host == nullptr ? nullptr
-                           : fn_cast_to_entry(type_op(info, host, kCastTo), value, fn_conv_clr_sealtp_to_py_sealtp, info.type);
+                           : fn_cast_entry(type_op(info, host, kCastTo), value, true, fn_conv_clr_sealtp_to_py_sealtp,
+                                           info.type);
 }
 
 PyObject* PyShClass_CastFrom()
@@ -182,11 +183,8 @@ PyObject* PyShClass_CastFrom()
     return fn_protocol_cast_result(0, nullptr);
 }
 
-PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value)
+PyObject* PySh_ReinterpretThrough(void* entry, PyObject* value, PyTypeObject* type)
 {
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
     void* source = nullptr;
     if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(value, &source)) {
         PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
@@ -194,12 +192,18 @@ PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value)
         return nullptr;
     }
     void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(type_op(info, host, kReInterpretObj))(source, &handle);
+    reinterpret_cast<int32_t (*)(void*, void**)>(entry)(source, &handle);
     if (PyErr_Occurred()) {
         fn_release_clr_handle(handle);
         return nullptr;
     }
-    return PyShClass_ToPy(info, handle);
+    return fn_conv_clr_sealtp_to_py_sealtp(handle, type);
+}
+
+PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value)
+{
+    const HostRecordBase* host = usable_host(info);
+    return host == nullptr ? nullptr : PySh_ReinterpretThrough(type_op(info, host, kReInterpretObj), value, info.type);
 }
 
 PyObject* PyShClass_CastAs(const PyShClassInfo& info, PyObject* value)

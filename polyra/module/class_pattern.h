@@ -40,6 +40,9 @@ PyObject* PySh_NewSealed(PyTypeObject* type, int32_t kind);
 // Stores a constructor's handle in `self` once the call succeeded, releasing the handle a second
 // __init__ replaces; on a pending error the new handle is released instead. 0, or -1.
 int PySh_BindSealed(PyObject* self, void* handle, void (*release)(void*));
+// "btp_ReInterpretObj" through a bound entry: any managed object's handle in, a new wrapper of
+// `type` (None for a null answer) out.
+PyObject* PySh_ReinterpretThrough(void* entry, PyObject* value, PyTypeObject* type);
 PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type);
 // Stores the handle a constructor returned; the handle it replaces is released only then.
 int PyShClass_Bind(PyObject* self, void* handle);

@@ -156,8 +156,8 @@ PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
     return host == nullptr ? nullptr
-                           : fn_cast_to_entry(op_slot(info, host, kCastTo), value, fn_conv_clr_derivltp_to_py_derivltp,
-                                              interface_type(info));
+                           : fn_cast_entry(op_slot(info, host, kCastTo), value, true,
+                                           fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_CastFrom()
@@ -175,34 +175,15 @@ PyObject* PyShIface_ReinterpretObj(const PyShInterfaceInfo& info, PyObject* valu
 PyObject* PyShIface_CastAs(const PyShInterfaceInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source{kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, false, &source);
-    if (read <= 0)
-        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status =
-        reinterpret_cast<int32_t (*)(VariantArg*, void**)>(op_slot(info, host, kCastAs))(&source, &handle);
-    return fn_cast_answer(status, handle, fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
+    return host == nullptr ? nullptr
+                           : fn_cast_entry(op_slot(info, host, kCastAs), value, false,
+                                           fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
 }
 
 PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source{kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, false, &source);
-    if (read <= 0) {
-        if (read < 0)
-            return nullptr;
-        Py_RETURN_FALSE;
-    }
-    int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(op_slot(info, host, kIsAssignable))(&source);
-    if (PyErr_Occurred())
-        return nullptr;
-    return PyBool_FromLong(yes != 0);
+    return host == nullptr ? nullptr : fn_is_assignable_entry(op_slot(info, host, kIsAssignable), value);
 }
 
 PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self)

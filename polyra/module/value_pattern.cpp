@@ -31,11 +31,6 @@ const HostRecordBase* usable_host(const PyShValueInfo& info)
     return info.host();
 }
 
-PyObject* wrap_value(void* handle, PyTypeObject* type)
-{
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, type);
-}
-
 PyObject* safe_handle(void* (*entry)(), PyTypeObject* type)
 {
     void* handle = entry();
@@ -114,7 +109,9 @@ PyObject* PyShValue_TypeOf(const PyShValueInfo& info)
 PyObject* PyShValue_CastTo(const PyShValueInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : fn_cast_to_entry(value_op(info, host, kCastTo), value, wrap_value, info.type);
+    return host == nullptr ? nullptr
+                           : fn_cast_entry(value_op(info, host, kCastTo), value, true, fn_conv_clr_sealtp_to_py_sealtp,
+                                           info.type);
 }
 
 PyObject* PyShValue_CastFrom(const PyShValueInfo& info, PyObject* self, PyObject* type)
@@ -147,53 +144,21 @@ PyObject* PyShValue_CastFrom(const PyShValueInfo& info, PyObject* self, PyObject
 PyObject* PyShValue_ReinterpretObj(const PyShValueInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* source = nullptr;
-    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(value, &source)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
-        return nullptr;
-    }
-    void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(value_op(info, host, kReInterpretObj))(source, &handle);
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    return PyShValue_ToPy(info, handle);
+    return host == nullptr ? nullptr : PySh_ReinterpretThrough(value_op(info, host, kReInterpretObj), value, info.type);
 }
 
 PyObject* PyShValue_CastAs(const PyShValueInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source {kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, false, &source);
-    if (read <= 0)
-        return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(value_op(info, host, kCastAs))(&source, &handle);
-    return fn_cast_answer(status, handle, wrap_value, info.type);
+    return host == nullptr ? nullptr
+                           : fn_cast_entry(value_op(info, host, kCastAs), value, false, fn_conv_clr_sealtp_to_py_sealtp,
+                                           info.type);
 }
 
 PyObject* PyShValue_IsAssignable(const PyShValueInfo& info, PyObject* value)
 {
     const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    VariantArg source {kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, false, &source);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
-        Py_RETURN_FALSE;
-    int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(value_op(info, host, kIsAssignable))(&source);
-    if (PyErr_Occurred())
-        return nullptr;
-    return PyBool_FromLong(yes != 0);
+    return host == nullptr ? nullptr : fn_is_assignable_entry(value_op(info, host, kIsAssignable), value);
 }
 
 PyObject* PyShValue_GetTpExtraBind(const PyShValueInfo& info)

@@ -38,16 +38,30 @@ PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* h
     return fn_protocol_cast_result(status, wrapper.get());
 }
 
-PyObject* fn_cast_to_entry(void* entry, PyObject* value, PyObject* (*wrap)(void* handle, PyTypeObject* type),
-                           PyTypeObject* type)
+PyObject* fn_cast_entry(void* entry, PyObject* value, bool none_is_null,
+                        PyObject* (*wrap)(void* handle, PyTypeObject* type), PyTypeObject* type)
 {
     VariantArg source {kVariantRefHandle, nullptr};
-    int read = fn_cast_source(value, true, &source);
+    int read = fn_cast_source(value, none_is_null, &source);
     if (read <= 0)
         return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
     int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(entry)(&source, &handle);
     return fn_cast_answer(status, handle, wrap, type);
+}
+
+PyObject* fn_is_assignable_entry(void* entry, PyObject* value)
+{
+    VariantArg source {kVariantRefHandle, nullptr};
+    int read = fn_cast_source(value, false, &source);
+    if (read < 0)
+        return nullptr;
+    if (read == 0)
+        Py_RETURN_FALSE;
+    int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(entry)(&source);
+    if (PyErr_Occurred())
+        return nullptr;
+    return PyBool_FromLong(yes != 0);
 }
 
 PyObject* fn_protocol_type_of(bool (*gate)(), int (*type_of)(void**))

@@ -45,10 +45,13 @@ int fn_cast_source(PyObject* arg, bool none_is_null, VariantArg* value);
 PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* handle, PyTypeObject* type),
                          PyTypeObject* type);
 
-// "btp_CastTo" through a bound entry that takes the source record: the built-in behind its gate,
-// for every generated kind (classes, value types, interfaces).
-PyObject* fn_cast_to_entry(void* entry, PyObject* value, PyObject* (*wrap)(void* handle, PyTypeObject* type),
-                           PyTypeObject* type);
+// "btp_CastTo" (None as a null source) and "btp_CastAs" (None refused) through a bound entry that
+// takes the source record: the built-in behind its gate, for every generated kind.
+PyObject* fn_cast_entry(void* entry, PyObject* value, bool none_is_null,
+                        PyObject* (*wrap)(void* handle, PyTypeObject* type), PyTypeObject* type);
+// "btp_IsAssignable" through a bound entry that takes the source record: False for a value that
+// carries no managed object.
+PyObject* fn_is_assignable_entry(void* entry, PyObject* value);
 
 // The shared bodies of the cast built-ins.
 PyObject* fn_protocol_type_of(bool (*gate)(), int (*type_of)(void**));
