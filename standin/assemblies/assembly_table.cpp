@@ -1,4 +1,6 @@
-// The assembly's registration function: the runtime calls it once, on first binding.
+// What tells the two assembly images apart: the name each was built as and its registration
+// function, which the runtime calls once, on first binding. Every other source of the stand-in
+// assemblies is compiled once and linked into both.
 #include <vector>
 
 #include "interop_entries.h"
@@ -12,6 +14,11 @@
 #include "library_entries.h"
 void add_generated_entries(std::vector<StandinEntry>& table);
 #endif
+
+const char* standin::assembly_name()
+{
+    return VELMOR_STANDIN_ASSEMBLY_NAME;
+}
 
 extern "C" __attribute__((visibility("default"))) const StandinEntry*
 velmor_standin_register_assembly(const StandinServices* services, size_t* count)

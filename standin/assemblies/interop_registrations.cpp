@@ -83,11 +83,6 @@ void set_services(const StandinServices* services)
     g_services_in_use = services;
 }
 
-const char* assembly_name()
-{
-    return VELMOR_STANDIN_ASSEMBLY_NAME;
-}
-
 PyObjectOpaque* build_py_string(const std::string& utf8)
 {
     StringBuilder builder = registrations().string_builder;

@@ -2,7 +2,8 @@
 registration list whose tag is ready (generics.api), its instance table (what the kind template
 of polyra/generic/wrapper_kinds.h needs of the tag) and its type object, and the registration
 record that fills the tag's type table. The kinds differ only in their template; a type whose tag
-waits (its element type is not described yet) is left out, as undescribed types are."""
+waits (its element type is not described yet) is left out, as undescribed types are. The types
+are spread over a few sources so that a build compiles their instantiations in parallel."""
 
 import emit_native
 import generics
@@ -18,6 +19,10 @@ KINDS = {
     "_IColWrapper_": ("ICol", "icol", "ColKind", "IColWrapper", "icol"),
     "_IterWrapper_": ("Iter", "iter", "IterKind", "IterWrapper", "iter"),
 }
+# Sources the types are spread over (each kind's types dealt in turn, so every source gets its
+# share of the heavier kinds).
+GROUPS = 6
+
 # Interface style: the type's own gate function; class style: the type's state record.
 INTERFACE_STYLE = ("ilist", "icol", "iter")
 
@@ -122,8 +127,19 @@ def _instance(w):
     return out
 
 
-def source(desc):
-    types = list(wrapper_types(desc).values())
+def groups(desc):
+    """The wrapper types of each source, GROUPS lists."""
+    out = [[] for _ in range(GROUPS)]
+    dealt = 0
+    for template in [k[2] for k in KINDS.values()]:
+        for w in wrapper_types(desc).values():
+            if w.template == template:
+                out[dealt % GROUPS].append(w)
+                dealt += 1
+    return out
+
+
+def source(desc, types):
     out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            '#include "generic_wrappers.h"', '#include "generic_tags.h"', '#include "wrapper_kinds.h"', "",
            'extern "C" {', ""]
@@ -141,4 +157,7 @@ def registration(w):
 
 
 def files(desc):
-    return {"generic/generic_wrappers.h": header(desc), "generic/generic_wrappers.cpp": source(desc)}
+    out = {"generic/generic_wrappers.h": header(desc)}
+    for group, types in enumerate(groups(desc)):
+        out["generic/generic_wrappers_%d.cpp" % group] = source(desc, types)
+    return out
