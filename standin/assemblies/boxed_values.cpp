@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "managed_entry.h"
 #include "managed_exception.h"
 
 namespace standin {
@@ -66,11 +67,44 @@ void py_incref(PyObjectOpaque* obj)
     reinterpret_cast<RefFn>(obj_api(1))(obj);
 }
 
+namespace {
+
+thread_local int t_call_depth = 0;
+thread_local std::vector<PyObjectOpaque*> t_dropped;  // released when the outermost call ends
+
+}  // namespace
+
+void enter_managed_call() noexcept
+{
+    ++t_call_depth;
+}
+
+void leave_managed_call() noexcept
+{
+    if (--t_call_depth > 0 || t_dropped.empty())
+        return;
+    // Taken out first: a finalizer run by one of these releases may make managed calls of its
+    // own, which drop and release theirs.
+    std::vector<PyObjectOpaque*> dropped;
+    dropped.swap(t_dropped);
+    for (PyObjectOpaque* obj : dropped)
+        py_release(obj);
+}
+
 void py_release(PyObjectOpaque* obj)
 {
     void** api = registrations().obj_api;
-    if (obj && api && api[2])
-        reinterpret_cast<RefFn>(api[2])(obj);
+    if (!obj || !api || !api[2])
+        return;
+    if (t_call_depth > 0) {
+        try {
+            t_dropped.push_back(obj);
+            return;
+        } catch (...) {
+            // No room to keep it: released at once.
+        }
+    }
+    reinterpret_cast<RefFn>(api[2])(obj);
 }
 
 namespace {

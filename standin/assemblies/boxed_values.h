@@ -85,6 +85,7 @@ void sort_boxed(std::vector<Boxed>& items, bool reverse);
 
 // Python references through the registered object API: a new reference (throws when no API
 // is registered), and a release (nothing happens when none is, as on a late shutdown path).
+// A release during a managed call waits until the outermost call has ended (managed_entry.h).
 void py_incref(PyObjectOpaque* obj);
 void py_release(PyObjectOpaque* obj);
 

@@ -536,11 +536,11 @@ struct Entries {
             if (from == nullptr || &from->tag != &tag || from->count() != static_cast<size_t>(count))
                 return int32_t(0);
             std::vector<typename Cat::Item> copy = static_cast<C*>(from)->items();
-            for (int32_t i = 0; i < count; ++i) {
-                int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(i) * step;
-                check_index(c.count(), at);
-                items(c)[at] = copy[i];
-            }
+            // Every position is checked before any is stored: a refused run changes nothing.
+            for (int32_t i = 0; i < count; ++i)
+                check_index(c.count(), static_cast<int64_t>(start) + static_cast<int64_t>(i) * step);
+            for (int32_t i = 0; i < count; ++i)
+                items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = copy[i];
             c.changed();
             return int32_t(1);
         });
@@ -565,11 +565,14 @@ struct Entries {
                 check_index(c.count(), static_cast<int64_t>(start) + count - 1);
                 items(c).erase(items(c).begin() + start, items(c).begin() + start + count);
             } else {
-                for (int32_t k = 0; k < count; ++k) {
-                    int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
-                    check_index(c.count(), at);
-                    items(c).erase(items(c).begin() + at);
-                }
+                // Checked against the length before the first removal, highest position first as
+                // the callers give them: a refused run changes nothing.
+                if (step >= 0)
+                    throw_managed("System.ArgumentOutOfRangeException", "step must be negative.");
+                for (int32_t k = 0; k < count; ++k)
+                    check_index(c.count(), static_cast<int64_t>(start) + static_cast<int64_t>(k) * step);
+                for (int32_t k = 0; k < count; ++k)
+                    items(c).erase(items(c).begin() + (static_cast<int64_t>(start) + static_cast<int64_t>(k) * step));
             }
             c.changed();
         });

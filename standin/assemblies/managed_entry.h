@@ -70,20 +70,53 @@ void controlled_entry(uint32_t controls, const char* type_name, const char* memb
                       std::string(member) + " was made to throw by the test controls");
 }
 
+// Python references a managed call drops are released once the outermost call has ended (see
+// py_release): releasing one can run Python code (a finalizer, or another thread once a
+// finalizer lets the interpreter lock go), and that code must find every change the call made
+// complete. The runtime's own releases come later still, from its finalizer thread.
+void enter_managed_call() noexcept;
+void leave_managed_call() noexcept;  // the outermost one releases what the call dropped
+
+class ManagedCall {
+public:
+    ManagedCall() noexcept { enter_managed_call(); }
+    ~ManagedCall() { end(); }
+    ManagedCall(const ManagedCall&) = delete;
+    ManagedCall& operator=(const ManagedCall&) = delete;
+    // The call's work is over: what it dropped goes now, before its exception is reported, so
+    // that the Python code this runs never meets the error of the call.
+    void end() noexcept
+    {
+        if (open_) {
+            open_ = false;
+            leave_managed_call();
+        }
+    }
+
+private:
+    bool open_ = true;
+};
+
 template <typename R, typename Summary, typename Body>
 R managed_entry(const char* type_name, const char* member, Summary&& summary, R failure, Body body)
 {
     static_assert(!std::is_same<typename std::decay<Summary>::type, std::string>::value,
                   "pass the summary as a callable ([&] { return ...; }), built only for the call log");
+    ManagedCall call;
     try {
         if (const uint32_t controls = entry_controls())
             controlled_entry(controls, type_name, member, summary);
-        return body();
+        R result = body();
+        call.end();
+        return result;
     } catch (const ManagedException& e) {
+        call.end();
         report_exception(e.type_name, e.message);
     } catch (const std::exception& e) {
+        call.end();
         report_exception("System.Exception", e.what());
     } catch (...) {
+        call.end();
         report_exception("System.Exception", "unknown failure");
     }
     return failure;
