@@ -299,16 +299,21 @@ struct ListOps {
     }
 
     // An integer key: 1 with the index adjusted once to the length, 0 not an index, -1 with the
-    // error set.
-    static int index_key(PyObject* key, Py_ssize_t length, Py_ssize_t* index)
+    // error set. The key is converted first (its `__index__` may change the list), then a
+    // negative index is adjusted to the length as it is after that.
+    static int index_key(PyObject* self, PyObject* key, Py_ssize_t* index)
     {
         if (!PyIndex_Check(key))
             return 0;
         *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
         if (*index == -1 && PyErr_Occurred())
             return -1;
-        if (*index < 0)
+        if (*index < 0) {
+            Py_ssize_t length = Traits::length(self);
+            if (length < 0)
+                return -1;
             *index += length;
+        }
         return 1;
     }
 
@@ -347,18 +352,34 @@ struct ListOps {
         return result.release();
     }
 
-    // A slice adjusted to the length. A run of at most one item never applies its step, which may
-    // be anything up to the size range; it becomes 1 (or -1) so that every step handed to the
-    // managed side fits 32 bits. Longer runs stay inside the 32-bit length.
-    static int slice_run(PyObject* key, Py_ssize_t length, Py_ssize_t* start, Py_ssize_t* step, Py_ssize_t* count)
-    {
-        Py_ssize_t stop = 0;
-        if (PySlice_GetIndicesEx(key, length, start, &stop, step, count) < 0)
-            return -1;
-        if (*count <= 1)
-            *step = *step > 0 ? 1 : -1;
-        return 0;
-    }
+    // A slice key as CPython's list reads one: its bounds converted first (an `__index__` may run
+    // Python code that changes the list), then adjusted to the length as it is at that point.
+    // A run of at most one item never applies its step, which may be anything up to the size
+    // range; it becomes 1 (or -1) so that every step handed to the managed side fits 32 bits.
+    // Longer runs stay inside the 32-bit length.
+    struct SliceRun {
+        Py_ssize_t first = 0, last = 0, step = 0;  // as converted, before any adjustment
+        Py_ssize_t start = 0, count = 0;
+
+        int unpack(PyObject* key) { return PySlice_Unpack(key, &first, &last, &step); }
+        // Against the list's length now; -1 with the error of the length read.
+        int adjust(PyObject* self)
+        {
+            Py_ssize_t length = Traits::length(self);
+            if (length < 0)
+                return -1;
+            start = first;
+            Py_ssize_t stop = last, given_step = step;
+            count = PySlice_AdjustIndices(length, &start, &stop, given_step);
+            return 0;
+        }
+        Py_ssize_t run_step() const
+        {
+            if (count <= 1)
+                return step > 0 ? 1 : -1;
+            return step;
+        }
+    };
 
     static PyObject* mp_subscript(PyObject* self, PyObject* key)
     {
@@ -366,10 +387,7 @@ struct ListOps {
         int from_start = position_from_start(key, &index);
         if (from_start != 0)
             return from_start < 0 ? nullptr : sq_item(self, index);
-        Py_ssize_t length = Traits::length(self);
-        if (length < 0)
-            return nullptr;
-        int is_index = index_key(key, length, &index);
+        int is_index = index_key(self, key, &index);
         if (is_index < 0)
             return nullptr;
         if (is_index)
@@ -378,10 +396,10 @@ struct ListOps {
             raise_bad_key(key);
             return nullptr;
         }
-        Py_ssize_t start = 0, step = 0, count = 0;
-        if (slice_run(key, length, &start, &step, &count) < 0)
+        SliceRun run;
+        if (run.unpack(key) < 0 || run.adjust(self) < 0)
             return nullptr;
-        return slice_items(self, start, step, count);
+        return slice_items(self, run.start, run.run_step(), run.count);
     }
 
     static int store_no_check(PyObject* self, Py_ssize_t at, PyObject* item)
@@ -400,21 +418,31 @@ struct ListOps {
         return -1;
     }
 
-    // Every slice assignment keeps the length: the source has exactly `count` items.
-    static int assign_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count, PyObject* source)
+    // The items read from a source (a tuple) stored over the run, adjusted to the length as it is
+    // once they are read: reading them may have run Python code that changed the list.
+    static int store_run(PyObject* self, SliceRun& run, PyObject* items)
+    {
+        if (run.adjust(self) < 0)
+            return -1;
+        Py_ssize_t given = PyTuple_GET_SIZE(items);
+        if (given != run.count)
+            return raise_size_mismatch(given, run.count);
+        const Py_ssize_t step = run.run_step();
+        for (Py_ssize_t i = 0; i < run.count; ++i) {
+            if (store_no_check(self, run.start + i * step, PyTuple_GET_ITEM(items, i)) < 0)
+                return -1;
+        }
+        return 0;
+    }
+
+    // Every slice assignment keeps the length: the source has exactly as many items as the run.
+    static int assign_slice(PyObject* self, SliceRun& run, PyObject* source)
     {
         if (PyList_CheckExact(source) || PyTuple_CheckExact(source)) {
             PyOwned items(fn_protocol_stable_items(source));
             if (!items)
                 return -1;
-            Py_ssize_t given = PyTuple_GET_SIZE(items.get());
-            if (given != count)
-                return raise_size_mismatch(given, count);
-            for (Py_ssize_t i = 0; i < count; ++i) {
-                if (store_no_check(self, start + i * step, PyTuple_GET_ITEM(items.get(), i)) < 0)
-                    return -1;
-            }
-            return 0;
+            return store_run(self, run, items.get());
         }
         if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source))) {
             PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
@@ -423,42 +451,43 @@ struct ListOps {
         Py_ssize_t given = PySequence_Size(source);
         if (given < 0)
             return -1;
-        if (given != count)
-            return raise_size_mismatch(given, count);
         VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_protocol_handle_of(source, &managed);
         if (read < 0)
             return -1;
         if (read > 0) {
-            int done = Traits::set_items(handle(self), &managed, static_cast<int>(start), static_cast<int>(count),
-                                         static_cast<int>(step));
+            if (run.adjust(self) < 0)
+                return -1;
+            if (given != run.count)
+                return raise_size_mismatch(given, run.count);
+            int done = Traits::set_items(handle(self), &managed, static_cast<int>(run.start),
+                                         static_cast<int>(run.count), static_cast<int>(run.run_step()));
             if (PyErr_Occurred())
                 return -1;
             if (done == 1)
                 return 0;
         }
         // All items are read before any is stored: the source may be a view of this very list.
-        PyOwned items(PyTuple_New(count));
+        PyOwned items(PyTuple_New(given));
         if (!items)
             return -1;
-        for (Py_ssize_t i = 0; i < count; ++i) {
+        for (Py_ssize_t i = 0; i < given; ++i) {
             PyObject* item = PySequence_GetItem(source, i);
             if (!item)
                 return -1;
             PyTuple_SET_ITEM(items.get(), i, item);
         }
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            if (store_no_check(self, start + i * step, PyTuple_GET_ITEM(items.get(), i)) < 0)
-                return -1;
-        }
-        return 0;
+        return store_run(self, run, items.get());
     }
 
-    static int delete_slice(PyObject* self, Py_ssize_t start, Py_ssize_t step, Py_ssize_t count)
+    static int delete_slice(PyObject* self, SliceRun& run)
     {
         if constexpr (Traits::kFixed) {
             return refuse_removal();
         } else {
+            if (run.adjust(self) < 0)
+                return -1;
+            Py_ssize_t start = run.start, step = run.run_step(), count = run.count;
             Traits::removal_run(start, step, count);
             Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
                                  static_cast<int>(step));
@@ -472,10 +501,7 @@ struct ListOps {
         int from_start = position_from_start(key, &index);
         if (from_start != 0)
             return from_start < 0 ? -1 : sq_ssitem(self, index, value);
-        Py_ssize_t length = Traits::length(self);
-        if (length < 0)
-            return -1;
-        int is_index = index_key(key, length, &index);
+        int is_index = index_key(self, key, &index);
         if (is_index < 0)
             return -1;
         if (is_index)
@@ -484,12 +510,12 @@ struct ListOps {
             raise_bad_key(key);
             return -1;
         }
-        Py_ssize_t start = 0, step = 0, count = 0;
-        if (slice_run(key, length, &start, &step, &count) < 0)
+        SliceRun run;
+        if (run.unpack(key) < 0)
             return -1;
         if (!value)
-            return delete_slice(self, start, step, count);
-        return assign_slice(self, start, step, count, value);
+            return delete_slice(self, run);
+        return assign_slice(self, run, value);
     }
 
     static PyObject* none_unless_error()
