@@ -26,10 +26,13 @@ struct SystemTypeObject : ManagedObject {
 
 class Registry {
 public:
+    // The runtime's one registry, which every assembly resolves: a type handle one assembly gave
+    // out stands for the same type in any other. Never destroyed: type objects must outlive
+    // every ticket released at exit.
     static Registry& instance()
     {
-        // Never destroyed: type objects must outlive every ticket released at exit.
-        static Registry* registry = new Registry();
+        static Registry* registry = static_cast<Registry*>(
+            services().runtime_object("System.Type registry", []() -> void* { return new Registry(); }));
         return *registry;
     }
 

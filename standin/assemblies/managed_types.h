@@ -1,6 +1,6 @@
-// The managed type hierarchy of this assembly: every object's run-time type is the type named by
-// its `type_name`, with a base, the interfaces it implements and a kind; and the System.Type
-// objects, one per type, which handles of type results point at.
+// The managed type hierarchy of the runtime (one for every assembly): every object's run-time
+// type is the type named by its `type_name`, with a base, the interfaces it implements and a
+// kind; and the System.Type objects, one per type, which handles of type results point at.
 #pragma once
 
 #include <initializer_list>

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "call_log.h"
 #include "handle_ledger.h"
 #include "standin_status.h"
@@ -47,12 +49,24 @@ int handle_free(void* handle)
     return HandleLedger::instance().free(handle);
 }
 
+void* runtime_object(const char* name, void* (*make)())
+{
+    static std::mutex lock;
+    static auto* objects = new std::map<std::string, void*>();  // to the end of the process
+    std::lock_guard<std::mutex> guard(lock);
+    void*& object = (*objects)[name];
+    if (object == nullptr)
+        object = make();
+    return object;
+}
+
 }  // namespace
 
 const StandinServices& runtime_services()
 {
-    static const StandinServices services
-        = {entry_controls_word(), log_call, should_throw, note, handle_new, handle_share, handle_target, handle_free};
+    static const StandinServices services = {entry_controls_word(), log_call,      should_throw,
+                                             note,                  handle_new,    handle_share,
+                                             handle_target,         handle_free,   runtime_object};
     return services;
 }
 

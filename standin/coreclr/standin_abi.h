@@ -40,6 +40,10 @@ struct StandinServices {
     void* (*handle_target)(void* handle);
     // 0 when the ticket was live and is now freed; -1 for a double free or an unknown ticket.
     int (*handle_free)(void* handle);
+    // The runtime's own object of this name, shared by every assembly (the System.Type objects
+    // are the runtime's, not an assembly's): made by `make` on the first request, the same
+    // object on every later one, kept until the process ends.
+    void* (*runtime_object)(const char* name, void* (*make)());
 };
 
 typedef const StandinEntry* (*StandinRegisterFn)(const StandinServices* services, size_t* count);
