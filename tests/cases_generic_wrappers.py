@@ -898,3 +898,34 @@ def test_value_type_collections_hold_values(name, values, element):
             made[0] = wrong
         assert str(e.value) == "can't build %s value from '%s'" % (element, named)
     assert made[:] == values
+
+
+# ---- Dropping an item runs Python code: the list's change is complete before it runs ----
+
+class Finalizer:
+    def __init__(self, action):
+        self.action = action
+
+    def __del__(self):
+        self.action()
+
+
+@pytest.mark.parametrize("operation, left", [
+    (lambda l: l.clear(), []),
+    (lambda l: l.__delitem__(1), [1, 3]),
+    (lambda l: l.__delitem__(slice(0, 2)), [3]),
+    (lambda l: l.__setitem__(1, 5), [1, 5, 3]),
+], ids=["clear", "del index", "del slice", "set item"])
+def test_a_finalizer_run_by_a_removal_from_a_list_of_objects_finds_the_list_changed(operation, left):
+    wrapper = probe.new(G._ListWrapper_AB001DF4)
+    wrapper.extend([1, 2, 3])
+    seen = []
+
+    def extend():
+        seen.append(wrapper[:])
+        wrapper.extend(range(8))
+
+    wrapper[1] = [Finalizer(extend)]  # the managed list holds the only reference
+    operation(wrapper)
+    assert seen == [left]
+    assert wrapper[:] == left + list(range(8))

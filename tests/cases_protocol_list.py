@@ -490,3 +490,33 @@ def test_collection_whose_count_disagrees_with_its_enumeration(bias):
     for operation in (lambda c: c + [1], lambda c: c * 2, lambda c: c.copy()):
         with pytest.raises(ValueError, match="^argument must be iterable or sequence$"):
             operation(col)
+
+
+# ---- Dropping an item runs Python code: the list's change is complete before it runs ----
+
+class Finalizer:
+    def __init__(self, action):
+        self.action = action
+
+    def __del__(self):
+        self.action()
+
+
+@pytest.mark.parametrize("operation, left", [
+    (lambda l: l.__delitem__(2), [10, 20, 40]),
+    (lambda l: l.__delitem__(slice(1, 3)), [10, 40]),
+    (lambda l: l.clear(), []),
+    (lambda l: l.__setitem__(2, 0), [10, 20, 0, 40]),
+], ids=["del index", "del slice", "clear", "set item"])
+def test_a_finalizer_run_by_a_removal_finds_the_list_changed(operation, left):
+    wrapper = probe.new_list([10, 20, 30, 40])
+    seen = []
+
+    def extend():
+        seen.append(wrapper[:])
+        wrapper.extend(range(8))
+
+    wrapper[2] = [Finalizer(extend)]  # the managed list holds the only reference
+    operation(wrapper)
+    assert seen == [left]
+    assert wrapper[:] == left + list(range(8))
