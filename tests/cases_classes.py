@@ -1,5 +1,6 @@
 """The per-class wrapper pattern over the object base classes and Node, in a fresh interpreter that
-imports velmor.polyra (test_classes.py). Expectations come from the published class tables."""
+imports velmor.polyra (a case file, see isolated.py). Expectations come from the published class
+tables."""
 import ctypes
 import datetime
 import gc
@@ -122,9 +123,9 @@ def test_members_without_managed_behaviour_name_themselves():
 
 
 def _outcome(fn):
-    # Garbage of earlier calls is freed before the log opens and no collection runs inside it,
-    # so the frees it logs belong to this call on both paths.
-    gc.collect()
+    # No collection runs while the log is open, so the garbage of earlier calls is never freed
+    # inside it: what it logs belongs to this call on both paths. (A full collection per call
+    # would cost more than the calls themselves.)
     gc.disable()
     try:
         with call_log() as calls:

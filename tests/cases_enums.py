@@ -1,5 +1,5 @@
 """The 3D module's enumerations, run in a fresh interpreter that imports velmor.polyra
-(test_enums.py). Expectations come from the published enumeration tables."""
+(a case file, see isolated.py). Expectations come from the published enumeration tables."""
 import ctypes
 import enum
 import pickle

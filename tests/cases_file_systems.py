@@ -1,7 +1,7 @@
-"""File systems in a fresh interpreter (test_utilities_io.py): the three factories, reading and
-writing real files and archives through the returned streams and through Python file objects,
-a local file system that never leaves its root, and disposal. Texts come from the published
-tables; the ledger ends where it started."""
+"""File systems in a fresh interpreter (a case file, see isolated.py): the three factories, reading
+and writing real files and archives through the returned streams and through Python file objects, a
+local file system that never leaves its root, and disposal. Texts come from the published tables;
+the ledger ends where it started."""
 import gc
 import io
 import os

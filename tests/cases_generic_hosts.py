@@ -1,7 +1,7 @@
-"""The generic hosts' layer behind the generic wrapper types: one element of each category in
-and out, the collection element and bulk methods and the iterator slots beside Python's own
-list and iterator, the argument and result converters, and handles and reference counts back
-at their start. Run by tests/test_generic_hosts.py in a fresh interpreter."""
+"""The generic hosts' layer behind the generic wrapper types: one element of each category in and
+out, the collection element and bulk methods and the iterator slots beside Python's own list and
+iterator, the argument and result converters, and handles and reference counts back at their start.
+A case file, run in a fresh interpreter (see isolated.py)."""
 import gc
 import sys
 

@@ -1,6 +1,6 @@
 """The generic wrapper types of velmor.polyra._loomix._generic as the published type tables give
-them: names, module, base, method order, and what calling or deriving from them does. Run by
-tests/test_generic_wrappers.py in a fresh interpreter."""
+them: names, module, base, method order, and what calling or deriving from them does. A case file,
+run in a fresh interpreter (see isolated.py)."""
 import pathlib
 import sys
 

@@ -1,5 +1,5 @@
-"""The generic wrapper types over stand-in managed lists, arrays, collections and enumerators,
-side by side with Python's own list. Run by tests/test_generic_wrappers.py in a fresh interpreter."""
+"""The generic wrapper types over stand-in managed lists, arrays, collections and enumerators, side
+by side with Python's own list. A case file, run in a fresh interpreter (see isolated.py)."""
 import gc
 import sys
 

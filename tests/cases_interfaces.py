@@ -1,5 +1,5 @@
 """The interfaces that Python classes implement, told on INamedObject, in a fresh interpreter that
-imports velmor.polyra (test_interfaces.py)."""
+imports velmor.polyra (a case file, see isolated.py)."""
 import ctypes
 import gc
 import struct

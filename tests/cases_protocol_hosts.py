@@ -1,6 +1,6 @@
 """The protocol hosts and the frame of the interface protocol types (converters, cast built-ins,
-creation, the disposable context protocol) on a started host. Run by tests/test_protocol_hosts.py
-in a fresh interpreter."""
+creation, the disposable context protocol) on a started host. A case file, run in a fresh
+interpreter (see isolated.py)."""
 import collections
 import sys
 

@@ -1,5 +1,5 @@
 """_IterWrapper and _IterableWrapper, and the iteration slot every collection type shares, over
-stand-in managed lists. Run by tests/test_protocol_iter.py in a fresh interpreter."""
+stand-in managed lists. A case file, run in a fresh interpreter (see isolated.py)."""
 import gc
 import sys
 

@@ -1,5 +1,5 @@
 """_IListWrapper and _IColWrapper over stand-in managed lists, against Python's own list.
-Run by tests/test_protocol_list.py in a fresh interpreter."""
+A case file, run in a fresh interpreter (see isolated.py)."""
 import sys
 
 import pytest

@@ -1,5 +1,5 @@
 """Scenes saved and opened again, over file names, Python file objects and managed streams, in a
-fresh interpreter that imports velmor.polyra (test_scene.py)."""
+fresh interpreter that imports velmor.polyra (a case file, see isolated.py)."""
 import gc
 import io
 

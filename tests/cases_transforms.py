@@ -1,6 +1,6 @@
 """Local and global transforms of nodes and the matrices of bones, in a fresh interpreter that
-imports velmor.polyra (test_transforms.py). The expected matrices are computed here, in the
-row-vector form of Matrix4 (a point p becomes p M), with Euler rotations Rx Ry Rz in radians."""
+imports velmor.polyra (a case file, see isolated.py). The expected matrices are computed here, in
+the row-vector form of Matrix4 (a point p becomes p M), with Euler rotations Rx Ry Rz in radians."""
 import gc
 import math
 

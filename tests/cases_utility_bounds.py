@@ -1,6 +1,6 @@
 """The box and rectangle value types (BoundingBox, BoundingBox2D, Rect, RelativeRectangle) through
-their wrappers, in a fresh interpreter that imports velmor.polyra (test_utility_math.py). Every
-result is compared with the same computation done here in Python."""
+their wrappers, in a fresh interpreter that imports velmor.polyra (a case file, see isolated.py).
+Every result is compared with the same computation done here in Python."""
 import gc
 import math
 import struct

@@ -1,6 +1,6 @@
 """The math utility classes (MathUtils, TransformBuilder, ParseException) through their wrappers, in
-a fresh interpreter that imports velmor.polyra (test_utility_math.py). The expected numbers are
-computed here in Python."""
+a fresh interpreter that imports velmor.polyra (a case file, see isolated.py). The expected numbers
+are computed here in Python."""
 import gc
 import math
 import struct

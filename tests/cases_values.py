@@ -1,6 +1,6 @@
-"""The value-type pattern over the vectors, matrices and quaternion, in a fresh interpreter
-(test_values.py). Results of the managed arithmetic are compared with the same arithmetic done in
-Python; the Python surface (keywords, overload order, texts) comes from the published tables."""
+"""The value-type pattern over the vectors, matrices and quaternion, in a fresh interpreter (a case
+file, see isolated.py). Results of the managed arithmetic are compared with the same arithmetic done
+in Python; the Python surface (keywords, overload order, texts) comes from the published tables."""
 import gc
 import math
 import struct

@@ -1,5 +1,5 @@
-"""Vertex declarations, their fields, vertices, semantic attributes and the I/O extension class
-in a fresh interpreter (test_utilities_io.py). Texts come from the published tables; the ledger
+"""Vertex declarations, their fields, vertices, semantic attributes and the I/O extension class in a
+fresh interpreter (a case file, see isolated.py). Texts come from the published tables; the ledger
 ends where it started."""
 import gc
 import struct

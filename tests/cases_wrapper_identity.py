@@ -1,7 +1,7 @@
-"""Objects that carry the wrapper marks without the wrapper layout, on a started host: the
-protocol converters, cast built-ins and comparisons refuse them without a managed call, and an
-attribute lookup that fails with anything but AttributeError is passed on. Run by
-tests/test_wrapper_identity.py in a fresh interpreter."""
+"""Objects that carry the wrapper marks without the wrapper layout, on a started host: the protocol
+converters, cast built-ins and comparisons refuse them without a managed call, and an attribute
+lookup that fails with anything but AttributeError is passed on. A case file, run in a fresh
+interpreter (see isolated.py)."""
 import pytest
 
 from protocol_cases_support import call_log, live, probe

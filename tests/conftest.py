@@ -36,3 +36,23 @@ def pytest_terminal_summary(terminalreporter, config):
     # The counts of the interpreter's own list and stream tests (test_peer_conformance.py).
     for line in getattr(sys.modules.get("test_peer_conformance"), "SUMMARY_LINES", ()):
         terminalreporter.write_line(line)
+    # The counts of the cases that ran in child interpreters (isolated.py).
+    for line in getattr(sys.modules.get("isolated"), "summary_lines", lambda: ())():
+        terminalreporter.write_line(line)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    # A case's call lasts as long as it did in its child.
+    outcome = yield
+    if call.when == "call" and hasattr(item, "child_duration"):
+        outcome.get_result().duration = item.child_duration()
+
+
+def pytest_pycollect_makemodule(module_path, parent):
+    # A case file starts the host its own way, so the suite never imports it: its test functions
+    # run in a child interpreter, each still a test of this run (isolated.py).
+    import isolated
+    if module_path.name.startswith("cases_") and not isolated.in_child():
+        return isolated.CaseFile.from_parent(parent, path=module_path)
+    return None

@@ -1,14 +1,77 @@
-"""Runs Python code in a fresh interpreter against the built tree.
+"""The one child-process harness of the suites: Python code in a fresh interpreter against the
+built tree.
 
-The host and every host class bind once per process, so each start-up scenario gets its own
-process. The environment starts from the suite's own, without any stand-in test control.
+The host and every host class bind once per process, so each start-up scenario, and each group
+of cases that starts the host its own way, runs in a process of its own. The environment starts
+from the suite's own, without any stand-in test control. Three forms:
+
+- `run_python`, `run_file`, `import_outcomes`: a script and its completed process;
+- case files (tests/cases_*.py, collected through conftest.py): every test function of a case
+  file is a test of the suite; the selected functions of one file run together in one child
+  pytest, which reports each case back with its full failure text;
+- case functions (`case_*` in a test module that also runs in the parent): `case_outcomes` runs
+  them in one child pytest, after an optional set-up call, and measures the handle ledger around
+  them; the module parametrizes one test over `case_names` and reads each outcome.
+
+Loaded into a child pytest as a plugin (`-p isolated`), the hooks at the end of this file write
+the child's reports, one JSON object a line, into the file named by VELMOR_CHILD_REPORT. The
+file is flushed after each line, so a child that crashes leaves the cases it finished and the
+one it was running.
 """
+import ast
+import gc
 import json
 import os
+import pathlib
 import subprocess
 import sys
+import tempfile
+
+import pytest
 
 from conftest import BUILD_DIR
+
+HERE = pathlib.Path(__file__).resolve().parent
+REPORT_VARIABLE = "VELMOR_CHILD_REPORT"
+BEFORE_THE_FIRST, AFTER_THE_LAST = "before its first case", "after its last case"
+CHILD_TIMEOUT = 900
+
+
+def in_child():
+    return REPORT_VARIABLE in os.environ
+
+
+def clean_environment(**controls):
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith(("VELMOR_STANDIN_", "NETCORE_WRAPPER_", "COREHOST_", "VELMOR_CHILD_"))}
+    # The built tree first, then the suites' own helpers; whatever else the suite itself was
+    # given (for example where an interpreter finds pytest) stays behind them.
+    inherited = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
+    env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site"), str(HERE)]
+                                        + inherited)
+    env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD_DIR / "dotnet")
+    env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD_DIR / "assemblies")
+    for key, value in controls.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = str(value)
+    return env
+
+
+def run_python(code, *args, timeout=120, **controls):
+    """Runs `code` with `args`; returns the completed process (text output)."""
+    return subprocess.run([sys.executable, "-c", code, *args], env=clean_environment(**controls),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                          timeout=timeout)
+
+
+def run_file(path, *args, timeout=120, **controls):
+    """Runs the script at `path` with `args` from the tests folder; the completed process."""
+    return subprocess.run([sys.executable, str(path), *args], env=clean_environment(**controls), cwd=str(HERE),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                          timeout=timeout)
+
 
 # Imports a module and reports the outcome as JSON: the exception chain through __cause__,
 # and whether __context__ is the same object as __cause__ at each link.
@@ -31,32 +94,289 @@ print("OUTCOME " + json.dumps(outcomes))
 """
 
 
-def clean_environment(**controls):
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("VELMOR_STANDIN_", "NETCORE_WRAPPER_", "COREHOST_"))}
-    # The built tree first; whatever else the suite itself was given (for example where an
-    # interpreter finds pytest) stays behind it.
-    inherited = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site")] + inherited)
-    env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD_DIR / "dotnet")
-    env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD_DIR / "assemblies")
-    for key, value in controls.items():
-        if value is None:
-            env.pop(key, None)
-        else:
-            env[key] = str(value)
-    return env
-
-
-def run_python(code, *args, **controls):
-    """Runs `code` with `args`; returns the completed process (text output)."""
-    return subprocess.run([sys.executable, "-c", code, *args], env=clean_environment(**controls),
-                          capture_output=True, text=True, timeout=120)
-
-
 def import_outcomes(*names, **controls):
     """Imports each module in turn in one fresh process; returns one outcome per name."""
     done = run_python(_IMPORT_SCRIPT, *names, **controls)
     lines = [line for line in done.stdout.splitlines() if line.startswith("OUTCOME ")]
     assert done.returncode == 0 and lines, done.stdout + done.stderr
     return json.loads(lines[-1][len("OUTCOME "):])
+
+
+# ---------------------------------------------------------------------------------------------
+# A child pytest and what it reported.
+
+class ChildRun:
+    """One child pytest over some node ids: its reports, the case it was running when it
+    ended (None when it finished), its exit code and its whole output."""
+
+    def __init__(self, node_ids, python_functions=None, setup=None, collect_each=False, **controls):
+        fd, report_path = tempfile.mkstemp(prefix="velmor-child-", suffix=".jsonl")
+        os.close(fd)
+        controls[REPORT_VARIABLE] = report_path
+        if setup:
+            controls["VELMOR_CHILD_SETUP"] = setup
+        if collect_each:
+            controls["VELMOR_CHILD_COLLECT_EACH"] = 1
+        args = [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "isolated", "-rN"]
+        if python_functions:
+            args += ["-o", "python_functions=" + python_functions]
+        try:
+            done = subprocess.run(args + list(node_ids), env=clean_environment(**controls), cwd=str(HERE),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
+                                  timeout=CHILD_TIMEOUT)
+            self.code, self.output = done.returncode, done.stdout + done.stderr
+        except subprocess.TimeoutExpired as expired:
+            out, err = [t.decode("utf-8", "replace") if isinstance(t, bytes) else (t or "")
+                        for t in (expired.stdout, expired.stderr)]
+            self.code, self.output = "a timeout after %d s" % CHILD_TIMEOUT, out + err
+        with open(report_path, encoding="utf-8") as f:
+            lines = [json.loads(line) for line in f if line.endswith("\n")]
+        os.unlink(report_path)
+        self.reports = [line for line in lines if "when" in line]
+        self.collect_errors = [line for line in lines if "collect" in line]
+        started = [line["start"] for line in lines if "start" in line]
+        finished = any("finished" in line for line in lines)
+        self.ledger = next((line["ledger"] for line in lines if "ledger" in line), None)
+        # Where a child that did not end cleanly stopped: in a case (its node id), before its
+        # first case or after its last one.
+        self.running = None
+        if not (finished and self.code in (0, 1)):
+            done_ids = {r["nodeid"] for r in self.reports if r["when"] == "teardown"}
+            self.running = next((n for n in reversed(started) if n not in done_ids),
+                                AFTER_THE_LAST if started else BEFORE_THE_FIRST)
+
+    def reports_of(self, function):
+        return [r for r in self.reports if function_of(r["nodeid"]) == function]
+
+    def crash_owner(self, functions):
+        """Which of `functions` reports how the child ended (with its whole output), or None."""
+        if self.running is None or not functions:
+            return None
+        if "::" in self.running:
+            return function_of(self.running)
+        return functions[0] if self.running == BEFORE_THE_FIRST else functions[-1]
+
+    def ended(self):
+        where = self.running if "::" not in self.running else "while running " + self.running
+        return "the child interpreter ended with %s %s" % (self.code, where)
+
+    def whole_output(self):
+        return "---- the child's whole output ----\n" + self.output
+
+    def outcome_of(self, function, functions):
+        """The failure text of one function's cases (with how the child ended, where that is
+        this function's to tell), or "" when they passed or were skipped."""
+        reports = self.reports_of(function)
+        problems = [failure_text(reports)] if failure_text(reports) else []
+        if self.crash_owner(functions) == function:
+            problems.append(self.ended() + "\n" + self.whole_output())
+        elif not reports:
+            problems.append(("not run: " + self.ended()) if self.running else (
+                "the child reported no case of %s (exit %s)\n%s%s" % (
+                    function, self.code, "".join(e["longrepr"] + "\n" for e in self.collect_errors),
+                    self.whole_output())))
+        return "\n".join(problems)
+
+
+def function_of(node_id):
+    """The test function a child's node id belongs to ("tests/x.py::test_a[1-2]" -> "test_a")."""
+    return node_id.split("::")[-1].split("[", 1)[0]
+
+
+def failure_text(reports):
+    """Every failed phase of every case in full: its node id, its phase, the failure and the
+    output it captured."""
+    parts = []
+    for r in reports:
+        if r["outcome"] != "failed":
+            continue
+        parts.append("==== %s (%s) ====\n%s" % (r["nodeid"], r["when"], r["longrepr"]))
+        parts.extend("---- %s ----\n%s" % (title, text) for title, text in r["sections"])
+    return "\n".join(parts)
+
+
+class CaseFailure(Exception):
+    """A case (or the child it ran in) failed; the text is the report, shown as it stands."""
+
+
+COUNTS = {"files": 0, "functions": 0, "cases": 0, "passed": 0, "failed": 0, "skipped": 0}
+
+
+def summary_lines():
+    if not COUNTS["files"]:
+        return []
+    return ["cases run in child interpreters (%(files)d runs): %(functions)d test functions, %(cases)d cases: "
+            "%(passed)d passed, %(failed)d failed, %(skipped)d skipped" % COUNTS]
+
+
+def _count(run, functions):
+    COUNTS["files"] += 1
+    COUNTS["functions"] += len(functions)
+    outcomes = {}
+    for r in run.reports:
+        seen = outcomes.setdefault(r["nodeid"], set())
+        seen.add(r["outcome"])
+    COUNTS["cases"] += len(outcomes)
+    for seen in outcomes.values():
+        COUNTS["failed" if "failed" in seen else "skipped" if "skipped" in seen else "passed"] += 1
+
+
+# ---------------------------------------------------------------------------------------------
+# Case files: collected by the parent without importing them (they start the host).
+
+def case_functions(path):
+    """(name, line) of the test functions a case file defines at its top level."""
+    tree = ast.parse(pathlib.Path(path).read_text(encoding="utf-8"), str(path))
+    return [(node.name, node.lineno) for node in tree.body
+            if isinstance(node, ast.FunctionDef) and node.name.startswith("test")]
+
+
+class CaseFile(pytest.File):
+    """A case file: one item per test function; the selected ones run in one child."""
+
+    run = None
+
+    def collect(self):
+        for name, line in case_functions(self.path):
+            yield CaseFunction.from_parent(self, name=name, line=line)
+
+    def child_run(self):
+        if self.run is None:
+            mine = [item.name for item in self.session.items if item.parent is self]
+            everything = len(mine) == len(case_functions(self.path))
+            ids = [str(self.path)] if everything else ["%s::%s" % (self.path, name) for name in mine]
+            self.run = ChildRun(ids)
+            self.selected = mine
+            _count(self.run, mine)
+        return self.run
+
+
+class CaseFunction(pytest.Item):
+    def __init__(self, *, line, **kwargs):
+        super().__init__(**kwargs)
+        self.line = line
+
+    def reportinfo(self):
+        return self.path, self.line - 1, self.name
+
+    def setup(self):
+        # The child runs while the first selected function of its file sets up, so that the
+        # child's start shows as that set-up and each call's time is the case's own.
+        self.parent.child_run()
+
+    def child_duration(self):
+        return sum(r["duration"] for r in self.parent.child_run().reports_of(self.name) if r["when"] == "call")
+
+    def runtest(self):
+        run = self.parent.child_run()
+        problems = run.outcome_of(self.name, self.parent.selected)
+        if problems:
+            raise CaseFailure(problems)
+        reports = run.reports_of(self.name)
+        skipped = [r for r in reports if r["outcome"] == "skipped"]
+        if skipped and {r["nodeid"] for r in skipped} == {r["nodeid"] for r in reports}:
+            pytest.skip(skipped[0]["skip_reason"])
+
+    def repr_failure(self, excinfo, style=None):
+        if isinstance(excinfo.value, CaseFailure):
+            return str(excinfo.value)
+        return super().repr_failure(excinfo)
+
+
+# ---------------------------------------------------------------------------------------------
+# Case functions of a test module that runs in the parent too.
+
+_CASE_RUNS = {}
+
+
+def case_names(module, prefix="case_"):
+    return sorted(name for name in vars(module) if name.startswith(prefix))
+
+
+def case_outcomes(module_name, prefix="case_", setup="velmor_protocol_probe_b:start_host", **controls):
+    """name -> "ok" or the full failure text, for the module's functions named prefix*, run in
+    one child after `setup` ("module:function"); "ledger" holds the handle ledger before the
+    first case and after the last (each case is followed by a collection)."""
+    key = (module_name, prefix, setup, tuple(sorted(controls.items())))
+    if key not in _CASE_RUNS:
+        path = sys.modules[module_name].__file__
+        run = ChildRun([path], python_functions=prefix, setup=setup, collect_each=True, **controls)
+        names = case_names(sys.modules[module_name], prefix)
+        _count(run, names)
+        outcomes = {name: run.outcome_of(name, names) or "ok" for name in names}
+        outcomes["ledger"] = run.ledger
+        _CASE_RUNS[key] = outcomes
+    return _CASE_RUNS[key]
+
+
+def check_ledger(results):
+    assert results.get("ledger") is not None, "the child ended before it measured the ledger"
+    start, end = results["ledger"]["start"], results["ledger"]["end"]
+    assert end["live"] == start["live"], results["ledger"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0, results["ledger"]
+    assert end["issued"] > start["issued"]  # the cases did make managed objects
+
+
+# ---------------------------------------------------------------------------------------------
+# The child side: hooks active when a child pytest loads this module as a plugin.
+
+_report_file = None
+
+
+def _write(record):
+    _report_file.write(json.dumps(record) + "\n")
+    _report_file.flush()
+
+
+def _ledger():
+    import velmor_probe
+    gc.collect()
+    return velmor_probe.ledger()
+
+
+def pytest_configure(config):
+    global _report_file
+    _report_file = open(os.environ[REPORT_VARIABLE], "w", encoding="utf-8")
+    setup = os.environ.get("VELMOR_CHILD_SETUP")
+    if setup:
+        module, _, function = setup.partition(":")
+        getattr(__import__(module), function)()
+
+
+def pytest_collectreport(report):
+    if report.failed:
+        _write({"collect": report.nodeid, "longrepr": str(report.longrepr)})
+
+
+_START = {}
+
+
+def pytest_collection_finish(session):
+    if os.environ.get("VELMOR_CHILD_SETUP"):
+        _START["ledger"] = _ledger()
+
+
+def pytest_runtest_logstart(nodeid, location):
+    _write({"start": nodeid})
+
+
+def pytest_runtest_logreport(report):
+    skip_reason = None
+    if report.skipped and isinstance(report.longrepr, tuple):
+        skip_reason = report.longrepr[2]
+    _write({"nodeid": report.nodeid, "when": report.when, "outcome": report.outcome, "duration": report.duration,
+            "longrepr": "" if report.passed else (skip_reason or str(report.longrepr)),
+            "skip_reason": skip_reason, "sections": [list(s) for s in report.sections] if report.failed else []})
+
+
+def pytest_runtest_teardown(item, nextitem):
+    if os.environ.get("VELMOR_CHILD_COLLECT_EACH"):
+        gc.collect()
+
+
+def pytest_sessionfinish(session, exitstatus):
+    if "ledger" in _START:
+        # A failure's traceback keeps the frames it passed (and their objects) alive.
+        sys.last_type = sys.last_value = sys.last_traceback = None
+        _write({"ledger": {"start": _START["ledger"], "end": _ledger()}})
+    _write({"finished": exitstatus})

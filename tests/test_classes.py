@@ -5,13 +5,8 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
 
 PREFIX = "WrpNs_Velmor.WrpNs_Polyra."
-
-
-def test_class_cases():
-    run_cases("cases_classes.py")
 
 
 _USE = r"""

@@ -3,13 +3,8 @@ the failures that need a process of their own."""
 import json
 
 from isolated import run_python
-from protocol_child import run_cases
 
 AXIS_HOST = "WrpNs_Velmor.WrpNs_Polyra.WrpCs_Axis_DE37D4F2"
-
-
-def test_enumeration_cases():
-    run_cases("cases_enums.py")
 
 
 _UNBOUND = r"""

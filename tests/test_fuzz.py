@@ -27,7 +27,6 @@ CI_CALLS = 20000
 
 def _environment(**controls):
     env = clean_environment(**controls)
-    env["PYTHONPATH"] = os.pathsep.join([str(HERE), env["PYTHONPATH"]])
     if UNDER_SANITIZER:
         # Huge requests end in MemoryError, as on the normal build (which caps its address space).
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":allocator_may_return_null=1:max_allocation_size_mb=3072"

@@ -10,7 +10,6 @@ import pytest
 
 from isolated import run_python
 from listing_support import read_listing
-from protocol_child import run_cases
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(ROOT / "tools" / "wrapgen"))
@@ -199,10 +198,6 @@ def test_a_missing_entry_leaves_the_host_invalid_for_good(tmp_path, host, entry,
     # Asked again: the same answer, and nothing is bound a second time.
     assert second == first
     assert binds == slot + 1
-
-
-def test_generic_cases():
-    run_cases("cases_generic_hosts.py")
 
 
 _STATE = r"""

@@ -6,15 +6,6 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
-
-
-def test_generic_type_structure():
-    run_cases("cases_generic_structure.py")
-
-
-def test_generic_wrapper_behaviour():
-    run_cases("cases_generic_wrappers.py")
 
 
 _USE = r"""

@@ -6,13 +6,12 @@ missing one fails); elsewhere they are skipped. Each half runs in a fresh interp
 host binds once per process."""
 import json
 import os
-import subprocess
 import sys
 
 import pytest
 
 from conftest import BUILD_DIR
-from isolated import clean_environment
+from isolated import run_file
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -30,10 +29,7 @@ SUMMARY_LINES = []  # printed at the end of the session (conftest.py)
 
 
 def peer_report(which):
-    env = clean_environment()
-    env["PYTHONPATH"] = os.pathsep.join([env["PYTHONPATH"], HERE])
-    done = subprocess.run([sys.executable, os.path.join(HERE, "peer_conformance.py"), which], env=env,
-                          cwd=HERE, capture_output=True, text=True, timeout=600)
+    done = run_file(os.path.join(HERE, "peer_conformance.py"), which, timeout=600)
     lines = [line for line in done.stdout.splitlines() if line.startswith("PEER ")]
     assert done.returncode == 0 and lines, done.stdout[-6000:] + done.stderr[-6000:]
     return json.loads(lines[-1][len("PEER "):])

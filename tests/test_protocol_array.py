@@ -1,11 +1,12 @@
 """`_ArrayWrapper` and `_ArrListWrapper` over stand-in managed arrays and array lists: table
 tests against Python's own list where the wrappers behave as a list, the places where they
 differ, the entry sequences of the edge cases, the converters and the cast built-ins. The cases
-run in one child interpreter (protocol_b_cases); each case_* is one test here."""
+run in one child interpreter (isolated.case_outcomes); each case_* is one test here."""
 import sys
 
 import pytest
 
+import isolated
 import protocol_b_cases as harness
 from protocol_b_cases import call_log, members, raises
 from protocol_helpers import ReversedView
@@ -418,14 +419,14 @@ _RESULTS = {}
 
 def results():
     if not _RESULTS:
-        _RESULTS.update(harness.run_in_child(__name__))
+        _RESULTS.update(isolated.case_outcomes(__name__))
     return _RESULTS
 
 
-@pytest.mark.parametrize("name", harness.case_names(sys.modules[__name__]))
+@pytest.mark.parametrize("name", isolated.case_names(sys.modules[__name__]))
 def test_case(name):
     assert results()[name] == "ok", results()[name]
 
 
 def test_ledger_back_at_its_start():
-    harness.check_ledger(results())
+    isolated.check_ledger(results())

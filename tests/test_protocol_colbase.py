@@ -1,12 +1,12 @@
 """`_ColBaseWrapper` and `_RoColBaseWrapper` over stand-in collection bases: the list and
 collection behaviour they share with the list and collection wrapper types (against Python's
 own list), their own converters, host states and cast built-ins. The cases run in one child
-interpreter (protocol_b_cases); each case_* is one test here."""
+interpreter (isolated.case_outcomes); each case_* is one test here."""
 import sys
 
 import pytest
 
-import protocol_b_cases as harness
+import isolated
 from protocol_b_cases import call_log, members, raises
 from test_protocol_array import ITEMS, LENGTH_CHANGING, SAME_LENGTH, compare
 
@@ -113,8 +113,8 @@ _RESULTS = {}
 
 def results():
     if not _RESULTS:
-        _RESULTS.update(harness.run_in_child(__name__))
-        hidden = harness.run_in_child(__name__, "hidden_",
+        _RESULTS.update(isolated.case_outcomes(__name__))
+        hidden = isolated.case_outcomes(__name__, "hidden_",
                                       VELMOR_STANDIN_HIDE="Velmor.Loomix.Interop.SiApiCntList.SqGetItem")
         _RESULTS["hidden_ledger"] = hidden.pop("ledger")
         _RESULTS.update(hidden)
@@ -124,11 +124,11 @@ def results():
 MODULE = sys.modules[__name__]
 
 
-@pytest.mark.parametrize("name", harness.case_names(MODULE) + harness.case_names(MODULE, "hidden_"))
+@pytest.mark.parametrize("name", isolated.case_names(MODULE) + isolated.case_names(MODULE, "hidden_"))
 def test_case(name):
     assert results()[name] == "ok", results()[name]
 
 
 def test_ledger_back_at_its_start():
-    harness.check_ledger(results())
-    harness.check_ledger({"ledger": results()["hidden_ledger"]})
+    isolated.check_ledger(results())
+    isolated.check_ledger({"ledger": results()["hidden_ledger"]})

@@ -5,11 +5,6 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
-
-
-def test_cases_on_a_started_host():
-    run_cases("cases_protocol_hosts.py")
 
 
 # Starts the host with the stand-in's controls, reports the named hosts' records and what using

@@ -1,6 +1,6 @@
 """`_StreamWrapper` over stand-in managed streams (a memory stream, and a managed stream that
 drives a Python file object through the raw stream callbacks), and the stream converter. The
-cases run in one child interpreter (protocol_b_cases); each case_* is one test here."""
+cases run in one child interpreter (isolated.case_outcomes); each case_* is one test here."""
 import io
 import os
 import sys
@@ -10,6 +10,7 @@ import time
 
 import pytest
 
+import isolated
 import protocol_b_cases as harness
 from protocol_b_cases import call_log, members, raises
 
@@ -526,14 +527,14 @@ _RESULTS = {}
 
 def results():
     if not _RESULTS:
-        _RESULTS.update(harness.run_in_child(__name__))
+        _RESULTS.update(isolated.case_outcomes(__name__))
     return _RESULTS
 
 
-@pytest.mark.parametrize("name", harness.case_names(sys.modules[__name__]))
+@pytest.mark.parametrize("name", isolated.case_names(sys.modules[__name__]))
 def test_case(name):
     assert results()[name] == "ok", results()[name]
 
 
 def test_ledger_back_at_its_start():
-    harness.check_ledger(results())
+    isolated.check_ledger(results())

@@ -8,6 +8,7 @@ import textwrap
 import pytest
 
 from conftest import built_interpreters, require_manifest
+from isolated import run_python
 
 import velmor_support_probe as probe
 import velmor.brenlow as brenlow
@@ -19,10 +20,7 @@ DEP = "Unable to import module dependencies. Cannot import the {0} module. "
 def run_isolated(code, **controls):
     """Runs code in a fresh interpreter (each module imports once per process) with the given
     VELMOR_STANDIN_* controls; returns its standard output."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("VELMOR_STANDIN_")}
-    env.update({"VELMOR_STANDIN_" + k: v for k, v in controls.items()})
-    done = subprocess.run([sys.executable, "-c", textwrap.dedent(code)], env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, universal_newlines=True, timeout=60)
+    done = run_python(textwrap.dedent(code), **{"VELMOR_STANDIN_" + k: v for k, v in controls.items()})
     assert done.returncode == 0, done.stderr
     return done.stdout
 

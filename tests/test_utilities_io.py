@@ -6,12 +6,6 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
-
-
-@pytest.mark.parametrize("cases", ["cases_vertex_layouts.py", "cases_file_systems.py"])
-def test_cases(cases):
-    run_cases(cases)
 
 
 _USE = r"""

@@ -5,15 +5,6 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
-
-
-def test_utility_math_cases():
-    run_cases("cases_utility_math.py")
-
-
-def test_bounds_cases():
-    run_cases("cases_utility_bounds.py")
 
 
 _USE = r"""

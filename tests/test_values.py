@@ -3,11 +3,6 @@ failure, in a process of its own."""
 import json
 
 from isolated import run_python
-from protocol_child import run_cases
-
-
-def test_value_cases():
-    run_cases("cases_values.py")
 
 
 _USE = r"""

@@ -5,7 +5,6 @@ import json
 import pytest
 
 from isolated import run_python
-from protocol_child import run_cases
 
 BUILTINS = {"get_type", "_type_of", "_cast_to", "_cast_from", "_is_assignable", "_reinterpret_obj", "_cast_as",
             "_vlmsc2p_asserttp"}
@@ -70,7 +69,3 @@ def test_interop_type_dictionary_holds_exactly_its_members(interop_dicts, name):
     assert set(entries) - made_by_interpreter == expected
     if wrapper:
         assert (entries["_velmor_clr_host"], entries["_vlmsc2p_handle"]) == ("None", "Ellipsis")
-
-
-def test_forged_objects_on_a_started_host():
-    run_cases("cases_wrapper_identity.py")

@@ -1,12 +1,10 @@
 """Cases of the base slots and object marshalling on live managed objects. They run in one
-fresh interpreter (tests/test_base_slots_host.py), because a module image starts its host once
+fresh interpreter (a case file, see isolated.py), because a module image starts its host once
 per process: the probe starts it on the core module's assembly, and the stand-in's object
-factory makes the objects. Each case is a function named case_*; the run ends by checking
-that the handle ledger is back at its start count."""
+factory makes the objects. The file ends by checking that the handle ledger is back at its
+start count."""
 import gc
-import json
 import sys
-import traceback
 import types
 
 import velmor.brenlow as brenlow
@@ -14,6 +12,9 @@ import velmor.quenda as quenda
 import velmor_object_probe as probe
 import velmor_probe as ledger_probe
 from standin_controls import controls
+
+probe.start_host("Haldex.Velmor.Tivorn")
+START = ledger_probe.ledger()
 
 
 def live():
@@ -47,19 +48,19 @@ def raises(exc_type, func, *args, match=None):
     raise AssertionError("%s not raised" % exc_type.__name__)
 
 
-def case_printed_form_is_the_managed_text():
+def test_printed_form_is_the_managed_text():
     node, vector = ref("Demo.Node"), struct("Demo.Vector")
     assert repr(node) == str(node) == "Demo.Node"
     assert repr(vector) == "Demo.Vector"
 
 
-def case_printed_form_failure_surfaces():
+def test_printed_form_failure_surfaces():
     node = ref()
     with throwing("ToStringOfObj"):
         raises(RuntimeError, repr, node, match="Proxy error(System.InvalidOperationException)")
 
 
-def case_printed_form_keeps_the_pending_exception():
+def test_printed_form_keeps_the_pending_exception():
     if not hasattr(sys, "unraisablehook"):
         return  # the hook this case observes appeared in Python 3.8
     node = ref()
@@ -78,7 +79,7 @@ def case_printed_form_keeps_the_pending_exception():
         seen.clear()  # the report's traceback holds this frame
 
 
-def case_equality_asks_the_managed_side():
+def test_equality_asks_the_managed_side():
     node = ref()
     same = twin_of(node)
     other = ref()
@@ -96,7 +97,7 @@ def case_equality_asks_the_managed_side():
         assert node == node  # identity needs no managed call
 
 
-def case_hash_is_the_managed_hash():
+def test_hash_is_the_managed_hash():
     node = ref()
     assert hash(node) == hash(twin_of(node)) != -1
     assert hash(struct()) != -1
@@ -106,12 +107,12 @@ def case_hash_is_the_managed_hash():
         raises(RuntimeError, hash, node, match="GetHashOfObj")
 
 
-def case_unbound_wrapper_reaches_the_managed_side_with_null():
+def test_unbound_wrapper_reaches_the_managed_side_with_null():
     unbound = probe.RefWrapper.__new__(probe.RefWrapper)
     raises(RuntimeError, hash, unbound, match="NullReferenceException")
 
 
-def case_get_type_gives_a_type_and_its_failure_leaks_nothing():
+def test_get_type_gives_a_type_and_its_failure_leaks_nothing():
     node, vector = ref(), struct()
     start = live()
     for wrapper in (node, vector):
@@ -125,7 +126,7 @@ def case_get_type_gives_a_type_and_its_failure_leaks_nothing():
     assert live() == start
 
 
-def case_wrappers_release_their_handles():
+def test_wrappers_release_their_handles():
     start = live()
     made = [ref(), struct(), probe.wrap(probe.new_object("Demo.Node"), probe.RefWrapper)]
     assert live() == start + len(made)
@@ -133,7 +134,7 @@ def case_wrappers_release_their_handles():
     assert live() == start
 
 
-def case_sibling_objects_release_their_handles():
+def test_sibling_objects_release_their_handles():
     """Type, Object and proxies release through the sibling modules, which reach the runtime."""
     start = live()
     handles = [probe.new_object(name) for name in ("System.Type", "System.Object", "Demo.Shape")]
@@ -147,7 +148,7 @@ def case_sibling_objects_release_their_handles():
     assert live() == start
 
 
-def case_failed_creation_releases_the_handle_once():
+def test_failed_creation_releases_the_handle_once():
     start = ledger_probe.ledger()
     raises(MemoryError, probe.wrap, probe.new_object("Demo.Node"), probe.FailingWrapper)
     raises(TypeError, probe.from_obj, ["builtins", "int"], 0, probe.new_object("Demo.Node"))
@@ -158,7 +159,7 @@ def case_failed_creation_releases_the_handle_once():
     assert end["double_frees"] == start["double_frees"]
 
 
-def case_replaced_brenlow_releases_the_handle():
+def test_replaced_brenlow_releases_the_handle():
     saved = sys.modules["velmor.brenlow"]
     fake = types.ModuleType("velmor.brenlow")
     fake.Type = type("Type", (), {})
@@ -173,7 +174,7 @@ def case_replaced_brenlow_releases_the_handle():
     assert live() == start
 
 
-def case_interface_proxy_acts_on_the_managed_object():
+def test_interface_proxy_acts_on_the_managed_object():
     node = ref("Demo.Shape")
     proxy = probe.proxy(probe.share(node._probe_handle), probe.IProbe)
     assert repr(proxy) == "Demo.Shape"
@@ -182,7 +183,7 @@ def case_interface_proxy_acts_on_the_managed_object():
     raises(TypeError, lambda: proxy < node)
 
 
-def case_type_parameter_needs_the_type_test_host():
+def test_type_parameter_needs_the_type_test_host():
     invalid, message = probe.type_host_state()
     assert not invalid, message
     node = ref()
@@ -194,23 +195,9 @@ def case_type_parameter_needs_the_type_test_host():
     assert live() == start
 
 
-def run():
-    probe.start_host("Haldex.Velmor.Tivorn")
-    start = ledger_probe.ledger()
-    results = {}
-    for name, case in sorted(globals().items()):
-        if not name.startswith("case_"):
-            continue
-        try:
-            case()
-            results[name] = "ok"
-        except BaseException:
-            results[name] = traceback.format_exc()
-        gc.collect()
+def test_ledger_is_back_at_its_start():
+    gc.collect()
     end = ledger_probe.ledger()
-    results["ledger"] = {"start": start, "end": end}
-    sys.stdout.write("RESULTS " + json.dumps(results) + "\n")
-
-
-if __name__ == "__main__":
-    run()
+    assert end["live"] == START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
+    assert end["issued"] > START["issued"]  # the cases did make objects
