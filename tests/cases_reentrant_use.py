@@ -1,6 +1,6 @@
 """The 3D module's live lists and objects while Python code runs in the middle of an operation (a
 finalizer, another thread, an `__index__`), and the core module's casting functions over the 3D
-module's objects. Run by tests/test_reentrant_use.py in a fresh interpreter."""
+module's objects. A case file, run in a fresh interpreter (see isolated.py)."""
 import gc
 import sys
 import threading
