@@ -484,6 +484,17 @@ PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void
     });
 }
 
+// The floor's text is built through the string callback, as every string result is, so that a
+// benchmarked string read keeps its conversion to str.
+PyObjectOpaque* class_get_text(const ClassInfo& info, const char* member, void* handle, const char* key)
+{
+    if (floor_mode() && registrations().string_builder) {
+        static const char16_t kFloorText[] = u"floor";
+        return registrations().string_builder(kFloorText, 5);
+    }
+    return class_get_object(info, member, handle, key);
+}
+
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key)
 {
     if (floor_mode())

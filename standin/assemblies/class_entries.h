@@ -172,6 +172,8 @@ bool class_get_optional_time(const ClassInfo& info, const char* member, void* ha
 void class_get_bits(const ClassInfo& info, const char* member, void* handle, const char* key, void* out, size_t size);
 double class_get_double(const ClassInfo& info, const char* member, void* handle, const char* key);
 PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void* handle, const char* key);
+// A string property: class_get_object, but under the floor control a short fixed text.
+PyObjectOpaque* class_get_text(const ClassInfo& info, const char* member, void* handle, const char* key);
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);
 [[noreturn]] void not_supported(const ClassInfo& info, const char* member);
 // A static member of a class type with no behaviour of its own: one object of the declared type,

@@ -728,8 +728,13 @@ void* FromInt32Array(const VariantValue* value)
             const TagInfo* ints = find_tag("1C150A13");
             if (ints == nullptr)
                 throw_managed("System.NotSupportedException", "no int32 collections");
-            if (floor_mode())
+            if (floor_mode()) {
+                // The argument is still read item by item through the callbacks, so that the
+                // floor shows the hand-over's own cost; nothing is kept.
+                if (value != nullptr && (value->kind == 2 || value->kind == 3))
+                    read_python_items(value, *ints, false, [](const void*) {});
                 return static_cast<void*>(nullptr);
+            }
             std::vector<int32_t> values = int32_items(value);
             void* made = new_container<NumberCat<int32_t>>(*ints, true, 0);
             static_cast<Container<NumberCat<int32_t>>&>(container_of(made, *ints)).own = std::move(values);

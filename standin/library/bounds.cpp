@@ -160,10 +160,12 @@ void* Box2DInfinite()
     return new_box<2>("getsa_Infinite", Box2::infinite());
 }
 
-// A change of the box a handle holds.
+// A change of the box a handle holds (none under the floor control: the merges are benchmarked).
 template <int N, typename Change>
 void change_box(const char* member, void* handle, Change change)
 {
+    if (floor_mode())
+        return;
     managed_entry_void(box_info<N>().wrapper_type, member, "", [&]() {
         ClassState& state = value_state(box_info<N>(), handle);
         Box<N> box = box_of<N>(state);

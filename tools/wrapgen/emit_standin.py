@@ -147,8 +147,9 @@ def _class_adapters(t, registrations):
         elif role == "get" and entry.result != "VariantArg":
             key = entry.member.python_name
             r = entry.result
-            if r in ("PyObject*",):
-                out.append('    return standin::class_get_object(%s, "%s", a0, "%s");' % (info, entry.name, key))
+            if r == "PyObject*":
+                getter = "class_get_text" if entry.member.type.kind == "string" else "class_get_object"
+                out.append('    return standin::%s(%s, "%s", a0, "%s");' % (getter, info, entry.name, key))
             elif r == "void*":
                 out.append('    return standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
             elif r in ("float", "double"):
