@@ -9,33 +9,21 @@ Measures, beside what Python itself does with the same data:
   - a 1,000,000-item managed int32 array read back into a Python list (list() over the array
     wrapper: its iteration slot and one managed step per item), beside list(array).
 The managed side is the stand-in platform. Each figure runs twice: against the stand-in's
-entries, and with VELMOR_STANDIN_FLOOR=1, under which the managed method returns at once without
-reading its argument; the first run's excess over the floor is the stand-in's share. Each run
-has its own process. Needs build/bench (the module bench_generic_probe).
+entries, and with VELMOR_STANDIN_FLOOR=1, under which the managed method still reads its argument
+item by item through our int32 callbacks but keeps nothing; the first run's excess over the floor
+is the stand-in's share. Each run has its own process. Needs build/bench (the module
+bench_generic_probe).
 """
-import json
-import os
-import pathlib
-import subprocess
-import sys
-
-BUILD = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+import benchsupport as bs
 
 RUN = r"""
-import array, json, sys, time
+import array, json, sys
+from benchsupport import timed as best
 import velmor.polyra as polyra
 import bench_generic_probe as probe
 probe.start(polyra.__file__)
 N = 1000000
 items = list(range(N))
-
-def best(fn, rounds=5):
-    t = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 out = {"pass": best(lambda: probe.pass_list(items)), "array.array": best(lambda: array.array("i", items))}
 floor = sys.argv[1] == "1"
@@ -50,19 +38,7 @@ print(json.dumps(out))
 
 
 def run(floor):
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "bench"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
-    env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD / "dotnet")
-    env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD / "assemblies")
-    if floor:
-        env["VELMOR_STANDIN_FLOOR"] = "1"
-    else:
-        env.pop("VELMOR_STANDIN_FLOOR", None)
-    done = subprocess.run([sys.executable, "-c", RUN, "1" if floor else "0"], env=env, capture_output=True,
-                          text=True, timeout=600)
-    if done.returncode != 0:
-        raise SystemExit(done.stdout + done.stderr)
-    return json.loads(done.stdout.splitlines()[-1])
+    return bs.run_json(RUN, "1" if floor else "0", floor=floor, timeout=600)
 
 
 def main():

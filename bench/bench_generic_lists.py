@@ -12,16 +12,11 @@ that become new wrappers). The figures run twice: against the stand-in's entries
 VELMOR_STANDIN_FLOOR=1, under which the item, store and enumeration entries return at once with
 an item of the right shape (the floor is what our own code costs). Each figure is the best of several processes. Needs the test-only probes (build/testsite).
 """
-import json
-import os
-import pathlib
-import subprocess
-import sys
-
-BUILD = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+import benchsupport as bs
 
 ITEMS = r"""
-import json, sys, time
+import json, sys
+from benchsupport import timed as best
 import velmor.polyra as polyra
 import velmor_gn_hosts_probe as probe
 probe.start(polyra.__file__)
@@ -37,14 +32,6 @@ else:
     value = values[0]
 managed.extend(values)
 py = list(values)
-
-def best(fn, rounds=5):
-    t = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 def read(seq):
     def run():
@@ -67,26 +54,9 @@ print(json.dumps({"read": [best(read(managed)), best(read(py))],
 """
 
 
-def run(code, *args, floor=False):
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "testsite"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
-    env.setdefault("NETCORE_WRAPPER_NETCORE_DIR_velmor", str(BUILD / "dotnet"))
-    env.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_velmor", str(BUILD / "assemblies"))
-    env.pop("VELMOR_STANDIN_CALL_LOG", None)
-    env.pop("VELMOR_STANDIN_THROW", None)
-    env["VELMOR_STANDIN_FLOOR"] = "1" if floor else "0"
-    done = subprocess.run([sys.executable, "-c", code, *args], env=env, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(done.stderr)
-    return json.loads(done.stdout.strip().splitlines()[-1])
-
-
 def best_of(which, floor, rounds=3):
-    best = None
-    for _ in range(rounds):
-        got = run(ITEMS, which, floor=floor)
-        best = got if best is None else {k: [min(a, b) for a, b in zip(best[k], got[k])] for k in got}
-    return best
+    return bs.best_of({which: lambda: bs.run_json(ITEMS, which, floor=floor, paths=("testsite", "site"))},
+                      rounds)[which]
 
 
 def main():

@@ -7,7 +7,8 @@ Measures, each beside the same work done by Python itself:
   - an item read and an item write through a managed list from Python;
   - handing a 1,000,000-item Python list to the managed side, which reads it back through the
     collection callbacks (an array list extended in place by the Python list);
-  - reading 100 MB from a managed stream through _StreamWrapper.
+  - reading 100 MB from a managed stream through _StreamWrapper, beside BytesIO reads that copy
+    as ours do (a whole-buffer BytesIO.read() otherwise hands back the very object it holds).
 The managed side is the stand-in platform, so the figures measure the native layer and the
 boundary, not a managed library. The list figures run twice: against the stand-in's entries, and
 with VELMOR_STANDIN_FLOOR=1, under which the entries they drive return a fixed result at once;
@@ -16,12 +17,10 @@ share. Each group runs in its own process, because the host and the callback reg
 once per process. Needs the test-only probes (build/testsite).
 """
 import json
-import os
-import pathlib
-import subprocess
-import sys
 
-BUILD = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+import benchsupport as bs
+
+PATHS = ("testsite", "site")
 
 IMPORT = r"""
 import sys, time
@@ -32,20 +31,16 @@ print(time.perf_counter() - start)
 """
 
 LIST_ITEMS = r"""
-import json, time
+import json
+import benchsupport as bs
 import velmor_protocol_probe_a as probe
 probe.start()
 N = 1000
 py = list(range(N))
 managed = probe.new_list(py)
 
-def per_item(fn, rounds=200):
-    best = float("inf")
-    for _ in range(rounds):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best / N
+def per_item(fn):
+    return bs.timed(fn, 200) / N
 
 def read(seq):
     def run():
@@ -97,9 +92,13 @@ while stream.readinto(buffer):
     pass
 managed_chunks = time.perf_counter() - start
 py = io.BytesIO(data)
+# A view of the buffer held makes read() copy, as ours does, instead of handing back `data`.
+view = py.getbuffer()
 start = time.perf_counter()
-py.read()
+copy = py.read()
 py_time = time.perf_counter() - start
+assert copy is not data and len(copy) == SIZE
+del copy, view
 py.seek(0)
 start = time.perf_counter()
 while py.readinto(buffer):
@@ -110,35 +109,14 @@ print(json.dumps({"read": [managed_time, py_time], "readinto_1mb": [managed_chun
 
 
 def run(code, *args, floor=False):
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "testsite"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
-    env.setdefault("NETCORE_WRAPPER_NETCORE_DIR_velmor", str(BUILD / "dotnet"))
-    env.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_velmor", str(BUILD / "assemblies"))
-    env.pop("VELMOR_STANDIN_CALL_LOG", None)
-    env.pop("VELMOR_STANDIN_THROW", None)
-    env["VELMOR_STANDIN_FLOOR"] = "1" if floor else "0"
-    done = subprocess.run([sys.executable, "-c", code, *args], env=env, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(done.stderr)
-    return done.stdout.strip().splitlines()[-1]
+    return bs.run(code, *args, floor=floor, paths=PATHS)
 
 
 def best_of(code, figures, rounds=7):
-    """The real and the floor figures of `code`, each the best of `rounds` processes run in turn:
-    a process's speed varies by up to half from one start to the next (where its memory lands),
-    and a change of the machine's load between the two runs must not tilt the comparison."""
-    real = floor = None
-    for _ in range(rounds):
-        got = [figures(json.loads(run(code, floor=f))) for f in (False, True)]
-        real = got[0] if real is None else pick_min(real, got[0])
-        floor = got[1] if floor is None else pick_min(floor, got[1])
-    return real, floor
-
-
-def pick_min(a, b):
-    if isinstance(a, list):
-        return [pick_min(x, y) for x, y in zip(a, b)]
-    return min(a, b)
+    """The real and the floor figures of `code`, each the best of `rounds` processes run in turn."""
+    got = bs.best_of({floor: (lambda floor=floor: figures(json.loads(run(code, floor=floor))))
+                      for floor in (False, True)}, rounds)
+    return got[False], got[True]
 
 
 def row(what, ours, floor, theirs, unit="s"):
@@ -165,7 +143,7 @@ def main():
     (managed, python), (floor, _) = best_of(LIST_PASS, lambda got: got)
     row("1,000,000-item list to the managed side (vs +=)", managed, floor, python)
     stream = json.loads(run(STREAM_READ))
-    row("100 MB read() through _StreamWrapper (vs BytesIO)", stream["read"][0], None, stream["read"][1])
+    row("100 MB read() through _StreamWrapper (vs BytesIO copy)", stream["read"][0], None, stream["read"][1])
     row("100 MB readinto(1 MB) through _StreamWrapper", stream["readinto_1mb"][0], None, stream["readinto_1mb"][1])
 
 

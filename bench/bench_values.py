@@ -3,29 +3,26 @@
     ./run python bench/bench_values.py
 
 Measures three calls on velmor.polyra.utilities' wrappers, each beside the same shape on a small
-Python class with __slots__, a hand-written C-API extension type (bench/ext/capi_values.cpp) and
-a pybind11 binding of an equivalent native struct (bench/ext/pybind_values.cpp):
+Python class with __slots__, the two hand-written C-API baselines (bench_capi: the generated
+methods' calling form; bench_capi_fast: the interpreter's fast forms, a vectorcall construction)
+and a pybind11 binding of an equivalent native struct (bench/ext/pybind_values.cpp):
   - a property read, `v.x`;
   - a Vector3 addition, `Vector3(a.x + b.x, a.y + b.y, a.z + b.z)` (the managed type has no
     operator, so the sum is built from six reads and a constructor call, the same on every column);
-  - a Matrix4 multiplication, `m.concatenate(n)`, a new matrix each time.
+  - a Matrix4 multiplication, `m.concatenate(n)`, a new matrix each time (the C-API baselines'
+    native product does nothing).
 The wrapper figures run twice, each in its own process: against the stand-in's entries (which
 compute), and with VELMOR_STANDIN_FLOOR=1, under which those entries return at once (a read gives
 0, a constructor or product a new handle of one kept value); the floor is what our own code costs.
-The goal at the floor: within 2x of the C-API type.
+bench_k3.py counts the instructions of a read and a construction.
 """
-import json
-import os
-import pathlib
-import subprocess
-import sys
-
-BUILD = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+import benchsupport as bs
 
 CALLS = r"""
-import importlib, json, sys, time
+import importlib, json, sys
+import benchsupport as bs
 which = sys.argv[1]
-N, ROUNDS = 20000, 15
+N = 20000
 
 if which == "velmor":
     from velmor.polyra import utilities as m
@@ -67,21 +64,7 @@ def multiply():
     for _ in range(N):
         c(q)
 
-def empty():
-    for _ in range(N):
-        pass
-
-def per_call(fn):
-    best = float("inf")
-    for _ in range(ROUNDS):
-        start = time.perf_counter()
-        fn()
-        best = min(best, time.perf_counter() - start)
-    return best / N
-
-loop = per_call(empty)
-print(json.dumps({name: max(per_call(fn) - loop, 0.0) for name, fn in
-                  (("read", read), ("add", add), ("multiply", multiply))}))
+print(json.dumps(bs.per_call({"read": read, "add": add, "multiply": multiply}, N)))
 """
 
 SHAPES = (("read", "property read v.x"),
@@ -89,51 +72,25 @@ SHAPES = (("read", "property read v.x"),
           ("multiply", "Matrix4 multiplication m.concatenate(n)"))
 
 
-def run(which, floor=False):
-    env = dict(os.environ)
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD / "bench"), str(BUILD / "site"), env.get("PYTHONPATH", "")])
-    env.setdefault("NETCORE_WRAPPER_NETCORE_DIR_velmor", str(BUILD / "dotnet"))
-    env.setdefault("NETCORE_WRAPPER_ASSEMBLY_DIR_velmor", str(BUILD / "assemblies"))
-    env.pop("VELMOR_STANDIN_CALL_LOG", None)
-    env.pop("VELMOR_STANDIN_THROW", None)
-    env["VELMOR_STANDIN_FLOOR"] = "1" if floor else "0"
-    done = subprocess.run([sys.executable, "-c", CALLS, which], env=env, capture_output=True, text=True)
-    if done.returncode != 0:
-        raise SystemExit(done.stderr)
-    return json.loads(done.stdout.strip().splitlines()[-1])
-
-
-def available(module):
-    return any((BUILD / "bench").glob(module + ".*.so"))
-
-
-def best_of(runs, rounds=5):
-    """Each figure the best of `rounds` processes, run in turn so that a change of the machine's
-    load tilts no column against another."""
-    best = {}
-    for _ in range(rounds):
-        for key, fn in runs.items():
-            got = fn()
-            best[key] = got if key not in best else {k: min(v, got[k]) for k, v in best[key].items()}
-    return best
-
-
 def main():
-    if not available("bench_capi_values"):
-        raise SystemExit("build/bench/bench_capi_values is missing: build the tree first (./run build)")
-    runs = {"velmor": lambda: run("velmor"), "floor": lambda: run("velmor", floor=True),
-            "python": lambda: run("python"), "capi": lambda: run("bench_capi_values")}
-    if available("bench_pybind_values"):
-        runs["pybind"] = lambda: run("bench_pybind_values")
-    got = best_of(runs)
+    bs.require("bench_capi", "bench_capi_fast")
+
+    def column(which, floor=False):
+        return lambda: bs.run_json(CALLS, which, floor=floor)
+    runs = {"velmor": column("velmor"), "floor": column("velmor", True), "python": column("python"),
+            "capi": column("bench_capi"), "fast": column("bench_capi_fast")}
+    if bs.available("bench_pybind_values"):
+        runs["pybind"] = column("bench_pybind_values")
+    got = bs.best_of(runs)
     pybind = got.get("pybind")
-    print("  %-44s %9s %9s %9s %9s %9s  %-8s %-8s" % ("ns per call", "velmor", "floor", "Python", "C-API",
-                                                      "pybind11", "fl/C-API", "fl/pyb"))
+    print("  %-44s %8s %8s %8s %8s %8s %8s  %-8s %-8s %-8s" % ("ns per call", "velmor", "floor", "Python", "C-API",
+                                                               "fast", "pybind11", "fl/C-API", "fl/fast", "fl/pyb"))
     for key, what in SHAPES:
-        floor, capi = got["floor"][key], got["capi"][key]
-        print("  %-44s %9.1f %9.1f %9.1f %9.1f %9s  x%-7.2f %s" % (
-            what, got["velmor"][key] * 1e9, floor * 1e9, got["python"][key] * 1e9, capi * 1e9,
+        floor, capi, fast = got["floor"][key], got["capi"][key], got["fast"][key]
+        print("  %-44s %8.1f %8.1f %8.1f %8.1f %8.1f %8s  x%-7.2f x%-7.2f %s" % (
+            what, got["velmor"][key] * 1e9, floor * 1e9, got["python"][key] * 1e9, capi * 1e9, fast * 1e9,
             "%.1f" % (pybind[key] * 1e9) if pybind else "-", floor / capi if capi else float("inf"),
+            floor / fast if fast else float("inf"),
             "x%.2f" % (floor / pybind[key]) if pybind and pybind[key] else "-"))
 
 

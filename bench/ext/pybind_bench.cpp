@@ -1,5 +1,6 @@
-// The same shapes as capi_bench.cpp, bound with pybind11: a bool property, a single-signature
-// method taking a string (or None), and five overloads of save. Built for bench/ only.
+// The class shapes of the C-API baselines (capi_shapes.h), bound with pybind11: a node's string
+// and bool properties, and a scene's single-signature method taking a string (or None) and five
+// overloads of save. Built for bench/ only.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -15,8 +16,12 @@ struct FileFormat { };
 struct SaveOptions { };
 struct Clip { };
 
-struct Thing {
+struct Node {
+    std::string name = "floor";
     bool visible = true;
+};
+
+struct Scene {
     Clip* get_animation_clip(const std::optional<std::string>&) { return nullptr; }
     void save(Stream&, FileFormat&) { }
     void save(Stream&, SaveOptions&) { }
@@ -33,15 +38,18 @@ PYBIND11_MODULE(bench_pybind, m)
     py::class_<FileFormat>(m, "FileFormat").def(py::init<>());
     py::class_<SaveOptions>(m, "SaveOptions").def(py::init<>());
     py::class_<Clip>(m, "Clip");
-    py::class_<Thing>(m, "Thing")
+    py::class_<Node>(m, "Node")
         .def(py::init<>())
-        .def_readwrite("visible", &Thing::visible)
-        .def("get_animation_clip", &Thing::get_animation_clip, py::arg("name"))
-        .def("save", py::overload_cast<Stream&, FileFormat&>(&Thing::save), py::arg("stream"), py::arg("format"))
-        .def("save", py::overload_cast<Stream&, SaveOptions&>(&Thing::save), py::arg("stream"), py::arg("options"))
-        .def("save", py::overload_cast<const std::string&>(&Thing::save), py::arg("file_name"))
-        .def("save", py::overload_cast<const std::string&, FileFormat&>(&Thing::save), py::arg("file_name"),
+        .def_readwrite("name", &Node::name)
+        .def_readwrite("visible", &Node::visible);
+    py::class_<Scene>(m, "Scene")
+        .def(py::init<>())
+        .def("get_animation_clip", &Scene::get_animation_clip, py::arg("name"))
+        .def("save", py::overload_cast<Stream&, FileFormat&>(&Scene::save), py::arg("stream"), py::arg("format"))
+        .def("save", py::overload_cast<Stream&, SaveOptions&>(&Scene::save), py::arg("stream"), py::arg("options"))
+        .def("save", py::overload_cast<const std::string&>(&Scene::save), py::arg("file_name"))
+        .def("save", py::overload_cast<const std::string&, FileFormat&>(&Scene::save), py::arg("file_name"),
              py::arg("format"))
-        .def("save", py::overload_cast<const std::string&, SaveOptions&>(&Thing::save), py::arg("file_name"),
+        .def("save", py::overload_cast<const std::string&, SaveOptions&>(&Scene::save), py::arg("file_name"),
              py::arg("options"));
 }

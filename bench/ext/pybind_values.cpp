@@ -1,4 +1,4 @@
-// The value shapes of capi_values.cpp, bound with pybind11: a three-double vector and a 4x4
+// The value shapes of the C-API baselines (capi_shapes.h), bound with pybind11: a three-double vector and a 4x4
 // double matrix whose concatenate returns a new matrix. Built for bench/ only.
 #include <pybind11/pybind11.h>
 
