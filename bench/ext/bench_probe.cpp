@@ -71,15 +71,17 @@ PyObject* finish(std::vector<PyObject*>& results, double took, const char* label
     return PyFloat_FromDouble(took);
 }
 
-bool count_of(PyObject* value, Py_ssize_t* n)
+// The "O&" converter of a count of calls.
+int count_of(PyObject* value, void* out)
 {
-    *n = PyLong_AsSsize_t(value);
-    if (*n < 1) {
+    Py_ssize_t& n = *static_cast<Py_ssize_t*>(out);
+    n = PyLong_AsSsize_t(value);
+    if (n < 1) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_ValueError, "n must be positive");
-        return false;
+        return 0;
     }
-    return true;
+    return 1;
 }
 
 // getter(label, descriptor, obj, n): the getset descriptor's get function on `obj`.
@@ -88,11 +90,8 @@ PyObject* probe_getter(PyObject*, PyObject* args)
     const char* label = nullptr;
     PyObject* descriptor = nullptr;
     PyObject* obj = nullptr;
-    PyObject* count = nullptr;
-    if (!PyArg_ParseTuple(args, "sO!OO:getter", &label, &PyGetSetDescr_Type, &descriptor, &obj, &count))
-        return nullptr;
     Py_ssize_t n = 0;
-    if (!count_of(count, &n))
+    if (!PyArg_ParseTuple(args, "sO!OO&:getter", &label, &PyGetSetDescr_Type, &descriptor, &obj, count_of, &n))
         return nullptr;
     PyGetSetDef* def = reinterpret_cast<PyGetSetDescrObject*>(descriptor)->d_getset;
     std::vector<PyObject*> results(static_cast<size_t>(n), nullptr);
@@ -108,12 +107,9 @@ PyObject* probe_method(PyObject*, PyObject* args)
     PyObject* descriptor = nullptr;
     PyObject* obj = nullptr;
     PyObject* call_args = nullptr;
-    PyObject* count = nullptr;
-    if (!PyArg_ParseTuple(args, "sO!OO!O:method", &label, &PyMethodDescr_Type, &descriptor, &obj, &PyTuple_Type,
-                          &call_args, &count))
-        return nullptr;
     Py_ssize_t n = 0;
-    if (!count_of(count, &n))
+    if (!PyArg_ParseTuple(args, "sO!OO!O&:method", &label, &PyMethodDescr_Type, &descriptor, &obj, &PyTuple_Type,
+                          &call_args, count_of, &n))
         return nullptr;
     PyMethodDef* def = reinterpret_cast<PyMethodDescrObject*>(descriptor)->d_method;
     const int form = def->ml_flags & (METH_VARARGS | METH_KEYWORDS | METH_O | METH_NOARGS | METH_FASTCALL);
@@ -164,12 +160,9 @@ PyObject* probe_construct(PyObject*, PyObject* args)
     const char* label = nullptr;
     PyObject* type_object = nullptr;
     PyObject* call_args = nullptr;
-    PyObject* count = nullptr;
-    if (!PyArg_ParseTuple(args, "sO!O!O:construct", &label, &PyType_Type, &type_object, &PyTuple_Type, &call_args,
-                          &count))
-        return nullptr;
     Py_ssize_t n = 0;
-    if (!count_of(count, &n))
+    if (!PyArg_ParseTuple(args, "sO!O!O&:construct", &label, &PyType_Type, &type_object, &PyTuple_Type, &call_args,
+                          count_of, &n))
         return nullptr;
     PyTypeObject* type = reinterpret_cast<PyTypeObject*>(type_object);
     std::vector<PyObject*> results(static_cast<size_t>(n), nullptr);

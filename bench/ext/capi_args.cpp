@@ -197,10 +197,5 @@ PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "bench_capi", nullptr, -1, null
 
 PyMODINIT_FUNC PyInit_bench_capi()
 {
-    shapes::Forms forms {};
-    forms.scene_methods = scene_methods;
-    forms.matrix_methods = matrix_methods;
-    forms.box_methods = box_methods;
-    forms.vector_init = vector_init;
-    return shapes::make_module(module_def, forms);
+    return shapes::make_module(module_def, {scene_methods, matrix_methods, box_methods, vector_init, nullptr});
 }

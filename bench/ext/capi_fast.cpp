@@ -207,12 +207,7 @@ PyModuleDef module_def = {PyModuleDef_HEAD_INIT, "bench_capi_fast", nullptr, -1,
 
 PyMODINIT_FUNC PyInit_bench_capi_fast()
 {
-    shapes::Forms forms {};
-    forms.scene_methods = scene_methods;
-    forms.matrix_methods = matrix_methods;
-    forms.box_methods = box_methods;
-    forms.vector_vectorcall = vector_vectorcall;
-    return shapes::make_module(module_def, forms);
+    return shapes::make_module(module_def, {scene_methods, matrix_methods, box_methods, nullptr, vector_vectorcall});
 }
 
 #else

@@ -254,15 +254,14 @@ inline PyObject* matrix_new(PyTypeObject* type, PyObject* args, PyObject* kwargs
     return type == &Matrix4Type ? new_matrix() : PyType_GenericNew(type, args, kwargs);
 }
 
-// The members each module writes in its own calling form.
+// The members each module writes in its own calling form (a construction through tp_init, or
+// through the type's vectorcall).
 struct Forms {
     PyMethodDef* scene_methods;
     PyMethodDef* matrix_methods;
     PyMethodDef* box_methods;
     initproc vector_init;
-#if PY_VERSION_HEX >= 0x03080000
-    vectorcallfunc vector_vectorcall;
-#endif
+    PyObject* (*vector_vectorcall)(PyObject*, PyObject* const*, size_t, PyObject*);
 };
 
 inline bool add_type(PyObject* module, PyTypeObject& type, const char* name, Py_ssize_t size)
