@@ -241,11 +241,8 @@ int fn_conv_py_float_to_clr_double(PyObject* value, double* out)
         PyErr_Format(PyExc_TypeError, "numeric argument expected, got '%s'", Py_TYPE(value)->tp_name);
         return 0;
     }
-    const double v = PyFloat_AsDouble(value);
-    if (v == -1.0 && PyErr_Occurred()) {
-        return 0;
-    }
-    *out = v;
+    // A float or a subclass holds its value: read at once, as PyFloat_AsDouble would, nothing can fail.
+    *out = PyFloat_AS_DOUBLE(value);
     return 1;
 }
 
