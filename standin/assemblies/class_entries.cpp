@@ -505,6 +505,42 @@ void* class_get_handle(const ClassInfo& info, const char* member, void* handle, 
     });
 }
 
+namespace {
+
+std::vector<std::pair<const ClassInfo*, void* (*)(const ClassInfo&)>>& value_defaults()
+{
+    static auto* makers = new std::vector<std::pair<const ClassInfo*, void* (*)(const ClassInfo&)>>();  // to the end
+    return *makers;
+}
+
+}  // namespace
+
+void set_value_default(const ClassInfo& type, void* (*make)(const ClassInfo& type))
+{
+    value_defaults().emplace_back(&type, make);
+}
+
+void* value_default(const ClassInfo& type)
+{
+    for (const auto& maker : value_defaults())
+        if (maker.first == &type)
+            return maker.second(type);
+    auto value = std::make_shared<ClassState>(class_type(type).name);
+    value->value_type = true;
+    return class_handle(value);
+}
+
+void* class_get_value(const ClassInfo& info, const char* member, void* handle, const char* key, const ClassInfo& type)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const Stored* value = class_object(handle).find(key);
+        void* made = value ? value->new_handle() : nullptr;
+        return made ? made : value_default(type);
+    });
+}
+
 void not_supported(const ClassInfo& info, const char* member)
 {
     throw_managed("System.NotSupportedException",

@@ -175,6 +175,13 @@ PyObjectOpaque* class_get_object(const ClassInfo& info, const char* member, void
 // A string property: class_get_object, but under the floor control a short fixed text.
 PyObjectOpaque* class_get_text(const ClassInfo& info, const char* member, void* handle, const char* key);
 void* class_get_handle(const ClassInfo& info, const char* member, void* handle, const char* key);
+// A property of a value type `type`: what is stored, else the type's default value, since a
+// managed struct property always holds a value.
+void* class_get_value(const ClassInfo& info, const char* member, void* handle, const char* key, const ClassInfo& type);
+// The default value of a value type (every field zero), a new ticket: made by the maker the
+// managed library gave for the type, else an object of the type with nothing stored.
+void* value_default(const ClassInfo& type);
+void set_value_default(const ClassInfo& type, void* (*make)(const ClassInfo& type));
 [[noreturn]] void not_supported(const ClassInfo& info, const char* member);
 // A static member of a class type with no behaviour of its own: one object of the declared type,
 // made on first use and handed out anew (a new ticket) on every read.

@@ -500,6 +500,7 @@ struct Entries {
                 if (source == nullptr || &source->tag != &tag)
                     return int32_t(0);
                 std::vector<typename Cat::Item> copy = static_cast<C*>(source)->items();
+                items(c).reserve(c.count() + copy.size());  // a failure here changes nothing
                 for (auto& item : copy)
                     items(c).push_back(std::move(item));
                 c.changed();
@@ -513,10 +514,20 @@ struct Entries {
                            [&]() {
                                C& c = typed<Cat>(h, tag);
                                refuse_fixed(c);
-                               std::vector<typename Cat::Item> once = items(c);
-                               items(c).clear();
-                               for (int32_t i = 0; i < count; ++i)
-                                   items(c).insert(items(c).end(), once.begin(), once.end());
+                               // A managed list holds at most 2^31-1 items: a larger result is
+                               // refused, and the result is made in full before it replaces the
+                               // items, so a failure changes nothing.
+                               const size_t n = c.count();
+                               if (count > 0 && static_cast<int64_t>(n) * count > INT32_MAX)
+                                   throw_managed("System.OutOfMemoryException",
+                                                 "Array dimensions exceeded supported range.");
+                               std::vector<typename Cat::Item> repeated;
+                               if (count > 0) {
+                                   repeated.reserve(n * static_cast<size_t>(count));
+                                   for (int32_t i = 0; i < count; ++i)
+                                       repeated.insert(repeated.end(), items(c).begin(), items(c).end());
+                               }
+                               items(c).swap(repeated);
                                c.changed();
                            });
     }

@@ -205,12 +205,16 @@ bool add_channel(const char* member, void* handle, const StringArg* name, void* 
 {
     return managed_entry(kBindPoint.wrapper_type, member, "", false, [&]() {
         ClassState& point = class_object(handle);
+        // The arguments are converted before the bind point changes: a value that fails adds
+        // no channel.
+        Stored default_value = Stored::of(value);
+        Stored component_type = Stored::of_handle(type);
         if (channel_named(point, Stored::of(name)))
             return false;  // a channel of that name is there already
         ClassPtr channel = new_channel(point, name);
-        channel->slot("default_value") = Stored::of(value);
+        channel->slot("default_value") = std::move(default_value);
         if (type)
-            channel->slot("component_type") = Stored::of_handle(type);
+            channel->slot("component_type") = std::move(component_type);
         return true;
     });
 }

@@ -1244,10 +1244,21 @@ void add_quaternion(std::vector<StandinEntry>& t)
 
 #undef ENTRY
 
+// The default value of each of these types: every component zero.
+void* zero_value(const ClassInfo& type)
+{
+    for (int s = 0; s < kShapes; ++s)
+        if (kInfo[s] == &type)
+            return make(static_cast<Shape>(s), Values(16, 0.0));
+    throw_managed("System.InvalidOperationException", std::string("no math value ") + type.managed_name);
+}
+
 }  // namespace
 
 void add_math_value_entries(std::vector<StandinEntry>& table)
 {
+    for (const ClassInfo* info : kInfo)
+        set_value_default(*info, zero_value);
     add_vector2(table);
     add_vector3(table);
     add_vector4(table);

@@ -271,6 +271,8 @@ void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
 {
     managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "", [&]() {
         ClassState& owner = class_object(handle);
+        // The value is converted before the object changes: a value that fails adds no property.
+        Stored stored = Stored::of(value);
         ClassPtr property = find_named(owner, name_text(name));
         if (!property) {
             property = std::make_shared<ClassState>(class_type(kProperty).name);
@@ -278,7 +280,7 @@ void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
             property->parent = owner.shared_from_this();
             property_list(owner).push_back(property);
         }
-        property->slot("value") = Stored::of(value);
+        property->slot("value") = std::move(stored);
     });
 }
 

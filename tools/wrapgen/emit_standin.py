@@ -150,6 +150,10 @@ def _class_adapters(t, registrations):
             if r == "PyObject*":
                 getter = "class_get_text" if entry.member.type.kind == "string" else "class_get_object"
                 out.append('    return standin::%s(%s, "%s", a0, "%s");' % (getter, info, entry.name, key))
+            elif r == "void*" and entry.member.type.kind == "struct":
+                value_type = entry.member.type.target
+                out.append('    return standin::class_get_value(%s, "%s", a0, "%s", standin_class_%s_%s);'
+                           % (info, entry.name, key, value_type.get("hash"), value_type.name))
             elif r == "void*":
                 out.append('    return standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
             elif r in ("float", "double"):
