@@ -130,6 +130,17 @@ def standin(name):
     return name is not None and any(str(bs.BUILD / folder) + os.sep in name for folder in ("dotnet", "assemblies"))
 
 
+def ours(name):
+    """What the stand-in calls back into: our modules and the interpreter."""
+    if name is None or standin(name):
+        return False
+    return str(bs.BUILD) + os.sep in name or os.path.basename(name).startswith(("python", "libpython"))
+
+
+def standin_share(dump):
+    return dump.share(standin, ours)
+
+
 def instructions(which, keep):
     """{figure: instructions per call} of one column: for each shape, the count inside the method
     ("<key>"), the stand-in's part of it ("<key>:standin"), the same two for the release of the
@@ -142,7 +153,7 @@ def instructions(which, keep):
         dump = dumps[label]
         # The probe's own loop is outside the method.
         probe = sum(v for o, v in dump.own.items() if o and "/bench_probe." in o)
-        return (dump.total() - probe) / n, dump.share(standin) / n
+        return (dump.total() - probe) / n, standin_share(dump) / n
 
     got = {}
     empty = dumps["empty:statement"].total() / n
@@ -151,7 +162,7 @@ def instructions(which, keep):
         got[key + ":release"], got[key + ":release:standin"] = inside(key + ":release")
         statement = dumps[key + ":statement"]
         got[key + ":statement"] = statement.total() / n - empty
-        got[key + ":statement:standin"] = statement.share(standin) / n
+        got[key + ":statement:standin"] = standin_share(statement) / n
     return got
 
 
@@ -204,7 +215,7 @@ def main():
     floor, real = hand_over[True]["hand_over"], hand_over[False]["hand_over"]
     print("A 100,000-item Python list handed to a managed int32[] parameter, instructions per item: at the floor")
     print("(the managed method reads every item through our callbacks, keeps none) %.0f, of which the stand-in %.0f;"
-          % (floor.total() / n, floor.share(standin) / n))
+          % (floor.total() / n, standin_share(floor) / n))
     print("against the stand-in's copy %.0f; array.array('i', list) %.0f." % (
         real.total() / n, hand_over[True]["array"].total() / n))
 

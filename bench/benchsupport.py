@@ -146,11 +146,12 @@ class Dump:
     def total(self):
         return sum(self.own.values())
 
-    def share(self, inside):
+    def share(self, inside, outside):
         """The instructions run on behalf of the object files `inside(name)` accepts: the calls
-        into them from the others, less their calls back out."""
+        into them from the others, less their calls back into those `outside(name)` accepts
+        (what they call elsewhere, the C library say, stays theirs)."""
         into = sum(v for (a, b), v in self.calls.items() if not inside(a) and inside(b))
-        back = sum(v for (a, b), v in self.calls.items() if inside(a) and not inside(b))
+        back = sum(v for (a, b), v in self.calls.items() if inside(a) and outside(b))
         return into - back
 
 
@@ -172,7 +173,11 @@ def callgrind(code, *args, keep=None, **options):
                 text = dump.read()
             label = re.search(r"^desc: Trigger: Client Request: (.*)$", text, re.M)
             if label:
-                counts[label.group(1)] = Dump(text)
+                dump = Dump(text)
+                summary = re.search(r"^(?:summary|totals): (\d+)", text, re.M)
+                if summary is None or int(summary.group(1)) != dump.total():
+                    raise SystemExit("%s: the own costs do not add up to the dump's total" % name)
+                counts[label.group(1)] = dump
         return counts
     finally:
         if keep is None:
