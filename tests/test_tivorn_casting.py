@@ -317,17 +317,40 @@ def test_reference_counts_unchanged():
     assert (sys.getrefcount(obj), sys.getrefcount(Base), sys.getrefcount(member), sys.getrefcount(other)) == before
 
 
+# The published docstrings, word for word (typos and stray spaces included).
+DOCSTRINGS = {
+    "cast": "cast(dst_type, obj)\n--\n\nCasts or converts a wrapper-object to a type\n\nThe function returns a new "
+            "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If "
+            "'obj' cannot be\ncast to 'dst_type', an error occurs. Unlike the 'as_of' function, this\nfunction "
+            "converts 'obj' to 'dst_type' with respect to internal methods\npossibly defined in 'dst_type' for "
+            "explicit conversions between\n'dst_type' and the original'obj' type\n\n",
+    "as_of": "as_of(obj, dst_type)\n--\n\nReinterprets 'obj' as an object of 'dst_type'\n\nThe function returns a "
+             "new wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. "
+             "If 'obj' cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function\n, this "
+             "function converts 'obj' to 'dst_type' without regard to internal\nmethods possibly defined in "
+             "'dst_type' for explicit conversions between\n'dst_type'and the original type of 'obj'\n\n",
+    "is_assignable": "is_assignable(obj, dst_type)\n--\n\nReturns True if 'obj' can be cast to 'dst_type' with "
+                     "the 'as_of'\nfunction, otherwise False\n\n",
+    "is_typeof_eq": "is_typeof_eq(obj, origin_type)\n--\n\nReturns True if the original wrapper-type of the "
+                    "underlying .Net object\nof the Python object 'obj' is 'origin_type' otherwise False\n\n",
+    "type_of": "type_of(ptype)\n--\n\nReturns a wrapper-object representing the underlying .Net type for\na "
+               "ptype\n\n",
+}
+
+
+@pytest.mark.parametrize("name", sorted(DOCSTRINGS))
+def test_function_docstrings(name):
+    # The interpreter splits the leading signature off into __text_signature__.
+    f = getattr(tivorn, name)
+    signature, _, doc = DOCSTRINGS[name].partition("\n--\n\n")
+    assert f.__doc__ == doc
+    assert name + f.__text_signature__ == signature
+
+
 def test_module_surface():
     assert tivorn.__doc__ == (
         "This module contains the functions for wrapper-type-casting,\n"
         "wrapper-type conversions and wrapper-type-testing")
-    assert tivorn.cast.__doc__.startswith("Casts or converts a wrapper-object to a type")
-    assert tivorn.cast.__doc__.endswith("between\n'dst_type' and the original 'obj' type\n\n")
-    assert tivorn.as_of.__doc__.endswith(
-        "Unlike the ':func:`cast`' function,\nthis function converts 'obj' to 'dst_type' without regard to "
-        "internal\nmethods possibly defined in 'dst_type' for explicit conversions between\n'dst_type' and the "
-        "original type of 'obj'\n\n")
-    assert tivorn.cast.__text_signature__ == "(dst_type, obj)"
     assert str(tivorn.VERSION) == "25.7.0.0"
     assert str(tivorn._BACKWARD_COMPATIBILITY_THRESHOLD) == "22.6.0.0"
     assert isinstance(tivorn.VERSION, tivorn._ModuleVersionType)

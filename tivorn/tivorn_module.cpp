@@ -47,13 +47,13 @@ const char kCastDoc[]
       "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
       "cannot be\ncast to 'dst_type', an error occurs. Unlike the 'as_of' function, this\nfunction converts 'obj' "
       "to 'dst_type' with respect to internal methods\npossibly defined in 'dst_type' for explicit conversions "
-      "between\n'dst_type' and the original 'obj' type\n\n";
+      "between\n'dst_type' and the original'obj' type\n\n";
 const char kAsOfDoc[]
     = "as_of(obj, dst_type)\n--\n\nReinterprets 'obj' as an object of 'dst_type'\n\nThe function returns a new "
       "wrapper-object of 'dst_type' created for the\nunderlying .Net object of the Python object 'obj'. If 'obj' "
-      "cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function,\nthis function "
+      "cannot be\ncast to 'dst_type', an error occurs. Unlike the ':func:`cast`' function\n, this function "
       "converts 'obj' to 'dst_type' without regard to internal\nmethods possibly defined in 'dst_type' for "
-      "explicit conversions between\n'dst_type' and the original type of 'obj'\n\n";
+      "explicit conversions between\n'dst_type'and the original type of 'obj'\n\n";
 const char kIsAssignableDoc[]
     = "is_assignable(obj, dst_type)\n--\n\nReturns True if 'obj' can be cast to 'dst_type' with the 'as_of'\n"
       "function, otherwise False\n\n";

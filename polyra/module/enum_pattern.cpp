@@ -1,6 +1,5 @@
 #include "enum_pattern.h"
 
-#include <cstring>
 #include <new>
 
 #include "cast_result.h"
@@ -153,6 +152,8 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
     PyOwned name(PyUnicode_FromString(info.name));
     if (!name)
         return nullptr;
+    // The name and the members alone: __name__ and __qualname__ stay the bare name, and enum takes
+    // __module__ from the calling frame by its own rule.
     PyOwned type(PyObject_CallFunctionObjArgs(base.get(), name.get(), members.get(), nullptr));
     if (!type)
         return nullptr;
@@ -160,18 +161,6 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info)
         PyErr_Format(PyExc_TypeError, "enumeration base returned a '%.200s' object", Py_TYPE(type.get())->tp_name);
         return nullptr;
     }
-    // The enum module would take the module of the calling frame, which during an import is the
-    // import machinery. The type belongs to the module that holds it: its members pickle and
-    // print their way back to it, reached as an attribute path from the importable root.
-    const char* dot = std::strchr(info.module, '.');
-    const char* sub = dot ? std::strchr(dot + 1, '.') : nullptr;
-    PyOwned module_name(sub ? PyUnicode_FromStringAndSize(info.module, sub - info.module)
-                            : PyUnicode_FromString(info.module));
-    PyOwned qualname(sub ? PyUnicode_FromFormat("%s.%s", sub + 1, info.name) : nullptr);
-    if (!module_name || (sub && !qualname) || PyObject_SetAttrString(type.get(), "__module__", module_name.get()) < 0
-        || (sub && PyObject_SetAttr(type.get(), PyWrpIdType_Qualname, qualname.get()) < 0))
-        return nullptr;
-
     PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(type.get());
     for (int i = 0; i < kBuiltinCount; ++i) {
         PyMethodDef* def = &info.methods[i];
