@@ -26,14 +26,8 @@ def build():
 
 def walk(node, depth=0):
     print("  " * depth + "%s%s" % (node.name, "" if node.visible else " (hidden)"))
-    index = 0
-    while True:
-        try:
-            child = node.get_child(index)
-        except RuntimeError:  # past the last child
-            return
+    for child in node.child_nodes:
         walk(child, depth + 1)
-        index += 1
 
 
 def main():

@@ -14,3 +14,16 @@ def test_example_runs(path):
     assert path is not None, "examples/ holds no programs"
     done = run_python(path.read_text())
     assert done.returncode == 0, done.stdout + done.stderr
+
+
+def test_build_scene_walks_both_trees_through_child_nodes():
+    path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "build_scene.py"
+    source = path.read_text()
+    # The walk iterates the live child list, as a user would, not indexes until an error.
+    assert "child_nodes" in source and "except RuntimeError" not in source
+    done = run_python(source)
+    assert done.returncode == 0, done.stdout + done.stderr
+    tree = ["world", "  house", "    roof", "    walls", "    door", "  garden (hidden)"]
+    lines = done.stdout.splitlines()
+    assert lines[lines.index("from the file:") + 1:][:6] == tree
+    assert lines[-6:] == tree
