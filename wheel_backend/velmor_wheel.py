@@ -2,8 +2,9 @@
 
 It builds the modules and the stand-in platform with CMake for the interpreter that runs pip and
 writes a wheel of what a user needs: the four modules of the velmor package (this interpreter's
-builds only) and the platform, which installs under <prefix>/share/velmor (dotnet/ and
-assemblies/). It uses the standard library alone and declares no build requirements, so pip
+builds only), the platform, which installs under <prefix>/share/velmor (dotnet/ and
+assemblies/), and a start-up line (velmor-platform.pth) that points the modules' two variables at
+that platform unless they are set, so that the installed package imports as it is. It uses the standard library alone and declares no build requirements, so pip
 needs no package index to run it.
 
 Build folder: the config setting `build-dir` (pip -C build-dir=...) or VELMOR_WHEEL_BUILD_DIR
@@ -29,6 +30,10 @@ MODULES = ("polyra", "tivorn", "brenlow", "quenda")
 # The interop assemblies a user needs; the build also makes test-only ones, which stay out.
 ASSEMBLIES = ("Haldex.Velmor.Polyra.so", "Haldex.Velmor.Tivorn.so")
 PLATFORM_PREFIX = "share/velmor"
+# Start-up of an environment the wheel is installed in: the module sets the platform variables
+# to the installed platform when they are not set (see _velmor_platform.py).
+PLATFORM_MODULE = "_velmor_platform.py"
+PTH = ("velmor-platform.pth", b"import _velmor_platform\n")
 
 
 def _dist_info():
@@ -95,6 +100,7 @@ def _payload(build):
             raise RuntimeError("%s is missing: the build in %s has no %s for this interpreter (%s)"
                                % (path, build, module, sys.executable))
         files.append(("velmor/" + module + suffix, path))
+    files.append((PLATFORM_MODULE, os.path.join(os.path.dirname(os.path.abspath(__file__)), PLATFORM_MODULE)))
     data = "%s-%s.data/data/%s/" % (NAME, VERSION, PLATFORM_PREFIX)
     dotnet = os.path.join(build, "dotnet")
     for folder in sorted(os.listdir(dotnet)):
@@ -147,7 +153,8 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     with zipfile.ZipFile(target + ".part", "w") as archive:
         for arcname, path in payload:
             with open(path, "rb") as f:
-                record.append(_add(archive, arcname, f.read(), 0o755))
+                record.append(_add(archive, arcname, f.read(), 0o644 if arcname == PLATFORM_MODULE else 0o755))
+        record.append(_add(archive, PTH[0], PTH[1], 0o644))
         info = _dist_info()
         record.append(_add(archive, info + "/METADATA", _metadata().encode("utf-8"), 0o644))
         record.append(_add(archive, info + "/WHEEL", _wheel_file().encode("utf-8"), 0o644))

@@ -1,7 +1,7 @@
 """Run by `./run install-check` with the interpreter of a fresh virtual environment that
-`pip install .` filled. The modules must come from the environment's site-packages and the
-platform from <prefix>/share/velmor, never from the build tree; exits non-zero on the first
-failure."""
+`pip install .` filled. The modules must import with no variable set, come from the environment's
+site-packages and find the platform in <prefix>/share/velmor, never in the build tree; a variable
+the user sets still wins. Exits non-zero on the first failure."""
 import json
 import os
 import subprocess
@@ -12,7 +12,7 @@ PACKAGE = os.path.join(sysconfig.get_paths()["platlib"], "velmor")
 PLATFORM = os.path.join(sys.prefix, "share", "velmor")
 
 CHILD = r"""
-import json, sys
+import json, os, sys
 import velmor.polyra as polyra, velmor.tivorn as tivorn, velmor.brenlow, velmor.quenda
 data = bytearray(b"one\ntwo\n")
 stream = tivorn.BytesAsStream(data, "rw")
@@ -23,6 +23,8 @@ with open("/proc/self/maps") as maps:
     loaded = sorted({line.split()[-1] for line in maps if line.rstrip().endswith(".so")})
 print("REPORT " + json.dumps({
     "files": {m.__name__: m.__file__ for m in (polyra, tivorn, velmor.brenlow, velmor.quenda)},
+    "variables": {k: os.environ.get(k) for k in ("NETCORE_WRAPPER_NETCORE_DIR_velmor",
+                                                  "NETCORE_WRAPPER_ASSEMBLY_DIR_velmor")},
     "versions": [str(polyra.VERSION), str(tivorn.VERSION)],
     "hooks": {"polyra": polyra.get_pyinstaller_hook_dirs(), "tivorn": tivorn.get_pyinstaller_hook_dirs()},
     "data": data.decode(),
@@ -54,9 +56,11 @@ def run(code, **variables):
 
 
 def main():
+    # No variable set: the installation's start-up line provides them for its own platform.
+    report = json.loads(run(CHILD))
     variables = {"NETCORE_WRAPPER_NETCORE_DIR_velmor": os.path.join(PLATFORM, "dotnet"),
                  "NETCORE_WRAPPER_ASSEMBLY_DIR_velmor": os.path.join(PLATFORM, "assemblies")}
-    report = json.loads(run(CHILD, **variables))
+    check(report["variables"] == variables, "platform variables at start-up: %r" % report["variables"])
 
     for name, path in report["files"].items():
         check(os.path.dirname(path) == PACKAGE, "%s imported from %s, not from %s" % (name, path, PACKAGE))
@@ -77,10 +81,12 @@ def main():
           "polyra hook folders %r" % report["hooks"]["polyra"])
     check(report["hooks"]["tivorn"] == hooks("tivorn", "quenda"), "tivorn hook folders %r" % report["hooks"]["tivorn"])
 
-    # Without the .NET folder variable the wrapper library is looked for beside the executable.
-    missing = run(MISSING, NETCORE_WRAPPER_ASSEMBLY_DIR_velmor=variables["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"])
+    # A variable the user sets wins: a .NET folder without the wrapper library fails the import.
+    empty = os.path.join(sys.prefix, "no-dotnet-here")
+    os.makedirs(empty, exist_ok=True)
+    missing = run(MISSING, NETCORE_WRAPPER_NETCORE_DIR_velmor=empty)
     check(missing == "One or more errors occurred while loading the module 'velmor.tivorn' (-1007)"
-          "|TypeError|DynamicLibrary::load", "import without the .NET folder variable: %s" % missing)
+          "|TypeError|DynamicLibrary::load", "import with the user's .NET folder variable: %s" % missing)
     print("install check ok: %s" % PACKAGE)
 
 
