@@ -411,6 +411,13 @@ def test_scene_constructors(make, entry):
     assert seen[-1] == entry
 
 
+def test_a_scene_made_with_a_parent_is_one_of_its_sub_scenes():
+    parent = polyra.Scene()
+    first, second = polyra.Scene(parent, "first"), polyra.Scene(parent, "second")
+    assert [s.name for s in parent.sub_scenes] == ["first", "second"] and parent.sub_scenes[0] == first
+    assert len(first.sub_scenes) == 0
+
+
 def test_argument_reference_counts_are_unchanged():
     import sys
     name, node, other = "a name not interned " + str(id(object())), Node("n"), Node("o")
@@ -624,6 +631,177 @@ def test_node_tree():
     root.merge(other)
     assert root.get_child(2).name == "c" and other.get_child("c") is None
     del root, a, b, other
+
+
+def names(nodes):
+    return [n.name if n is not None else None for n in nodes]
+
+
+def test_the_live_child_list_keeps_the_tree_rules():
+    root, a, b = Node("root"), Node("a"), Node("b")
+    kids = root.child_nodes
+    kids.append(a)
+    assert a.parent_node == root and root.get_child("a") == a
+    a.child_nodes.append(b)
+    own_descendant = r"^Proxy error\(System.InvalidOperationException\): A node cannot become its own descendant\.$"
+    for refused in (lambda: root.child_nodes.append(root), lambda: b.child_nodes.append(root),
+                    lambda: b.child_nodes.insert(0, a), lambda: b.child_nodes.extend([Node("ok"), root])):
+        with pytest.raises(RuntimeError, match=own_descendant):
+            refused()
+    assert names(b.child_nodes) == ["ok"]          # extend adds item by item, up to the refusal
+    b.child_nodes.clear()
+    # A node taken in leaves its old parent; one already there moves instead of doubling.
+    kids.append(b)
+    assert b.parent_node == root and names(a.child_nodes) == [] and names(kids) == ["a", "b"]
+    kids.append(a)
+    assert names(kids) == ["b", "a"]
+    kids.insert(0, a)
+    assert names(kids) == ["a", "b"]
+    kids[1] = a                                    # a moves onto b's place; b leaves the tree
+    assert names(kids) == ["a"] and b.parent_node is None
+    kids *= 2
+    assert names(kids) == ["a"]
+    c = Node("c")
+    kids += [b, c]
+    assert names(kids) == ["a", "b", "c"] and c.parent_node == root
+    kids.remove(b)
+    assert b.parent_node is None
+    assert kids.pop().name == "c" and c.parent_node is None
+    del kids[0]
+    assert a.parent_node is None and len(kids) == 0
+    kids.extend([a, b])
+    kids *= 0
+    assert (a.parent_node, b.parent_node, len(kids)) == (None, None, 0)
+    # The tree saves; a cycle would never end.
+    scene = polyra.Scene()
+    scene.root_node.child_nodes.append(a)
+    a.child_nodes.append(b)
+    with pytest.raises(RuntimeError, match=own_descendant):
+        b.child_nodes.append(scene.root_node)
+    scene.save(io.BytesIO(), polyra.FileFormat.GLTF2)
+
+
+def test_every_read_of_a_live_list_is_the_same_list():
+    node = Node("n")
+    first, second = node.child_nodes, node.child_nodes
+    assert first == second and hash(first) == hash(second) and first != Node("m").child_nodes
+    node.create_child_node("a")
+    walk = iter(first)
+    assert next(walk).name == "a"
+    second.append(Node("b"))                       # a change through another read
+    with pytest.raises(RuntimeError, match="Collection was modified"):
+        next(walk)
+    walk = iter(first)
+    next(walk)
+    node.create_child_node("c")                     # and one the node makes itself
+    with pytest.raises(RuntimeError, match="Collection was modified"):
+        next(walk)
+    morph = polyra.deformers.MorphTargetChannel("m")
+    assert morph.weights == morph.weights and node.entities == node.entities and node.entities != first
+    scene = polyra.Scene()
+    assert scene.animation_clips == scene.animation_clips
+
+
+def test_null_elements_of_live_lists_are_passed_over():
+    A = polyra.animation
+    node = Node("n")
+    node.child_nodes.append(None)
+    node.create_child_node("a")
+    assert node.get_child("a").name == "a" and node.get_child("b") is None and node.get_child(0) is None
+    other = Node("o")
+    other.child_nodes.extend([None, Node("x")])
+    node.merge(other)                               # nothing to move for a null child
+    assert names(node.child_nodes) == [None, "a", "x"] and names(other.child_nodes) == [None]
+    node.merge(node)
+    assert names(node.child_nodes) == [None, "a", "x"]
+    scene = polyra.Scene()
+    scene.root_node.child_nodes.append(None)
+    scene.root_node.create_child_node("kept")
+    memory = io.BytesIO()
+    scene.save(memory, polyra.FileFormat.GLTF2)
+    memory.seek(0)
+    again = polyra.Scene()
+    again.open(memory)
+    assert names(again.root_node.child_nodes) == ["kept"]
+    scene.animation_clips.append(None)
+    scene.create_animation_clip("walk")
+    assert scene.get_animation_clip("walk").name == "walk" and scene.get_animation_clip("run") is None
+    point = A.BindPoint(scene, None)
+    point.channels.append(None)
+    assert point.get_channel("x") is None and point.add_channel("x", 1.0) and point.get_channel("x").name == "x"
+    point.reset_channels()
+    assert point.get_keyframe_sequence("x").name == "x" and point.channels_count == 2
+    seq = A.KeyframeSequence("s")
+    seq.key_frames.append(None)
+    seq.add(1.0, 5.0)
+    seq.add(0.5, 2.0)
+    seq.add(1.0, 6.0)                               # the key at that time again
+    assert [k.time if k is not None else None for k in seq.key_frames] == [None, 0.5, 1.0]
+    assert A.KeyFrame(seq, 1.0).value == 6.0
+    seq.reset()
+    assert len(seq.key_frames) == 0
+
+
+@pytest.mark.parametrize("make, error", [
+    (lambda: 2 ** 63, r"^Proxy error\(System.OverflowException\)"),
+    (lambda: 2 ** 64, r"^Proxy error\("),
+    (lambda: Node("n"), r"^Proxy error\(System.NotSupportedException\)"),
+    (lambda: polyra.utilities.Vector3(1.0, 2.0, 3.0), r"^Proxy error\(System.NotSupportedException\)"),
+])
+def test_object_property_setters_report_what_they_cannot_keep(make, error):
+    # The setter converts inside the managed call, as set_property does: an error, not an abort.
+    value = make()
+    node = Node("n")
+    node.set_property("a", 1)
+    with pytest.raises(RuntimeError, match=error) as through_set:
+        node.set_property("a", value)
+    prop = node.find_property("a")
+    with pytest.raises(RuntimeError) as through_property:
+        prop.value = value
+    assert str(through_property.value) == str(through_set.value)
+    assert prop.value == 1 == node.get_property("a")
+
+
+def test_a_collection_setter_keeps_its_object_while_python_runs():
+    options = polyra.ImageRenderOptions()
+
+    class Reinitialising:
+        def __len__(self):
+            return 2
+
+        def __getitem__(self, i):
+            if i >= 2:
+                raise IndexError(i)
+            options.__init__()                     # releases the object the setter works on
+            return "dir%d" % i
+
+    gc.collect()
+    before = ledger_probe.ledger()
+    options.asset_directories = Reinitialising()
+    # The setter finished on the object it started with; the wrapper now holds a new one.
+    assert list(options.asset_directories) == []
+    del options
+    gc.collect()
+    after = ledger_probe.ledger()
+    assert (after["live"], after["stale_uses"]) == (before["live"] - 1, before["stale_uses"])
+
+
+def test_objects_in_a_cycle_do_not_count_as_handles_the_module_holds():
+    gc.collect()
+    before = ledger_probe.ledger()
+    scene = polyra.Scene()
+    scene.sub_scenes.append(scene)
+    group = Group("g")
+    group.groups.append(group)
+    assert scene.sub_scenes[0] == scene and group.groups[0] == group
+    middle = ledger_probe.ledger()
+    assert middle["live"] == before["live"] + 2        # the two wrappers
+    del scene, group
+    gc.collect()
+    after = ledger_probe.ledger()
+    assert after["live"] == before["live"]
+    # What the cycles keep is the stand-in's own: each object keeps its collection.
+    assert after["kept"] == before["kept"] + 2
 
 
 # FileFormat's constants in their published installation order.

@@ -339,6 +339,28 @@ def test_a_python_command_list_receives_the_committed_values():
     assert commands.pushed[1] == (ShaderStage.COMPUTE_SHADER, commands.pushed[0][1])
 
 
+def test_commit_keeps_its_builder_while_the_command_list_runs():
+    class Reinitialising(ICommandList):
+        def push_constants(self, stage, data):
+            self.pushed = bytes(data)
+            builder.__init__()                     # releases the builder commit works on
+
+    gc.collect()
+    before = ledger_probe.ledger()
+    builder = PushConstant().write(1.5)
+    commands = Reinitialising()
+    committed = builder.commit(ShaderStage.VERTEX_SHADER, commands)
+    assert commands.pushed == struct.pack("<f", 1.5)
+    # The builder that was committed comes back whole; the wrapper holds a new, empty one.
+    assert str(committed) == "Velmor.Polyra.Render.PushConstant" and type(committed) is PushConstant
+    builder.commit(ShaderStage.VERTEX_SHADER, commands)
+    assert commands.pushed == b""
+    del builder, committed
+    gc.collect()
+    after = ledger_probe.ledger()
+    assert (after["live"], after["stale_uses"]) == (before["live"], before["stale_uses"])
+
+
 @pytest.mark.parametrize("call, entry", [
     (lambda b: b.write(1.5), "call_002_Write"),
     (lambda b: b.write(2), "call_001_Write"),

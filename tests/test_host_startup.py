@@ -160,7 +160,7 @@ def test_first_start_traces_binds_and_registers_in_order(tmp_path):
     assert last_call < first_object_bind
     assert s.extra["exchange"] == [[True] * 15, ""]
     assert s.extra["object"] == [[True] * 11, False, ""]
-    assert s.extra["ledger"] == {"live": 0, "issued": 0, "freed": 0, "double_frees": 0, "stale_uses": 0}
+    assert s.extra["ledger"] == {"live": 0, "issued": 0, "freed": 0, "double_frees": 0, "stale_uses": 0, "kept": 0}
     # The probe reads the same log; only the shutdown note comes after it.
     assert s.extra["log"] + ["note runtime shutdown live=0"] == s.log
 

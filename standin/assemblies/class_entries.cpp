@@ -153,7 +153,7 @@ Stored Stored::of_handle(void* handle)
     ManagedObject& object = object_of(handle);
     if (auto* ref = dynamic_cast<ClassRef*>(&object); ref && !ref->state->value_type)
         return of_object(ref->state);
-    s.ticket_ = value_copy_handle(handle);
+    s.ticket_ = kept_ticket(value_copy_handle(handle));
     if (s.ticket_ == nullptr)
         throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
     s.kind_ = Ticket;
@@ -181,9 +181,10 @@ Stored Stored::copy() const
     s.kind_ = kind_;
     s.boxed_ = boxed_;
     s.text_ = text_;
+    s.bits_ = bits_;
     s.object_ = object_;
     s.many_ = many_;
-    s.ticket_ = ticket_ ? value_copy_handle(ticket_) : nullptr;
+    s.ticket_ = ticket_ ? kept_ticket(value_copy_handle(ticket_)) : nullptr;
     return s;
 }
 
@@ -297,6 +298,8 @@ bool Stored::equals(const Stored& other) const
         return many_ == other.many_;
     case Ticket:
         return object_of(ticket_).equals_object(object_of(other.ticket_));
+    case Bits:
+        return bits_ == other.bits_;
     }
     return false;
 }
@@ -378,11 +381,16 @@ void* class_construct(const ClassInfo& info, const char* member, const std::func
 }
 
 // Under the floor control, getters and setters return their zero value at once (see floor_mode).
-void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value)
+void class_set(const ClassInfo& info, const char* member, void* handle, const char* key,
+               const std::function<Stored()>& value)
 {
     if (floor_mode())
         return;
-    managed_entry_void(info.wrapper_type, member, "", [&]() { class_object(handle).slot(key) = std::move(value); });
+    managed_entry_void(info.wrapper_type, member, "", [&]() {
+        ClassPtr self = class_ptr(handle);
+        Stored made = value();
+        self->slot(key) = std::move(made);
+    });
 }
 
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key)

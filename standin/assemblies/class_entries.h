@@ -53,6 +53,9 @@ struct VersionArg {
 
 struct ClassState;
 typedef std::shared_ptr<ClassState> ClassPtr;
+namespace gn {
+struct ListCore;
+}
 
 // One stored property value: a managed value, a string, another object of a described class
 // (shared, so that object graphs need no handles of their own), several of them, or a ticket for
@@ -132,6 +135,8 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     std::weak_ptr<ClassState> parent;  // for object trees: the owner, which holds this strongly
     std::vector<double> numbers;       // a list of numbers a library type keeps (a bone's weights)
     bool value_type = false;           // the state of a boxed value: copied, compared by value
+    // What the live views of each list it keeps share, by the list's key (see gn::list_core).
+    std::vector<std::pair<std::string, std::shared_ptr<gn::ListCore>>> list_cores;
 };
 
 struct ClassRef : ManagedObject {
@@ -159,7 +164,10 @@ const ManagedType& class_type(const ClassInfo& info);
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count);
 // The same with the arguments made inside the managed call (reading them may fail there).
 void* class_construct(const ClassInfo& info, const char* member, const std::function<void(std::vector<NamedValue>&)>& args);
-void class_set(const ClassInfo& info, const char* member, void* handle, const char* key, Stored value);
+// The setter's value is made by `value` inside the managed call: converting it may throw (an
+// integer beyond the property's type), and so may reading a Python value.
+void class_set(const ClassInfo& info, const char* member, void* handle, const char* key,
+               const std::function<Stored()>& value);
 int64_t class_get_int(const ClassInfo& info, const char* member, void* handle, const char* key);
 // A stored value that may be absent: false when there is none, else true with its number.
 bool class_get_optional(const ClassInfo& info, const char* member, void* handle, const char* key, int64_t* value);

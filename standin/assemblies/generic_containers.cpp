@@ -85,6 +85,42 @@ ContainerBase::~ContainerBase()
         py_release(py_enumerator);
 }
 
+bool ContainerBase::equals_object(const ManagedObject& other) const
+{
+    if (this == &other)
+        return true;
+    const auto* view = dynamic_cast<const ContainerBase*>(&other);
+    return core && view && view->core == core;
+}
+
+int32_t ContainerBase::hash_code() const
+{
+    if (!core)
+        return ManagedObject::hash_code();
+    size_t hash = std::hash<const void*>()(core.get());
+    return static_cast<int32_t>(hash ^ (hash >> 32));
+}
+
+std::shared_ptr<ListCore> list_core(ClassState& owner, const std::string& key,
+                                    std::shared_ptr<ListRules> (*make_rules)(const ClassPtr& owner))
+{
+    for (auto& kept : owner.list_cores)
+        if (kept.first == key)
+            return kept.second;
+    auto core = std::make_shared<ListCore>();
+    if (make_rules)
+        core->rules = make_rules(owner.shared_from_this());
+    owner.list_cores.emplace_back(key, core);
+    return core;
+}
+
+void list_changed(ClassState& owner, const std::string& key)
+{
+    for (auto& kept : owner.list_cores)
+        if (kept.first == key)
+            ++kept.second->version;
+}
+
 ContainerBase& container_of(void* handle, const TagInfo& tag)
 {
     auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
@@ -94,8 +130,8 @@ ContainerBase& container_of(void* handle, const TagInfo& tag)
 }
 
 EnumeratorBase::EnumeratorBase(const TagInfo& info, void* container_ticket)
-    : ManagedObject(enumerator_type(info).name), tag(info), container(container_ticket),
-      target(&container_of(container_ticket, info)), version(target->version)
+    : ManagedObject(enumerator_type(info).name), tag(info), container(kept_ticket(container_ticket)),
+      target(&container_of(container_ticket, info)), version(target->version())
 { }
 
 EnumeratorBase::~EnumeratorBase()
@@ -113,7 +149,7 @@ EnumeratorBase& enumerator_of(void* handle, const TagInfo& tag)
 
 bool enumerator_step(EnumeratorBase& e, size_t count, size_t* position)
 {
-    if (e.target->version != e.version)
+    if (e.target->version() != e.version)
         throw_managed("System.InvalidOperationException",
                       "Collection was modified; enumeration operation may not execute.");
     if (e.next >= count)
@@ -269,7 +305,7 @@ std::string DerivableCat::describe(In v)
     return variant_text(v);
 }
 
-TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? services().handle_share(o.ticket) : nullptr) { }
+TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? kept_ticket(services().handle_share(o.ticket)) : nullptr) { }
 
 TicketCat::Item& TicketCat::Item::operator=(const Item& o)
 {
@@ -619,8 +655,10 @@ Stored collection_stored(const char* tag_name, const VariantValue* value)
 
 void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)
 {
-    ClassState& state = class_object(owner);
-    state.slot(key) = collection_stored(tag_name, value);
+    // Held while the items are read: a Python sequence's code may release the caller's handle.
+    ClassPtr state = class_ptr(owner);
+    Stored kept = collection_stored(tag_name, value);
+    state->slot(key) = std::move(kept);
 }
 
 VariantValue static_collection(const ClassInfo& owner, const char* member, const char* tag_name,
@@ -653,6 +691,18 @@ VariantValue static_collection(const ClassInfo& owner, const char* member, const
         }
         return VariantValue {0, view_container<ClassCat>(*tag, [items] { return items.get(); })};
     });
+}
+
+void object_collection_append(void* owner, const char* key, const char* tag_name, const ClassPtr& item)
+{
+    const TagInfo* tag = find_tag(tag_name);
+    if (tag == nullptr)
+        throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+    void* kept = object_collection(owner, key, tag_name, false);
+    auto& list = static_cast<Container<ClassCat>&>(container_of(kept, *tag));
+    list.items().push_back(item);
+    list.changed();
+    services().handle_free(kept);
 }
 
 VariantValue object_collection_variant(void* owner, const char* key, const char* tag)

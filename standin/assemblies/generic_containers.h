@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -39,17 +40,51 @@ enum class Kind { IList, List, Array, ICol, Iterable, Iter };
 // The managed type of a kind over the tag's element ("System.Collections.Generic.IList`1[...]").
 const ManagedType& kind_type(const TagInfo& tag, Kind kind);
 
+// Rules the owner of a live list keeps over what goes in and comes out of it (a node's children
+// form a tree). An entry that puts an object in calls admit first, which refuses it by throwing
+// or takes it out of wherever it is (this very list included: the object is in it once
+// afterwards), then placed once it is in; an entry that takes objects out calls left for each.
+struct ListRules {
+    virtual ~ListRules() = default;
+    // The position `item` left in `list`, or -1 when it was not in it.
+    virtual long admit(std::vector<ClassPtr>& list, const ClassPtr& item) = 0;
+    virtual void placed(const ClassPtr& item) = 0;
+    virtual void left(const ClassPtr& item) = 0;
+};
+
+// What every live view of one list an object keeps shares, as the managed library hands out one
+// list object for it: the views are equal, and a change through any of them, or by the owner
+// itself, is a change the live enumerators of all of them see.
+struct ListCore {
+    uint64_t version = 0;
+    std::shared_ptr<ListRules> rules;  // null for a plain list
+};
+
+// The core of the list `key` of `owner`, made (with the rules `make_rules` gives, if any) on
+// first use. A core holds nothing of its owner, which holds it.
+std::shared_ptr<ListCore> list_core(ClassState& owner, const std::string& key,
+                                    std::shared_ptr<ListRules> (*make_rules)(const ClassPtr& owner) = nullptr);
+// The owner changed its list `key` itself: enumerators of its views must tell.
+void list_changed(ClassState& owner, const std::string& key);
+
 struct ContainerBase : ManagedObject {
     ContainerBase(const TagInfo& info, bool array);
     const TagInfo& tag;
     bool array;
-    uint64_t version = 0;  // bumped by every change, so live enumerators can tell
+    std::shared_ptr<ListCore> core;  // a live view's: what the views of the same list share
+    uint64_t own_version = 0;
     int32_t count_bias = 0;
     int32_t bulk_status = 1;  // what SqInplaceConcat and MpSetItems report having done
     PyObjectOpaque* py_enumerator = nullptr;  // one reference held
     ~ContainerBase() override;
     virtual size_t count() const = 0;
-    void changed() { ++version; }
+    // Bumped by every change, so live enumerators can tell.
+    uint64_t version() const { return core ? core->version : own_version; }
+    void changed() { ++(core ? core->version : own_version); }
+    ListRules* rules() const { return core ? core->rules.get() : nullptr; }
+    // Views of one list are one list.
+    bool equals_object(const ManagedObject& other) const override;
+    int32_t hash_code() const override;
 };
 
 // The container of a live handle of this tag; InvalidCastException for any other object.
@@ -183,7 +218,7 @@ struct TicketCat {
     struct Item {
         void* ticket = nullptr;
         Item() = default;
-        explicit Item(void* t) : ticket(t) { }
+        explicit Item(void* t) : ticket(kept_ticket(t)) { }
         Item(const Item& o);
         Item& operator=(const Item& o);
         ~Item();
@@ -224,13 +259,45 @@ void* new_container(const TagInfo& tag, bool array, int32_t length)
     return new_handle(c);
 }
 
-// A list (IList<T>) that is a live view of the list `find` gives (it holds what keeps that list).
+// A list (IList<T>) that is a live view of the list `find` gives (it holds what keeps that list),
+// sharing `core` with the other views of that list.
 template <class Cat>
-void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat::Item>*()> find)
+void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat::Item>*()> find,
+                     std::shared_ptr<ListCore> core = nullptr)
 {
     auto* c = new Container<Cat>(tag, false);
     c->view = std::move(find);
+    c->core = std::move(core);
     return new_handle(c);
+}
+
+// The owner's rules over the objects of a view; lists of anything else keep none.
+template <class Item>
+long admit_item(ContainerBase&, std::vector<Item>&, const Item&)
+{
+    return -1;
+}
+inline long admit_item(ContainerBase& c, std::vector<ClassPtr>& list, const ClassPtr& item)
+{
+    ListRules* rules = c.rules();
+    return rules ? rules->admit(list, item) : -1;
+}
+template <class Item>
+void placed_item(ContainerBase&, const Item&)
+{ }
+inline void placed_item(ContainerBase& c, const ClassPtr& item)
+{
+    if (ListRules* rules = c.rules())
+        rules->placed(item);
+}
+template <class Item>
+void left_items(ContainerBase&, const std::vector<Item>&)
+{ }
+inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
+{
+    if (ListRules* rules = c.rules())
+        for (const ClassPtr& item : gone)
+            rules->left(item);
 }
 
 // The collection a described object keeps under `key` (made empty on first use: a list, or an
@@ -238,6 +305,9 @@ void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat:
 void* object_collection(void* owner, const char* key, const char* tag, bool array);
 // The same in the record an IList<T> or ICollection<T> result crosses in.
 VariantValue object_collection_variant(void* owner, const char* key, const char* tag);
+// Appends an object to the list of objects (tag `tag`) the object behind `owner` keeps under
+// `key`, as its collection property hands it out.
+void object_collection_append(void* owner, const char* key, const char* tag, const ClassPtr& item);
 
 std::string hi(void* handle, int32_t index);
 int32_t clamp_position(int32_t position, int32_t length);
@@ -336,8 +406,7 @@ struct Entries {
                 C& c = typed<Cat>(h, tag);
                 if (index < 0 || static_cast<size_t>(index) >= c.count())
                     return int32_t(2);
-                items(c)[index] = Cat::take(v);
-                c.changed();
+                set_at(c, static_cast<size_t>(index), Cat::take(v));
                 return int32_t(0);
             });
     }
@@ -347,9 +416,28 @@ struct Entries {
         managed_entry_void(type, "SqSetItemNoChek", [&] { return hi(h, index) + " " + Cat::describe(v); }, [&]() {
             C& c = typed<Cat>(h, tag);
             check_index(c.count(), index);
-            items(c)[index] = Cat::take(v);
-            c.changed();
+            set_at(c, static_cast<size_t>(index), Cat::take(v));
         });
+    }
+
+    // Under the owner's rules an object already in place stays, and one that moves here from
+    // elsewhere in the list leaves its old position first.
+    static void set_at(C& c, size_t index, typename Cat::Item item)
+    {
+        auto& list = items(c);
+        if (c.rules()) {
+            if (Cat::equal(list[index], item))
+                return;
+            long was = admit_item(c, list, item);
+            if (was >= 0 && static_cast<size_t>(was) < index)
+                --index;
+        }
+        std::vector<typename Cat::Item> gone;
+        gone.push_back(std::move(list[index]));
+        list[index] = std::move(item);
+        c.changed();
+        left_items(c, gone);
+        placed_item(c, list[index]);
     }
 
     static void refuse_fixed(C& c)
@@ -363,8 +451,11 @@ struct Entries {
         managed_entry_void(type, "Add", [&] { return pointer_text(h) + " " + Cat::describe(v); }, [&]() {
             C& c = typed<Cat>(h, tag);
             refuse_fixed(c);
-            items(c).push_back(Cat::take(v));
+            auto item = Cat::take(v);
+            admit_item(c, items(c), item);
+            items(c).push_back(std::move(item));
             c.changed();
+            placed_item(c, items(c).back());
         });
     }
 
@@ -374,9 +465,11 @@ struct Entries {
             C& c = typed<Cat>(h, tag);
             refuse_fixed(c);
             auto item = Cat::take(v);
+            admit_item(c, items(c), item);
             int32_t at = clamp_position(index, static_cast<int32_t>(c.count()));
             items(c).insert(items(c).begin() + at, std::move(item));
             c.changed();
+            placed_item(c, items(c)[at]);
         });
     }
 
@@ -397,8 +490,7 @@ struct Entries {
                 int32_t at = find(c, Cat::take(v), 0, c.count());
                 if (at < 0)
                     return int32_t(0);
-                items(c).erase(items(c).begin() + at);
-                c.changed();
+                take_out(c, at, at + 1);
                 return int32_t(1);
             });
     }
@@ -411,8 +503,7 @@ struct Entries {
                 refuse_fixed(c);
                 if (index < 0 || static_cast<size_t>(index) >= c.count())
                     return int32_t(2);
-                items(c).erase(items(c).begin() + index);
-                c.changed();
+                take_out(c, index, index + 1);
                 return int32_t(0);
             });
     }
@@ -433,8 +524,7 @@ struct Entries {
             if (at < 0 || at >= n)
                 return int32_t(2);
             *out = Cat::give(items(c)[at]);
-            items(c).erase(items(c).begin() + at);
-            c.changed();
+            take_out(c, at, at + 1);
             return int32_t(0);
         });
     }
@@ -444,9 +534,19 @@ struct Entries {
         managed_entry_void(type, "Clear", [&] { return pointer_text(h); }, [&]() {
             C& c = typed<Cat>(h, tag);
             refuse_fixed(c);
-            items(c).clear();
-            c.changed();
+            take_out(c, 0, static_cast<int64_t>(c.count()));
         });
+    }
+
+    // Removes the items [from, to), then tells the owner's rules they left.
+    static void take_out(C& c, int64_t from, int64_t to)
+    {
+        auto& list = items(c);
+        std::vector<typename Cat::Item> gone(std::make_move_iterator(list.begin() + from),
+                                             std::make_move_iterator(list.begin() + to));
+        list.erase(list.begin() + from, list.begin() + to);
+        c.changed();
+        left_items(c, gone);
     }
 
     static int32_t SqContains(const TagInfo& tag, const char* type, void* h, In v)
@@ -494,7 +594,8 @@ struct Entries {
             int32_t(0), [&]() {
                 C& c = typed<Cat>(h, tag);
                 refuse_fixed(c);
-                if (c.bulk_status != 1 || other == nullptr || other->kind != 0 || other->value == nullptr)
+                // Under the owner's rules each item is admitted on its own.
+                if (c.bulk_status != 1 || c.rules() || other == nullptr || other->kind != 0 || other->value == nullptr)
                     return int32_t(0);
                 ContainerBase* source = dynamic_cast<ContainerBase*>(&object_of(other->value));
                 if (source == nullptr || &source->tag != &tag)
@@ -514,6 +615,13 @@ struct Entries {
                            [&]() {
                                C& c = typed<Cat>(h, tag);
                                refuse_fixed(c);
+                               // Under the owner's rules an object is in the list once: a repeat
+                               // keeps the list as it is, none empties it.
+                               if (c.rules()) {
+                                   if (count <= 0)
+                                       take_out(c, 0, static_cast<int64_t>(c.count()));
+                                   return;
+                               }
                                // A managed list holds at most 2^31-1 items: a larger result is
                                // refused, and the result is made in full before it replaces the
                                // items, so a failure changes nothing.
@@ -541,7 +649,7 @@ struct Entries {
         };
         return managed_entry(type, "MpSetItems", summary, int32_t(0), [&]() {
             C& c = typed<Cat>(h, tag);
-            if (c.bulk_status != 1 || source == nullptr || source->kind != 0 || source->value == nullptr)
+            if (c.bulk_status != 1 || c.rules() || source == nullptr || source->kind != 0 || source->value == nullptr)
                 return int32_t(0);
             ContainerBase* from = dynamic_cast<ContainerBase*>(&object_of(source->value));
             if (from == nullptr || &from->tag != &tag || from->count() != static_cast<size_t>(count))
@@ -574,7 +682,7 @@ struct Entries {
             if (lowest_first && step == -1) {
                 check_index(c.count(), start);
                 check_index(c.count(), static_cast<int64_t>(start) + count - 1);
-                items(c).erase(items(c).begin() + start, items(c).begin() + start + count);
+                take_out(c, start, static_cast<int64_t>(start) + count);
             } else {
                 // Checked against the length before the first removal, highest position first as
                 // the callers give them: a refused run changes nothing.
@@ -582,10 +690,11 @@ struct Entries {
                     throw_managed("System.ArgumentOutOfRangeException", "step must be negative.");
                 for (int32_t k = 0; k < count; ++k)
                     check_index(c.count(), static_cast<int64_t>(start) + static_cast<int64_t>(k) * step);
-                for (int32_t k = 0; k < count; ++k)
-                    items(c).erase(items(c).begin() + (static_cast<int64_t>(start) + static_cast<int64_t>(k) * step));
+                for (int32_t k = 0; k < count; ++k) {
+                    const int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
+                    take_out(c, at, at + 1);
+                }
             }
-            c.changed();
         });
     }
 

@@ -29,4 +29,11 @@ void* new_handle(ManagedObject* object)
     return services().handle_new(object, release_object);
 }
 
+void* kept_ticket(void* ticket)
+{
+    if (ticket != nullptr)
+        services().handle_keep(ticket);
+    return ticket;
+}
+
 }  // namespace standin

@@ -49,4 +49,8 @@ ManagedObject& object_of(void* handle);
 // A first ticket for a new object, owned by the caller.
 void* new_handle(ManagedObject* object);
 
+// `ticket` (null or live) is kept by an object of the stand-in from now on, which frees it when
+// it goes: the ledger counts it apart from the tickets handed out. Returns `ticket`.
+void* kept_ticket(void* ticket);
+
 }  // namespace standin

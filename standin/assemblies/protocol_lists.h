@@ -44,7 +44,7 @@ struct ManagedList : ManagedObject {
 
 struct ManagedEnumerator : ManagedObject {
     explicit ManagedEnumerator(void* list_ticket)
-        : ManagedObject("System.Collections.Generic.List`1+Enumerator[System.Object]"), list(list_ticket)
+        : ManagedObject("System.Collections.Generic.List`1+Enumerator[System.Object]"), list(kept_ticket(list_ticket))
     { }
     ~ManagedEnumerator() override;
 

@@ -60,13 +60,18 @@ void* runtime_object(const char* name, void* (*make)())
     return object;
 }
 
+int handle_keep(void* handle)
+{
+    return HandleLedger::instance().keep(handle);
+}
+
 }  // namespace
 
 const StandinServices& runtime_services()
 {
-    static const StandinServices services = {entry_controls_word(), log_call,      should_throw,
-                                             note,                  handle_new,    handle_share,
-                                             handle_target,         handle_free,   runtime_object};
+    static const StandinServices services = {entry_controls_word(), log_call,    should_throw, note,
+                                             handle_new,            handle_share, handle_target, handle_free,
+                                             runtime_object,        handle_keep};
     return services;
 }
 

@@ -15,6 +15,7 @@ constexpr uint64_t kIndexMask = (uint64_t(1) << HandleLedger::kIndexBits) - 1;
 constexpr int kGenerationShift = 32;
 constexpr uint32_t kGenerationLimit = uint32_t(1) << 24;  // a slot is retired when it runs out
 constexpr uint64_t kLive = uint64_t(1) << 63;
+constexpr uint64_t kKept = uint64_t(1) << 62;  // a live ticket a stand-in object keeps
 // Below the slot and between the slot and the generation.
 constexpr uint64_t kClearBits
     = ((uint64_t(1) << kSlotShift) - 1) | (((uint64_t(1) << kGenerationShift) - 1) & ~(kIndexMask << kSlotShift));
@@ -157,6 +158,10 @@ int HandleLedger::free(void* handle)
             return -1;
         }
         const uint32_t index = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(handle) >> kSlotShift) & kIndexMask);
+        if (state & kKept)
+            kept_--;
+        else
+            live_--;
         const uint32_t record = index_of(state);
         Record& r = *records_.at(record);
         if (--r.tickets == 0) {
@@ -175,11 +180,27 @@ int HandleLedger::free(void* handle)
         } else {
             slot->state.store(slot_state(false, 0, kNone), std::memory_order_release);  // retired
         }
-        live_--;
     }
     // Outside the lock: a release may free other tickets.
     if (release)
         release(object);
+    return 0;
+}
+
+int HandleLedger::keep(void* handle)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint64_t state = 0;
+    Slot* slot = live_slot(handle, state);
+    if (!slot) {
+        stale_uses_.fetch_add(1, std::memory_order_relaxed);
+        return -1;
+    }
+    if (!(state & kKept)) {
+        slot->state.store(state | kKept, std::memory_order_release);
+        live_--;
+        kept_++;
+    }
     return 0;
 }
 
@@ -188,8 +209,9 @@ StandinLedgerCounts HandleLedger::counts() const
     std::lock_guard<std::mutex> lock(mutex_);
     StandinLedgerCounts counts {};
     counts.live = live_;
+    counts.kept = kept_;
     counts.issued = issued_;
-    counts.freed = issued_ - live_;
+    counts.freed = issued_ - live_ - kept_;
     counts.double_frees = double_frees_;
     counts.stale_uses = stale_uses_.load(std::memory_order_relaxed);
     return counts;

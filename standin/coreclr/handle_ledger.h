@@ -22,6 +22,8 @@ public:
     void* share(void* handle);
     void* target(void* handle);
     int free(void* handle);
+    // The ticket is kept by a stand-in object from now on: counted as kept, not live.
+    int keep(void* handle);
     StandinLedgerCounts counts() const;
 
     static constexpr int kIndexBits = 24;
@@ -71,6 +73,7 @@ private:
     uint32_t free_record_ = kNone;
     int64_t issued_ = 0;
     int64_t live_ = 0;
+    int64_t kept_ = 0;
     int64_t double_frees_ = 0;
     std::atomic<int64_t> stale_uses_ {0};
 };

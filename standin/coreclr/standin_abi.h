@@ -44,6 +44,9 @@ struct StandinServices {
     // are the runtime's, not an assembly's): made by `make` on the first request, the same
     // object on every later one, kept until the process ends.
     void* (*runtime_object)(const char* name, void* (*make)());
+    // The live ticket is kept by an object of the assembly from now on (the ledger counts it
+    // apart from the tickets handed out); 0, or -1 when it is not live.
+    int (*handle_keep)(void* handle);
 };
 
 typedef const StandinEntry* (*StandinRegisterFn)(const StandinServices* services, size_t* count);

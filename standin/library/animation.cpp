@@ -43,7 +43,9 @@ void* CreateAnimationClip(void* scene, const StringArg* name)
 {
     return managed_entry(kScene.wrapper_type, "call_000_CreateAnimationClip", "", static_cast<void*>(nullptr), [&]() {
         ClassPtr clip = named(kClip, name);
-        class_object(scene).slot("animation_clips").many().push_back(clip);
+        ClassState& owner = class_object(scene);
+        owner.slot("animation_clips").many().push_back(clip);
+        gn::list_changed(owner, "animation_clips");
         return class_handle(clip);
     });
 }
@@ -55,7 +57,7 @@ void* GetAnimationClip(void* scene, const StringArg* name)
     return managed_entry(kScene.wrapper_type, "call_000_GetAnimationClip", "", static_cast<void*>(nullptr), [&]() {
         Stored wanted = Stored::of(name);
         for (const ClassPtr& clip : class_object(scene).slot("animation_clips").many())
-            if (same_name(*clip, wanted))
+            if (clip && same_name(*clip, wanted))
                 return class_handle(clip);
         return static_cast<void*>(nullptr);
     });
@@ -67,10 +69,18 @@ void Clear(void* scene)
         ClassState& state = class_object(scene);
         state.slot("animation_clips") = Stored();
         state.slot("current_animation_clip") = Stored();
+        gn::list_changed(state, "animation_clips");
         const Stored* root = state.find("root_node");
         if (root && root->object()) {
-            root->object()->slot("child_nodes") = Stored();
-            root->object()->slot("entities") = Stored();
+            ClassState& node = *root->object();
+            std::vector<ClassPtr> gone;
+            gone.swap(node.slot("child_nodes").many());
+            for (const ClassPtr& child : gone)
+                if (child && child->parent.lock().get() == &node)
+                    child->parent.reset();
+            node.slot("entities") = Stored();
+            gn::list_changed(node, "child_nodes");
+            gn::list_changed(node, "entities");
         }
     });
 }
@@ -79,7 +89,9 @@ void* CreateAnimationNode(void* clip, const StringArg* name)
 {
     return managed_entry(kClip.wrapper_type, "call_000_CreateAnimationNode", "", static_cast<void*>(nullptr), [&]() {
         ClassPtr node = named(kAnimationNode, name);
-        class_object(clip).slot("animations").many().push_back(node);
+        ClassState& owner = class_object(clip);
+        owner.slot("animations").many().push_back(node);
+        gn::list_changed(owner, "animations");
         return class_handle(node);
     });
 }
@@ -97,12 +109,12 @@ double key_time(const ClassPtr& key)
     return time ? time->as_double() : 0.0;
 }
 
-// The key of `sequence` at `time`, made and put in time order when there is none.
+// The key of `sequence` at `time`, made and put in time order when there is none. Null keys (a
+// key-frame list takes them) have no time: they are passed over and stay where they are.
 ClassPtr key_at(ClassState& sequence, double time, bool* made = nullptr)
 {
     auto& list = keys(sequence);
-    auto at = std::lower_bound(list.begin(), list.end(), time,
-                               [](const ClassPtr& key, double t) { return key_time(key) < t; });
+    auto at = std::find_if(list.begin(), list.end(), [time](const ClassPtr& key) { return key && key_time(key) >= time; });
     if (made)
         *made = false;
     if (at != list.end() && key_time(*at) == time)
@@ -113,6 +125,7 @@ ClassPtr key_at(ClassState& sequence, double time, bool* made = nullptr)
     key->slot("interpolation") = Stored::of(int32_t(0));
     key->parent = sequence.shared_from_this();
     list.insert(at, key);
+    gn::list_changed(sequence, "key_frames");
     if (made)
         *made = true;
     return key;
@@ -140,7 +153,11 @@ void Add1(void* handle, double time, float value, int32_t interpolation)
 
 void Reset(void* handle)
 {
-    managed_entry_void(kSequence.wrapper_type, "call_000_Reset", "", [&]() { keys(class_object(handle)).clear(); });
+    managed_entry_void(kSequence.wrapper_type, "call_000_Reset", "", [&]() {
+        ClassState& sequence = class_object(handle);
+        keys(sequence).clear();
+        gn::list_changed(sequence, "key_frames");
+    });
 }
 
 void* behavior(void* handle, const char* member, const char* key)
@@ -178,7 +195,7 @@ std::vector<ClassPtr>& channels(ClassState& bind_point)
 ClassPtr channel_named(ClassState& bind_point, const Stored& name)
 {
     for (const ClassPtr& channel : channels(bind_point))
-        if (same_name(*channel, name))
+        if (channel && same_name(*channel, name))
             return channel;
     return nullptr;
 }
@@ -188,6 +205,7 @@ ClassPtr new_channel(ClassState& bind_point, const StringArg* name)
     ClassPtr channel = named(kChannel, name);
     channel->parent = bind_point.shared_from_this();  // not owned: the bind point owns its channels
     channels(bind_point).push_back(channel);
+    gn::list_changed(bind_point, "channels");
     return channel;
 }
 
@@ -271,7 +289,10 @@ void ResetChannels(void* handle)
 {
     managed_entry_void(kBindPoint.wrapper_type, "call_000_ResetChannels", "", [&]() {
         for (const ClassPtr& channel : channels(class_object(handle)))
-            keys(*channel).clear();
+            if (channel) {
+                keys(*channel).clear();
+                gn::list_changed(*channel, "key_frames");
+            }
     });
 }
 
@@ -344,21 +365,6 @@ int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void*
         void* view = gn::view_container<gn::ClassCat>(*tag, [object, list_of]() { return list_of(object); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
         return int32_t(0);
-    });
-}
-
-VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag)
-{
-    return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
-        ClassPtr state = class_ptr(handle);
-        const gn::TagInfo* found = gn::find_tag(tag);
-        if (found == nullptr)
-            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
-        std::string name = key;
-        // Found anew on every use: the view holds the object, the object holds the list.
-        return VariantValue {0, gn::view_container<gn::ClassCat>(*found, [state, name]() {
-                                 return &state->slot(name).many();
-                             })};
     });
 }
 

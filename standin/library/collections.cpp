@@ -1,5 +1,6 @@
 // Collections of the library that are live views of what an object keeps: a node's children and
-// entities, a bone's weights. Changing the collection changes the object, and the other way round.
+// entities, a bone's weights. Changing the collection changes the object, and the other way round;
+// every view of one list is that one list.
 #include <vector>
 
 #include "class_entries.h"
@@ -11,44 +12,55 @@ namespace standin {
 
 namespace {
 
-// A view of the shared-object list `key` of the object behind `handle`.
-VariantValue object_list(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag)
+const gn::TagInfo& tag_named(const char* tag)
 {
-    return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
-        ClassPtr state = class_ptr(handle);
-        const gn::TagInfo* found = gn::find_tag(tag);
-        if (found == nullptr)
-            throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
-        std::string name = key;
-        return VariantValue {0, gn::view_container<gn::ClassCat>(*found, [state, name]() {
-                                 return &state->slot(name).many();
-                             })};
-    });
+    const gn::TagInfo* found = gn::find_tag(tag);
+    if (found == nullptr)
+        throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
+    return *found;
 }
 
 VariantValue ChildNodes(void* handle)
 {
-    return object_list(standin_class_5537FA29_Node, "get_ChildNodes", handle, "child_nodes", "BA8236A1");
+    return kept_objects_view(standin_class_5537FA29_Node, "get_ChildNodes", handle, "child_nodes", "BA8236A1",
+                             child_node_rules);
 }
 
 VariantValue Entities(void* handle)
 {
-    return object_list(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
+    return kept_objects_view(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
 }
 
 VariantValue Weights(void* handle)
 {
-    const ClassInfo& bone = standin_class_E3AD5DE1_Bone;
-    return managed_entry(bone.wrapper_type, "get_Weights", "", VariantValue {0, nullptr}, [&]() {
-        ClassPtr state = class_ptr(handle);
-        const gn::TagInfo* found = gn::find_tag("23DE84C0");
-        if (found == nullptr)
-            throw_managed("System.InvalidOperationException", "no generic tag 23DE84C0");
-        return VariantValue {0, gn::view_container<gn::NumberCat<double>>(*found, [state]() { return &state->numbers; })};
-    });
+    return kept_numbers_view(standin_class_E3AD5DE1_Bone, "get_Weights", handle);
 }
 
 }  // namespace
+
+VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
+                               const char* tag, std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner))
+{
+    return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
+        ClassPtr state = class_ptr(handle);
+        const gn::TagInfo& found = tag_named(tag);
+        std::string name = key;
+        // Found anew on every use: the view holds the object, the object holds the list.
+        return VariantValue {0, gn::view_container<gn::ClassCat>(
+                                    found, [state, name]() { return &state->slot(name).many(); },
+                                    gn::list_core(*state, name, rules))};
+    });
+}
+
+VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* handle)
+{
+    return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
+        ClassPtr state = class_ptr(handle);
+        return VariantValue {0, gn::view_container<gn::NumberCat<double>>(
+                                    tag_named("23DE84C0"), [state]() { return &state->numbers; },
+                                    gn::list_core(*state, "numbers"))};
+    });
+}
 
 void add_collection_entries(std::vector<StandinEntry>& table)
 {

@@ -120,13 +120,7 @@ VariantValue Targets(void* handle)
 // The weights of the targets, in the targets' order.
 VariantValue MorphWeights(void* handle)
 {
-    return managed_entry(kMorphChannel.wrapper_type, "get_Weights", "", VariantValue {0, nullptr}, [&]() {
-        ClassPtr state = class_ptr(handle);
-        const gn::TagInfo* found = gn::find_tag("23DE84C0");
-        if (found == nullptr)
-            throw_managed("System.InvalidOperationException", "no generic tag 23DE84C0");
-        return VariantValue {0, gn::view_container<gn::NumberCat<double>>(*found, [state]() { return &state->numbers; })};
-    });
+    return kept_numbers_view(kMorphChannel, "get_Weights", handle);
 }
 
 }  // namespace

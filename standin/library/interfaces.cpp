@@ -90,12 +90,11 @@ template <typename Fill>
 void* write_values(void* handle, const char* member, Fill fill)
 {
     return managed_entry(kPushConstant.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
-        ClassState& builder = class_object(handle);
-        Stored& slot = builder.slot("data");
-        std::string data = slot.bits();
+        ClassPtr builder = class_ptr(handle);
+        std::string data = builder->slot("data").bits();
         fill(data);
-        slot = Stored::of_bits(data.data(), data.size());
-        return class_handle(builder.shared_from_this());
+        builder->slot("data") = Stored::of_bits(data.data(), data.size());
+        return class_handle(builder);
     });
 }
 
@@ -142,13 +141,14 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
 {
     return managed_entry(kPushConstant.wrapper_type, "call_000_Commit",
                          [&] { return "stage=" + std::to_string(stage); }, static_cast<void*>(nullptr), [&]() {
-        ClassState& builder = class_object(handle);
+        // Held while the command list runs Python code, which may release the caller's handle.
+        ClassPtr builder = class_ptr(handle);
         if (command_list == nullptr || command_list->value == nullptr)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'commandList')");
         if (command_list->kind != 2)
             throw_managed("System.NotSupportedException",
                           "Velmor.Polyra.Render.PushConstant.Commit: only command lists implemented in Python are supported.");
-        const Stored* slot = builder.find("data");
+        const Stored* slot = builder->find("data");
         const std::string data = slot != nullptr ? slot->bits() : std::string();
         // A new bytes object that the reverse call takes over.
         PyObjectOpaque* bytes = registrations().bytes_builder(data.data(), static_cast<int32_t>(data.size()));
@@ -159,7 +159,7 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
         check(reinterpret_cast<PushConstants>(reverse_call(kPushConstants))(
                   static_cast<PyObjectOpaque*>(command_list->value), stage, bytes, slots.items),
               "ICommandList.push_constants");
-        return class_handle(builder.shared_from_this());
+        return class_handle(builder);
     });
 }
 

@@ -28,14 +28,23 @@ struct ClassInfo;
 struct ClassState;
 struct VariantValue;
 typedef std::shared_ptr<ClassState> ClassPtr;
-// The IList<T> or ICollection<T> result (generic tag `tag`) that is a live view of the list of
-// objects kept under `key` by the object behind `handle`, as the library's own members keep it.
+namespace gn {
+struct ListRules;
+}
 // GetEnumerator of the enumerable over class elements of `tag`: a generic container keeps its
 // own enumerator; a described object enumerates the live list `list_of` finds for it.
 int32_t enumerate_class_list(const char* tag, const char* enumerable, void* handle, VariantValue* out,
                              std::vector<ClassPtr>* (*list_of)(const ClassPtr& object));
+// The IList<T> or ICollection<T> result (generic tag `tag`) that is a live view of the list of
+// objects kept under `key` by the object behind `handle`, as the library's own members keep it:
+// every view of it is the same list, kept under the owner's `rules` (none by default).
 VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
-                               const char* tag);
+                               const char* tag,
+                               std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner) = nullptr);
+// The IList<double> result that is a live view of the numbers the object keeps (a bone's weights).
+VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* handle);
+// The rules of a node's children: the tree's (see scene_graph.cpp).
+std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node);
 
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);

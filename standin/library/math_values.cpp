@@ -192,7 +192,7 @@ void* floor_value(Shape s)
 {
     static void* kept[kShapes] = {};
     if (kept[s] == nullptr)
-        kept[s] = make(s, Values(16, 0.0));
+        kept[s] = kept_ticket(make(s, Values(16, 0.0)));
     return services().handle_share(kept[s]);
 }
 

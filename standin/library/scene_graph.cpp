@@ -27,8 +27,8 @@ std::vector<ClassPtr>& entities(ClassState& node)
 }
 
 
-// Moves `child` under `parent`, out of the children of its former parent.
-void adopt(ClassState& parent, const ClassPtr& child)
+// A node goes under `parent` only when it is not `parent` itself or one of its ancestors.
+void refuse_cycle(ClassState& parent, const ClassPtr& child)
 {
     for (ClassState* p = &parent; p != nullptr;) {
         if (p == child.get())
@@ -36,16 +36,65 @@ void adopt(ClassState& parent, const ClassPtr& child)
         ClassPtr up = p->parent.lock();
         p = up.get();
     }
-    if (ClassPtr old = child->parent.lock()) {
-        auto& list = children(*old);
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (*it == child) {
-                list.erase(it);
-                break;
-            }
+}
+
+// Takes `child` out of the children of `node`; its position there, or -1.
+long take_from(ClassState& node, const ClassPtr& child)
+{
+    auto& list = children(node);
+    auto it = std::find(list.begin(), list.end(), child);
+    if (it == list.end())
+        return -1;
+    long at = static_cast<long>(it - list.begin());
+    list.erase(it);
+    gn::list_changed(node, "child_nodes");
+    return at;
+}
+
+// The tree's rules over a node's children, wherever they are changed: a node is a child of one
+// node at a time, once, and never of itself or of its own descendants.
+struct ChildNodeRules : gn::ListRules {
+    explicit ChildNodeRules(const ClassPtr& node) : owner(node) { }
+
+    long admit(std::vector<ClassPtr>&, const ClassPtr& child) override
+    {
+        ClassPtr parent = owner.lock();
+        if (!child || !parent)
+            return -1;
+        refuse_cycle(*parent, child);
+        ClassPtr old = child->parent.lock();
+        if (old && old != parent)
+            take_from(*old, child);
+        return take_from(*parent, child);
     }
+
+    void placed(const ClassPtr& child) override
+    {
+        if (child)
+            child->parent = owner;
+    }
+
+    void left(const ClassPtr& child) override
+    {
+        ClassPtr parent = owner.lock();
+        if (!child || !parent || child->parent.lock() != parent)
+            return;
+        auto& list = children(*parent);
+        if (std::find(list.begin(), list.end(), child) == list.end())
+            child->parent.reset();
+    }
+
+    std::weak_ptr<ClassState> owner;
+};
+
+// Moves `child` under `parent`, out of the children of its former parent.
+void adopt(ClassState& parent, const ClassPtr& child)
+{
+    ChildNodeRules rules(parent.shared_from_this());
+    rules.admit(children(parent), child);
     children(parent).push_back(child);
-    child->parent = parent.shared_from_this();
+    rules.placed(child);
+    gn::list_changed(parent, "child_nodes");
 }
 
 // A new node is visible, as the library's nodes are.
@@ -120,6 +169,8 @@ void* GetChild1(void* handle, const StringArg* name)
     return managed_entry(kNode.wrapper_type, "call_001_GetChild", "", static_cast<void*>(nullptr), [&]() {
         Stored wanted = Stored::of(name);
         for (const ClassPtr& child : children(class_object(handle))) {
+            if (!child)
+                continue;
             const Stored* own = child->find("name");
             if (own && own->kind() == Stored::Text && wanted.kind() == Stored::Text && own->text() == wanted.text())
                 return class_handle(child);
@@ -142,14 +193,25 @@ void Merge(void* handle, void* node)
     managed_entry_void(kNode.wrapper_type, "call_000_Merge", "", [&]() {
         if (!node)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
-        ClassState& target = class_object(handle);
+        ClassPtr target = class_ptr(handle);
         ClassPtr source = class_ptr(node);
+        // Null children stay behind: there is no node to move.
         std::vector<ClassPtr> moved = children(*source);
         for (const ClassPtr& child : moved)
-            adopt(target, child);
-        for (const ClassPtr& entity : entities(*source))
-            entities(target).push_back(entity);
-        entities(*source).clear();
+            if (child)
+                refuse_cycle(*target, child);  // before anything moves
+        for (const ClassPtr& child : moved)
+            if (child)
+                adopt(*target, child);
+        std::vector<ClassPtr> gained;
+        gained.swap(entities(*source));
+        gn::list_changed(*source, "entities");
+        if (source != target) {
+            entities(*target).insert(entities(*target).end(), gained.begin(), gained.end());
+            gn::list_changed(*target, "entities");
+        } else {
+            entities(*target).swap(gained);
+        }
     });
 }
 
@@ -158,7 +220,9 @@ void AddEntity(void* handle, void* entity)
     managed_entry_void(kNode.wrapper_type, "call_000_AddEntity", "", [&]() {
         if (!entity)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
-        entities(class_object(handle)).push_back(class_ptr(entity));
+        ClassState& node = class_object(handle);
+        entities(node).push_back(class_ptr(entity));
+        gn::list_changed(node, "entities");
     });
 }
 
@@ -173,10 +237,13 @@ void* GetEntity(void* handle)
 void SetEntity(void* handle, void* entity)
 {
     managed_entry_void(kNode.wrapper_type, "set_Entity", "", [&]() {
-        auto& list = entities(class_object(handle));
+        ClassState& node = class_object(handle);
+        ClassPtr kept = entity ? class_ptr(entity) : nullptr;
+        auto& list = entities(node);
         list.clear();
-        if (entity)
-            list.push_back(class_ptr(entity));
+        if (kept)
+            list.push_back(kept);
+        gn::list_changed(node, "entities");
     });
 }
 
@@ -193,12 +260,7 @@ void SetParentNode(void* handle, void* parent)
         if (parent) {
             adopt(class_object(parent), self);
         } else if (ClassPtr old = self->parent.lock()) {
-            auto& list = children(*old);
-            for (auto it = list.begin(); it != list.end(); ++it)
-                if (*it == self) {
-                    list.erase(it);
-                    break;
-                }
+            take_from(*old, self);
             self->parent.reset();
         }
     });
@@ -389,8 +451,8 @@ void* new_scene(const char* member, void* entity, void* parent, const StringArg*
         scene->slot("root_node") = Stored::of_object(root);
         if (name)
             scene->slot("name") = Stored::of(name);
-        if (parent)
-            class_ptr(parent)->slot("sub_scenes").many().push_back(scene);
+        if (parent)  // where the parent's sub_scenes property finds it
+            gn::object_collection_append(parent, "sub_scenes", "4CD62204", scene);
         return class_handle(scene);
     });
 }
@@ -412,6 +474,11 @@ PyObjectOpaque* SceneVersion()
 }
 
 }  // namespace
+
+std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node)
+{
+    return std::make_shared<ChildNodeRules>(node);
+}
 
 void add_scene_graph_entries(std::vector<StandinEntry>& table)
 {

@@ -63,7 +63,8 @@ void write_node(std::ostringstream& out, const ClassState& node, int depth)
     const Stored* kids = node.find("child_nodes");
     if (kids && kids->kind() == Stored::Many)
         for (const ClassPtr& child : const_cast<Stored*>(kids)->many())
-            write_node(out, *child, depth + 1);
+            if (child)  // a null child is no node of the file
+                write_node(out, *child, depth + 1);
 }
 
 std::vector<uint8_t> serialize(void* scene_handle)
@@ -91,7 +92,7 @@ ClassPtr make_node(const std::string& name, bool visible)
 }
 
 // Replaces the scene's node tree by the one in `bytes`.
-void load(void* scene_handle, const std::vector<uint8_t>& bytes)
+void load(ClassState& scene, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
@@ -120,7 +121,7 @@ void load(void* scene_handle, const std::vector<uint8_t>& bytes)
     }
     if (!root)
         throw_managed("System.IO.InvalidDataException", "The scene file has no root node.");
-    class_object(scene_handle).slot("root_node") = Stored::of_object(root);
+    scene.slot("root_node") = Stored::of_object(root);
 }
 
 std::string path_of(const StringArg* file_name)
@@ -150,12 +151,16 @@ void open_file(void* scene, const StringArg* file_name)
     if (!in)
         throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    load(scene, bytes);
+    load(class_object(scene), bytes);
 }
 
 void Open0(void* scene, const VariantValue* stream)
 {
-    managed_entry_void(kScene.wrapper_type, "call_000_Open", "", [&]() { load(scene, read_stream_parameter(stream)); });
+    managed_entry_void(kScene.wrapper_type, "call_000_Open", "", [&]() {
+        // Held while the stream runs Python code, which may release the caller's handle.
+        ClassPtr self = class_ptr(scene);
+        load(*self, read_stream_parameter(stream));
+    });
 }
 
 void Open1(void* scene, const StringArg* file_name, void*)

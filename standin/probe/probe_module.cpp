@@ -68,9 +68,9 @@ PyObject* probe_ledger(PyObject*, PyObject*)
     }
     StandinLedgerCounts counts {};
     snapshot(&counts);
-    return Py_BuildValue("{sLsLsLsLsL}", "live", (long long)counts.live, "issued", (long long)counts.issued, "freed",
+    return Py_BuildValue("{sLsLsLsLsLsL}", "live", (long long)counts.live, "issued", (long long)counts.issued, "freed",
                          (long long)counts.freed, "double_frees", (long long)counts.double_frees, "stale_uses",
-                         (long long)counts.stale_uses);
+                         (long long)counts.stale_uses, "kept", (long long)counts.kept);
 }
 
 // call_log(): the lines of the stand-in's call log so far (empty without a log file).

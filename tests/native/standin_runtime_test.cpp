@@ -102,6 +102,29 @@ TEST(StandinLedgerTest, OnlyTicketsAreTickets)
     EXPECT_EQ(ledger.free(live), 0);
 }
 
+TEST(StandinLedgerTest, KeptTicketsAreCountedApartFromLiveOnes)
+{
+    standin::HandleLedger& ledger = standin::HandleLedger::instance();
+    const StandinLedgerCounts start = ledger.counts();
+    int object = 0;
+    void* handed_out = ledger.issue(&object, nullptr);
+    void* kept = ledger.share(handed_out);
+    EXPECT_EQ(ledger.keep(kept), 0);
+    EXPECT_EQ(ledger.keep(kept), 0);  // once kept, kept
+    StandinLedgerCounts now = ledger.counts();
+    EXPECT_EQ(now.live, start.live + 1);
+    EXPECT_EQ(now.kept, start.kept + 1);
+    EXPECT_EQ(ledger.target(kept), &object);
+    EXPECT_EQ(ledger.free(handed_out), 0);
+    EXPECT_EQ(ledger.free(kept), 0);
+    EXPECT_EQ(ledger.keep(kept), -1);  // no longer live
+    now = ledger.counts();
+    EXPECT_EQ(now.live, start.live);
+    EXPECT_EQ(now.kept, start.kept);
+    EXPECT_EQ(now.freed, start.freed + 2);
+    EXPECT_EQ(now.stale_uses, start.stale_uses + 1);
+}
+
 TEST(StandinControlsTest, EntryListsMatchQualifiedOrBareMembers)
 {
     const standin::EntryList list("A.B.Type.Member,Other,,");

@@ -170,8 +170,9 @@ def _class_adapters(t, registrations):
                        % (info, entry.name, entry.member.python_name, entry.member.type.tag.hash))
         elif role == "set":
             key = entry.member.python_name
-            out.append('    standin::class_set(%s, "%s", a0, "%s", %s);' % (info, entry.name, key,
-                                                                          _stored(entry.member.type, "a1")))
+            # The value is converted inside the managed call, where its failure is reported.
+            out.append('    standin::class_set(%s, "%s", a0, "%s", [&]() { return %s; });'
+                       % (info, entry.name, key, _stored(entry.member.type, "a1")))
         elif role == "type_op" and value:
             op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
                   "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
