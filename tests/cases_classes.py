@@ -700,6 +700,7 @@ def test_every_read_of_a_live_list_is_the_same_list():
     assert morph.weights == morph.weights and node.entities == node.entities and node.entities != first
     scene = polyra.Scene()
     assert scene.animation_clips == scene.animation_clips
+    assert polyra.FileFormat.formats == polyra.FileFormat.formats
 
 
 def test_null_elements_of_live_lists_are_passed_over():

@@ -670,13 +670,18 @@ VariantValue static_collection(const ClassInfo& owner, const char* member, const
         const TagInfo* tag = find_tag(tag_name);
         if (tag == nullptr)
             throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+        // One list, and one core its views share, for the process.
+        struct Kept {
+            std::shared_ptr<std::vector<ClassPtr>> items;
+            std::shared_ptr<ListCore> core;
+        };
         static std::mutex lock;
-        static auto* lists = new std::map<std::string, std::shared_ptr<std::vector<ClassPtr>>>();  // to the end
-        std::shared_ptr<std::vector<ClassPtr>> items;
+        static auto* lists = new std::map<std::string, Kept>();  // to the end
+        Kept list;
         {
             std::lock_guard<std::mutex> guard(lock);
-            auto& kept = (*lists)[std::string(owner.wrapper_type) + "." + member];
-            if (!kept) {
+            Kept& kept = (*lists)[std::string(owner.wrapper_type) + "." + member];
+            if (!kept.items) {
                 auto made = std::make_shared<std::vector<ClassPtr>>();
                 for (size_t i = 0; i < count; ++i) {
                     void* handle = class_static_object(owner, members[i].member, *members[i].type);
@@ -685,11 +690,12 @@ VariantValue static_collection(const ClassInfo& owner, const char* member, const
                     made->push_back(class_ptr(handle));
                     services().handle_free(handle);
                 }
-                kept = made;
+                kept = Kept {made, std::make_shared<ListCore>()};
             }
-            items = kept;
+            list = kept;
         }
-        return VariantValue {0, view_container<ClassCat>(*tag, [items] { return items.get(); })};
+        std::shared_ptr<std::vector<ClassPtr>> items = list.items;
+        return VariantValue {0, view_container<ClassCat>(*tag, [items] { return items.get(); }, list.core)};
     });
 }
 

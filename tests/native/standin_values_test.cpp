@@ -6,6 +6,12 @@
 
 #include "class_entries.h"
 
+// The name an assembly image is built as; this test is none.
+const char* standin::assembly_name()
+{
+    return "values-test";
+}
+
 namespace {
 
 using standin::ClassRef;
