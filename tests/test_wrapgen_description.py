@@ -207,8 +207,8 @@ WIDE_PROBE = """class Probe
 
 
 def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
-    """Every further managed scalar gets its Python member, with the runtime's converters, and the
-    native wrappers and the stand-in adapters generated for them compile."""
+    """Every further managed scalar gets its Python member, through its kind's argument holder and
+    result trait, and the native wrappers and the stand-in adapters generated for them compile."""
     api = make_tree(tmp_path, enums=GOOD_ENUM + WIDE_PROBE, registration="module root\n  types Axis Probe\n")
     out = tmp_path / "out"
     done = run_wrapgen(api, out)
@@ -222,13 +222,11 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
                  "get_Optional NullBlittCsToPyArg_67DCD58E(void*)"):
         assert line in block
     native = (out / "polyra_root.cpp").read_text()
-    for converter in ("fn_conv_py_long_to_clr_int8", "fn_conv_py_ulong_to_clr_uint8", "fn_conv_py_long_to_clr_int16",
-                      "fn_conv_py_ulong_to_clr_uint16", "fn_conv_py_long_to_clr_int64",
-                      "fn_conv_py_ulong_to_clr_uint64", "fn_conv_py_string_to_clr_char",
-                      "fn_conv_py_datetime_to_clr_datetime", "fn_conv_py_datetimedelta_to_clr_timespan",
-                      "fn_conv_py_tuple_to_clr_version", "fn_conv_clr_decimal_to_py_decimal",
-                      "fn_conv_clr_guid_to_py_uuid", "fn_write_py_sysversion", "fn_conv_clr_char_to_py_string"):
-        assert converter in native, converter
+    for kind in ("PyShArgInt8", "PyShArgUInt8", "PyShArgInt16", "PyShArgUInt16", "PyShArgInt64", "PyShArgUInt64",
+                 "PyShArgChar", "PyShArgDateTime", "PyShArgTimeSpan", "PyShArgVersion", "PyShArgGuid",
+                 "PyShArgDecimal", "PyShResDecimal", "PyShResGuid", "PyShResVersion", "PyShResChar",
+                 "PyShResUInt64"):
+        assert kind in native, kind
     compiler = shutil.which("g++")
     if compiler is None:
         pytest.skip("no C++ compiler")

@@ -104,11 +104,15 @@ def test_binding_order_of_a_class_with_every_group():
 def test_binding_order_statics_indexer_and_kinds():
     got = naming.binding_order("value", "Vector3", constructors=1, methods=[("Dot", 1)],
                                properties=[("X", True)], statics=["Zero", "One"],
-                               indexer="get_set")
+                               indexer="get_set", cast_from=True)
     assert got == ["ctor_000_Vector3", "call_000_Dot", "get_X", "set_X", "getsa_Zero",
                    "getsa_One", "btp_SqGetItem", "btp_SqSetItem", "btp_TypeOf", "btp_CastTo",
                    "btp_CastFrom", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
                    "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
+    # Only the vector types bind "btp_CastFrom".
+    assert naming.binding_order("value", "Matrix4")[-7:] == [
+        "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs", "btp_IsAssignable",
+        "btp_GetTpExtraBind", "btp_GetTpExtraTie"]
     assert naming.binding_order("enum", "LightType") == [
         "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs",
         "btp_IsAssignable", "btp_GetType"]

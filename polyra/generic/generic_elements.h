@@ -116,7 +116,7 @@ typedef PyShGnCatReady<VariantArg, VariantArg, fn_gn_conv_variant, fn_gn_release
 
 // A described class: its handle (null for None) in, an owned handle out that becomes a wrapper
 // of the declared element class.
-template <const PyShClassInfo* Info>
+template <const PyShTypeInfo* Info>
 struct PyShGnCatClass {
     typedef void* In;
     typedef void* Out;
@@ -134,7 +134,7 @@ struct PyShGnCatClass {
 
 // A managed interface: a VariantArg in, an owned handle out that becomes an instance of the
 // interface type.
-template <const PyShInterfaceInfo* Info>
+template <const PyShTypeInfo* Info>
 struct PyShGnCatInterface {
     typedef VariantArg* In;
     typedef void* Out;
@@ -152,7 +152,7 @@ struct PyShGnCatInterface {
 
 // An interface Python classes implement: a VariantArg both ways; out, kind 2 is a lent Python
 // implementation (returned with a new reference), any other kind an owned handle.
-template <const PyShInterfaceInfo* Info>
+template <const PyShTypeInfo* Info>
 struct PyShGnCatDerivable {
     typedef VariantArg* In;
     typedef VariantArg Out;

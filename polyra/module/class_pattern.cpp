@@ -16,48 +16,6 @@
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
 
-namespace {
-
-// The five type operations of a reference class, in binding order after `type_ops`.
-enum TypeOp { kTypeOf, kCastTo, kReInterpretObj, kCastAs, kIsAssignable };
-
-}  // namespace
-
-namespace {
-
-void* type_op(const PyShClassInfo& info, const HostRecordBase* host, TypeOp op)
-{
-    return host->slot_at(info.type_ops + op);
-}
-
-const HostRecordBase* usable_host(const PyShClassInfo& info)
-{
-    if (PyShClass_Gate(info) < 0)
-        return nullptr;
-    return info.host();
-}
-
-}  // namespace
-
-PyObject* PyShCast_TypeOf(void* slot)
-{
-    void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void**)>(slot)(&handle);
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    return wrpPye_tran_clr_to_py_FFFFFFF_Type(handle);
-}
-
-int PyShClass_Gate(const PyShClassInfo& info)
-{
-    const PyHostState* state = info.state();
-    if (state == nullptr)
-        return -1;
-    return PyShHostState_Check(*state);
-}
-
 void* PyShClass_SelfHandle(PyObject* self)
 {
     void* handle = fn_inline_handle(self);
@@ -89,9 +47,9 @@ int PySh_BindSealed(PyObject* self, void* handle, void (*release)(void*))
     return 0;
 }
 
-PyObject* PyShClass_New(const PyShClassInfo& info, PyTypeObject* type)
+PyObject* PyShClass_New(const PyShTypeInfo& info, PyTypeObject* type)
 {
-    return PyShClass_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 0);
+    return PyShType_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 0);
 }
 
 int PyShClass_Bind(PyObject* self, void* handle)
@@ -99,13 +57,13 @@ int PyShClass_Bind(PyObject* self, void* handle)
     return PySh_BindSealed(self, handle, fn_release_clr_handle);
 }
 
-int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out)
+int PyShClass_FromPy(const PyShTypeInfo& info, PyObject* obj, void** out)
 {
     if (obj == Py_None) {
         *out = nullptr;
         return 1;
     }
-    if (PyObject_TypeCheck(obj, info.type)) {
+    if (PyObject_TypeCheck(obj, info.static_type)) {
         *out = fn_inline_handle(obj);
         return 1;
     }
@@ -114,10 +72,11 @@ int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out)
     if (read < 0)
         return 0;
     if (read > 0) {
-        const HostRecordBase* host = usable_host(info);
+        const HostRecordBase* host = PyShType_UsableHost(info);
         if (host == nullptr)
             return 0;
-        auto assignable = reinterpret_cast<int32_t (*)(void*)>(type_op(info, host, kIsAssignable));
+        auto assignable =
+            reinterpret_cast<int32_t (*)(void*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable));
         int32_t yes = assignable(handle);
         if (PyErr_Occurred())
             PyErr_Clear();  // the managed test's failure reads as "not assignable"
@@ -130,9 +89,9 @@ int PyShClass_FromPy(const PyShClassInfo& info, PyObject* obj, void** out)
     return 0;
 }
 
-PyObject* PyShClass_ToPy(const PyShClassInfo& info, void* handle)
+PyObject* PyShClass_ToPy(const PyShTypeInfo& info, void* handle)
 {
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, info.type);
+    return fn_conv_clr_sealtp_to_py_sealtp(handle, info.static_type);
 }
 
 PyObject* PyShClass_ItemStatus(int32_t status)
@@ -144,6 +103,21 @@ PyObject* PyShClass_ItemStatus(int32_t status)
     else
         PyErr_Format(PyExc_SystemError, "item entry failed with status %d and no error", static_cast<int>(status));
     return nullptr;
+}
+
+int PyShIndex_Check(Py_ssize_t index)
+{
+    if (index < INT32_MIN || index > INT32_MAX) {
+        PyErr_Format(PyExc_OverflowError, "the index (%zi) is out of the INT32 range", index);
+        return -1;
+    }
+    return 0;
+}
+
+int PyShItem_NoDelete(PyObject* self)
+{
+    PyErr_Format(PyExc_TypeError, "'%.100s' object does not support item deletion", Py_TYPE(self)->tp_name);
+    return -1;
 }
 
 int PyShClass_NoDelete(PyObject* self, const char* property)
@@ -162,93 +136,6 @@ PyObject* PyShClass_ReadyResult(PyObject* result)
     if (result == nullptr)
         Py_RETURN_NONE;
     return result;
-}
-
-PyObject* PyShClass_TypeOf(const PyShClassInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : PyShCast_TypeOf(type_op(info, host, kTypeOf));
-}
-
-PyObject* PyShClass_CastTo(const PyShClassInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr
-                           : fn_cast_entry(type_op(info, host, kCastTo), value, true, fn_conv_clr_sealtp_to_py_sealtp,
-                                           info.type);
-}
-
-PyObject* PyShClass_CastFrom()
-{
-    return fn_protocol_cast_result(0, nullptr);
-}
-
-PyObject* PySh_ReinterpretThrough(void* entry, PyObject* value, PyTypeObject* type)
-{
-    void* source = nullptr;
-    if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(value, &source)) {
-        PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
-                     Py_TYPE(value)->tp_name);
-        return nullptr;
-    }
-    void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(entry)(source, &handle);
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, type);
-}
-
-PyObject* PyShClass_ReinterpretObj(const PyShClassInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : PySh_ReinterpretThrough(type_op(info, host, kReInterpretObj), value, info.type);
-}
-
-PyObject* PyShClass_CastAs(const PyShClassInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* source = nullptr;
-    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &source);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
-        return fn_protocol_cast_result(0, nullptr);
-    void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(void*, void**)>(type_op(info, host, kCastAs))(source, &handle);
-    return fn_cast_answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, info.type);
-}
-
-PyObject* PyShClass_IsAssignable(const PyShClassInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* source = nullptr;
-    int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(value, &source);
-    if (read < 0)
-        return nullptr;
-    if (read == 0)
-        Py_RETURN_FALSE;
-    int32_t yes = reinterpret_cast<int32_t (*)(void*)>(type_op(info, host, kIsAssignable))(source);
-    if (PyErr_Occurred())
-        return nullptr;
-    return PyBool_FromLong(yes != 0);
-}
-
-int PyShDecimal_Converter(PyObject* obj, void* out)
-{
-    PyShDecimalArg* arg = static_cast<PyShDecimalArg*>(out);
-    *arg = PyShDecimalArg{};
-    return fn_conv_py_decimal_to_clr_decimal(obj, arg->d);
-}
-
-int PyShGuid_Converter(PyObject* obj, void* out)
-{
-    return fn_conv_py_uuid_to_clr_guid(obj, static_cast<PyShGuidArg*>(out)->g);
 }
 
 // Overload dispatch.
@@ -285,7 +172,7 @@ inline __attribute__((always_inline)) bool value_may_convert(const PyShArgSpec& 
     case kArgList:
         return PyList_CheckExact(value);
     case kArgEnum: {
-        PyObject* type = *spec.enum_type;
+        PyObject* type = *spec.enum_info->type;
         return type == nullptr || PyObject_TypeCheck(value, reinterpret_cast<PyTypeObject*>(type));
     }
     }
@@ -375,6 +262,10 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
         *result = nullptr;
         return true;
     }
+    if (count == 1) {
+        // A member with one overload: no pre-check, and its own parse error is the member's.
+        return overloads[0].attempt(overloads[0], self, args, kwargs, result) != 0;
+    }
     const Py_ssize_t positional = PyTuple_GET_SIZE(args);
     const Py_ssize_t named = kwargs ? PyDict_Size(kwargs) : 0;
     const bool every = PyShDispatch_ParseEvery;
@@ -386,7 +277,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (; i < count; ++i) {
         if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
             continue;
-        if (overloads[i].attempt(self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
             return true;
         first_error = take_error();
         break;
@@ -397,7 +288,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (++i; i < count; ++i) {
         if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
             continue;
-        if (overloads[i].attempt(self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
             return true;
         held.values[i] = take_error();
     }
@@ -405,7 +296,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (i = 0; i < count; ++i) {
         if (held.values[i] != nullptr)
             continue;
-        if (overloads[i].attempt(self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
             return true;
         held.values[i] = take_error();
     }
@@ -429,11 +320,6 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
 
 }  // namespace
 
-bool PyShOverload_MayParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs)
-{
-    return may_parse(overload, args, kwargs, PyTuple_GET_SIZE(args), kwargs ? PyDict_Size(kwargs) : 0);
-}
-
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs)
 {
     PyObject* result = nullptr;
@@ -451,19 +337,64 @@ int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, P
     return 0;
 }
 
-bool PyShClass_FillType(PyTypeObject& type, const char* name, PyTypeObject* base, PyMethodDef* methods,
-                        PyGetSetDef* getset, newfunc tp_new, initproc tp_init)
+PyObject* PyShDispatchStatic(const PyShTypeInfo& info, const PyShOverload* overloads, int count, PyObject* args,
+                             PyObject* kwargs)
+{
+    if (PyShType_Gate(info) < 0)
+        return nullptr;
+    return PyShDispatch(overloads, count, nullptr, args, kwargs);
+}
+
+namespace {
+
+// "O&O&...": the format of an overload of up to kMaxParameters parameters is its tail.
+constexpr int kMaxParameters = 24;
+constexpr char kFormats[] = "O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&O&";
+static_assert(sizeof(kFormats) == 2 * kMaxParameters + 1, "one O& per parameter");
+
+}  // namespace
+
+bool PyShParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs, const PyShConverter* converters,
+               void* const* destinations)
+{
+    if (args == nullptr)
+        return true;
+    const int n = overload.count;
+    if (n > kMaxParameters) {
+        PyErr_SetString(PyExc_SystemError, "too many parameters");
+        return false;
+    }
+    // The parser reads as many converter and destination pairs as the format names; the rest of
+    // the fixed list is never looked at.
+    PyShConverter c[kMaxParameters] = {};
+    void* d[kMaxParameters] = {};
+    for (int i = 0; i < n; ++i) {
+        c[i] = converters[i];
+        d[i] = destinations[i];
+    }
+    return PyArg_ParseTupleAndKeywords(args, kwargs, kFormats + 2 * (kMaxParameters - n),
+                                       const_cast<char**>(overload.keywords), c[0], d[0], c[1], d[1], c[2], d[2],
+                                       c[3], d[3], c[4], d[4], c[5], d[5], c[6], d[6], c[7], d[7], c[8], d[8], c[9],
+                                       d[9], c[10], d[10], c[11], d[11], c[12], d[12], c[13], d[13], c[14], d[14],
+                                       c[15], d[15], c[16], d[16], c[17], d[17], c[18], d[18], c[19], d[19], c[20],
+                                       d[20], c[21], d[21], c[22], d[22], c[23], d[23]) != 0;
+}
+
+PyTypeObject PyShClass_Type(const char* name, PyTypeObject* base, PyMethodDef* methods, PyGetSetDef* getset,
+                            newfunc tp_new, initproc tp_init, PySequenceMethods* sequence, getiterfunc iter)
 {
     // The wrapper layout and base slots the protocol types have too; a class prints itself
     // through the managed ToString and gets no default, base-type or collector flags: it cannot
     // be subclassed in Python and its instances hold no Python references.
-    type = fn_protocol_type_template(name, tp_new, methods);
+    PyTypeObject type = fn_protocol_type_template(name, tp_new, methods);
     type.tp_flags = 0;
     type.tp_base = base;
     type.tp_repr = wrapClrObject_tp_str;
     type.tp_getset = getset;
-    type.tp_init = tp_init;
-    return true;
+    type.tp_init = tp_init ? tp_init : wrapClrObject_tp_init_fault;
+    type.tp_as_sequence = sequence;
+    type.tp_iter = iter;
+    return type;
 }
 
 int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, int count)

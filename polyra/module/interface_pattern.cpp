@@ -16,28 +16,9 @@
 
 namespace {
 
-// The type operations after the members, by kind of interface.
-enum Op { kTypeOf, kCastTo, kCastAs, kIsAssignable, kGetType, kGetTpExtraBind };
-
-void* op_slot(const PyShInterfaceInfo& info, const HostRecordBase* host, Op op)
+PyTypeObject* interface_type(const PyShTypeInfo& info)
 {
-    size_t offset = op;
-    if (!info.implementable && op == kGetTpExtraBind)
-        offset = kGetType;  // no "btp_GetType" before it
-    return host->slot_at(info.type_ops + offset);
-}
-
-PyTypeObject* interface_type(const PyShInterfaceInfo& info)
-{
-    return reinterpret_cast<PyTypeObject*>(*info.type);
-}
-
-const HostRecordBase* usable_host(const PyShInterfaceInfo& info)
-{
-    const PyHostState* state = info.state();
-    if (state == nullptr || PyShHostState_Check(*state) < 0)
-        return nullptr;
-    return info.host();
+    return PyShType_Object(info);
 }
 
 // The handle of the safe target handle in "_vlmsc2p_handle"; null when there is none. Lookup
@@ -56,12 +37,12 @@ void* bound_handle(PyObject* self)
 
 }  // namespace
 
-bool PyShIface_IsExact(const PyShInterfaceInfo& info, PyObject* self)
+bool PyShIface_IsExact(const PyShTypeInfo& info, PyObject* self)
 {
-    return reinterpret_cast<PyObject*>(Py_TYPE(self)) == *info.type;
+    return reinterpret_cast<PyObject*>(Py_TYPE(self)) == *info.heap_type;
 }
 
-void* PyShIface_BoundHandle(const PyShInterfaceInfo& info, PyObject* self, PyShMemberKind kind, const char* member)
+void* PyShIface_BoundHandle(const PyShTypeInfo& info, PyObject* self, PyShMemberKind kind, const char* member)
 {
     void* handle = bound_handle(self);
     if (handle != nullptr)
@@ -77,14 +58,14 @@ void* PyShIface_BoundHandle(const PyShInterfaceInfo& info, PyObject* self, PyShM
     return nullptr;
 }
 
-PyObject* PyShIface_New(const PyShInterfaceInfo& info, PyTypeObject* type)
+PyObject* PyShIface_New(const PyShTypeInfo& info, PyTypeObject* type)
 {
-    if (reinterpret_cast<PyObject*>(type) == *info.type && usable_host(info) == nullptr)
+    if (reinterpret_cast<PyObject*>(type) == *info.heap_type && PyShType_UsableHost(info) == nullptr)
         return nullptr;
     return type->tp_alloc(type, 0);
 }
 
-int PyShIface_Init(const PyShInterfaceInfo& info, PyObject* self, PyObject* args, PyObject* kwargs)
+int PyShIface_Init(const PyShTypeInfo& info, PyObject* self, PyObject* args, PyObject* kwargs)
 {
     if (PyShIface_IsExact(info, self)) {
         PyErr_Format(PyExc_TypeError, "Can't directly instantiate the '%.100s' abstract class. '%.100s' must be subclassed.",
@@ -94,25 +75,25 @@ int PyShIface_Init(const PyShInterfaceInfo& info, PyObject* self, PyObject* args
     return PyShRightmostSuper_Init(interface_type(info), self, args, kwargs);
 }
 
-PyObject* PyShIface_Repr(const PyShInterfaceInfo& info, PyObject* self)
+PyObject* PyShIface_Repr(const PyShTypeInfo& info, PyObject* self)
 {
     return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_str(self)
                                          : PyShRightmostSuper_Repr(interface_type(info), self);
 }
 
-Py_hash_t PyShIface_Hash(const PyShInterfaceInfo& info, PyObject* self)
+Py_hash_t PyShIface_Hash(const PyShTypeInfo& info, PyObject* self)
 {
     return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_hash(self)
                                          : PyShRightmostSuper_Hash(interface_type(info), self);
 }
 
-PyObject* PyShIface_RichCompare(const PyShInterfaceInfo& info, PyObject* self, PyObject* other, int op)
+PyObject* PyShIface_RichCompare(const PyShTypeInfo& info, PyObject* self, PyObject* other, int op)
 {
     return PyShIface_IsExact(info, self) ? wrapPyDerivlTp_tp_richcompare(self, other, op)
                                          : PyShRightmostSuper_RichCompare(interface_type(info), self, other, op);
 }
 
-void PyShIface_Dealloc(const PyShInterfaceInfo& info, PyObject* self)
+void PyShIface_Dealloc(const PyShTypeInfo& info, PyObject* self)
 {
 #if PY_VERSION_HEX < 0x03080000
     wrapPyDerivlTp_tp_dealloc(self, interface_type(info));
@@ -122,7 +103,7 @@ void PyShIface_Dealloc(const PyShInterfaceInfo& info, PyObject* self)
 #endif
 }
 
-int PyShIface_SetDict(const PyShInterfaceInfo& info, PyObject* self, PyObject* value)
+int PyShIface_SetDict(const PyShTypeInfo& info, PyObject* self, PyObject* value)
 {
     if (PyShIface_IsExact(info, self)) {
         PyErr_SetString(PyExc_AttributeError, "the __dict__ attribute is read-only");
@@ -146,47 +127,7 @@ int PyShIface_SetDict(const PyShInterfaceInfo& info, PyObject* self, PyObject* v
 #endif
 }
 
-PyObject* PyShIface_TypeOf(const PyShInterfaceInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : PyShCast_TypeOf(op_slot(info, host, kTypeOf));
-}
-
-PyObject* PyShIface_CastTo(const PyShInterfaceInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr
-                           : fn_cast_entry(op_slot(info, host, kCastTo), value, true,
-                                           fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
-}
-
-PyObject* PyShIface_CastFrom()
-{
-    return fn_protocol_cast_result(0, nullptr);
-}
-
-PyObject* PyShIface_ReinterpretObj(const PyShInterfaceInfo& info, PyObject* value)
-{
-    PyErr_Format(PyExc_TypeError, "cannot convert from  '%.100s' to '%.100s'", Py_TYPE(value)->tp_name,
-                 info.type_name);
-    return nullptr;
-}
-
-PyObject* PyShIface_CastAs(const PyShInterfaceInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr
-                           : fn_cast_entry(op_slot(info, host, kCastAs), value, false,
-                                           fn_conv_clr_derivltp_to_py_derivltp, interface_type(info));
-}
-
-PyObject* PyShIface_IsAssignable(const PyShInterfaceInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : fn_is_assignable_entry(op_slot(info, host, kIsAssignable), value);
-}
-
-PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self)
+PyObject* PyShIface_GetType(const PyShTypeInfo& info, PyObject* self)
 {
     if (!PyShIface_IsExact(info, self)) {
         PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
@@ -199,7 +140,7 @@ PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self)
     if (host == nullptr)
         return nullptr;
     void* type = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(op_slot(info, host, kGetType))(handle, &type);
+    reinterpret_cast<int32_t (*)(void*, void**)>(PyShType_OpSlot(info, host, PyShTypeOp::GetType))(handle, &type);
     if (PyErr_Occurred()) {
         fn_release_clr_handle(type);
         return nullptr;
@@ -207,30 +148,9 @@ PyObject* PyShIface_GetType(const PyShInterfaceInfo& info, PyObject* self)
     return wrpPye_tran_clr_to_py_FFFFFFF_Type(type);
 }
 
-PyObject* PyShIface_AssertTp(const PyShInterfaceInfo& info, PyObject* cls)
+PyObject* PyShIface_AssertTp(const PyShTypeInfo& info, PyObject* cls)
 {
-    return PyBool_FromLong(cls == *info.type);
-}
-
-PyObject* PyShIface_GetTpExtraBind(const PyShInterfaceInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    void* handle = reinterpret_cast<void* (*)()>(op_slot(info, host, kGetTpExtraBind))();
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    if (PyShSafeTargetHandle_New == nullptr) {
-        fn_release_clr_handle(handle);
-        PyErr_SetString(PyExc_TypeError, "safe target handles are not available");
-        return nullptr;
-    }
-    PyObject* safe = PyShSafeTargetHandle_New(handle, interface_type(info));
-    if (safe == nullptr)
-        fn_release_clr_handle(handle);
-    return safe;
+    return PyBool_FromLong(cls == *info.heap_type);
 }
 
 PyObject* PyShIface_MemberName(PyObject** cache, const char* name)
@@ -240,14 +160,14 @@ PyObject* PyShIface_MemberName(PyObject** cache, const char* name)
     return *cache;
 }
 
-int PyShIface_FromPy(const PyShInterfaceInfo& info, PyObject* obj, VariantArg* out)
+int PyShIface_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
 {
     out->kind = kParamRefHandle;
     out->value = nullptr;
     if (obj == Py_None)
         return 1;
     PyTypeObject* type = interface_type(info);
-    if (info.implementable && type != nullptr && PyObject_TypeCheck(obj, type)) {
+    if ((info.flags & kTypeImplementable) && type != nullptr && PyObject_TypeCheck(obj, type)) {
         void* handle = bound_handle(obj);
         if (handle != nullptr) {
             out->value = handle;
@@ -264,27 +184,25 @@ int PyShIface_FromPy(const PyShInterfaceInfo& info, PyObject* obj, VariantArg* o
     if (read < 0)
         return 0;
     if (read > 0) {
-        const HostRecordBase* host = usable_host(info);
+        const HostRecordBase* host = PyShType_UsableHost(info);
         if (host == nullptr)
             return 0;
-        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(op_slot(info, host, kIsAssignable))(out);
+        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable))(out);
         if (PyErr_Occurred())
             PyErr_Clear();  // the managed test's failure reads as "not assignable"
         else if (yes)
             return 1;
     }
-    const char* dot = strrchr(info.type_name, '.');
-    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", dot ? dot + 1 : info.type_name,
-                 Py_TYPE(obj)->tp_name);
+    PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", info.name, Py_TYPE(obj)->tp_name);
     return 0;
 }
 
-PyObject* PyShIface_ToPy(const PyShInterfaceInfo& info, void* handle)
+PyObject* PyShIface_ToPy(const PyShTypeInfo& info, void* handle)
 {
     return fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info));
 }
 
-PyObject* PyShIface_VariantToPy(const PyShInterfaceInfo& info, VariantArg value)
+PyObject* PyShIface_VariantToPy(const PyShTypeInfo& info, VariantArg value)
 {
     if (value.kind == kInLentPyObject || value.kind == kInOwnedPyObject) {
         PyObject* obj = static_cast<PyObject*>(value.value);

@@ -10,58 +10,9 @@
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
 
-namespace {
-
-// The cast block of a value type, in binding order from `type_ops`; "btp_CastFrom" only where
-// the struct binds it.
-enum ValueOp { kTypeOf, kCastTo, kCastFrom, kReInterpretObj, kCastAs, kIsAssignable, kExtraBind, kExtraTie };
-
-void* value_op(const PyShValueInfo& info, const HostRecordBase* host, ValueOp op)
+PyObject* PyShValue_New(const PyShTypeInfo& info, PyTypeObject* type)
 {
-    size_t offset = static_cast<size_t>(op);
-    if (!info.cast_from && op > kCastFrom)
-        --offset;
-    return host->slot_at(info.type_ops + offset);
-}
-
-const HostRecordBase* usable_host(const PyShValueInfo& info)
-{
-    if (PyShValue_Gate(info) < 0)
-        return nullptr;
-    return info.host();
-}
-
-PyObject* safe_handle(void* (*entry)(), PyTypeObject* type)
-{
-    void* handle = entry();
-    if (PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return nullptr;
-    }
-    if (PyShSafeTargetHandle_New == nullptr) {
-        fn_release_clr_handle(handle);
-        PyErr_SetString(PyExc_TypeError, "safe target handles are not available");
-        return nullptr;
-    }
-    PyObject* safe = PyShSafeTargetHandle_New(handle, type);
-    if (safe == nullptr)
-        fn_release_clr_handle(handle);
-    return safe;
-}
-
-}  // namespace
-
-int PyShValue_Gate(const PyShValueInfo& info)
-{
-    const PyHostState* state = info.state();
-    if (state == nullptr)
-        return -1;
-    return PyShHostState_Check(*state);
-}
-
-PyObject* PyShValue_New(const PyShValueInfo& info, PyTypeObject* type)
-{
-    return PyShValue_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 1);
+    return PyShType_Gate(info) < 0 ? nullptr : PySh_NewSealed(type, 1);
 }
 
 int PyShValue_Bind(PyObject* self, void* handle)
@@ -69,9 +20,9 @@ int PyShValue_Bind(PyObject* self, void* handle)
     return PySh_BindSealed(self, handle, fn_release_clr_struct);
 }
 
-int PyShValue_FromPy(const PyShValueInfo& info, PyObject* obj, VariantArg* out)
+int PyShValue_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
 {
-    if (Py_TYPE(obj) == info.type) {
+    if (Py_TYPE(obj) == info.static_type) {
         *out = VariantArg {kVariantStructHandle, fn_inline_handle(obj)};
         return 1;
     }
@@ -80,10 +31,11 @@ int PyShValue_FromPy(const PyShValueInfo& info, PyObject* obj, VariantArg* out)
     if (read < 0)
         return 0;
     if (read > 0) {
-        const HostRecordBase* host = usable_host(info);
+        const HostRecordBase* host = PyShType_UsableHost(info);
         if (host == nullptr)
             return 0;
-        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(value_op(info, host, kIsAssignable))(&value);
+        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(
+            PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable))(&value);
         if (!PyErr_Occurred() && yes) {
             *out = value;
             return 1;
@@ -95,95 +47,18 @@ int PyShValue_FromPy(const PyShValueInfo& info, PyObject* obj, VariantArg* out)
     return 0;
 }
 
-PyObject* PyShValue_ToPy(const PyShValueInfo& info, void* handle)
+PyObject* PyShValue_ToPy(const PyShTypeInfo& info, void* handle)
 {
-    return fn_conv_clr_sealtp_to_py_sealtp(handle, info.type);
+    return fn_conv_clr_sealtp_to_py_sealtp(handle, info.static_type);
 }
 
-PyObject* PyShValue_TypeOf(const PyShValueInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : PyShCast_TypeOf(value_op(info, host, kTypeOf));
-}
-
-PyObject* PyShValue_CastTo(const PyShValueInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr
-                           : fn_cast_entry(value_op(info, host, kCastTo), value, true, fn_conv_clr_sealtp_to_py_sealtp,
-                                           info.type);
-}
-
-PyObject* PyShValue_CastFrom(const PyShValueInfo& info, PyObject* self, PyObject* type)
-{
-    if (!info.cast_from)
-        return fn_protocol_cast_result(0, nullptr);
-    void* type_handle = nullptr;
-    if (!wrpPye_tran_py_to_clr_FFFFFFF_Type(type, &type_handle)) {
-        PyErr_Clear();
-        PyErr_Format(PyExc_TypeError, "_cast_from() expects a .Net Type argument, got a %.100s object",
-                     Py_TYPE(type)->tp_name);
-        return nullptr;
-    }
-    const HostRecordBase* host = info.host();
-    if (host == nullptr)
-        return nullptr;
-    void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(void*, void*, void**)>(value_op(info, host, kCastFrom))(
-        fn_inline_handle(self), type_handle, &handle);
-    if (status == 0 || PyErr_Occurred()) {
-        fn_release_clr_handle(handle);
-        return status == 0 && !PyErr_Occurred() ? fn_protocol_cast_result(0, nullptr) : nullptr;
-    }
-    PyOwned object(wrpPye_tran_clr_to_py_FFFFFFF_Object(handle));
-    if (!object)
-        return PyErr_Occurred() ? nullptr : fn_protocol_cast_result(status, nullptr);
-    return fn_protocol_cast_result(status, object.get());
-}
-
-PyObject* PyShValue_ReinterpretObj(const PyShValueInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : PySh_ReinterpretThrough(value_op(info, host, kReInterpretObj), value, info.type);
-}
-
-PyObject* PyShValue_CastAs(const PyShValueInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr
-                           : fn_cast_entry(value_op(info, host, kCastAs), value, false, fn_conv_clr_sealtp_to_py_sealtp,
-                                           info.type);
-}
-
-PyObject* PyShValue_IsAssignable(const PyShValueInfo& info, PyObject* value)
-{
-    const HostRecordBase* host = usable_host(info);
-    return host == nullptr ? nullptr : fn_is_assignable_entry(value_op(info, host, kIsAssignable), value);
-}
-
-PyObject* PyShValue_GetTpExtraBind(const PyShValueInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    return safe_handle(reinterpret_cast<void* (*)()>(value_op(info, host, kExtraBind)), info.type);
-}
-
-PyObject* PyShValue_GetTpExtraTie(const PyShValueInfo& info)
-{
-    const HostRecordBase* host = usable_host(info);
-    if (host == nullptr)
-        return nullptr;
-    return safe_handle(reinterpret_cast<void* (*)()>(value_op(info, host, kExtraTie)), info.type);
-}
-
-bool PyShValue_FillType(PyTypeObject& type, const char* name, PyMethodDef* methods, PyGetSetDef* getset,
-                        newfunc tp_new, initproc tp_init)
+PyTypeObject PyShValue_Type(const char* name, PyMethodDef* methods, PyGetSetDef* getset, newfunc tp_new,
+                            initproc tp_init, PySequenceMethods* sequence)
 {
     // The wrapper layout of every wrapper type, with the slots of the struct family: the value
     // is released through the value-type release, printed, hashed and compared by the managed
     // value. No flags: final, and no collector support, since instances hold no Python objects.
-    type = fn_protocol_type_template(name, tp_new, methods);
+    PyTypeObject type = fn_protocol_type_template(name, tp_new, methods);
     type.tp_flags = 0;
     type.tp_base = nullptr;
     type.tp_dealloc = wrapClrStruct_tp_dealloc;
@@ -193,25 +68,11 @@ bool PyShValue_FillType(PyTypeObject& type, const char* name, PyMethodDef* metho
     type.tp_richcompare = wrapClrStruct_tp_richcompare;
     type.tp_getset = getset;
     type.tp_init = tp_init;
-    return true;
+    type.tp_as_sequence = sequence;
+    return type;
 }
 
-int PyShValue_CheckIndex(Py_ssize_t index)
-{
-    if (index < INT32_MIN || index > INT32_MAX) {
-        PyErr_Format(PyExc_OverflowError, "the index (%zi) is out of the INT32 range", index);
-        return -1;
-    }
-    return 0;
-}
-
-int PyShValue_NoItemDelete(PyObject* self)
-{
-    PyErr_Format(PyExc_TypeError, "'%.100s' object does not support item deletion", Py_TYPE(self)->tp_name);
-    return -1;
-}
-
-int PyShNullable_ValueFromPy(const PyShValueInfo& info, PyObject* obj, PyNullableGenArg* arg)
+int PyShNullable_ValueFromPy(const PyShTypeInfo& info, PyObject* obj, PyNullableGenArg* arg)
 {
     if (obj == Py_None)
         return 1;
@@ -223,7 +84,7 @@ int PyShNullable_ValueFromPy(const PyShValueInfo& info, PyObject* obj, PyNullabl
     return 1;
 }
 
-PyObject* PyShNullable_ValueToPy(const PyShValueInfo& info, uint32_t has_value, void* handle)
+PyObject* PyShNullable_ValueToPy(const PyShTypeInfo& info, uint32_t has_value, void* handle)
 {
     if (!has_value) {
         fn_release_clr_handle(handle);

@@ -6,9 +6,8 @@ What an enumeration needs beyond its data is the glue that gives the shared patt
 
 import os
 
-import emit_class
-import emit_struct
-import emit_interface
+import emit_members
+import emit_wrapper
 import hosts
 import naming
 
@@ -143,21 +142,17 @@ def files(desc):
     for module in sorted(by_module):
         types = by_module[module]
         sources = {_source_of(t, api_root) for t in types}
-        body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
+        keywords = emit_members.KeywordPool()
+        sections = []
         for t in types:
-            if t.kind == "interface":
-                body.append(emit_interface.interface_code(t))
-                decls.extend(emit_interface.declarations(t))
-                continue
             if t.kind == "enum":
-                body.append(enum_code(t))
+                sections.append(enum_code(t))
                 decls.extend(_declarations(t))
-            elif t.kind == "struct":
-                body.append(emit_struct.struct_code(t, desc))
-                decls.extend(emit_struct.declarations(t))
             else:
-                body.append(emit_class.class_code(t, desc))
-                decls.extend(emit_class.declarations(t))
+                sections.append(emit_wrapper.type_code(t, desc, keywords))
+                decls.extend(emit_wrapper.declarations(t))
+        body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
+        body += keywords.lines() + [""] + sections
         body.append('}  // extern "C"')
         out[namespace_file(module)] = "\n".join(body) + "\n"
     all_sources = {_source_of(t, api_root) for t in desc.types.values()}
@@ -165,7 +160,8 @@ def files(desc):
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
         "#include <Python.h>", "", "#include <cstdint>", "",
-        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
+        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"',
+        '#include "type_casts.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
         '#include "sysobj_translate.h"', '#include "interface_pattern.h"', '#include "callback_tables.h"',
@@ -190,7 +186,7 @@ def files(desc):
             reg.append("    {PyShRegKind::Interface, %s, nullptr, nullptr, nullptr, nullptr, nullptr, &wrpPy_spec_%s, "
                        "&wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem, stem))
         if t.kind == "class":
-            installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
+            installer = ("wrpPy_eypi_%s" % stem) if emit_members.has_installer(t) else "nullptr"
             if t.owner_key:
                 owner = desc.types[t.owner_key]
                 reg.append("    {PyShRegKind::Nested, %s, &wrpPy_tyds_%s, &wrpPy_tyds_%s_%s, nullptr, nullptr, nullptr, "
@@ -199,7 +195,7 @@ def files(desc):
                 reg.append("    {PyShRegKind::ReferenceClass, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
                            "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
         if t.kind == "struct":
-            installer = ("wrpPy_eypi_%s" % stem) if emit_class.has_installer(t) else "nullptr"
+            installer = ("wrpPy_eypi_%s" % stem) if emit_members.has_installer(t) else "nullptr"
             reg.append("    {PyShRegKind::ValueType, %s, &wrpPy_tyds_%s, nullptr, %s, nullptr, nullptr, "
                        "nullptr, nullptr}," % (MODULE_INDEX[module], stem, installer))
         if t.kind == "enum":

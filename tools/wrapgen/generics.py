@@ -345,6 +345,17 @@ def _why_not(ref, tags, uses):
     return None
 
 
+def _iterable_tag(desc, t):
+    """The generic tag whose enumerable host iterates the instances ("iterable Element"): the tag
+    over the named element type, once its hosts exist."""
+    target = desc.types.get(t.iterable_key)
+    for tag in desc.generics:
+        if tag.target is target and tag.pending is None and tag.kinds.get("Iterable", "missing") is None:
+            return tag
+    t.record.fail("no generic instantiation with a full Iterable host over %s" % t.get("iterable"),
+                  t.record.fields["iterable"][1])
+
+
 def bind_members(desc):
     """Gives every generic member type of the described classes its tag, or the reason it waits."""
     import typerefs
@@ -361,8 +372,11 @@ def bind_members(desc):
 
     for t in desc.types.values():
         m = getattr(t, "members", None)
+        t.iterable_tag = None
         if m is None:
             continue
+        if t.get("iterable") is not None:
+            t.iterable_tag = _iterable_tag(desc, t)
         for o in m.ctors:
             for p in o.params:
                 bind(p.type, "in")

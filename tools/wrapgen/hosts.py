@@ -50,50 +50,60 @@ class ClassEntry(Entry):
         self.member, self.overload, self.role = member, overload, role
 
 
+# The native signatures of the type operations: reference classes take handles; interfaces and
+# value types take the object as a variant and bind their objects through "GetTpExtraBind".
+_CLASS_OPS = {
+    "TypeOf": ("int32_t", ["void**"]),
+    "CastTo": ("int32_t", ["VariantArg*", "void**"]),
+    "ReInterpretObj": ("int32_t", ["void*", "void**"]),
+    "CastAs": ("int32_t", ["void*", "void**"]),
+    "IsAssignable": ("int32_t", ["void*"]),
+}
+_VARIANT_OPS = dict(_CLASS_OPS, CastAs=("int32_t", ["VariantArg*", "void**"]),
+                    IsAssignable=("int32_t", ["VariantArg*"]), GetType=("int32_t", ["void*", "void**"]),
+                    GetTpExtraBind=("void*", []), GetTpExtraTie=("void*", []),
+                    CastFrom=("int32_t", ["void*", "void*", "void**"]))
+
+
 def _class_entries(t, kind="class"):
+    """The entries of a class, value type or interface host, in the order naming.binding_order
+    gives their names."""
     m = t.members
-    entries = []
+    by_name = {}
+
+    def add(entry):
+        by_name[entry.name] = entry
+
     for o in m.ctors:
-        entries.append(ClassEntry(naming.ctor_entry(o.index, t.name), "void*",
-                                  [p.type.native_arg() for p in o.params], None, o, "ctor"))
-    ordered = [x for x in m.methods if len(x.overloads) >= 2] + [x for x in m.methods if len(x.overloads) < 2]
-    for method in ordered:
+        add(ClassEntry(naming.ctor_entry(o.index, t.name), "void*", [p.type.native_arg() for p in o.params],
+                       None, o, "ctor"))
+    for method in m.methods:
         for o in method.overloads:
             args = ([] if o.static else ["void*"]) + [p.type.native_arg() for p in o.params]
             result = o.result.native_result() if o.result else "void"
-            entries.append(ClassEntry(naming.call_entry(o.index, method.name), result, args, method, o, "call"))
+            add(ClassEntry(naming.call_entry(o.index, method.name), result, args, method, o, "call"))
     for prop in m.properties:
-        entries.append(ClassEntry("get_" + prop.name, prop.type.native_result(), ["void*"], prop, None, "get"))
+        add(ClassEntry("get_" + prop.name, prop.type.native_result(), ["void*"], prop, None, "get"))
         if prop.settable:
-            entries.append(ClassEntry("set_" + prop.name, "void", ["void*", prop.type.native_arg()], prop,
-                                      None, "set"))
+            add(ClassEntry("set_" + prop.name, "void", ["void*", prop.type.native_arg()], prop, None, "set"))
     for st in m.statics:
-        entries.append(ClassEntry("getsa_" + st.name, st.type.native_result(), [], st, None, "static"))
+        add(ClassEntry("getsa_" + st.name, st.type.native_result(), [], st, None, "static"))
     if m.indexer is not None:
         elem = m.indexer.type
-        entries.append(ClassEntry("btp_SqGetItem", "int32_t", ["void*", "int32_t", elem.native_result() + "*"],
-                                  m.indexer, None, "item_get"))
+        add(ClassEntry("btp_SqGetItem", "int32_t", ["void*", "int32_t", elem.native_result() + "*"], m.indexer,
+                       None, "item_get"))
         if m.indexer.settable:
-            entries.append(ClassEntry("btp_SqSetItem", "int32_t", ["void*", "int32_t", elem.native_arg()],
-                                      m.indexer, None, "item_set"))
-    ops = {
-        "TypeOf": ("int32_t", ["void**"]),
-        "CastTo": ("int32_t", ["VariantArg*", "void**"]),
-        "ReInterpretObj": ("int32_t", ["void*", "void**"]),
-        "CastAs": ("int32_t", ["void*", "void**"]),
-        "IsAssignable": ("int32_t", ["void*"]),
-    }
-    if kind in ("interface", "implementable_interface", "value"):
-        # Interfaces and value types take the object as a variant and bind their objects through
-        # "GetTpExtraBind".
-        ops.update({"CastAs": ("int32_t", ["VariantArg*", "void**"]), "IsAssignable": ("int32_t", ["VariantArg*"]),
-                    "GetType": ("int32_t", ["void*", "void**"]), "GetTpExtraBind": ("void*", []),
-                    "GetTpExtraTie": ("void*", []), "CastFrom": ("int32_t", ["void*", "void*", "void**"])})
-    for op in naming.TYPE_OPERATIONS[kind]:
-        if op == "CastFrom" and not t.get("cast_from"):
-            continue
-        entries.append(ClassEntry("btp_" + op, ops[op][0], ops[op][1], None, None, "type_op"))
-    return entries
+            add(ClassEntry("btp_SqSetItem", "int32_t", ["void*", "int32_t", elem.native_arg()], m.indexer, None,
+                           "item_set"))
+    ops = _CLASS_OPS if kind in ("class", "static_type_of_only") else _VARIANT_OPS
+    for op, (result, args) in ops.items():
+        add(ClassEntry("btp_" + op, result, args, None, None, "type_op"))
+    order = naming.binding_order(
+        kind, t.name, constructors=len(m.ctors), methods=[(x.name, len(x.overloads)) for x in m.methods],
+        properties=[(p.name, p.settable) for p in m.properties], statics=[st.name for st in m.statics],
+        indexer=None if m.indexer is None else ("get_set" if m.indexer.settable else "get"),
+        cast_from=bool(t.get("cast_from")))
+    return [by_name[name] for name in order]
 
 
 def host_of(type_desc):

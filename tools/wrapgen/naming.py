@@ -104,14 +104,15 @@ def call_entry(index, method_name):
 
 
 def binding_order(kind, class_name, constructors=0, methods=(), properties=(), statics=(),
-                  indexer=None):
-    """Entry names of one class host in binding order.
+                  indexer=None, cast_from=False):
+    """Entry names of one host in binding order.
 
     constructors: the number of constructor overloads.
     methods: (managed name, overload count) in declaration order.
     properties: (managed name, has setter) in declaration order.
     statics: managed names of static properties and fields in declaration order.
     indexer: None, "get" or "get_set".
+    cast_from: a value type's cast block binds "btp_CastFrom" (the vector types).
     """
     entries = [ctor_entry(i, class_name) for i in range(constructors)]
     overloaded = [(m, n) for m, n in methods if n >= 2]
@@ -127,5 +128,5 @@ def binding_order(kind, class_name, constructors=0, methods=(), properties=(), s
         entries.append("btp_SqGetItem")
         if indexer == "get_set":
             entries.append("btp_SqSetItem")
-    entries.extend("btp_" + op for op in TYPE_OPERATIONS[kind])
+    entries.extend("btp_" + op for op in TYPE_OPERATIONS[kind] if op != "CastFrom" or cast_from)
     return entries

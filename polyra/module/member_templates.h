@@ -1,0 +1,463 @@
+// One template per member shape of the generated wrapper types: constructor and method overloads,
+// static methods, property getters and setters, static properties, indexers, reverse calls, and
+// the hosts and host states. A generated member is an instantiation of one of them with its type,
+// its entry slot and the kinds of its parameters and result (member_kinds.h); the functions with
+// the names the module exports forward to them in one line.
+//
+// A type's traits (PyShTypeTraits) give its record and how an instance member reaches its
+// receiver: the handle of a class or value instance, or the bound handle of an interface
+// instance (an unbound one names the member it lacks).
+#pragma once
+
+#ifndef PY_SSIZE_T_CLEAN
+#define PY_SSIZE_T_CLEAN
+#endif
+#include <Python.h>
+
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "class_pattern.h"
+#include "host_record.h"
+#include "host_state.h"
+#include "interface_pattern.h"
+#include "member_kinds.h"
+#include "protocol_gates.h"
+#include "type_info.h"
+#include "value_pattern.h"
+
+template <const PyShTypeInfo& Info, PyShTypeKind Kind>
+struct PyShTypeTraits {
+    static constexpr const PyShTypeInfo& info = Info;
+    static constexpr PyShTypeKind kind = Kind;
+
+    static void* method_receiver(PyObject* self, const char* member)
+    {
+        if constexpr (Kind == PyShTypeKind::Interface)
+            return PyShIface_BoundHandle(Info, self, PyShMemberKind::Method, member);
+        else
+            return (void)member, PyShClass_SelfHandle(self);
+    }
+    static void* property_receiver(PyObject* self, const char* property)
+    {
+        if constexpr (Kind == PyShTypeKind::Interface)
+            return PyShIface_BoundHandle(Info, self, PyShMemberKind::Property, property);
+        else
+            return (void)property, PyShClass_SelfHandle(self);
+    }
+    static int bind(PyObject* self, void* handle)
+    {
+        if constexpr (Kind == PyShTypeKind::Value)
+            return PyShValue_Bind(self, handle);
+        else
+            return PyShClass_Bind(self, handle);
+    }
+};
+
+// The host of a generated type, bound on its first use: the record of its entries on its managed
+// wrapper type. `Self` names the host class the module exports.
+template <class Self, const char* const& ManagedType, const auto& Entries>
+class PyShClassHost {
+public:
+    static const Self& get_instance()
+    {
+        static const Self host;
+        return host;
+    }
+    HostRecord<std::extent<std::remove_reference_t<decltype(Entries)>>::value> record {ManagedType, Entries};
+
+protected:
+    PyShClassHost() { record.bind_in_module_assembly(); }
+};
+
+// The host record past the thread-safe first use, or null with the error its construction raised.
+template <class Host>
+const HostRecordBase* PyShHostRecord()
+{
+    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&Host::get_instance().record); });
+}
+
+// The aggregate host state: the type's own host, then its base's state, then the protocol and
+// generic hosts its slots use, each through its validity function; the first that failed decides.
+template <class Host, const PyHostState* (*Base)(), PyShProtocolValidityFn... Used>
+const PyHostState* PyShAggregateState()
+{
+    return PyShGuarded([] {
+        static const PyHostState state = [] {
+            const HostRecordBase& own = Host::get_instance().record;
+            if (own.is_not_valid())
+                return PyHostState::of(own);
+            if constexpr (Base != nullptr) {
+                const PyHostState* base = PyShRequire(Base());
+                if (base->invalid)
+                    return PyHostState::of(own, {base});
+            }
+            for (PyShProtocolValidityFn used : {Used..., PyShProtocolValidityFn(nullptr)}) {
+                if (used == nullptr)
+                    break;
+                const PyHostState state = fn_protocol_host_state(used, {});
+                if (state.invalid)
+                    return PyHostState::of(own, {&state});
+            }
+            return PyHostState::of(own);
+        }();
+        return &state;
+    });
+}
+
+// True with the type's TypeError set when the type cannot be used.
+inline bool PyShState_Invalid(const PyHostState* state)
+{
+    return state == nullptr || PyShHostState_Check(*state) < 0;
+}
+
+namespace pysh_members {
+
+template <class... A>
+using Holders = std::tuple<A...>;
+
+// Parses one overload's arguments into its holders: every argument given by position runs the
+// converters in order, as the interpreter's parser would, without its format and keyword
+// machinery; any other call goes through the parser.
+template <class... A, size_t... I>
+bool parse(const PyShOverload& overload, PyObject* args, PyObject* kwargs, Holders<A...>& h,
+           std::index_sequence<I...>)
+{
+    if constexpr (sizeof...(A) == 0) {
+        return PyShParse(overload, args, kwargs, nullptr, nullptr);
+    } else {
+        if (PyShArgs_AllPositional(args, kwargs, sizeof...(A)))
+            return (A::convert(PyTuple_GET_ITEM(args, I), &std::get<I>(h)) && ...);
+        static constexpr PyShConverter converters[] = {&A::convert...};
+        void* const destinations[] = {&std::get<I>(h)...};
+        return PyShParse(overload, args, kwargs, converters, destinations);
+    }
+}
+
+template <class... A, size_t... I>
+void done(Holders<A...>& h, std::index_sequence<I...>)
+{
+    (std::get<I>(h).done(), ...);
+}
+
+template <class... A, size_t... I>
+bool deliver(Holders<A...>& h, std::index_sequence<I...>)
+{
+    return (std::get<I>(h).deliver() && ...);
+}
+
+// The pre-checks of an overload's parameters, for dispatch.
+template <class... A>
+struct Specs {
+    static constexpr PyShArgSpec value[sizeof...(A) + 1] = {A::spec..., PyShArgSpec {kArgAny, nullptr}};
+};
+
+// What a call made of its native result: the member's result (None for void), or null with the
+// error. Everything owned is given back on every path.
+template <class R, class... A, size_t... I, class Call>
+PyObject* finish(Holders<A...>& h, std::index_sequence<I...> seq, Call call)
+{
+    if constexpr (std::is_void<typename R::Native>::value) {
+        call();
+        done(h, seq);
+        if (PyErr_Occurred() || !deliver(h, seq))
+            return nullptr;
+        Py_RETURN_NONE;
+    } else {
+        typename R::Native r = call();
+        done(h, seq);
+        if (PyErr_Occurred() || !deliver(h, seq)) {
+            R::release(r);
+            return nullptr;
+        }
+        return R::to_py(r);
+    }
+}
+
+}  // namespace pysh_members
+
+// An overload of an instance method, a static method or a constructor; `row` makes its line of the
+// member's overload table.
+template <class Ty, size_t Slot, class R, class... A>
+struct PyShMethod {
+    typedef std::index_sequence_for<A...> Seq;
+
+    static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
+                       PyObject** result)
+    {
+        pysh_members::Holders<A...> h;
+        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
+            return 0;
+        *result = nullptr;
+        const HostRecordBase* host = Ty::info.host();
+        if (host == nullptr)
+            return 1;
+        void* handle = Ty::method_receiver(self, overload.member);
+        if (handle == nullptr)
+            return 1;
+        *result = call(host, handle, h, Seq {});
+        return 1;
+    }
+
+    static constexpr PyShOverload row(const char* const* keywords, const char* member)
+    {
+        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
+    }
+
+private:
+    template <size_t... I>
+    static PyObject* call(const HostRecordBase* host, void* handle, pysh_members::Holders<A...>& h,
+                          std::index_sequence<I...> seq)
+    {
+        auto entry = reinterpret_cast<typename R::Native (*)(void*, typename A::Native...)>(host->slot_at(Slot));
+        return pysh_members::finish<R>(h, seq, [&] { return entry(handle, std::get<I>(h).pass()...); });
+    }
+};
+
+template <class Ty, size_t Slot, class R, class... A>
+struct PyShStaticMethod {
+    typedef std::index_sequence_for<A...> Seq;
+
+    static int attempt(const PyShOverload& overload, PyObject*, PyObject* args, PyObject* kwargs, PyObject** result)
+    {
+        pysh_members::Holders<A...> h;
+        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
+            return 0;
+        *result = nullptr;
+        const HostRecordBase* host = Ty::info.host();
+        if (host == nullptr)
+            return 1;
+        *result = call(host, h, Seq {});
+        return 1;
+    }
+
+    static constexpr PyShOverload row(const char* const* keywords, const char* member)
+    {
+        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
+    }
+
+private:
+    template <size_t... I>
+    static PyObject* call(const HostRecordBase* host, pysh_members::Holders<A...>& h, std::index_sequence<I...> seq)
+    {
+        auto entry = reinterpret_cast<typename R::Native (*)(typename A::Native...)>(host->slot_at(Slot));
+        return pysh_members::finish<R>(h, seq, [&] { return entry(std::get<I>(h).pass()...); });
+    }
+};
+
+template <class Ty, size_t Slot, class... A>
+struct PyShConstructor {
+    typedef std::index_sequence_for<A...> Seq;
+
+    static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
+                       PyObject** result)
+    {
+        pysh_members::Holders<A...> h;
+        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
+            return 0;
+        *result = nullptr;
+        const HostRecordBase* host = Ty::info.host();
+        if (host == nullptr)
+            return 1;
+        void* made = call(host, h, Seq {});
+        if (Ty::bind(self, made) == 0) {
+            Py_INCREF(Py_None);
+            *result = Py_None;
+        }
+        return 1;
+    }
+
+    static constexpr PyShOverload row(const char* const* keywords)
+    {
+        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, nullptr};
+    }
+
+private:
+    template <size_t... I>
+    static void* call(const HostRecordBase* host, pysh_members::Holders<A...>& h, std::index_sequence<I...> seq)
+    {
+        auto entry = reinterpret_cast<void* (*)(typename A::Native...)>(host->slot_at(Slot));
+        void* made = entry(std::get<I>(h).pass()...);
+        pysh_members::done(h, seq);
+        return made;
+    }
+};
+
+// An instance method: for an interface, an instance that is not bound (or a Python implementation
+// lacking the member) is refused before any parse; then the dispatch over the overloads.
+template <class Ty, size_t N>
+PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
+{
+    if constexpr (Ty::kind == PyShTypeKind::Interface) {
+        if (Ty::method_receiver(self, overloads[0].member) == nullptr)
+            return nullptr;
+    }
+    return PyShCall(overloads, self, args, kwargs);
+}
+
+// Instance properties.
+template <class Ty, size_t Slot, class R>
+PyObject* PyShGet(PyObject* self, const char* property)
+{
+    void* handle = Ty::property_receiver(self, property);
+    if (handle == nullptr)
+        return nullptr;
+    const HostRecordBase* host = Ty::info.host();
+    if (host == nullptr)
+        return nullptr;
+    pysh_members::Holders<> none;
+    auto entry = reinterpret_cast<typename R::Native (*)(void*)>(host->slot_at(Slot));
+    return pysh_members::finish<R>(none, std::index_sequence<> {}, [&] { return entry(handle); });
+}
+
+template <class Ty, size_t Slot, class A>
+int PyShSet(PyObject* self, PyObject* value, const char* property)
+{
+    if (value == nullptr)
+        return PyShClass_NoDelete(self, property);
+    void* handle = nullptr;
+    // An interface instance must be bound before its value is looked at.
+    if constexpr (Ty::kind == PyShTypeKind::Interface) {
+        handle = Ty::property_receiver(self, property);
+        if (handle == nullptr)
+            return -1;
+    }
+    A holder;
+    if (!A::convert(value, &holder))
+        return -1;
+    if constexpr (Ty::kind != PyShTypeKind::Interface) {
+        handle = Ty::property_receiver(self, property);
+        if (handle == nullptr)
+            return -1;
+    }
+    const HostRecordBase* host = Ty::info.host();
+    if (host == nullptr)
+        return -1;
+    reinterpret_cast<void (*)(void*, typename A::Native)>(host->slot_at(Slot))(handle, holder.pass());
+    holder.done();
+    return PyErr_Occurred() ? -1 : 0;
+}
+
+// Static properties and fields: the gate, then the entry.
+template <class Ty, size_t Slot, class R>
+PyObject* PyShStaticGet()
+{
+    if (PyShType_Gate(Ty::info) < 0)
+        return nullptr;
+    const HostRecordBase* host = Ty::info.host();
+    if (host == nullptr)
+        return nullptr;
+    pysh_members::Holders<> none;
+    auto entry = reinterpret_cast<typename R::Native (*)()>(host->slot_at(Slot));
+    return pysh_members::finish<R>(none, std::index_sequence<> {}, [&] { return entry(); });
+}
+
+// Indexers: no length, so indexes reach the managed side as Python gives them (negative ones too).
+template <class Ty, size_t Slot, class R>
+PyObject* PyShItemGet(PyObject* self, Py_ssize_t index)
+{
+    if (PyShIndex_Check(index) < 0)
+        return nullptr;
+    void* handle = PyShClass_SelfHandle(self);
+    const HostRecordBase* host = handle ? Ty::info.host() : nullptr;
+    if (host == nullptr)
+        return nullptr;
+    typename R::Native r {};
+    int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename R::Native*)>(host->slot_at(Slot))(
+        handle, static_cast<int32_t>(index), &r);
+    if (status != 0 || PyErr_Occurred()) {
+        R::release(r);
+        return PyShClass_ItemStatus(status);
+    }
+    return R::to_py(r);
+}
+
+template <class Ty, size_t Slot, class A>
+int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
+{
+    if (value == nullptr)
+        return PyShItem_NoDelete(self);
+    if (PyShIndex_Check(index) < 0)
+        return -1;
+    A holder;
+    if (!A::convert(value, &holder))
+        return -1;
+    void* handle = PyShClass_SelfHandle(self);
+    const HostRecordBase* host = handle ? Ty::info.host() : nullptr;
+    if (host == nullptr)
+        return -1;
+    int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename A::Native)>(host->slot_at(Slot))(
+        handle, static_cast<int32_t>(index), holder.pass());
+    holder.done();
+    if (status != 0 || PyErr_Occurred()) {
+        PyShClass_ItemStatus(status);
+        return -1;
+    }
+    return 0;
+}
+
+// Reverse calls: the managed side reaches a Python implementation of an interface. The arguments
+// become Python objects in `slots`, in order (stored at once: the managed caller releases every
+// filled slot, whatever the outcome), then the member is reached by its interned name; a result
+// is converted into `destination` as a parameter of its type would be. 1, or 0 with the error.
+enum class PyShReverseOp { Get, Set, Call };
+
+template <class Dest>
+struct PyShReverseDestination {
+    typedef typename Dest::Value type;
+};
+template <>
+struct PyShReverseDestination<void> {
+    typedef void type;
+};
+
+template <PyShReverseOp Op, class Dest, class... A>
+struct PyShReverse {
+    typedef typename PyShReverseDestination<Dest>::type Destination;
+
+    static int call(PyObject** cache, const char* name, PyObject* obj, PyObject** slots, Destination* destination,
+                    typename A::Native... natives)
+    {
+        return run(cache, name, obj, slots, destination, std::index_sequence_for<A...> {}, natives...);
+    }
+
+private:
+    template <size_t... I>
+    static int run(PyObject** cache, const char* name, PyObject* obj, PyObject** slots, Destination* destination,
+                   std::index_sequence<I...>, typename A::Native... natives)
+    {
+        constexpr size_t n = sizeof...(A);
+        PyObject* member = PyShIface_MemberName(cache, name);
+        if (member == nullptr) {
+            (A::release(natives), ...);
+            return 0;
+        }
+        // Made in order; once one cannot be made, the natives after it are given back.
+        bool made = true;
+        ((made = made ? (slots[I] = A::take(natives)) != nullptr : (A::release(natives), false)), ...);
+        if (!made)
+            return 0;
+        if constexpr (Op == PyShReverseOp::Get) {
+            PyObject* value = PyObject_GetAttr(obj, member);
+            if (value == nullptr)
+                return 0;
+            slots[n] = value;  // read by the caller after the destination
+        } else if constexpr (Op == PyShReverseOp::Set) {
+            if (PyObject_SetAttr(obj, member, slots[0]) < 0)
+                return 0;
+        } else {
+            PyObject* result = PyObject_CallMethodObjArgs(obj, member, slots[I]..., nullptr);
+            if (result == nullptr)
+                return 0;
+            slots[n] = result;
+        }
+        if constexpr (std::is_void<Dest>::value) {
+            (void)destination;
+            return 1;
+        } else {
+            return Dest::raw(slots[n], destination) ? 1 : 0;
+        }
+    }
+};
