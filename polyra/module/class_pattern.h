@@ -138,6 +138,12 @@ bool PyShParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs, c
 PyTypeObject PyShClass_Type(const char* name, PyTypeObject* base, PyMethodDef* methods, PyGetSetDef* getset,
                             newfunc tp_new, initproc tp_init, PySequenceMethods* sequence, getiterfunc iter);
 
+// A property record: no docstring, no closure (the name is not const in every interpreter's record).
+constexpr PyGetSetDef PyShProperty(const char* name, getter get, setter set)
+{
+    return PyGetSetDef {const_cast<char*>(name), get, set, nullptr, nullptr};
+}
+
 // Installs one static-field descriptor per record into the type's dictionary, in order; 0, or -1
 // with ImportError -1020 naming the type and the field.
 int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, int count);

@@ -91,6 +91,27 @@ private:
     }
 };
 
+// The host class of one enumeration: its singleton, bound on first use on the enumeration's
+// managed wrapper type. `Self` names the host class the module exports.
+template <class Self, typename Value, const char* const& ManagedType>
+class PyShEnumHostFor : public PyShEnumHostOf<Value> {
+public:
+    static Self* get_instance()
+    {
+        static Self host;
+        return &host;
+    }
+
+protected:
+    PyShEnumHostFor() : PyShEnumHostOf<Value>(ManagedType) { }
+};
+
+template <class Host>
+const PyShEnumHost* PyShEnumHostRecord()
+{
+    return Host::get_instance();
+}
+
 // One enumeration, as its generated code describes it.
 struct PyShEnumInfo {
     const char* name;  // the bare name, which is also the type's __name__ ("LightType")
@@ -108,6 +129,14 @@ struct PyShEnumInfo {
 // The state record of an enumeration, from its own host alone.
 PyHostState PyShEnum_ComputeState(const PyShEnumHost* host);
 
+// The host-state check of an enumeration: true with its TypeError set when it cannot be used.
+template <class Host>
+bool PyShEnumInvalid()
+{
+    static const PyHostState state = PyShEnum_ComputeState(Host::get_instance());
+    return PyShHostState_Check(state) != 0;
+}
+
 // The builder: the enum type from the functional API, with the nine built-ins in its
 // dictionary. A new reference, or null with the error set.
 PyObject* PyShEnum_Build(const PyShEnumInfo& info);
@@ -115,6 +144,16 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info);
 // The parameter converter: members of the type (or of a subtype) only; the value's low 32 bits
 // (8 for byte enumerations) in `out`. 1, or 0 with TypeError "can't build <Name> value from '%s'".
 int PyShEnum_FromPy(const PyShEnumInfo& info, PyObject* obj, uint32_t* out);
+// The same into the enumeration's native value.
+template <typename Value>
+int PyShEnum_FromPyAs(const PyShEnumInfo& info, PyObject* obj, Value* out)
+{
+    uint32_t value = 0;
+    if (!PyShEnum_FromPy(info, obj, &value))
+        return 0;
+    *out = static_cast<Value>(value);
+    return 1;
+}
 // The result converter: the member for a value, as the enum type decides.
 PyObject* PyShEnum_ToPy(const PyShEnumInfo& info, long value);
 

@@ -57,17 +57,36 @@ inline const char* c_text(const std::string& text)
     return text.c_str();
 }
 
-// The slow part of the prologue, for a call made while some entry control is set.
+// The slow part of the prologue, for a call made while some entry control is set: true when the
+// entry is to fail once it has made its result.
 template <typename Summary>
-void controlled_entry(uint32_t controls, const char* type_name, const char* member, Summary& summary)
+bool controlled_entry(uint32_t controls, const char* type_name, const char* member, Summary& summary)
 {
     if (controls & kStandinEntryLog) {
         const auto& text = summary_text(summary);
         services().log_call(assembly_name(), type_name, member, c_text(text));
     }
-    if ((controls & kStandinEntryThrow) && services().should_throw(type_name, member))
+    if (!(controls & kStandinEntryThrow))
+        return false;
+    const int how = services().should_throw(type_name, member);
+    if (how == kStandinThrowNow)
         throw_managed("System.InvalidOperationException",
                       std::string(member) + " was made to throw by the test controls");
+    return how == kStandinThrowLate;
+}
+
+// A result handed back with a late failure: a nullable record says it holds no value (what it
+// points at stays the caller's to give back).
+template <typename R>
+auto without_value(R result, int) -> decltype(result.has_value = 0, result)
+{
+    result.has_value = 0;
+    return result;
+}
+template <typename R>
+R without_value(R result, long)
+{
+    return result;
 }
 
 // Python references a managed call drops are released once the outermost call has ended (see
@@ -104,10 +123,15 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
                   "pass the summary as a callable ([&] { return ...; }), built only for the call log");
     ManagedCall call;
     try {
-        if (const uint32_t controls = entry_controls())
-            controlled_entry(controls, type_name, member, summary);
+        const uint32_t controls = entry_controls();
+        const bool late = controls && controlled_entry(controls, type_name, member, summary);
         R result = body();
         call.end();
+        if (late) {
+            report_exception("System.InvalidOperationException",
+                             std::string(member) + " was made to fail late by the test controls");
+            return without_value(result, 0);
+        }
         return result;
     } catch (const ManagedException& e) {
         call.end();

@@ -21,7 +21,9 @@ void log_call(const char* assembly, const char* type_name, const char* member_na
 
 int should_throw(const char* type_name, const char* member_name)
 {
-    return controls().throw_entries.contains(type_name, member_name) ? 1 : 0;
+    if (controls().throw_entries.contains(type_name, member_name))
+        return kStandinThrowNow;
+    return controls().fail_late.contains(type_name, member_name) ? kStandinThrowLate : 0;
 }
 
 void note(const char* assembly, const char* text)

@@ -17,8 +17,12 @@ struct StandinEntry {
 
 // Bits of the entry controls word.
 constexpr uint32_t kStandinEntryLog = 1;  // every call goes to the call log
-constexpr uint32_t kStandinEntryThrow = 2;  // some entries are made to throw
+constexpr uint32_t kStandinEntryThrow = 2;  // some entries are made to throw (or fail late)
 constexpr uint32_t kStandinEntryFloor = 4;  // the benchmarked entries return at once
+
+// What should_throw answers.
+constexpr int kStandinThrowNow = 1;
+constexpr int kStandinThrowLate = 2;
 
 // What the runtime offers its assemblies. Handles are tickets: every hand-out is a new
 // ticket for a shared object, freed exactly once; the ledger counts and checks them.
@@ -28,7 +32,8 @@ struct StandinServices {
     const uint32_t* entry_controls;
     // Writes the call line of an entry to the call log.
     void (*log_call)(const char* assembly, const char* type_name, const char* member_name, const char* summary);
-    // Non-zero when the test controls want this entry to throw.
+    // Non-zero when the test controls want this entry to throw: kStandinThrowNow before it runs,
+    // kStandinThrowLate once it made its result.
     int (*should_throw)(const char* type_name, const char* member_name);
     // Writes a free-form line to the call log (diagnostics of the assembly itself).
     void (*note)(const char* assembly, const char* text);

@@ -86,6 +86,7 @@ Controls Controls::from_environment()
     Controls c;
     c.hide = EntryList(env("VELMOR_STANDIN_HIDE"));
     c.throw_entries = EntryList(env("VELMOR_STANDIN_THROW"));
+    c.fail_late = EntryList(env("VELMOR_STANDIN_FAIL_LATE"));
     c.initialize_forced = parse_int(env("VELMOR_STANDIN_INITIALIZE_RESULT"), c.initialize_result);
     c.call_log = env("VELMOR_STANDIN_CALL_LOG");
     c.floor = std::strcmp(env("VELMOR_STANDIN_FLOOR"), "1") == 0;
@@ -94,7 +95,7 @@ Controls Controls::from_environment()
 
 uint32_t Controls::entry_bits() const
 {
-    return (call_log.empty() ? 0u : kStandinEntryLog) | (throw_entries.empty() ? 0u : kStandinEntryThrow)
+    return (call_log.empty() ? 0u : kStandinEntryLog) | (throw_entries.empty() && fail_late.empty() ? 0u : kStandinEntryThrow)
         | (floor ? kStandinEntryFloor : 0u);
 }
 

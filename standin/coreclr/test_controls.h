@@ -4,6 +4,9 @@
 // (velmor_standin_reload_controls).
 //   VELMOR_STANDIN_HIDE             entries that cannot be bound
 //   VELMOR_STANDIN_THROW            entries that throw a managed exception when called
+//   VELMOR_STANDIN_FAIL_LATE        entries that report a managed exception after they made their
+//                                   result, and return it all the same (a nullable record with its
+//                                   flag cleared): what the caller must give back on failure
 //   VELMOR_STANDIN_INITIALIZE_RESULT  coreclr_initialize fails with this result
 //   VELMOR_STANDIN_CALL_LOG         file that receives one line per binding and per call
 //   VELMOR_STANDIN_FLOOR            1: the entries the benchmarks drive return at once
@@ -36,6 +39,7 @@ struct Controls {
 
     EntryList hide;
     EntryList throw_entries;
+    EntryList fail_late;
     bool initialize_forced = false;
     int initialize_result = 0;
     std::string call_log;  // empty: no log

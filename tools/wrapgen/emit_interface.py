@@ -15,11 +15,10 @@ def reverse_positions():
     return {name: i for i, name in enumerate(names)}
 
 
-def type_spec(s, info, full_name):
+def type_spec(s, full_name):
     """The heap type's specification: the pattern's slots over the type's tables."""
-    return ["PyType_Spec wrpPy_spec_%s = {\"%s\", static_cast<int>(sizeof(PyDerivlTpObject)), 0, PY_SH_INTERFACE_FLAGS, "
-            "PyShIfaceSlots<%s, t_%s::wrpPy_tymd_%s, t_%s::wrpPy_typd_%s>::slots};"
-            % (s, full_name, info, s, s, s, s)]
+    return ['PyType_Spec wrpPy_spec_{0} = {{"{1}", static_cast<int>(sizeof(PyDerivlTpObject)), 0, PY_SH_INTERFACE_FLAGS, '
+            "PyShIfaceSlots<wrpPy_info_{0}, t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}>::slots}};".format(s, full_name)]
 
 
 def reverse_functions(t, s):

@@ -95,14 +95,15 @@ class Members:
             fn = "wrpPy_%s_%s_000_%s" % ("mgfn" if len(method.overloads) >= 2 else "mtfn", s, method.python_name)
             args = "args, kwargs" if has_params else "nullptr, nullptr"
             if method.static:
-                call = "PyShCallStatic(%s, %s, %s)" % (self.info(), table, args)
+                call = "PyShCallStatic(Ty::info, %s, %s)" % (table, args)
             else:
                 call = "PyShCallMember<Ty>(%s, self, %s)" % (table, args)
             w("%s { return %s; }" % (PROTOTYPES["method" if has_params else "method_noargs"].format(name=fn), call))
             flags = ("METH_VARARGS | METH_KEYWORDS" if has_params else "METH_NOARGS") + \
                 (" | METH_STATIC" if method.static else "")
-            self.method_rows.append('{"%s", (PyCFunction)(void (*)(void))%s, %s, nullptr},' % (
-                method.python_name, fn, flags))
+            # A method with parameters takes keywords: its function is stored as a PyCFunction.
+            stored = ("(PyCFunction)(void (*)(void))" + fn) if has_params else fn
+            self.method_rows.append('{"%s", %s, %s},' % (method.python_name, stored, flags))
 
     def properties(self):
         w, s = self.w, self.s
@@ -118,7 +119,7 @@ class Members:
                 setter = "wrpPy_pafn_%s_000_set_%s" % (s, py)
                 w('%s { return PyShSet<Ty, set_%s, %s>(self, value, "%s"); }' % (
                     PROTOTYPES["setter"].format(name=setter), prop.name, prop.type.holder(), py))
-            self.property_rows.append('{const_cast<char*>("%s"), %s, %s, nullptr, nullptr},' % (py, getter, setter))
+            self.property_rows.append('PyShProperty("%s", %s, %s),' % (py, getter, setter))
 
     def statics(self):
         w, s = self.w, self.s
@@ -129,8 +130,7 @@ class Members:
             w("%s { return PyShStaticGet<Ty, getsa_%s, %s>(); }" % (
                 PROTOTYPES["static_getter"].format(name=getter), st.name, st.type.result_trait()))
             record = "wrpPy_sgsf_%s_000_%s" % (s, st.python_name)
-            w('PyGetSetDef %s = {const_cast<char*>("%s"), %s, nullptr, nullptr, nullptr};' % (
-                record, st.python_name, getter))
+            w('PyGetSetDef %s = PyShProperty("%s", %s, nullptr);' % (record, st.python_name, getter))
             self.static_records.append(record)
 
     def indexer(self):
@@ -149,9 +149,6 @@ class Members:
         self.sequence = "wrpPy_tysd_%s" % s
         w("PySequenceMethods %s = {nullptr, nullptr, nullptr, wrpPy_bltp_%s_sq_item, nullptr, %s};"
           % (self.sequence, s, setter))
-
-    def info(self):
-        return "wrpPy_info_" + self.s
 
 
 def entry_slots(w, host):
@@ -172,20 +169,20 @@ def tables(w, s, methods, props):
     w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
     for line in methods:
         w("    " + line)
-    w("    {nullptr, nullptr, 0, nullptr},")
+    w("    {},")
     w("};")
     w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
     for line in props:
         w("    " + line)
-    w("    {nullptr, nullptr, nullptr, nullptr, nullptr},")
+    w("    {},")
     w("};")
 
 
 def statics_installer(w, s, records):
     """The installer of a type's class constants, in their order (none when it has none)."""
     if records:
-        w("PyGetSetDef* const kStatics[] = {%s};" % ", ".join("&" + r for r in records))
-        w("int wrpPy_eypi_%s(PyTypeObject* type) { return PyShInstallStatics(type, kStatics); }" % s)
+        w("PyGetSetDef* const kStatics_%s[] = {%s};" % (s, ", ".join("&t_%s::%s" % (s, r) for r in records)))
+        w("int wrpPy_eypi_%s(PyTypeObject* type) { return PyShInstallStatics(type, kStatics_%s); }" % (s, s))
 
 
 def has_installer(t):

@@ -11,19 +11,6 @@ import emit_wrapper
 import hosts
 import naming
 
-# The enumeration built-ins in dictionary order: (operation, ml_name, ml_flags, pattern function).
-ENUM_BUILTINS = (
-    ("type_of", "_type_of", "METH_NOARGS | METH_STATIC", "PyShEnum_TypeOf"),
-    ("cast_to", "_cast_to", "METH_O | METH_STATIC", "PyShEnum_CastTo"),
-    ("cast_from", "_cast_from", "METH_O", "PyShEnum_CastFrom"),
-    ("reinterpret_obj", "_reinterpret_obj", "METH_O | METH_STATIC", "PyShEnum_ReinterpretObj"),
-    ("as_uni_enum", "_as_uni_enum", "METH_NOARGS", "PyShEnum_AsUniEnum"),
-    ("cast_as", "_cast_as", "METH_O | METH_STATIC", "PyShEnum_CastAs"),
-    ("is_assignable", "_is_assignable", "METH_O | METH_STATIC", "PyShEnum_IsAssignable"),
-    ("get_type", "get_type", "METH_NOARGS", "PyShEnum_GetType"),
-    ("vlmsc2p_asserttp", "_vlmsc2p_asserttp", "METH_NOARGS | METH_CLASS", "PyShEnum_AssertTp"),
-)
-
 # Submodule path -> the module index of the 3D module's tree.
 MODULE_INDEX = {
     "": "kModRoot", "animation": "kModAnimation", "deformers": "kModDeformers",
@@ -51,67 +38,34 @@ def enum_code(t):
     h, n = t.get("hash"), t.name
     stem = "%s_%s" % (h, n)
     host = hosts.host_of(t)
-    byte = t.get("width", "int32") == "uint8"
-    value = "uint8_t" if byte else "int32_t"
+    value = "uint8_t" if t.get("width", "int32") == "uint8" else "int32_t"
     info = "wrpPy_info_" + stem
     out = []
-    out.append("// %s.%s" % (_full_module(t.namespace.module), n))
-    out.append("PyObject* wrpPy_tyds_%s = nullptr;" % stem)
-    out.append("")
-    out.append("class %s : public PyShEnumHostOf<%s> {" % (host.name, value))
-    out.append("public:")
-    out.append("    static %s* get_instance()" % host.name)
-    out.append("    {")
-    out.append("        static %s host;" % host.name)
-    out.append("        return &host;")
-    out.append("    }")
-    out.append("")
-    out.append("private:")
-    out.append("    %s() : PyShEnumHostOf(\"%s\") {}" % (host.name, host.managed_type))
-    out.append("};")
-    out.append("")
-    out.append("namespace {")
-    members = ", ".join('{"%s", %dL}' % (m, v) for m, v in t.get("members"))
-    out.append("const PyShEnumMember kMembers_%s[] = {%s};" % (stem, members))
-    out.append("const PyShEnumHost* host_%s() { return %s::get_instance(); }" % (stem, host.name))
-    out.append("}  // namespace")
-    out.append("")
-    out.append("bool wrpPy_uafn_%s_invalidate()" % stem)
-    out.append("{")
-    out.append("    static const PyHostState state = PyShEnum_ComputeState(%s::get_instance());" % host.name)
-    out.append("    return PyShHostState_Check(state) != 0;")
-    out.append("}")
-    out.append("")
-    out.append("extern const PyShEnumInfo %s;" % info)
-    for op, _, _, fn in ENUM_BUILTINS:
-        out.append("PyObject* wrpPy_blts_%s_000_%s(PyObject* first, PyObject* arg)" % (stem, op))
-        out.append("{")
-        out.append("    return %s(%s, first, arg);" % (fn, info))
-        out.append("}")
-    out.append("PyMethodDef wrpPy_amml_%s[] = {" % stem)
-    for op, ml_name, flags, _ in ENUM_BUILTINS:
-        out.append("    {\"%s\", (PyCFunction)wrpPy_blts_%s_000_%s, %s, nullptr}," % (ml_name, stem, op, flags))
-    out.append("};")
-    out.append("const PyShEnumInfo %s = {\"%s\", \"%s\", %s, %s, kMembers_%s, %d," % (
-        info, n, _full_module(t.namespace.module), "true" if t.get("flags") else "false",
-        "true" if byte else "false", stem, len(t.get("members"))))
-    out.append("    &wrpPy_tyds_%s, wrpPy_amml_%s, host_%s, wrpPy_uafn_%s_invalidate};" % (
-        stem, stem, stem, stem))
-    out.append("")
-    out.append("PyObject* wrpPy_eypi_%s() { return PyShEnum_Build(%s); }" % (stem, info))
+    w = out.append
+    w("// %s.%s" % (_full_module(t.namespace.module), n))
+    w("namespace t_%s {" % stem)
+    w('const char* const kManagedType = "%s";' % host.managed_type)
+    w("}  // namespace t_%s" % stem)
+    w("class %s : public PyShEnumHostFor<%s, %s, t_%s::kManagedType> {};" % (host.name, host.name, value, stem))
+    w("PyObject* wrpPy_tyds_%s = nullptr;" % stem)
+    w("namespace t_%s {" % stem)
+    w("const PyShEnumMember kMembers[] = {%s};" % ", ".join('{"%s", %dL}' % (m, v) for m, v in t.get("members")))
+    w("bool wrpPy_uafn_%s_invalidate() { return PyShEnumInvalid<%s>(); }" % (stem, host.name))
+    w("PYSH_ENUM_BUILTINS(%s)" % stem)
+    w("PyMethodDef wrpPy_amml_%s[] = {PYSH_ENUM_BUILTIN_ROWS(%s)};" % (stem, stem))
+    w("}  // namespace t_%s" % stem)
+    w('const PyShEnumInfo {0} = {{"{1}", "{2}", {3}, {4}, t_{5}::kMembers, sizeof(t_{5}::kMembers) / '
+      "sizeof(t_{5}::kMembers[0]), &wrpPy_tyds_{5}, t_{5}::wrpPy_amml_{5}, PyShEnumHostRecord<{6}>, "
+      "t_{5}::wrpPy_uafn_{5}_invalidate}};".format(
+          info, n, _full_module(t.namespace.module), "true" if t.get("flags") else "false",
+          "true" if value == "uint8_t" else "false", stem, host.name))
+    w("PyObject* wrpPy_eypi_%s() { return PyShEnum_Build(%s); }" % (stem, info))
     conv = t.get("converters")
     if "in" in conv:
-        out.append("int wrpPy_conv_py_to_clr_%s(PyObject* obj, %s* out)" % (stem, value))
-        out.append("{")
-        out.append("    uint32_t value = 0;")
-        out.append("    if (!PyShEnum_FromPy(%s, obj, &value))" % info)
-        out.append("        return 0;")
-        out.append("    *out = static_cast<%s>(value);" % value)
-        out.append("    return 1;")
-        out.append("}")
+        w("int wrpPy_conv_py_to_clr_%s(PyObject* obj, %s* out) { return PyShEnum_FromPyAs(%s, obj, out); }"
+          % (stem, value, info))
     if "out" in conv:
-        out.append("PyObject* wrpPy_conv_clr_to_py_%s(%s value) { return PyShEnum_ToPy(%s, value); }"
-                   % (stem, value, info))
+        w("PyObject* wrpPy_conv_clr_to_py_%s(%s value) { return PyShEnum_ToPy(%s, value); }" % (stem, value, info))
     return "\n".join(out) + "\n"
 
 
@@ -161,7 +115,7 @@ def files(desc):
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
         "#include <Python.h>", "", "#include <cstdint>", "",
         '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"',
-        '#include "type_casts.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
+        '#include "type_casts.h"', '#include "type_builtins.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
         '#include "sysobj_translate.h"', '#include "interface_pattern.h"', '#include "callback_tables.h"',

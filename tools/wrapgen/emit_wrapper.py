@@ -12,47 +12,23 @@ import hosts
 import naming
 import typerefs
 
-# The cast built-ins every wrapper type carries after its own methods: (Python name, function
-# suffix, flags, the body's call).
-CAST_BUILTINS = (
-    ("_type_of", "type_of", "METH_NOARGS | METH_STATIC", "PyShCast_TypeOf({info})"),
-    ("_cast_to", "cast_to", "METH_O | METH_STATIC", "PyShCast_CastTo({info}, arg)"),
-    ("_cast_from", "cast_from", "METH_O", "PyShCast_CastFrom({info}, self, arg)"),
-    ("_reinterpret_obj", "reinterpret_obj", "METH_O | METH_STATIC", "PyShCast_ReinterpretObj({info}, arg)"),
-    ("_cast_as", "cast_as", "METH_O | METH_STATIC", "PyShCast_CastAs({info}, arg)"),
-    ("_is_assignable", "is_assignable", "METH_O | METH_STATIC", "PyShCast_IsAssignable({info}, arg)"),
-)
-
-
 class KindData:
-    def __init__(self, kind, converter_in, converter_out, tail, new):
+    def __init__(self, kind, converter_in, converter_out, new, builtins):
         self.kind = kind                    # the record's PyShTypeKind
         self.converter_in = converter_in    # (argument type, pattern function)
         self.converter_out = converter_out  # (handle type, pattern function)
-        # The built-ins after the cast block: (Python name, shared function or None, function
-        # suffix, flags, body) - a shared function stands in the table itself.
-        self.tail = tail
         self.new = new                      # the pattern function behind tp_new
+        # The kind's named built-ins and their method rows (type_builtins.h), after the members.
+        self.builtins = builtins
 
-
-_ASSERT_TP = ("_vlmsc2p_asserttp", "wrapPySealTp_vlmsc2p_asserttp", None, "METH_NOARGS | METH_CLASS", None)
-_EXTRA_BIND = ("_vlmsc2p_gettpextrabind", None, "vlmsc2p_gettpextrabind", "METH_NOARGS | METH_STATIC",
-               "PyShCast_GetTpExtraBind({info})")
 
 KINDS = {
-    "class": KindData("Class", ("void**", "PyShClass_FromPy"), ("void*", "PyShClass_ToPy"),
-                      (("get_type", "wrapClrObject_get_type", None, "METH_NOARGS", None), _ASSERT_TP),
-                      "PyShClass_New"),
-    "struct": KindData("Value", ("VariantArg*", "PyShValue_FromPy"), ("void*", "PyShValue_ToPy"),
-                       (("get_type", "wrapClrStruct_get_type", None, "METH_NOARGS", None), _ASSERT_TP, _EXTRA_BIND,
-                        ("_vlmsc2p_gettpextratie", None, "vlmsc2p_gettpextratie", "METH_NOARGS | METH_STATIC",
-                         "PyShCast_GetTpExtraTie({info})")),
-                       "PyShValue_New"),
+    "class": KindData("Class", ("void**", "PyShClass_FromPy"), ("void*", "PyShClass_ToPy"), "PyShClass_New",
+                      "PYSH_CLASS"),
+    "struct": KindData("Value", ("VariantArg*", "PyShValue_FromPy"), ("void*", "PyShValue_ToPy"), "PyShValue_New",
+                       "PYSH_VALUE"),
     "interface": KindData("Interface", ("VariantArg*", "PyShIface_FromPy"), ("VariantArg", "PyShIface_VariantToPy"),
-                          (("get_type", None, "get_type", "METH_NOARGS", "PyShIface_GetType({info}, self)"),
-                           ("_vlmsc2p_asserttp", None, "vlmsc2p_asserttp", "METH_NOARGS | METH_CLASS",
-                            "PyShIface_AssertTp({info}, self)"), _EXTRA_BIND),
-                          None),
+                          None, "PYSH_INTERFACE"),
 }
 
 
@@ -101,17 +77,18 @@ def type_code(t, desc, keywords):
     emit_members.entry_slots(w, host)
     w("}  // namespace t_%s" % s)
     w("class %s : public PyShClassHost<%s, t_%s::kManagedType, t_%s::kEntries> {};" % (host.name, host.name, s, s))
+    # What other sources see of the type (generated_types.h) is defined here, outside the type's
+    # namespace; the rest lives in it.
     if interface:
         w("PyObject* wrpPy_tyds_%s = nullptr;" % s)
     base = desc.types[t.base_key] if getattr(t, "base_key", None) else None
     base_state = ("wrpPy_uafn_%s_get_aggregate_host_state" % stem(base)) if base else "nullptr"
     w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state() { return PyShAggregateState<%s>(); }"
       % (s, ", ".join([host.name, base_state] + used_hosts(t))))
-    type_ops = "t_%s::btp_TypeOf" % s
     objects = ("nullptr, &wrpPy_tyds_%s" if interface else "&wrpPy_tyds_%s, nullptr") % s
     w('const PyShTypeInfo %s = {"%s", "%s", PyShTypeKind::%s, %s, %s, PyShHostRecord<%s>, '
-      "wrpPy_uafn_%s_get_aggregate_host_state, %s};"
-      % (info, t.name, full_name(t), data.kind, flags(t), objects, host.name, s, type_ops))
+      "wrpPy_uafn_%s_get_aggregate_host_state, t_%s::btp_TypeOf};"
+      % (info, t.name, full_name(t), data.kind, flags(t), objects, host.name, s, s))
     if interface:
         w("bool wrpPy_uafn_%s_invalidate() { return PyShState_Invalid(wrpPy_uafn_%s_get_aggregate_host_state()); }"
           % (s, s))
@@ -131,44 +108,38 @@ def type_code(t, desc, keywords):
     w("namespace t_%s {" % s)
     w("typedef PyShTypeTraits<%s, PyShTypeKind::%s> Ty;" % (info, data.kind))
     if data.new:
-        w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return %s(%s, type); }"
-          % (s, data.new, info))
+        w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return %s(Ty::info, type); }"
+          % (s, data.new))
     members = emit_members.Members(t, host, s, keywords, w).emit_all()
     methods = []
     if t.get("disposable"):
         methods += ['{"__enter__", (PyCFunction)wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},',
                     '{"__exit__", (PyCFunction)wrpPye_bltp_idisposable_exit, METH_VARARGS, nullptr},']
     methods += members.method_rows
-    builtins = [(name, None, suffix, fl, body) for name, suffix, fl, body in CAST_BUILTINS] + list(data.tail)
-    for name, shared, suffix, fl, body in builtins:
-        if shared is None:
-            fn = "wrpPy_blts_%s_000_%s" % (s, suffix)
-            w("PyObject* %s(PyObject* self, PyObject* arg) { return %s; }" % (fn, body.format(info=info)))
-        methods.append('{"%s", (PyCFunction)%s, %s, nullptr},' % (name, shared or fn, fl))
+    w("%s_BUILTINS(%s)" % (data.builtins, s))
+    methods.append("%s_BUILTIN_ROWS(%s)," % (data.builtins, s))
     props = members.property_rows
     if interface:
         w("int wrpPy_uafn_%s_GenericSetDict(PyObject* self, PyObject* value, void*) "
-          "{ return PyShIface_SetDict(%s, self, value); }" % (s, info))
-        props = ['{const_cast<char*>("__dict__"), PyObject_GenericGetDict, wrpPy_uafn_%s_GenericSetDict, nullptr, '
-                 "nullptr}," % s] + props
+          "{ return PyShIface_SetDict(Ty::info, self, value); }" % s)
+        props = ['PyShProperty("__dict__", PyObject_GenericGetDict, wrpPy_uafn_%s_GenericSetDict),' % s] + props
     emit_members.tables(w, s, methods, props)
-    emit_members.statics_installer(w, s, members.static_records)
     w("}  // namespace t_%s" % s)
+    emit_members.statics_installer(w, s, members.static_records)
     if interface:
-        out.extend(emit_interface.type_spec(s, info, full_name(t)))
+        out.extend(emit_interface.type_spec(s, full_name(t)))
         out.extend(emit_interface.reverse_calls(t, s))
         return "\n".join(out) + "\n"
-    tp_new = "t_%s::wrpPy_tpsb_%s_tp_new" % (s, s)
     tp_init = ("t_%s::%s" % (s, members.tp_init)) if members.tp_init else "nullptr"
     sequence = ("&t_%s::%s" % (s, members.sequence)) if members.sequence else "nullptr"
+    tables = "t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}, t_{0}::wrpPy_tpsb_{0}_tp_new".format(s)
     if t.kind == "class":
         iterable = ("wrpPygn_bltp_%s_iterable_tp_iter" % t.iterable_tag.hash) if t.iterable_tag else "nullptr"
         base_type = ("&wrpPy_tyds_" + stem(base)) if base else "nullptr"
-        w('PyTypeObject wrpPy_tyds_%s = PyShClass_Type("%s", %s, t_%s::wrpPy_tymd_%s, t_%s::wrpPy_typd_%s, %s, %s, %s, %s);'
-          % (s, full_name(t), base_type, s, s, s, s, tp_new, tp_init, sequence, iterable))
+        w('PyTypeObject wrpPy_tyds_%s = PyShClass_Type("%s", %s, %s, %s, %s, %s);'
+          % (s, full_name(t), base_type, tables, tp_init, sequence, iterable))
     else:
-        w('PyTypeObject wrpPy_tyds_%s = PyShValue_Type("%s", t_%s::wrpPy_tymd_%s, t_%s::wrpPy_typd_%s, %s, %s, %s);'
-          % (s, full_name(t), s, s, s, s, tp_new, tp_init, sequence))
+        w('PyTypeObject wrpPy_tyds_%s = PyShValue_Type("%s", %s, %s, %s);' % (s, full_name(t), tables, tp_init, sequence))
     return "\n".join(out) + "\n"
 
 
