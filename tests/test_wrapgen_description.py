@@ -67,6 +67,24 @@ def test_broken_references_fail(tmp_path, registration, enums, message):
     assert message in str(error.value)
 
 
+@pytest.mark.parametrize("interface, line, message", [
+    # A reverse call has its fixed place in the runtime's table, or the managed side cannot reach it.
+    ("interface INamedObject\n  hash EA872FA4\n  converters none\n  implementable\n"
+     "  method Rename(new_name: string)\n", 5,
+     "rwpPy_mtfn_EA872FA4_INamedObject_000_rename has no place in the reverse-call table"),
+    # A reverse call hands Python only values it can make objects of.
+    ("interface ICommandList\n  hash 39C38BC9\n  converters none\n  implementable\n"
+     "  method BindPipeline(pipeline: string)\n", 5, "reverse calls cannot take string arguments yet"),
+])
+def test_reverse_calls_are_checked_when_the_description_loads(tmp_path, interface, line, message):
+    name = interface.split()[1]
+    api = make_tree(tmp_path, enums=GOOD_ENUM + interface, registration="module root\n  types Axis %s\n" % name)
+    with pytest.raises(description.DescriptionError) as error:
+        description.load(str(api))
+    assert "%s:%d:" % (api / "root" / "enums.api", line + 4) in str(error.value)
+    assert message in str(error.value)
+
+
 def test_bases_and_owners_come_first_in_the_registration_sequence(tmp_path):
     classes = ("class Inner\n  hash 00000001\n  owner Outer\n  converters none\n"
                "class Derived\n  hash 00000002\n  base Outer\n  converters none\n"
@@ -160,6 +178,45 @@ def test_listing_matches_the_published_entry_tables(tmp_path):
     for expected in EXPECTED_HOSTS:
         start = listing.index(expected[0])
         assert listing[start:start + len(expected)] == expected
+
+
+def _generated_lines(out):
+    """{file: lines} of the generated sources (the listing numbers its entries, so it is left out)."""
+    found = {}
+    for path in sorted(out.rglob("*")):
+        if path.is_file() and path.suffix in (".cpp", ".h"):
+            found[str(path.relative_to(out))] = path.read_text().splitlines()
+    return found
+
+
+def test_a_new_method_adds_only_its_own_lines(tmp_path):
+    """One more method of a described class is one description line, and the generated sources
+    change by the lines of that member alone: no other member's line is touched."""
+    api = tmp_path / "polyra" / "api"
+    shutil.copytree(ROOT / "polyra" / "api", api)
+    before, after = tmp_path / "before", tmp_path / "after"
+    assert run_wrapgen(api, before).returncode == 0
+    node = api / "root" / "node.api"
+    text = node.read_text()
+    anchor = "  method AddChildNode(node: Node)\n"
+    node.write_text(text.replace(anchor, anchor + "  method Frobnicate(level: int32) -> bool\n"))
+    done = run_wrapgen(api, after)
+    assert done.returncode == 0, done.stderr
+    old, new = _generated_lines(before), _generated_lines(after)
+    assert sorted(old) == sorted(new)
+    added = []
+    for name in old:
+        remaining = list(old[name])
+        for line in new[name]:
+            if line in remaining:
+                remaining.remove(line)
+            elif not name.startswith("standin"):  # the stand-in's adapter is a function of its own
+                added.append(line)
+        assert remaining == [], "%s lost or changed lines: %s" % (name, remaining[:5])
+    assert added, "the member generated nothing"
+    unrelated = [line for line in added if "Frobnicate" not in line and "frobnicate" not in line
+                 and "kKw_level[]" not in line and line.strip() not in ("{", "};")]
+    assert unrelated == [], unrelated
 
 
 def test_a_second_run_rewrites_nothing(tmp_path):

@@ -304,7 +304,24 @@ def load(root):
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
     import generics
     generics.bind_members(desc)
+    _check_reverse_calls(desc)
     return desc
+
+
+def _check_reverse_calls(desc):
+    """Every reverse call of an implementable interface has its place in the reverse-call table,
+    and hands Python only kinds of values a reverse call can make."""
+    import emit_interface
+    import hosts
+    positions = emit_interface.reverse_positions()
+    for key in sorted(desc.types):
+        t = desc.types[key]
+        for name, _, op, _, _, (refs, line) in hosts.reverse_functions(t):
+            if name not in positions:
+                t.record.fail("%s has no place in the reverse-call table" % name, line)
+            for ref in refs if op != "Get" else ():
+                if not ref.reverse_argument():
+                    t.record.fail("reverse calls cannot take %s arguments yet" % ref.text, line)
 
 
 def _load_generics(desc, listed, path):

@@ -5,6 +5,8 @@ reaches a Python implementation, each put at its position of the runtime's rever
 import os
 import re
 
+import hosts
+
 _REVERSE_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "runtime", "marshal",
                              "api_lists.def")
 
@@ -21,32 +23,10 @@ def type_spec(s, full_name):
             "PyShIfaceSlots<wrpPy_info_{0}, t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}>::slots}};".format(s, full_name)]
 
 
-def reverse_functions(t, s):
-    """(function name, Python member, operation, destination holder or None, argument result traits)
-    of every reverse call of an implementable interface, in member order."""
-    if not t.get("implementable"):
-        return []
-    found = []
-    for prop in t.members.properties:
-        if prop.type.pending:
-            continue
-        py = prop.python_name
-        found.append(("rwpPy_pafn_%s_000_get_%s" % (s, py), py, "Get", prop.type.holder(), []))
-        if prop.settable:
-            found.append(("rwpPy_pafn_%s_000_set_%s" % (s, py), py, "Set", None, [prop.type.result_trait()]))
-    for method in t.members.methods:
-        for o in method.overloads:
-            if o.pending():
-                continue
-            found.append(("rwpPy_mtfn_%s_%03d_%s" % (s, o.index, method.python_name), method.python_name, "Call",
-                          o.result.holder() if o.result else None, [p.type.result_trait() for p in o.params]))
-    return found
-
-
 def reverse_calls(t, s):
     out = []
     positions = reverse_positions()
-    for name, member, op, dest, args in reverse_functions(t, s):
+    for name, member, op, dest, args, _ in hosts.reverse_functions(t):
         params = ["PyObject* obj"] + ["%s::Native p%d" % (a, i) for i, a in enumerate(args)]
         if dest:
             params.append("%s::Value* destination" % dest)

@@ -82,6 +82,42 @@ def _declarations(t):
     return lines
 
 
+def kind_checks(desc, all_sources):
+    """Compile-time checks of the table of type kinds against its C++ twin: every holder and
+    result trait a described member uses has the native type the generator puts into its entry's
+    signature (which the listing prints and the stand-in adapters take)."""
+    pairs = set()
+    for key in desc.registration:
+        t = desc.types[key]
+        m = getattr(t, "members", None)
+        if m is None:
+            continue
+        refs = [(p.type, "in") for o in m.ctors for p in o.params]
+        for method in m.methods:
+            for o in method.overloads:
+                refs += [(p.type, "in") for p in o.params]
+                if o.result is not None:
+                    refs.append((o.result, "out"))
+        for prop in m.properties:
+            refs.append((prop.type, "out"))
+            if prop.settable:
+                refs.append((prop.type, "in"))
+        refs += [(st.type, "out") for st in m.statics]
+        if m.indexer is not None:
+            refs.append((m.indexer.type, "out"))
+        for ref, way in refs:
+            if ref.pending:
+                continue
+            if way == "in":
+                pairs.add((ref.holder(), ref.native_arg()))
+            elif ref.kind != "out":
+                pairs.add((ref.result_trait(), ref.native_result()))
+    lines = [header(all_sources).rstrip("\n"), '#include "generated_types.h"', "", "#include <type_traits>", ""]
+    for kind, native in sorted(pairs):
+        lines.append("static_assert(std::is_same<%s::Native, %s>::value, \"%s\");" % (kind, native, kind))
+    return "\n".join(lines) + "\n"
+
+
 def namespace_file(module):
     return "polyra_%s.cpp" % (module.replace(".", "_") if module else "root")
 
@@ -110,6 +146,7 @@ def files(desc):
         body.append('}  // extern "C"')
         out[namespace_file(module)] = "\n".join(body) + "\n"
     all_sources = {_source_of(t, api_root) for t in desc.types.values()}
+    out["kind_checks.cpp"] = kind_checks(desc, all_sources)
     out["generated_types.h"] = "\n".join([
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",

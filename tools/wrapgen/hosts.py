@@ -151,3 +151,30 @@ def listing(desc):
                 line += "  (no Python member yet: %s)" % why
             lines.append(line)
     return "\n".join(lines) + "\n"
+
+
+def reverse_functions(t):
+    """(function name, Python member, operation, destination holder or None, argument result traits,
+    (the member's type refs, line)) of every reverse call of an implementable interface, in member
+    order."""
+    if not t.get("implementable"):
+        return []
+    s = "%s_%s" % (t.get("hash"), t.name)
+    found = []
+    for prop in t.members.properties:
+        if prop.type.pending:
+            continue
+        py = prop.python_name
+        found.append(("rwpPy_pafn_%s_000_get_%s" % (s, py), py, "Get", prop.type.holder(), [],
+                      ([prop.type], prop.line)))
+        if prop.settable:
+            found.append(("rwpPy_pafn_%s_000_set_%s" % (s, py), py, "Set", None, [prop.type.result_trait()],
+                          ([prop.type], prop.line)))
+    for method in t.members.methods:
+        for o in method.overloads:
+            if o.pending():
+                continue
+            found.append(("rwpPy_mtfn_%s_%03d_%s" % (s, o.index, method.python_name), method.python_name, "Call",
+                          o.result.holder() if o.result else None, [p.type.result_trait() for p in o.params],
+                          ([p.type for p in o.params], o.line)))
+    return found

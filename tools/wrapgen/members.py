@@ -29,8 +29,9 @@ class Param:
 class Overload:
     """A constructor or method overload: its index, parameters and result."""
 
-    def __init__(self, name, index, params, result, static=False):
+    def __init__(self, name, index, params, result, static=False, line=None):
         self.name, self.index, self.params, self.result, self.static = name, index, params, result, static
+        self.line = line
 
     def pending(self):
         reasons = [p.type.pending for p in self.params if p.type.pending]
@@ -46,8 +47,8 @@ class Method:
 
 
 class Property:
-    def __init__(self, name, type_ref, settable):
-        self.name, self.type, self.settable = name, type_ref, settable
+    def __init__(self, name, type_ref, settable, line=None):
+        self.name, self.type, self.settable, self.line = name, type_ref, settable, line
         self.python_name = naming.snake_case(name)
 
 
@@ -122,13 +123,13 @@ def parse(record, resolve):
                 record.fail("overloads of %s differ in being static" % name, line)
             res = wtypes.parse(result, lambda n: resolve(n, line)) if result else None
             method.overloads.append(Overload(name, len(method.overloads),
-                                             _params(record, params, line, resolve), res, static))
+                                             _params(record, params, line, resolve), res, static, line))
         elif key == "property":
             m = _PROPERTY.match(value)
             if not m:
                 record.fail("a property is 'Name: type get [set]', got %r" % value, line)
             out.properties.append(Property(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line)),
-                                           m.group(3) == "get set"))
+                                           m.group(3) == "get set", line))
         elif key == "static":
             m = _STATIC.match(value)
             if not m:
