@@ -25,7 +25,7 @@ def header(sources):
 
 
 def _full_module(module):
-    return naming.PYTHON_ROOT + ("." + module if module else "")
+    return naming.python_module(module)
 
 
 def _source_of(t, api_root):

@@ -217,8 +217,8 @@ class Tag:
         """The element's Python type name, or the scalar it stands for."""
         if self.target is None:
             return self.element
-        module = "velmor.polyra" + ("." + self.target.namespace.module if self.target.namespace.module else "")
-        return "%s.%s" % (module, self.target.name)
+        import naming
+        return naming.python_type_name(self.target.namespace.managed, self.target.name)
 
 
 _TAG = re.compile(r"^([0-9A-F]{8})\s+(\S+?):\s*(.+)$")

@@ -80,9 +80,15 @@ def managed_wrapper_type(namespace, simple_name, hash_):
     return "%s%sWrpCs_%s_%s" % (MANAGED_ROOT, segments, simple_name[:_CUT], hash_)
 
 
+def python_module(module):
+    """The Python module of a submodule path ("" for the root, "formats.gltf")."""
+    return PYTHON_ROOT + ("." + module if module else "")
+
+
 def python_type_name(namespace, simple_name, owner=None):
-    """tp_name of a wrapper type ("velmor.polyra.formats.gltf.StructuralMetadata+ClassType")."""
-    module = ".".join((PYTHON_ROOT,) + tuple(seg.lower() for seg in namespace))
+    """tp_name of a wrapper type ("velmor.polyra.formats.gltf.StructuralMetadata+ClassType");
+    `namespace` is the managed segments below the root, whose lower-case forms are the module."""
+    module = python_module(".".join(seg.lower() for seg in namespace))
     short = simple_name if owner is None else "%s+%s" % (owner, simple_name)
     return "%s.%s" % (module, short)
 
