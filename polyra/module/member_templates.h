@@ -89,7 +89,8 @@ const PyHostState* PyShAggregateState()
             const HostRecordBase& own = Host::get_instance().record;
             if (own.is_not_valid())
                 return PyHostState::of(own);
-            if constexpr (Base != nullptr) {
+            // (A run-time test: not every build folds a function address into a constant.)
+            if (Base != nullptr) {
                 const PyHostState* base = PyShRequire(Base());
                 if (base->invalid)
                     return PyHostState::of(own, {base});
