@@ -79,6 +79,7 @@ def test_broken_references_fail(tmp_path, registration, enums, message):
 def test_reverse_calls_are_checked_when_the_description_loads(tmp_path, interface, line, message):
     name = interface.split()[1]
     api = make_tree(tmp_path, enums=GOOD_ENUM + interface, registration="module root\n  types Axis %s\n" % name)
+    (api / "lists.api").write_text("reverse calls\n  call ICommandList 39C38BC9 method bind_pipeline 19F21125\n")
     with pytest.raises(description.DescriptionError) as error:
         description.load(str(api))
     assert "%s:%d:" % (api / "root" / "enums.api", line + 4) in str(error.value)
@@ -267,6 +268,7 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
     """Every further managed scalar gets its Python member, through its kind's argument holder and
     result trait, and the native wrappers and the stand-in adapters generated for them compile."""
     api = make_tree(tmp_path, enums=GOOD_ENUM + WIDE_PROBE, registration="module root\n  types Axis Probe\n")
+    (api / "lists.api").write_text("nullables records\n  nullable 67DCD58E DateTime\n")
     out = tmp_path / "out"
     done = run_wrapgen(api, out)
     assert done.returncode == 0, done.stderr
@@ -290,6 +292,9 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
     include = sysconfig.get_paths()["include"]
     runtime = ["-I" + str(ROOT / d) for d in ("runtime/host", "runtime/marshal", "runtime/startup",
                                               "runtime/protocol", "polyra/module")]
+    # The runtime's headers hold the records of the API's own lists.
+    assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
+    runtime.append("-I" + str(tmp_path / "api_out" / "lists"))
     for source, flags in ((out / "polyra_root.cpp", ["-I" + include] + runtime + ["-I" + str(out)]),
                           (out / "standin" / "polyra_root.cpp",
                            ["-I" + str(ROOT / "standin" / "assemblies"), "-I" + str(ROOT / "standin" / "coreclr"),

@@ -27,24 +27,10 @@ PyObject* PyWrpIdUcsO_15FC0AB4 = nullptr;  // "velmor.quenda"
 PyObject* PyWrpIdUcsO_1DFEF1EF = nullptr;  // "Type"
 PyObject* PyWrpIdUcsO_E80999FE = nullptr;  // "Object"
 PyObject* PyWrpIdUcsO_BEAD0F5C = nullptr;  // "Enum"
-PyObject* PyWrpIdUcsO_C22C1F54 = nullptr;
-PyObject* PyWrpIdUcsO_8AFFC383 = nullptr;
-PyObject* PyWrpIdUcsO_8A17BCC3 = nullptr;
-PyObject* PyWrpIdUcsO_98BB0B47 = nullptr;
-PyObject* PyWrpIdUcsO_B400BD67 = nullptr;
-PyObject* PyWrpIdUcsO_19F21125 = nullptr;
-PyObject* PyWrpIdUcsO_FCF21BA2 = nullptr;
-PyObject* PyWrpIdUcsO_0260A5B0 = nullptr;
-PyObject* PyWrpIdUcsO_B5AA1AEE = nullptr;
-PyObject* PyWrpIdUcsO_9DC6F508 = nullptr;
-PyObject* PyWrpIdUcsO_B4418D04 = nullptr;
-PyObject* PyWrpIdUcsO_911FFC82 = nullptr;
-PyObject* PyWrpIdUcsO_E4E8820A = nullptr;
-PyObject* PyWrpIdUcsO_B1E7EE3A = nullptr;
-PyObject* PyWrpIdUcsO_739475D0 = nullptr;
-PyObject* PyWrpIdUcsO_317CAEB9 = nullptr;
-PyObject* PyWrpIdUcsO_C3B770C2 = nullptr;
-PyObject* PyWrpIdUcsO_F5216B0F = nullptr;
+// The member names the reverse calls look up on Python implementations.
+#define VELMOR_REVERSE_NAME(hash, text) PyObject* PyWrpIdUcsO_##hash = nullptr;
+#include "api_lists.def"
+#undef VELMOR_REVERSE_NAME
 
 PyObject*** wrpPyj_mlof_FFFFFF_dynamic_ucso();
 int wrpPyj_mlof_FFFFFF_rslv_stll();
@@ -64,31 +50,17 @@ struct InternedName {
     const char* text;
 };
 
-// In this order; the member names are those the reverse calls look up on Python objects.
+// In this order: the dependencies, the classes taken from "velmor.brenlow", then the member
+// names in the order of the reverse calls that use them.
 const InternedName kDynamicNames[] = {
     {&PyWrpIdUcsO_C6067AD5, "velmor.brenlow"},
     {&PyWrpIdUcsO_15FC0AB4, "velmor.quenda"},
     {&PyWrpIdUcsO_1DFEF1EF, "Type"},
     {&PyWrpIdUcsO_E80999FE, "Object"},
     {&PyWrpIdUcsO_BEAD0F5C, "Enum"},
-    {&PyWrpIdUcsO_C22C1F54, "name"},
-    {&PyWrpIdUcsO_8AFFC383, "indices"},
-    {&PyWrpIdUcsO_8A17BCC3, "to_mesh"},
-    {&PyWrpIdUcsO_98BB0B47, "direction"},
-    {&PyWrpIdUcsO_B400BD67, "target"},
-    {&PyWrpIdUcsO_19F21125, "bind_pipeline"},
-    {&PyWrpIdUcsO_FCF21BA2, "bind_vertex_buffer"},
-    {&PyWrpIdUcsO_0260A5B0, "bind_index_buffer"},
-    {&PyWrpIdUcsO_B5AA1AEE, "bind_descriptor_set"},
-    {&PyWrpIdUcsO_9DC6F508, "draw"},
-    {&PyWrpIdUcsO_B4418D04, "draw_index"},
-    {&PyWrpIdUcsO_911FFC82, "push_constants"},
-    {&PyWrpIdUcsO_E4E8820A, "add"},
-    {&PyWrpIdUcsO_B1E7EE3A, "get_decoders"},
-    {&PyWrpIdUcsO_739475D0, "get_encoders"},
-    {&PyWrpIdUcsO_317CAEB9, "decode"},
-    {&PyWrpIdUcsO_C3B770C2, "encode"},
-    {&PyWrpIdUcsO_F5216B0F, "file_extension"},
+#define VELMOR_REVERSE_NAME(hash, text) {&PyWrpIdUcsO_##hash, text},
+#include "api_lists.def"
+#undef VELMOR_REVERSE_NAME
 };
 
 // Text A: the coded import error of the whole module, chained onto the cause.
@@ -191,8 +163,10 @@ PyMODINIT_FUNC PyInit_polyra(void)
     PyShSafeTargetHandle_New = reinterpret_cast<PyShSafeTargetHandle_NewFn>(capsule[2]);
     PyShSafeTargetHandle_IsType = reinterpret_cast<PyShSafeTargetHandle_IsTypeFn>(capsule[3]);
 
-    // The callback tables the start-up registers convert the API's own elements through these.
-    wrpPygn_set_element_hooks();
+    // The callback tables the start-up registers convert the API's own elements through these:
+    // tables without them cannot be handed over.
+    if (wrpPygn_set_element_hooks() < 0)
+        return fail_load(-1007);
     if (initialize_clr_host(std::string(), "Haldex.Velmor.Polyra", false, "velmor", "polyra", PyShCallbackLists_Scene())
         < 0)
         return fail_load(-1007);

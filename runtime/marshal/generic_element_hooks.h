@@ -21,8 +21,11 @@ struct PyShGnElementHook {
     PyObject* (*build)(void* handle);
 };
 
-// Takes the hooks of the elements that api_lists.def marks HOOKED; hashes the runtime does not
-// list are ignored. Returns the number of elements that received a hook.
+// Takes the hooks of the elements that api_lists.def marks HOOKED, all of them at once: each
+// such element exactly once, with its reader, and with its builder where its tables build
+// (FULL members). 0 when taken; -1 with SystemError set, naming the first element that is
+// unknown, given twice, incomplete or missing, and nothing taken when the hooks do not match
+// the list (the tables would convert through hooks that are not there).
 int PyShGn_SetElementHooks(const PyShGnElementHook* hooks, size_t count);
 
 // The positions of the HOOKED elements of api_lists.def among the hooks.

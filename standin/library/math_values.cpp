@@ -943,7 +943,7 @@ ElementTables element_tables(const std::string& hash)
 {
     static const std::vector<std::pair<std::string, IterPosition>> order = {
 #define VELMOR_GENERIC_ELEMENT(h, element, members, iterator, state, type, reader, writer) {#h, kIter_##iterator},
-#include "../../runtime/marshal/api_lists.def"
+#include "api_lists.def"
 #undef VELMOR_GENERIC_ELEMENT
     };
     ElementTables found;

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "callback_tables.h"
+#include "generic_element_hooks.h"
 #include "interned_ids.h"
 #include "iterator_callbacks.h"
 #include "list_callbacks.h"
@@ -545,6 +546,62 @@ PyObject* probe_raw_close(PyObject*, PyObject* args)
     return take_error();
 }
 
+// --- element hooks ---
+
+int hook_read(PyObject*, void*)
+{
+    PyErr_SetString(PyExc_TypeError, "the probe's hook");
+    return 0;
+}
+
+PyObject* hook_build(void*)
+{
+    PyErr_SetString(PyExc_TypeError, "the probe's hook");
+    return nullptr;
+}
+
+// The hashes of the elements the runtime hooks, in its order.
+PyObject* probe_hooked_elements(PyObject*, PyObject*)
+{
+    PyObject* hashes = PyList_New(kGnHookCount);
+    for (int i = 0; hashes != nullptr && i < kGnHookCount; ++i)
+        PyList_SET_ITEM(hashes, i, PyUnicode_FromString(PyShGn_ElementHash(i)));
+    return hashes;
+}
+
+// (rc, error) of PyShGn_SetElementHooks over [(hash or None, has reader, has builder)].
+PyObject* probe_set_element_hooks(PyObject*, PyObject* rows)
+{
+    PyObject* seq = PySequence_Fast(rows, "a list of hooks");
+    if (seq == nullptr)
+        return nullptr;
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(seq);
+    std::string hashes[64];
+    PyShGnElementHook hooks[64] = {};
+    for (Py_ssize_t i = 0; i < n && i < 64; ++i) {
+        PyObject* hash = nullptr;
+        int read = 0, build = 0;
+        if (!PyArg_ParseTuple(PySequence_Fast_GET_ITEM(seq, i), "Opp", &hash, &read, &build)) {
+            Py_DECREF(seq);
+            return nullptr;
+        }
+        if (hash != Py_None) {
+            const char* text = PyUnicode_AsUTF8(hash);
+            if (text == nullptr) {
+                Py_DECREF(seq);
+                return nullptr;
+            }
+            hashes[i] = text;
+            hooks[i].hash = hashes[i].c_str();
+        }
+        hooks[i].read = read ? hook_read : nullptr;
+        hooks[i].build = build ? hook_build : nullptr;
+    }
+    Py_DECREF(seq);
+    int rc = PyShGn_SetElementHooks(hooks, static_cast<size_t>(n < 64 ? n : 64));
+    return outcome(rc);
+}
+
 // --- table positions ---
 
 #define AT(f) reinterpret_cast<void*>(&f)
@@ -622,6 +679,8 @@ PyObject* probe_table_positions(PyObject*, PyObject*)
 
 PyMethodDef probe_methods[] = {
     {"table_positions", probe_table_positions, METH_NOARGS, nullptr},
+    {"hooked_elements", probe_hooked_elements, METH_NOARGS, nullptr},
+    {"set_element_hooks", probe_set_element_hooks, METH_O, nullptr},
     {"none", probe_none, METH_NOARGS, nullptr},
     {"xinc", probe_xinc, METH_O, nullptr},
     {"xdec", probe_xdec, METH_O, nullptr},

@@ -159,9 +159,9 @@ def _parse_file(path):
                 records.append(current)
             elif current is None:
                 raise DescriptionError("%s:%d: field outside a record" % (path, number))
-            elif indent == 2 and current.kind == "generics":
+            elif indent == 2 and current.kind in LINE_RECORDS:
                 key, _, value = stripped.partition(" ")
-                if key != "tag":
+                if key != LINE_RECORDS[current.kind]:
                     current.fail("unknown key %r" % key, number)
                 current.repeated.append((key, value.strip(), number))
                 last_key = None
@@ -247,9 +247,9 @@ def load(root):
         dirs.sort()
         api_files = sorted(f for f in files if f.endswith(".api"))
         if folder == root:
-            if set(api_files) - {"registration.api", "generics.api"}:
-                raise DescriptionError("%s: only registration.api and generics.api live at the top; "
-                                       "types go into their namespace folder" % root)
+            if set(api_files) - {"registration.api", "generics.api", "lists.api"}:
+                raise DescriptionError("%s: only registration.api, generics.api and lists.api live at "
+                                       "the top; types go into their namespace folder" % root)
             continue
         if not api_files:
             continue
@@ -275,6 +275,8 @@ def load(root):
         for r in records:
             if r.kind == "module":
                 r.fail("registration lists belong in %s" % registration_file)
+            if r.kind in LINE_RECORDS:
+                r.fail("belongs at the top of the description, beside registration.api")
             if r.kind in TYPE_KINDS:
                 key = (module, r.name)
                 if key in desc.types:
@@ -299,9 +301,19 @@ def load(root):
             t.record.fail("not in the registration list")
     for module, names in desc.modules:
         desc.undescribed.extend((module, n) for n in names if (module, n) not in desc.types)
+    import api_lists
+
+    def resolve(record, name, line):
+        found, described = _find(desc, listed, "", name)
+        if found is None:
+            record.fail("type %r is neither described nor registered" % name, line)
+        return found, described
+    # The nullable records come first: the member types read them.
+    desc.lists = api_lists.load(desc, os.path.join(root, "lists.api"), _parse_and_check, resolve)
     _resolve_members(desc, listed)
     desc.registration = _merge(desc)
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
+    api_lists.bind_generics(desc, desc.lists)
     import generics
     generics.bind_members(desc)
     _check_reverse_calls(desc)
@@ -322,6 +334,13 @@ def _check_reverse_calls(desc):
             for ref in refs if op != "Get" else ():
                 if not ref.reverse_argument():
                     t.record.fail("reverse calls cannot take %s arguments yet" % ref.text, line)
+
+
+def _parse_and_check(path):
+    records = _parse_file(path)
+    for r in records:
+        _check_fields(r)
+    return records
 
 
 def _load_generics(desc, listed, path):
@@ -432,5 +451,8 @@ def _merge(desc):
     return [key for key in sequence if key in desc.types]
 
 
-# The generic instantiations (generics.api): one record whose lines are "tag" lines.
-SCHEMA["generics"] = {}
+# Records made of one kind of line, in order: the generic instantiations (generics.api) and the
+# lists the runtime holds by position (lists.api: the callback elements, the nullable records
+# and the reverse calls). Record kind -> the key of its lines.
+LINE_RECORDS = {"generics": "tag", "callbacks": "element", "nullables": "nullable", "reverse": "call"}
+SCHEMA.update((kind, {}) for kind in LINE_RECORDS)

@@ -46,7 +46,7 @@ def tag_header(desc):
     tags = generics.ready(desc)
     out = [_source_header(desc).rstrip("\n"), "#pragma once", "",
            '#include "generated_types.h"', '#include "generic_decls.h"', '#include "generic_elements.h"',
-           '#include "generic_hosts.h"', ""]
+           '#include "generic_host_kinds.h"', ""]
     for tag in tags:
         for host in tag.host_list():
             out.append("extern const char %s[];" % host.type_constant)
@@ -63,6 +63,50 @@ def tag_header(desc):
         out.append("};")
         out.append("")
     return "\n".join(out) + "\n"
+
+
+# How the entry tables spell an element: given to an entry, an item out-pointer, and the
+# "SqGetItemNoCheck" result.
+_CATEGORY_SPELLING = {"T": "typename Cat::In", "O*": "typename Cat::Out*", "R": "typename Cat::Ret"}
+
+
+def host_kinds_header(desc):
+    """The host template of every kind and variant, from generics.ENTRY_TABLES: its entry names
+    in binding order, and one forwarding member per entry, which calls the entry's slot with its
+    own arguments and returns the slot's result (the collection handle first; nothing checked,
+    nothing converted)."""
+    out = [emit_native.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
+           '#include "generic_hosts.h"', ""]
+    tables = {}
+    for key, template in generics.TEMPLATES.items():
+        name = template.partition("<")[0]
+        entries = generics.ENTRY_TABLES[key]
+        if tables.setdefault(name, (key, entries))[1] != entries:
+            raise ValueError("%s serves %s and %s with different entries" % (name, tables[name][0], key))
+    for name, (key, entries) in tables.items():
+        with_cat = "{cat}" in generics.TEMPLATES[key]
+        names = "kGn%sEntries" % name[len("PyShGn"):-len("Host")]
+        out.append("inline constexpr const char* %s[] = {%s};" % (names, ", ".join('"%s"' % e[0] for e in entries)))
+        kinds = [k for k, t in generics.TEMPLATES.items() if t.partition("<")[0] == name]
+        out.append("// %s: %s" % (", ".join("%s%s" % (k, "/" + v if v else "") for k, v in kinds),
+                                  "Velmor.Loomix.Generic.%s_<tag>" % generics.KINDS[key[0]][0]))
+        out.append("template <%sconst char* Type>" % ("class Cat, " if with_cat else ""))
+        out.append("class %s : public PyShGnHostBase<%s<%sType>, %d> {" % (name, name, "Cat, " if with_cat else "",
+                                                                         len(entries)))
+        out.append("    VELMOR_GN_HOST_COMMON(%s, %s)" % (name, names))
+        if with_cat:
+            out.append("    typedef Cat Element;")
+        for slot, (entry, member, result, args) in enumerate(entries):
+            result = _CATEGORY_SPELLING.get(result, result)
+            types = [_CATEGORY_SPELLING.get(a, a) for a in args]
+            params = ["%s a%d" % (t, i) for i, t in enumerate(types)]
+            call = "fn<%s (*)(%s)>(%d)(%s)" % (result, ", ".join(types), slot,
+                                              ", ".join("a%d" % i for i in range(len(types))))
+            out.append("    %s %s(%s) const { %s%s; }" % (result, member, ", ".join(params),
+                                                         "" if result == "void" else "return ", call))
+        out.append("};")
+        out.append("")
+    return "\n".join(out)
 
 
 def group_source(desc, group, tags):
@@ -326,7 +370,9 @@ def hooks_source(desc):
         build = "PyShGnHookBuild<%s>" % cat if tag.category != "derivable" else "nullptr"
         out.append('    {"%s", PyShGnHookRead<%s>, %s},' % (tag.hash, cat, build))
     out.append("    {nullptr, nullptr, nullptr},")
-    out += ["};", "", "}  // namespace", "",
+    out += ["};", "", "static_assert(%d == kGnHookCount, \"a hook for every element the runtime hooks\");" % len(tags),
+            "", "}  // namespace", "",
+            "// 0, or -1 with SystemError set when the runtime refuses the hooks.",
             'extern "C" int wrpPygn_set_element_hooks()', "{",
             "    return PyShGn_SetElementHooks(kHooks, %d);" % len(tags), "}"]
     return "\n".join(out) + "\n"
@@ -335,6 +381,7 @@ def hooks_source(desc):
 def files(desc):
     tags = generics.ready(desc)
     out = {"generic/generic_tags.h": tag_header(desc), "generic/generic_decls.h": decls_header(desc),
+           "generic/generic_host_kinds.h": host_kinds_header(desc),
            "generic/generic_probe.cpp": probe_source(desc), "generic/generic_callbacks.cpp": hooks_source(desc)}
     for group in range(GROUPS):
         chunk = tags[group::GROUPS]

@@ -2,19 +2,19 @@
 specification over the pattern's slots, and the reverse calls through which the managed side
 reaches a Python implementation, each put at its position of the runtime's reverse-call table."""
 
-import os
-import re
-
+import api_lists
 import hosts
-
-_REVERSE_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "runtime", "marshal",
-                             "api_lists.def")
 
 
 def reverse_positions():
-    """Reverse-call function name -> its position in the runtime's reverse-call table."""
-    names = re.findall(r"^VELMOR_REVERSE_CALL\((\w+)\)", open(_REVERSE_LIST).read(), re.M)
-    return {name: i for i, name in enumerate(names)}
+    """Reverse-call function name -> its position in the runtime's reverse-call table (lists.api
+    of the description loaded last)."""
+    return api_lists.current().reverse_positions()
+
+
+def _member_name(function):
+    """The module's interned member name the reverse call looks up (PyWrpIdUcsO_<hash>)."""
+    return "PyWrpIdUcsO_" + next(c.name_hash for c in api_lists.current().reverse if c.function() == function)
 
 
 def type_spec(s, full_name):
@@ -31,10 +31,12 @@ def reverse_calls(t, s):
         if dest:
             params.append("%s::Value* destination" % dest)
         params.append("PyObject** slots")
-        call = "PyShReverse<PyShReverseOp::%s, %s>::call(&member, \"%s\", obj, slots, %s)" % (
-            op, ", ".join([dest or "void"] + args), member,
+        call = "PyShReverse<PyShReverseOp::%s, %s>::call(&%s, \"%s\", obj, slots, %s)" % (
+            op, ", ".join([dest or "void"] + args), _member_name(name), member,
             ", ".join(["destination" if dest else "nullptr"] + ["p%d" % i for i in range(len(args))]))
-        out.append("int %s(%s) { static PyObject* member; return %s; }" % (name, ", ".join(params), call))
+        # The module interns the name at its initialisation; the call makes it should that have failed.
+        out.append('extern "C" PyObject* %s;' % _member_name(name))
+        out.append("int %s(%s) { return %s; }" % (name, ", ".join(params), call))
         out.append("const bool placed_%s = (m_all_regltp_pytocsfx[%d] = reinterpret_cast<void*>(%s), true);"
                    % (name, positions[name], name))
     return out

@@ -257,33 +257,14 @@ def _stored(type_ref, arg):
     return "standin::Stored::of(%s)" % arg
 
 
-NULLABLE_ELEMENTS = {"int32": ("int32_t", "int32_t"), "bool": ("uint8_t", "uint8_t"),
-                     "DateTime": ("int64_t", "standin::PyObjectOpaque*")}
+# The stand-in's spelling of the runtime's record elements.
+_STANDIN_ELEMENTS = {"PyObject*": "standin::PyObjectOpaque*", "VariantArg*": "const standin::VariantValue*"}
 
 
 def _nullable_records(desc):
-    """The nullable record pairs the adapters use: hash -> (argument element, result element)."""
-    records = {}
-    for t in desc.types.values():
-        if t.kind not in ("class", "interface", "struct"):
-            continue
-        m = t.members
-        refs = [p.type for o in m.ctors for p in o.params]
-        refs += [p.type for x in m.methods for o in x.overloads for p in o.params]
-        refs += [o.result for x in m.methods for o in x.overloads if o.result is not None]
-        refs += [p.type for p in m.properties] + [s.type for s in m.statics]
-        for r in refs:
-            if r.kind != "nullable":
-                continue
-            e = r.element
-            if e.kind == "enum":
-                value = "uint8_t" if e.target.get("width", "int32") == "uint8" else "int32_t"
-                records[r.record] = (value, value)
-            elif e.kind == "struct":
-                records[r.record] = ("const standin::VariantValue*", "void*")
-            else:
-                records[r.record] = NULLABLE_ELEMENTS[e.kind]
-    return records
+    """The nullable record pairs of the boundary: hash -> (argument element, result element)."""
+    return {r.hash: (_STANDIN_ELEMENTS.get(r.argument, r.argument), _STANDIN_ELEMENTS.get(r.result, r.result))
+            for r in desc.lists.nullables}
 
 
 desc_types = {}

@@ -19,13 +19,6 @@ KINDS = {
 }
 # The variants a kind may take after "/": argument-only, operations-only, with the cast entry.
 VARIANTS = {"List": ("arg",), "Array": ("arg",), "ICol": ("ops",), "Iterable": ("arg", "assignable")}
-# Words of a tag line beside its host kinds: "lists", the managed side reads Python lists,
-# sequences and iterables of the element handed in for its collections item by item, through
-# the element's callback tables (their members are the runtime's; the element's conversions
-# are handed to it when they belong to the module).
-TAG_FLAGS = ("lists",)
-# Categories whose callback conversions the runtime has itself.
-RUNTIME_CALLBACK_CATEGORIES = ("int32", "uint16", "double", "string", "bool", "int16", "uint32", "float32")
 # The order in which a tag's hosts are listed and generated.
 KIND_ORDER = ("IList", "List", "Array", "ICol", "Iterable", "Iter")
 
@@ -106,6 +99,12 @@ _ICOL_OPS = [
 ]
 _GET_ENUMERATOR = ("GetEnumerator", "get_enumerator", "int32_t", ["void*", "VariantArg*"])
 
+# The entry tables of every kind and variant, in binding order: the host templates
+# (generic/generic_host_kinds.h, generated from these) forward each entry through its slot, and
+# the stand-in's adapters implement them. Notes on results: "GetEnumerator" is negative on
+# failure, the enumerator arriving as a lent Python object (kind 2) or an owned handle;
+# "MoveNext" gives 0 with an element in the out value, 1 at the end, anything else is a failure
+# with the error set.
 ENTRY_TABLES = {
     ("IList", None): _ITEMS + _RESIZE + _ORDER + _VARIANT_CASTS,
     ("List", None): [_LENGTH, ("Add", "add", "void", ["void*", "T"]), ("Remove", "remove", "int32_t", ["void*", "T"]),
@@ -124,7 +123,8 @@ ENTRY_TABLES = {
     ("Iter", None): [("MoveNext", "move_next", "int32_t", ["void*", "O*"])] + _VARIANT_CASTS,
 }
 
-# The host templates of generic_hosts.h, per kind and variant; "{cat}" and "{type}" are filled in.
+# The host templates per kind and variant; "{cat}" and "{type}" are filled in. Kinds that share a
+# template share its entry table.
 TEMPLATES = {
     ("IList", None): "PyShGnIListHost<{cat}, {type}>",
     ("List", None): "PyShGnListHost<{cat}, {type}>",
@@ -176,9 +176,11 @@ class GenericHost:
 
 
 class Tag:
-    def __init__(self, hash_, element, kinds, line, flags=()):
+    def __init__(self, hash_, element, kinds, line):
         self.hash, self.element, self.kinds, self.line = hash_, element, kinds, line
-        self.flags = frozenset(flags)
+        # The element's typed collection callbacks (an api_lists.CallbackElement) when the managed
+        # side reads Python lists, sequences and iterables of it item by item, else None.
+        self.callbacks = None
         self.category = None
         self.target = None        # the TypeDescription of a class, interface or value element
         self.pending = None       # why the tag's hosts are not generated yet
@@ -236,11 +238,8 @@ def parse_tags(record, resolve):
         if hash_ in seen:
             record.fail("tag %s given twice" % hash_, line)
         seen.add(hash_)
-        kinds, flags = {}, set()
+        kinds = {}
         for word in kinds_text.split():
-            if word in TAG_FLAGS:
-                flags.add(word)
-                continue
             kind, _, variant = word.partition("/")
             if kind not in KINDS:
                 record.fail("unknown host kind %r" % word, line)
@@ -249,7 +248,7 @@ def parse_tags(record, resolve):
             if kind in kinds:
                 record.fail("host kind %s given twice" % kind, line)
             kinds[kind] = variant or None
-        tag = Tag(hash_, element, kinds, line, flags)
+        tag = Tag(hash_, element, kinds, line)
         if element in SCALAR_CATEGORIES:
             tag.category = SCALAR_CATEGORIES[element]
         else:
@@ -280,7 +279,7 @@ def ready(desc):
 
 def hooked(desc):
     """The ready tags whose callback conversions the module hands to the runtime."""
-    return [t for t in ready(desc) if "lists" in t.flags and t.category not in RUNTIME_CALLBACK_CATEGORIES]
+    return [t for t in ready(desc) if t.callbacks is not None and not t.callbacks.native]
 
 
 def hosts_of(desc):
@@ -315,7 +314,9 @@ def _element_key(ref):
     return ref.text
 
 
-def _tag_key(tag):
+def tag_key(tag):
+    """The element of a tag as member types name it: (module, name) of a described type, else
+    the scalar's spelling."""
     if tag.target is not None:
         return (tag.target.namespace.module, tag.target.name)
     if tag.element == "int32[]":
@@ -359,7 +360,7 @@ def _iterable_tag(desc, t):
 def bind_members(desc):
     """Gives every generic member type of the described classes its tag, or the reason it waits."""
     import typerefs
-    tags = {_tag_key(t): t for t in desc.generics}
+    tags = {tag_key(t): t for t in desc.generics}
 
     def bind(ref, *uses):
         if not isinstance(ref, typerefs.GenericRef):

@@ -7,20 +7,16 @@ does not exist yet (undescribed types, some nullable and by-reference values) re
 their entries still bind, but no Python member is made.
 """
 
-import os
 import re
 
 import kinds
 
-_API_LISTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "runtime", "marshal",
-                          "api_lists.def")
-
 
 def nullable_records():
     """Element name -> (record hash, whether the runtime converts it itself) of the runtime's
-    nullable records."""
-    found = re.findall(r'^VELMOR_NULLABLE\((\w+), "(\w+)",[^,]+,[^,]+,\s*(NATIVE|PENDING)', open(_API_LISTS).read(), re.M)
-    return {element: (hash_, state == "NATIVE") for hash_, element, state in found}
+    nullable records (lists.api of the description loaded last)."""
+    import api_lists
+    return api_lists.current().nullable_records()
 
 
 # What an entry of a member that waits for its type takes and gives.
@@ -74,8 +70,9 @@ class TypeRef:
 
     def native_result_element(self):
         """Nullable values: the C type of the result record's element."""
-        found = re.search(r'^VELMOR_NULLABLE\(%s, "\w+", ([^,]+), ([^,]+),' % self.record, open(_API_LISTS).read(), re.M)
-        return found.group(2).strip() if found else None
+        import api_lists
+        found = api_lists.current().nullable(self.record)
+        return found.result if found else None
 
     # The C++ kinds (member_kinds.h).
     def holder(self):
