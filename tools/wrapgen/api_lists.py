@@ -16,8 +16,7 @@ import typerefs
 # The typed collection callbacks per element category: the native element the callbacks read
 # and, for the categories whose conversions the runtime has itself, its reader and the builder
 # of an element (None: the runtime builds none, so its tables take get_item alone). The other
-# categories are the module's: their callbacks convert through the hooks it hands the runtime,
-# and `build` tells whether the module builds elements of them.
+# categories are the module's: their callbacks convert through the hooks it hands the runtime.
 CALLBACK_CATEGORIES = {
     "int32": ("int32_t", "fn_conv_py_long_to_clr_int32", "fn_write_py_long"),
     "uint16": ("uint16_t", "fn_conv_py_ulong_to_clr_uint16", None),
@@ -118,7 +117,7 @@ def current():
 
 def load(desc, path, parse_file, resolve):
     """Reads lists.api (empty lists when there is none) and checks its nullable records and
-    reverse calls; the callback elements wait for the generic tags (bind_callbacks).
+    reverse calls; the callback elements wait for the generic tags (bind_generics).
     `resolve(record, name, line)` gives the (module, name) key of a listed type and whether it is
     described, and fails for a name nobody lists."""
     global _current
