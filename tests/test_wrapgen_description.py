@@ -79,7 +79,9 @@ def test_broken_references_fail(tmp_path, registration, enums, message):
 def test_reverse_calls_are_checked_when_the_description_loads(tmp_path, interface, line, message):
     name = interface.split()[1]
     api = make_tree(tmp_path, enums=GOOD_ENUM + interface, registration="module root\n  types Axis %s\n" % name)
-    (api / "lists.api").write_text("reverse calls\n  call ICommandList 39C38BC9 method bind_pipeline 19F21125\n")
+    # The interface's places in the reverse-call table (lists.api); Rename has none.
+    place = {"INamedObject": "get name C22C1F54", "ICommandList": "method bind_pipeline 19F21125"}[name]
+    (api / "lists.api").write_text("reverse calls\n  call %s %s %s\n" % (name, interface.split()[3], place))
     with pytest.raises(description.DescriptionError) as error:
         description.load(str(api))
     assert "%s:%d:" % (api / "root" / "enums.api", line + 4) in str(error.value)
