@@ -142,7 +142,7 @@ def test_a_scene_clear_is_complete_before_what_it_drops_runs():
 
     def look():
         seen.append((names(root.child_nodes), len(scene.animation_clips)))
-        root.transform  # the root node keeps one more value
+        root.transform, root.entity, root.set_property("x", 1)  # the root node keeps more values
         root.create_child_node("after")
         scene.create_animation_clip("late")
 
