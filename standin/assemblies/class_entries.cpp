@@ -172,7 +172,11 @@ Stored Stored::of_object(ClassPtr object)
 
 Stored Stored::of_value(const VariantValue* v)
 {
-    return of_handle(v ? v->value : nullptr);
+    // A managed struct cannot be null: a wrapper without a value (made by __new__ alone) is
+    // refused as the runtime's unboxing of a null refuses it, before anything changes.
+    if (v == nullptr || v->value == nullptr)
+        throw_managed("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    return of_handle(v->value);
 }
 
 Stored Stored::copy() const

@@ -87,7 +87,8 @@ public:
     static Stored of(const StringArg* v);
     static Stored of(const VariantValue* v);
     static Stored of_handle(void* handle);  // the object of a handle (null: empty; a value: a copy)
-    static Stored of_value(const VariantValue* v);  // a value-type argument: a copy of its value
+    // A value-type argument: a copy of its value; NullReferenceException for none.
+    static Stored of_value(const VariantValue* v);
     static Stored of_object(ClassPtr object);
 
     Kind kind() const { return kind_; }
