@@ -13,7 +13,8 @@ from velmor.polyra import BonePose, FileFormat, ImageRenderOptions, Node, Scene
 import velmor_probe as ledger_probe
 
 BindPoint, KeyFrame = polyra.animation.BindPoint, polyra.animation.KeyFrame
-Matrix4, Vector2, Vector3 = polyra.utilities.Matrix4, polyra.utilities.Vector2, polyra.utilities.Vector3
+U = polyra.utilities
+Matrix4, Quaternion, Vector2, Vector3 = U.Matrix4, U.Quaternion, U.Vector2, U.Vector3
 
 
 @pytest.fixture(scope="module", autouse=True)
@@ -93,6 +94,27 @@ def test_a_value_type_property_starts_at_the_types_default_value(make, read, val
     owner = make()
     value = read(owner)
     assert type(value) is value_type and str(value) == text
+
+
+NULL = r"^Proxy error\(System.NullReferenceException\): Object reference not set to an instance of an object.$"
+
+
+@pytest.mark.parametrize("make, name, value", [
+    (ImageRenderOptions, "background_color", Vector3(1.0, 2.0, 3.0)),
+    (lambda: Node("n").transform, "translation", Vector3(1.0, 2.0, 3.0)),
+    (lambda: Node("n").transform, "rotation", Quaternion(0.5, 0.5, 0.5, 0.5)),
+    (polyra.deformers.Bone, "transform", Matrix4(*[float(i) for i in range(16)])),
+    (BonePose, "matrix", Matrix4(*[float(i) for i in range(16)])),
+    (lambda: KeyFrame(None, 0.5), "out_tangent", Vector2(1.0, 2.0)),
+], ids=["background_color", "translation", "rotation", "bone transform", "matrix", "out_tangent"])
+def test_a_value_wrapper_without_a_value_is_refused_and_the_old_value_stays(make, name, value):
+    owner = make()
+    setattr(owner, name, value)
+    value_type = type(value)
+    with pytest.raises(RuntimeError, match=NULL):
+        setattr(owner, name, value_type.__new__(value_type))
+    kept = getattr(owner, name)
+    assert type(kept) is value_type and str(kept) == str(value)
 
 
 # ---- Exceptions of the Python code the managed side calls back ----
