@@ -10,22 +10,11 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import BonePose, FileFormat, ImageRenderOptions, Node, Scene
 
-import velmor_probe as ledger_probe
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 BindPoint, KeyFrame = polyra.animation.BindPoint, polyra.animation.KeyFrame
 U = polyra.utilities
 Matrix4, Quaternion, Vector2, Vector3 = U.Matrix4, U.Quaternion, U.Vector2, U.Vector3
-
-
-@pytest.fixture(scope="module", autouse=True)
-def ledger_back_at_its_start():
-    gc.collect()
-    start = ledger_probe.ledger()
-    yield
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == start["live"], (start, end)
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0, end
 
 
 OVERFLOW = r"^Proxy error\(System.OverflowException\): Value was either too large or too small for an Int64.$"

@@ -1,6 +1,5 @@
 """The generic wrapper types over stand-in managed lists, arrays, collections and enumerators, side
 by side with Python's own list. A case file, run in a fresh interpreter (see isolated.py)."""
-import gc
 import sys
 
 import pytest
@@ -10,8 +9,8 @@ import velmor.polyra as polyra
 from velmor.polyra import Node
 
 import velmor_gn_hosts_probe as gn_probe
-import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import call_log, check_a_dropped_item_finds_the_list_changed
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 G = polyra._loomix._generic
 gn_probe.start(polyra.__file__)
@@ -30,17 +29,6 @@ class probe:
         return made
 
     set_faults = staticmethod(gn_probe.set_faults)
-
-
-@pytest.fixture(scope="module", autouse=True)
-def ledger_back_at_its_start():
-    gc.collect()
-    start = ledger_probe.ledger()
-    yield
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == start["live"], (start, end)
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0, end
 
 
 # ---- Element categories: three sample values, a fourth one, a value of the wrong type, and what
@@ -902,14 +890,6 @@ def test_value_type_collections_hold_values(name, values, element):
 
 # ---- Dropping an item runs Python code: the list's change is complete before it runs ----
 
-class Finalizer:
-    def __init__(self, action):
-        self.action = action
-
-    def __del__(self):
-        self.action()
-
-
 @pytest.mark.parametrize("operation, left", [
     (lambda l: l.clear(), []),
     (lambda l: l.__delitem__(1), [1, 3]),
@@ -919,13 +899,4 @@ class Finalizer:
 def test_a_finalizer_run_by_a_removal_from_a_list_of_objects_finds_the_list_changed(operation, left):
     wrapper = probe.new(G._ListWrapper_AB001DF4)
     wrapper.extend([1, 2, 3])
-    seen = []
-
-    def extend():
-        seen.append(wrapper[:])
-        wrapper.extend(range(8))
-
-    wrapper[1] = [Finalizer(extend)]  # the managed list holds the only reference
-    operation(wrapper)
-    assert seen == [left]
-    assert wrapper[:] == left + list(range(8))
+    check_a_dropped_item_finds_the_list_changed(wrapper, 1, operation, left)

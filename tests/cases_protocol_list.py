@@ -6,7 +6,7 @@ import pytest
 
 from protocol_cases_support import call_log, probe, throwing
 from protocol_cases_support import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
-from protocol_helpers import ReversedView
+from protocol_helpers import ReversedView, check_a_dropped_item_finds_the_list_changed
 
 BASE = [10, 20, 30]
 
@@ -494,14 +494,6 @@ def test_collection_whose_count_disagrees_with_its_enumeration(bias):
 
 # ---- Dropping an item runs Python code: the list's change is complete before it runs ----
 
-class Finalizer:
-    def __init__(self, action):
-        self.action = action
-
-    def __del__(self):
-        self.action()
-
-
 @pytest.mark.parametrize("operation, left", [
     (lambda l: l.__delitem__(2), [10, 20, 40]),
     (lambda l: l.__delitem__(slice(1, 3)), [10, 40]),
@@ -509,14 +501,4 @@ class Finalizer:
     (lambda l: l.__setitem__(2, 0), [10, 20, 0, 40]),
 ], ids=["del index", "del slice", "clear", "set item"])
 def test_a_finalizer_run_by_a_removal_finds_the_list_changed(operation, left):
-    wrapper = probe.new_list([10, 20, 30, 40])
-    seen = []
-
-    def extend():
-        seen.append(wrapper[:])
-        wrapper.extend(range(8))
-
-    wrapper[2] = [Finalizer(extend)]  # the managed list holds the only reference
-    operation(wrapper)
-    assert seen == [left]
-    assert wrapper[:] == left + list(range(8))
+    check_a_dropped_item_finds_the_list_changed(probe.new_list([10, 20, 30, 40]), 2, operation, left)

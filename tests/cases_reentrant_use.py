@@ -12,29 +12,8 @@ import velmor.polyra as polyra
 import velmor.tivorn as tivorn
 from velmor.polyra import Node, Scene
 
-import velmor_probe as ledger_probe
-
-
-@pytest.fixture(scope="module", autouse=True)
-def ledger_back_at_its_start():
-    gc.collect()
-    start = ledger_probe.ledger()
-    yield
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == start["live"], (start, end)
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0, end
-
-
-class Finalizer:
-    """Runs `action` when the last reference goes: here, when the stand-in object that holds it
-    is destroyed inside a managed call."""
-
-    def __init__(self, action):
-        self.action = action
-
-    def __del__(self):
-        self.action()
+from protocol_helpers import Finalizer
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 
 def doom(obj, action):

@@ -1,8 +1,12 @@
-"""What both protocol case harnesses use: the stand-in's test controls as context managers (the
-call log, managed exceptions thrown on demand) and a Python view that reads its target."""
+"""What the case files share: the stand-in's test controls as context managers (the call log,
+managed exceptions thrown on demand), a Python view that reads its target, the ledger check a
+case file ends with, and values whose finalizer runs inside the managed call that drops them."""
 import contextlib
+import gc
 import os
 import tempfile
+
+import pytest
 
 from standin_controls import controls
 
@@ -48,3 +52,44 @@ class ReversedView:
         if i >= len(self.target):
             raise IndexError(i)
         return self.target[len(self.target) - 1 - i]
+
+
+@pytest.fixture(scope="module", autouse=True)
+def ledger_back_at_its_start():
+    """After the last case of a case file that imports this, every handle its cases took is
+    released."""
+    import velmor_probe as ledger_probe
+    gc.collect()
+    start = ledger_probe.ledger()
+    yield
+    gc.collect()
+    end = ledger_probe.ledger()
+    assert end["live"] == start["live"], (start, end)
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0, end
+
+
+class Finalizer:
+    """Runs `action` when its last reference goes: when a managed object holds that reference,
+    inside the managed call that drops it."""
+
+    def __init__(self, action):
+        self.action = action
+
+    def __del__(self):
+        self.action()
+
+
+def check_a_dropped_item_finds_the_list_changed(wrapper, at, operation, left):
+    """`wrapper[at]` becomes a value whose finalizer records the list and extends it (the managed
+    list holds its only reference); `operation` drops it. The finalizer must find the list as
+    `left`, the change complete, and the list ends as `left` and the extension."""
+    seen = []
+
+    def extend():
+        seen.append(wrapper[:])
+        wrapper.extend(range(8))
+
+    wrapper[at] = [Finalizer(extend)]
+    operation(wrapper)
+    assert seen == [left]
+    assert wrapper[:] == left + list(range(8))
