@@ -570,6 +570,7 @@ def test_a_managed_failure_is_final_and_a_second_init_releases_the_first_value()
     with pytest.raises(TypeError, match="^can't build String from 'bytes'$"):
         Vector3.parse(b"1 2 3")
     v = v3(1, 2, 3)
+    gc.collect()  # garbage of earlier cases, collected half-way, would lower the count
     live = ledger_probe.ledger()["live"]
     v.__init__(4.0, 5.0, 6.0)
     assert comps(v) == [4.0, 5.0, 6.0] and ledger_probe.ledger()["live"] == live
@@ -599,6 +600,7 @@ def test_out_lists_refuse_anything_but_a_list_before_any_call():
 
 def test_out_handles_are_released_when_the_call_fails():
     t, s, r = [], ["kept"], []
+    gc.collect()  # garbage of earlier cases, collected half-way, would lower the count
     live = ledger_probe.ledger()["live"]
     with throwing("call_000_Decompose"):
         with pytest.raises(RuntimeError, match="made to throw"):
