@@ -180,9 +180,12 @@ PyObject* finish(Holders<A...>& h, std::index_sequence<I...> seq, Call call)
 }  // namespace pysh_members
 
 // An overload of an instance method, a static method or a constructor; `row` makes its line of the
-// member's overload table.
-template <class Ty, size_t Slot, class R, class... A>
-struct PyShMethod {
+// member's overload table. An instance method's entry takes the receiver's handle first; a
+// constructor's returns the new object's handle, which the instance takes over.
+enum class PyShCallShape { Instance, Static, Constructor };
+
+template <class Ty, size_t Slot, PyShCallShape Shape, class R, class... A>
+struct PyShOverloadOf {
     typedef std::index_sequence_for<A...> Seq;
 
     static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
@@ -195,96 +198,50 @@ struct PyShMethod {
         const HostRecordBase* host = Ty::info.host();
         if (host == nullptr)
             return 1;
-        void* handle = Ty::method_receiver(self, overload.member);
-        if (handle == nullptr)
-            return 1;
-        *result = call(host, handle, h, Seq {});
-        return 1;
-    }
-
-    static constexpr PyShOverload row(const char* const* keywords, const char* member)
-    {
-        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
-    }
-
-private:
-    template <size_t... I>
-    static PyObject* call(const HostRecordBase* host, void* handle, pysh_members::Holders<A...>& h,
-                          std::index_sequence<I...> seq)
-    {
-        auto entry = reinterpret_cast<typename R::Native (*)(void*, typename A::Native...)>(host->slot_at(Slot));
-        return pysh_members::finish<R>(h, seq, [&] { return entry(handle, std::get<I>(h).pass()...); });
-    }
-};
-
-template <class Ty, size_t Slot, class R, class... A>
-struct PyShStaticMethod {
-    typedef std::index_sequence_for<A...> Seq;
-
-    static int attempt(const PyShOverload& overload, PyObject*, PyObject* args, PyObject* kwargs, PyObject** result)
-    {
-        pysh_members::Holders<A...> h;
-        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
-            return 0;
-        *result = nullptr;
-        const HostRecordBase* host = Ty::info.host();
-        if (host == nullptr)
-            return 1;
-        *result = call(host, h, Seq {});
-        return 1;
-    }
-
-    static constexpr PyShOverload row(const char* const* keywords, const char* member)
-    {
-        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
-    }
-
-private:
-    template <size_t... I>
-    static PyObject* call(const HostRecordBase* host, pysh_members::Holders<A...>& h, std::index_sequence<I...> seq)
-    {
-        auto entry = reinterpret_cast<typename R::Native (*)(typename A::Native...)>(host->slot_at(Slot));
-        return pysh_members::finish<R>(h, seq, [&] { return entry(std::get<I>(h).pass()...); });
-    }
-};
-
-template <class Ty, size_t Slot, class... A>
-struct PyShConstructor {
-    typedef std::index_sequence_for<A...> Seq;
-
-    static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
-                       PyObject** result)
-    {
-        pysh_members::Holders<A...> h;
-        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
-            return 0;
-        *result = nullptr;
-        const HostRecordBase* host = Ty::info.host();
-        if (host == nullptr)
-            return 1;
-        void* made = call(host, h, Seq {});
-        if (Ty::bind(self, made) == 0) {
-            Py_INCREF(Py_None);
-            *result = Py_None;
+        if constexpr (Shape == PyShCallShape::Instance) {
+            void* handle = Ty::method_receiver(self, overload.member);
+            if (handle == nullptr)
+                return 1;
+            *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}, handle));
+        } else if constexpr (Shape == PyShCallShape::Static) {
+            *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}));
+        } else {
+            void* made = entry(host, h, Seq {})();
+            pysh_members::done(h, Seq {});
+            if (Ty::bind(self, made) == 0) {
+                Py_INCREF(Py_None);
+                *result = Py_None;
+            }
         }
         return 1;
     }
 
-    static constexpr PyShOverload row(const char* const* keywords)
+    static constexpr PyShOverload row(const char* const* keywords, const char* member = nullptr)
     {
-        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, nullptr};
+        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
     }
 
 private:
-    template <size_t... I>
-    static void* call(const HostRecordBase* host, pysh_members::Holders<A...>& h, std::index_sequence<I...> seq)
+    // The call of the entry slot with the converted arguments (after the receiver's handle, if any).
+    template <size_t... I, class... Lead>
+    static auto entry(const HostRecordBase* host, pysh_members::Holders<A...>& h, std::index_sequence<I...>,
+                      Lead... lead)
     {
-        auto entry = reinterpret_cast<void* (*)(typename A::Native...)>(host->slot_at(Slot));
-        void* made = entry(std::get<I>(h).pass()...);
-        pysh_members::done(h, seq);
-        return made;
+        auto fn = reinterpret_cast<typename R::Native (*)(Lead..., typename A::Native...)>(host->slot_at(Slot));
+        return [fn, &h, lead...] { return fn(lead..., std::get<I>(h).pass()...); };
     }
 };
+
+template <class Ty, size_t Slot, class R, class... A>
+using PyShMethod = PyShOverloadOf<Ty, Slot, PyShCallShape::Instance, R, A...>;
+template <class Ty, size_t Slot, class R, class... A>
+using PyShStaticMethod = PyShOverloadOf<Ty, Slot, PyShCallShape::Static, R, A...>;
+// A constructor's entry returns the handle the instance takes over.
+struct PyShResMade {
+    typedef void* Native;
+};
+template <class Ty, size_t Slot, class... A>
+using PyShConstructor = PyShOverloadOf<Ty, Slot, PyShCallShape::Constructor, PyShResMade, A...>;
 
 // An instance method: for an interface, an instance that is not bound (or a Python implementation
 // lacking the member) is refused before any parse; then the dispatch over the overloads.
