@@ -16,12 +16,10 @@
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
 
-void* PyShClass_SelfHandle(PyObject* self)
+void* PyShClass_Unbound(PyObject* self)
 {
-    void* handle = fn_inline_handle(self);
-    if (handle == nullptr)
-        PyErr_Format(PyExc_ValueError, "'%.100s' object is not bound to a managed object", Py_TYPE(self)->tp_name);
-    return handle;
+    PyErr_Format(PyExc_ValueError, "'%.100s' object is not bound to a managed object", Py_TYPE(self)->tp_name);
+    return nullptr;
 }
 
 PyObject* PySh_NewSealed(PyTypeObject* type, int32_t kind)
@@ -335,14 +333,6 @@ int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, P
         return -1;
     Py_DECREF(result);
     return 0;
-}
-
-PyObject* PyShDispatchStatic(const PyShTypeInfo& info, const PyShOverload* overloads, int count, PyObject* args,
-                             PyObject* kwargs)
-{
-    if (PyShType_Gate(info) < 0)
-        return nullptr;
-    return PyShDispatch(overloads, count, nullptr, args, kwargs);
 }
 
 namespace {

@@ -19,10 +19,16 @@
 #include "records.h"
 #include "type_info.h"
 #include "variant_arg.h"
+#include "wrapper_layout.h"
 
 // The handle of an instance member's receiver; null with an error set when the instance was made
 // without a constructor (or its constructor failed).
-void* PyShClass_SelfHandle(PyObject* self);
+void* PyShClass_Unbound(PyObject* self);
+inline void* PyShClass_SelfHandle(PyObject* self)
+{
+    void* handle = fn_inline_handle(self);
+    return handle != nullptr ? handle : PyShClass_Unbound(self);
+}
 
 // Slots of the type object.
 // A new wrapper object of `type` with no handle yet and the given kind word (0 reference, 1 value).
@@ -98,25 +104,39 @@ extern "C" bool PyShDispatch_ParseEvery;
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 // The same for constructors: 0, or -1 with the error set.
 int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
-// A static method: the type's gate before any parse, then the dispatch.
-PyObject* PyShDispatchStatic(const PyShTypeInfo& info, const PyShOverload* overloads, int count, PyObject* args,
-                             PyObject* kwargs);
 
+// A member with one overload calls its attempt directly.
 template <size_t N>
 PyObject* PyShCall(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    return PyShDispatch(overloads, static_cast<int>(N), self, args, kwargs);
+    if constexpr (N == 1) {
+        PyObject* result = nullptr;
+        overloads[0].attempt(overloads[0], self, args, kwargs, &result);
+        return result;
+    } else {
+        return PyShDispatch(overloads, static_cast<int>(N), self, args, kwargs);
+    }
 }
 template <size_t N>
 int PyShInit(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
 {
-    return PyShDispatchInit(overloads, static_cast<int>(N), self, args, kwargs);
+    if constexpr (N == 1) {
+        PyObject* result = nullptr;
+        if (!overloads[0].attempt(overloads[0], self, args, kwargs, &result) || result == nullptr)
+            return -1;
+        Py_DECREF(result);
+        return 0;
+    } else {
+        return PyShDispatchInit(overloads, static_cast<int>(N), self, args, kwargs);
+    }
 }
 template <size_t N>
 PyObject* PyShCallStatic(const PyShTypeInfo& info, const PyShOverload (&overloads)[N], PyObject* args,
                          PyObject* kwargs)
 {
-    return PyShDispatchStatic(info, overloads, static_cast<int>(N), args, kwargs);
+    if (PyShType_Gate(info) < 0)
+        return nullptr;
+    return PyShCall(overloads, nullptr, args, kwargs);
 }
 
 // Whether a call gives exactly `count` arguments, all by position (no keywords): then the

@@ -28,10 +28,21 @@
 #include "type_info.h"
 #include "value_pattern.h"
 
-template <const PyShTypeInfo& Info, PyShTypeKind Kind>
+// The host record past the thread-safe first use, or null with the error its construction raised.
+template <class Host>
+const HostRecordBase* PyShHostRecord()
+{
+    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&Host::get_instance().record); });
+}
+
+template <const PyShTypeInfo& Info, PyShTypeKind Kind, class Host>
 struct PyShTypeTraits {
     static constexpr const PyShTypeInfo& info = Info;
     static constexpr PyShTypeKind kind = Kind;
+
+    // The host past its first use (null with the error its construction raised), reached
+    // directly rather than through the record.
+    static const HostRecordBase* host() { return PyShHostRecord<Host>(); }
 
     static void* method_receiver(PyObject* self, const char* member)
     {
@@ -71,13 +82,6 @@ public:
 protected:
     PyShClassHost() { record.bind_in_module_assembly(); }
 };
-
-// The host record past the thread-safe first use, or null with the error its construction raised.
-template <class Host>
-const HostRecordBase* PyShHostRecord()
-{
-    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&Host::get_instance().record); });
-}
 
 // The aggregate host state: the type's own host, then its base's state, then the protocol and
 // generic hosts its slots use, each through its validity function; the first that failed decides.
@@ -195,7 +199,7 @@ struct PyShOverloadOf {
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
         *result = nullptr;
-        const HostRecordBase* host = Ty::info.host();
+        const HostRecordBase* host = Ty::host();
         if (host == nullptr)
             return 1;
         if constexpr (Shape == PyShCallShape::Instance) {
@@ -262,7 +266,7 @@ PyObject* PyShGet(PyObject* self, const char* property)
     void* handle = Ty::property_receiver(self, property);
     if (handle == nullptr)
         return nullptr;
-    const HostRecordBase* host = Ty::info.host();
+    const HostRecordBase* host = Ty::host();
     if (host == nullptr)
         return nullptr;
     pysh_members::Holders<> none;
@@ -290,7 +294,7 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
         if (handle == nullptr)
             return -1;
     }
-    const HostRecordBase* host = Ty::info.host();
+    const HostRecordBase* host = Ty::host();
     if (host == nullptr)
         return -1;
     reinterpret_cast<void (*)(void*, typename A::Native)>(host->slot_at(Slot))(handle, holder.pass());
@@ -304,7 +308,7 @@ PyObject* PyShStaticGet()
 {
     if (PyShType_Gate(Ty::info) < 0)
         return nullptr;
-    const HostRecordBase* host = Ty::info.host();
+    const HostRecordBase* host = Ty::host();
     if (host == nullptr)
         return nullptr;
     pysh_members::Holders<> none;
@@ -319,7 +323,7 @@ PyObject* PyShItemGet(PyObject* self, Py_ssize_t index)
     if (PyShIndex_Check(index) < 0)
         return nullptr;
     void* handle = PyShClass_SelfHandle(self);
-    const HostRecordBase* host = handle ? Ty::info.host() : nullptr;
+    const HostRecordBase* host = handle ? Ty::host() : nullptr;
     if (host == nullptr)
         return nullptr;
     typename R::Native r {};
@@ -343,7 +347,7 @@ int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
     if (!A::convert(value, &holder))
         return -1;
     void* handle = PyShClass_SelfHandle(self);
-    const HostRecordBase* host = handle ? Ty::info.host() : nullptr;
+    const HostRecordBase* host = handle ? Ty::host() : nullptr;
     if (host == nullptr)
         return -1;
     int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename A::Native)>(host->slot_at(Slot))(

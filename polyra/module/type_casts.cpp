@@ -77,12 +77,10 @@ PyObject* safe_handle_of(void* slot, PyTypeObject* type)
 
 }  // namespace
 
-int PyShType_Gate(const PyShTypeInfo& info)
+int PyShType_GateFailed(const PyShTypeInfo&, const PyHostState* state)
 {
-    const PyHostState* state = info.state();
-    if (state == nullptr)
-        return -1;
-    return PyShHostState_Check(*state);
+    // A null state is the failure of its computation, whose error is set.
+    return state == nullptr ? -1 : PyShHostState_Check(*state);
 }
 
 const HostRecordBase* PyShType_UsableHost(const PyShTypeInfo& info)

@@ -46,7 +46,12 @@ inline PyTypeObject* PyShType_Object(const PyShTypeInfo& info)
 }
 
 // The host-state gate: 0 when the type is usable, else -1 with its TypeError raised.
-int PyShType_Gate(const PyShTypeInfo& info);
+int PyShType_GateFailed(const PyShTypeInfo& info, const PyHostState* state);
+inline int PyShType_Gate(const PyShTypeInfo& info)
+{
+    const PyHostState* state = info.state();
+    return state != nullptr && !state->invalid ? 0 : PyShType_GateFailed(info, state);
+}
 // The host past the gate; null with the error set.
 const HostRecordBase* PyShType_UsableHost(const PyShTypeInfo& info);
 

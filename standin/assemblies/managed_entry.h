@@ -78,7 +78,7 @@ bool controlled_entry(uint32_t controls, const char* type_name, const char* memb
 // A result handed back with a late failure: a nullable record says it holds no value (what it
 // points at stays the caller's to give back).
 template <typename R>
-auto without_value(R result, int) -> decltype(result.has_value = 0, result)
+auto without_value(R result, int) -> decltype(void(result.has_value = 0), R())
 {
     result.has_value = 0;
     return result;

@@ -106,7 +106,7 @@ def type_code(t, desc, keywords):
         w("PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_%s(const NullBlittCsToPyArg_%s& value) "
           "{ return PyShNullable_ValueToPy(%s, value.has_value, value.value); }" % (record, record, info))
     w("namespace t_%s {" % s)
-    w("typedef PyShTypeTraits<%s, PyShTypeKind::%s> Ty;" % (info, data.kind))
+    w("typedef PyShTypeTraits<%s, PyShTypeKind::%s, %s> Ty;" % (info, data.kind, host.name))
     if data.new:
         w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return %s(Ty::info, type); }"
           % (s, data.new))
