@@ -10,6 +10,19 @@
 # so one folder holds the builds of every interpreter side by side. Modules are linked
 # with -Bsymbolic so two modules' identically named symbols never bind to each other,
 # and never against libpython: the interpreter provides the C API.
+#
+# What a module exports: every named function and datum (the plain-named ones with their fixed
+# prefixes, the host classes' members, PyInit_), and no instantiation of our templates or inline
+# helpers, which each module keeps to itself. The headers hold that rule, not the generated code:
+# a header puts its templates, inline functions and inline variables between
+# VELMOR_INTERNAL_BEGIN and VELMOR_INTERNAL_END (runtime/host/module_internal.h), a member
+# template of an exported class carries VELMOR_INTERNAL, and everything instantiated from them
+# is internal with them. tests/test_module_exports.py checks both sides.
+# The statics of the inline functions that stay exported (the hosts' singletons) are plain weak
+# symbols rather than process-wide unique ones, so -Bsymbolic binds them inside the module like
+# every other symbol: no two modules share a host, and loading a module looks none of them up.
+set(VELMOR_MODULE_COMPILE_OPTIONS -fno-gnu-unique)
+
 function(velmor_add_extension target)
   cmake_parse_arguments(ARG "WITH_RUNTIME;PRIMARY_ONLY" "MODULE;OUTPUT_DIR" "SOURCES;LINK;INCLUDE_DIRS;DEFINITIONS"
                         ${ARGN})
@@ -29,6 +42,7 @@ function(velmor_add_extension target)
     target_include_directories(${t} SYSTEM PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
     target_include_directories(${t} PRIVATE ${ARG_INCLUDE_DIRS})
     target_compile_definitions(${t} PRIVATE ${ARG_DEFINITIONS})
+    target_compile_options(${t} PRIVATE ${VELMOR_MODULE_COMPILE_OPTIONS})
     target_link_options(${t} PRIVATE -Wl,-Bsymbolic)
     # The 3D library holds the whole runtime; a module links one runtime archive only.
     if(ARG_WITH_RUNTIME AND NOT "velmor_runtime3d" IN_LIST ARG_LINK)

@@ -22,12 +22,14 @@
 #include "host_access.h"
 #include "class_pattern.h"
 #include "interface_pattern.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "records.h"
 #include "scalar_convert.h"
 #include "string_convert.h"
 #include "variant_arg.h"
 
+VELMOR_INTERNAL_BEGIN
 // Numbers by value in both directions.
 template <typename T, int (*Convert)(PyObject*, T*), PyObject* (*Write)(T)>
 struct PyShGnCatNumber {
@@ -199,6 +201,7 @@ struct PyShGnCatStruct {
     static PyObject* to_py(Out handle) { return Make(handle); }
     static void drop(Out handle) { fn_release_clr_struct(handle); }
 };
+VELMOR_INTERNAL_END
 
 // Arrays of int32 as elements: in through the int32 array converter (None, an int32 array,
 // a Python list or another sized sequence of ints), out an owned array handle that becomes an
@@ -206,6 +209,7 @@ struct PyShGnCatStruct {
 extern "C" int wrpPygn_conv_py_to_clr_array_1C150A13(PyObject* obj, VariantArg* out);
 extern "C" PyObject* wrpPygn_conv_clr_to_py_array_1C150A13(void* handle);
 
+VELMOR_INTERNAL_BEGIN
 struct PyShGnCatInt32Array {
     typedef VariantArg* In;
     typedef void* Out;
@@ -277,3 +281,4 @@ PyObject* PyShGnHookBuild(void* handle)
 {
     return Cat::to_py(static_cast<typename Cat::Out>(handle));
 }
+VELMOR_INTERNAL_END

@@ -32,10 +32,12 @@
 #include <string>
 
 #include "host_record.h"
+#include "module_internal.h"
 #include "variant_arg.h"
 
 class HostEnvironment;
 
+VELMOR_INTERNAL_BEGIN
 template <size_t N>
 constexpr size_t fn_gn_count(const char* const (&)[N])
 {
@@ -115,3 +117,4 @@ private:                                                                        
     }                                                                                                                  \
                                                                                                                        \
 public:
+VELMOR_INTERNAL_END

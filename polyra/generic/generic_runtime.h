@@ -22,6 +22,7 @@
 #include "generic_elements.h"
 #include "generic_hosts.h"
 #include "host_state.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "py_owned.h"
 #include "variant_arg.h"
@@ -40,6 +41,7 @@ PyHostState fn_gn_state(PyShGnQuery own, std::initializer_list<PyShGnQuery> refe
 bool fn_gn_array_protocol_failed(std::string& message);
 bool fn_gn_disposable_failed(std::string& message);
 
+VELMOR_INTERNAL_BEGIN
 // A state record filled once, on the first call (thread-safe; a throw leaves it unfilled for
 // the next call); null with MemoryError.
 template <PyHostState (*Fill)()>
@@ -60,6 +62,7 @@ inline bool fn_gn_gate(const PyHostState* state)
 {
     return state == nullptr || PyShHostState_Check(*state) != 0;
 }
+VELMOR_INTERNAL_END
 
 // The creation slot of every generic wrapper type: the gate, then an instance holding no
 // managed object (null handle, kind 0). Its creator stores the handle it owns.
@@ -93,6 +96,7 @@ PyObject* fn_gn_variant_result(const VariantArg& value, PyTypeObject* type, cons
 
 // ---- Iteration ----
 
+VELMOR_INTERNAL_BEGIN
 // The enumerable iteration slot: an enumerator from the tag's Iterable host, as an object of
 // the tag's iterator type (or the Python object the managed side lent in its place).
 template <class Iterable>
@@ -123,9 +127,11 @@ PyObject* PyShGn_IterableIter(PyObject* self, PyTypeObject* iterator_type, const
     }
     return fn_gn_wrap(enumerator.value, iterator_type, what);
 }
+VELMOR_INTERNAL_END
 
 PyObject* fn_gn_iter_self(PyObject* self);
 
+VELMOR_INTERNAL_BEGIN
 // The next element of an iterator object: StopIteration at the end, the element's Python object
 // otherwise (an element that cannot be wrapped fails this step only, its handle released).
 template <class Iter>
@@ -149,6 +155,7 @@ PyObject* PyShGn_IterNext(PyObject* self)
         PyErr_Format(PyExc_SystemError, "MoveNext failed with status %d and no error", status);
     return nullptr;
 }
+VELMOR_INTERNAL_END
 
 // ---- Collection methods ----
 
@@ -161,6 +168,7 @@ Py_ssize_t fn_gn_count(int32_t count);
 PyObject* fn_gn_concat(PyObject* self, PyObject* other, Py_ssize_t (*length)(PyObject* self));
 PyObject* fn_gn_repeat(PyObject* self, Py_ssize_t count, Py_ssize_t (*length)(PyObject* self));
 
+VELMOR_INTERNAL_BEGIN
 // The element and bulk methods of a collection (ICollection<T>) over the tag's collection host
 // `Col` (full or operations-only), by the functions a type installs.
 template <class Col>
@@ -305,4 +313,5 @@ struct PyShGnCollection {
     static PyObject* sq_repeat(PyObject* self, Py_ssize_t count) { return fn_gn_repeat(self, count, sq_length); }
     static PyObject* copy(PyObject* self, PyObject*) { return sq_repeat(self, 1); }
 };
+VELMOR_INTERNAL_END
 

@@ -9,7 +9,9 @@
 #include <Python.h>
 
 #include "generic_elements.h"
+#include "module_internal.h"
 
+VELMOR_INTERNAL_BEGIN
 namespace generic_wrappers {
 
 // One converted element, fresh per element and released with the record on every path.
@@ -47,3 +49,4 @@ struct GnElem {
 };
 
 }  // namespace generic_wrappers
+VELMOR_INTERNAL_END

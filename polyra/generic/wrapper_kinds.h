@@ -29,11 +29,13 @@
 #include "class_casts.h"
 #include "disposable_types.h"
 #include "list_ops.h"
+#include "module_internal.h"
 #include "protocol_casts.h"
 #include "protocol_type_template.h"
 #include "py_owned.h"
 #include "wrapper_elements.h"
 
+VELMOR_INTERNAL_BEGIN
 namespace generic_wrappers {
 
 // The collection functions of one tag (specified with the collection hosts), as the list
@@ -448,3 +450,4 @@ struct IterKind {
 };
 
 }  // namespace generic_wrappers
+VELMOR_INTERNAL_END

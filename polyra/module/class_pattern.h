@@ -16,6 +16,7 @@
 #include "enum_pattern.h"
 #include "host_record.h"
 #include "host_state.h"
+#include "module_internal.h"
 #include "records.h"
 #include "type_info.h"
 #include "variant_arg.h"
@@ -105,6 +106,7 @@ PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self,
 // The same for constructors: 0, or -1 with the error set.
 int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 
+VELMOR_INTERNAL_BEGIN
 // A member with one overload calls its attempt directly.
 template <size_t N>
 PyObject* PyShCall(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
@@ -138,7 +140,9 @@ PyObject* PyShCallStatic(const PyShTypeInfo& info, const PyShOverload (&overload
         return nullptr;
     return PyShCall(overloads, nullptr, args, kwargs);
 }
+VELMOR_INTERNAL_END
 
+VELMOR_INTERNAL_BEGIN
 // Whether a call gives exactly `count` arguments, all by position (no keywords): then the
 // member's parse runs each parameter's converter on its item itself, as the interpreter's parser
 // would, and only other calls go through the parser.
@@ -146,6 +150,7 @@ inline bool PyShArgs_AllPositional(PyObject* args, PyObject* kwargs, Py_ssize_t 
 {
     return PyTuple_GET_SIZE(args) == count && (kwargs == nullptr || PyDict_Size(kwargs) == 0);
 }
+VELMOR_INTERNAL_END
 
 // The parse of an overload through the interpreter's parser: one "O&" per parameter, in order,
 // with the overload's keywords; `converters` and `destinations` give each parameter's converter
@@ -158,25 +163,30 @@ bool PyShParse(const PyShOverload& overload, PyObject* args, PyObject* kwargs, c
 PyTypeObject PyShClass_Type(const char* name, PyTypeObject* base, PyMethodDef* methods, PyGetSetDef* getset,
                             newfunc tp_new, initproc tp_init, PySequenceMethods* sequence, getiterfunc iter);
 
+VELMOR_INTERNAL_BEGIN
 // A property record: no docstring, no closure (the name is not const in every interpreter's record).
 constexpr PyGetSetDef PyShProperty(const char* name, getter get, setter set)
 {
     return PyGetSetDef {const_cast<char*>(name), get, set, nullptr, nullptr};
 }
+VELMOR_INTERNAL_END
 
 // Installs one static-field descriptor per record into the type's dictionary, in order; 0, or -1
 // with ImportError -1020 naming the type and the field.
 int PyShClass_InstallStatics(PyTypeObject* type, PyGetSetDef* const* records, int count);
+VELMOR_INTERNAL_BEGIN
 template <size_t N>
 int PyShInstallStatics(PyTypeObject* type, PyGetSetDef* const (&records)[N])
 {
     return PyShClass_InstallStatics(type, records, static_cast<int>(N));
 }
+VELMOR_INTERNAL_END
 
 // Generated glue runs code that may throw (the first use of a host builds its message). Nothing
 // thrown may reach the interpreter: a thrown error becomes a Python one and the result is null.
 struct PyShErrorSet { };  // thrown where a Python error is already set
 
+VELMOR_INTERNAL_BEGIN
 template <typename T>
 T* PyShRequire(T* value)
 {
@@ -198,6 +208,7 @@ auto PyShGuarded(F body) -> decltype(body())
     }
     return nullptr;
 }
+VELMOR_INTERNAL_END
 
 // A nullable enumeration result: None without a value, else the member.
 PyObject* PyShNullable_EnumToPy(const PyShEnumInfo& info, uint32_t has_value, long value);

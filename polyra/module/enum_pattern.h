@@ -13,6 +13,7 @@
 
 #include "host_record.h"
 #include "host_state.h"
+#include "module_internal.h"
 #include "variant_arg.h"
 
 struct PyShEnumMember {
@@ -53,46 +54,49 @@ protected:
     HostRecord<kEnumSlotCount> record;
 };
 
-// The typed forwarders of the record, one per entry, as its C++ users call them.
+// The typed forwarders of the record, one per entry, as its C++ users call them. An enumeration's
+// exported host class derives from it, so the template keeps default visibility and each of its
+// members is internal.
 template <typename Value>
 class PyShEnumHostOf : public PyShEnumHost {
 public:
-    int32_t btp_TypeOf(void** out) const { return fn<int32_t (*)(void**)>(kEnumTypeOf)(out); }
-    int32_t btp_CastTo(VariantArg* source, Value* out) const
+    VELMOR_INTERNAL int32_t btp_TypeOf(void** out) const { return fn<int32_t (*)(void**)>(kEnumTypeOf)(out); }
+    VELMOR_INTERNAL int32_t btp_CastTo(VariantArg* source, Value* out) const
     {
         return fn<int32_t (*)(VariantArg*, Value*)>(kEnumCastTo)(source, out);
     }
-    int32_t btp_ReInterpretObj(void* handle, Value* out) const
+    VELMOR_INTERNAL int32_t btp_ReInterpretObj(void* handle, Value* out) const
     {
         return fn<int32_t (*)(void*, Value*)>(kEnumReInterpretObj)(handle, out);
     }
-    int32_t btp_AsUniEnum(Value value, void** out) const
+    VELMOR_INTERNAL int32_t btp_AsUniEnum(Value value, void** out) const
     {
         return fn<int32_t (*)(Value, void**)>(kEnumAsUniEnum)(value, out);
     }
-    int32_t btp_CastAs(void* handle, Value* out) const
+    VELMOR_INTERNAL int32_t btp_CastAs(void* handle, Value* out) const
     {
         return fn<int32_t (*)(void*, Value*)>(kEnumCastAs)(handle, out);
     }
-    int32_t btp_IsAssignable(void* handle) const { return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle); }
-    int32_t btp_GetType(Value value, void** out) const
+    VELMOR_INTERNAL int32_t btp_IsAssignable(void* handle) const { return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle); }
+    VELMOR_INTERNAL int32_t btp_GetType(Value value, void** out) const
     {
         return fn<int32_t (*)(Value, void**)>(kEnumGetType)(value, out);
     }
 
 protected:
-    explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) { }
+    VELMOR_INTERNAL explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) { }
 
 private:
     template <typename F>
-    F fn(PyShEnumSlot which) const
+    VELMOR_INTERNAL F fn(PyShEnumSlot which) const
     {
         return record.template fn<F>(which);
     }
 };
 
 // The host class of one enumeration: its singleton, bound on first use on the enumeration's
-// managed wrapper type. `Self` names the host class the module exports.
+// managed wrapper type. `Self` names the host class the module exports; its members are that
+// class's members, so this template stays outside the internal regions.
 template <class Self, typename Value, const char* const& ManagedType>
 class PyShEnumHostFor : public PyShEnumHostOf<Value> {
 public:
@@ -106,11 +110,13 @@ protected:
     PyShEnumHostFor() : PyShEnumHostOf<Value>(ManagedType) { }
 };
 
+VELMOR_INTERNAL_BEGIN
 template <class Host>
 const PyShEnumHost* PyShEnumHostRecord()
 {
     return Host::get_instance();
 }
+VELMOR_INTERNAL_END
 
 // One enumeration, as its generated code describes it.
 struct PyShEnumInfo {
@@ -129,6 +135,7 @@ struct PyShEnumInfo {
 // The state record of an enumeration, from its own host alone.
 PyHostState PyShEnum_ComputeState(const PyShEnumHost* host);
 
+VELMOR_INTERNAL_BEGIN
 // The host-state check of an enumeration: true with its TypeError set when it cannot be used.
 template <class Host>
 bool PyShEnumInvalid()
@@ -136,6 +143,7 @@ bool PyShEnumInvalid()
     static const PyHostState state = PyShEnum_ComputeState(Host::get_instance());
     return PyShHostState_Check(state) != 0;
 }
+VELMOR_INTERNAL_END
 
 // The builder: the enum type from the functional API, with the nine built-ins in its
 // dictionary. A new reference, or null with the error set.
@@ -144,6 +152,7 @@ PyObject* PyShEnum_Build(const PyShEnumInfo& info);
 // The parameter converter: members of the type (or of a subtype) only; the value's low 32 bits
 // (8 for byte enumerations) in `out`. 1, or 0 with TypeError "can't build <Name> value from '%s'".
 int PyShEnum_FromPy(const PyShEnumInfo& info, PyObject* obj, uint32_t* out);
+VELMOR_INTERNAL_BEGIN
 // The same into the enumeration's native value.
 template <typename Value>
 int PyShEnum_FromPyAs(const PyShEnumInfo& info, PyObject* obj, Value* out)
@@ -154,6 +163,7 @@ int PyShEnum_FromPyAs(const PyShEnumInfo& info, PyObject* obj, Value* out)
     *out = static_cast<Value>(value);
     return 1;
 }
+VELMOR_INTERNAL_END
 // The result converter: the member for a value, as the enum type decides.
 PyObject* PyShEnum_ToPy(const PyShEnumInfo& info, long value);
 

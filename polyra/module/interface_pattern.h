@@ -14,6 +14,7 @@
 
 #include "host_record.h"
 #include "host_state.h"
+#include "module_internal.h"
 #include "type_info.h"
 #include "base_slots.h"
 #include "variant_arg.h"
@@ -78,6 +79,7 @@ PyObject* PyShIface_VariantToPy(const PyShTypeInfo& info, VariantArg value);
 // What such a result holds, released when no Python object is made of it.
 void PyShIface_DropVariant(VariantArg value);
 
+VELMOR_INTERNAL_BEGIN
 // The slots of an interface's heap type over the pattern, and its specification's slot table.
 template <const PyShTypeInfo& Info, auto& Methods, auto& GetSet>
 struct PyShIfaceSlots {
@@ -111,3 +113,4 @@ struct PyShIfaceSlots {
         {0, nullptr},
     };
 };
+VELMOR_INTERNAL_END

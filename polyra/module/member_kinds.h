@@ -36,6 +36,7 @@
 #include "guid_convert.h"
 #include "host_access.h"
 #include "interface_pattern.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "records.h"
 #include "scalar_convert.h"
@@ -56,6 +57,7 @@ struct PyShGuidArg {
 };
 static_assert(sizeof(PyShDecimalArg) == 16 && sizeof(PyShGuidArg) == 16, "boundary value layout");
 
+VELMOR_INTERNAL_BEGIN
 namespace pysh_kinds {
 
 // What every holder has unless it says otherwise.
@@ -500,3 +502,4 @@ template <typename Record, PyObject* (*Make)(const Record&)>
 using PyShResNullableObject = pysh_kinds::NullableObject<Record, Make>;
 template <typename Record, PyObject* (*Make)(const Record&)>
 using PyShResNullable = pysh_kinds::NullablePlain<Record, Make>;
+VELMOR_INTERNAL_END

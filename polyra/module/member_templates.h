@@ -24,10 +24,12 @@
 #include "host_state.h"
 #include "interface_pattern.h"
 #include "member_kinds.h"
+#include "module_internal.h"
 #include "protocol_gates.h"
 #include "type_info.h"
 #include "value_pattern.h"
 
+VELMOR_INTERNAL_BEGIN
 // The host record past the thread-safe first use, or null with the error its construction raised.
 template <class Host>
 const HostRecordBase* PyShHostRecord()
@@ -67,8 +69,12 @@ struct PyShTypeTraits {
     }
 };
 
+VELMOR_INTERNAL_END
+
 // The host of a generated type, bound on its first use: the record of its entries on its managed
-// wrapper type. `Self` names the host class the module exports.
+// wrapper type. `Self` names the host class the module exports; its members are that class's
+// members, so this template alone stays outside the internal regions (the record's members are
+// internal all the same).
 template <class Self, const char* const& ManagedType, const auto& Entries>
 class PyShClassHost {
 public:
@@ -83,6 +89,7 @@ protected:
     PyShClassHost() { record.bind_in_module_assembly(); }
 };
 
+VELMOR_INTERNAL_BEGIN
 // The aggregate host state: the type's own host, then its base's state, then the protocol and
 // generic hosts its slots use, each through its validity function; the first that failed decides.
 template <class Host, const PyHostState* (*Base)(), PyShProtocolValidityFn... Used>
@@ -423,3 +430,4 @@ private:
         }
     }
 };
+VELMOR_INTERNAL_END

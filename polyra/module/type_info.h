@@ -13,6 +13,7 @@
 
 #include "host_record.h"
 #include "host_state.h"
+#include "module_internal.h"
 
 enum class PyShTypeKind : uint8_t {
     Class,  // a reference class: static type, kind-0 instances
@@ -39,11 +40,13 @@ struct PyShTypeInfo {
     size_t type_ops;  // the slot of "btp_TypeOf"; the type's cast block follows it
 };
 
+VELMOR_INTERNAL_BEGIN
 // The wrapper type (null for an interface not registered yet).
 inline PyTypeObject* PyShType_Object(const PyShTypeInfo& info)
 {
     return info.heap_type ? reinterpret_cast<PyTypeObject*>(*info.heap_type) : info.static_type;
 }
+VELMOR_INTERNAL_END
 
 // The host-state gate: 0 when the type is usable, else -1 with its TypeError raised.
 int PyShType_GateFailed(const PyShTypeInfo& info, const PyHostState* state);

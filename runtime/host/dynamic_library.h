@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "module_internal.h"
 #include "pal.h"
 
 class DynamicLibrary {
@@ -28,7 +29,7 @@ public:
     static DynamicLibrary load(const std::string& path, const std::string& name);
 
     template <typename Fn>
-    Fn get_symbol(const char* name) const
+    VELMOR_INTERNAL Fn get_symbol(const char* name) const
     {
         if (!handle_)
             throw std::logic_error("Library was not opened!");

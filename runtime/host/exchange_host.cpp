@@ -57,6 +57,8 @@ ExchangeHost* ExchangeHost::get_instance()
 ExchangeHost::ExchangeHost() : record_(kTypeName, kEntries, kBindOrder)
 { }
 
+ExchangeHost::~ExchangeHost() = default;
+
 bool ExchangeHost::initialize(const char* assembly)
 {
     return record_.bind(assembly);

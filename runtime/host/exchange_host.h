@@ -14,6 +14,7 @@
 class ExchangeHost {
 public:
     static ExchangeHost* get_instance();
+    ~ExchangeHost();
 
     // Binds every slot; false with error_msg() set at the first entry that cannot be bound.
     bool initialize(const char* assembly);

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <string>
 
+#include "module_internal.h"
+
 class HostRecordBase {
 public:
     bool is_not_valid() const { return not_valid_; }
@@ -54,11 +56,14 @@ private:
     std::string error_;
 };
 
+// A record lives in an exported host class, so the template itself keeps default visibility and
+// each of its members is internal.
 template <size_t N>
 class HostRecord : public HostRecordBase {
 public:
     // `bind_order`, when given, lists the N slot indexes in the order they are bound.
-    HostRecord(const char* managed_type, const char* const (&entry_names)[N], const unsigned char* bind_order = nullptr)
+    VELMOR_INTERNAL HostRecord(const char* managed_type, const char* const (&entry_names)[N],
+                               const unsigned char* bind_order = nullptr)
         : HostRecordBase(managed_type, entry_names, N, bind_order)
     {
         slot_array_ = slots_;
@@ -66,14 +71,14 @@ public:
     HostRecord(const HostRecord&) = delete;
     HostRecord& operator=(const HostRecord&) = delete;
 
-    bool bind(const char* assembly) { return bind_slots(assembly, slots_); }
+    VELMOR_INTERNAL bool bind(const char* assembly) { return bind_slots(assembly, slots_); }
     // Binds in the interop assembly that this module image's exchange host names; before the
     // start-up bound the exchange host the record is not valid (nothing is started for it).
-    bool bind_in_module_assembly();
+    VELMOR_INTERNAL bool bind_in_module_assembly();
 
-    void* slot(size_t which) const { return slots_[which]; }
+    VELMOR_INTERNAL void* slot(size_t which) const { return slots_[which]; }
     template <typename Fn>
-    Fn fn(size_t which) const
+    VELMOR_INTERNAL Fn fn(size_t which) const
     {
         return reinterpret_cast<Fn>(slots_[which]);
     }

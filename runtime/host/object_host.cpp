@@ -31,6 +31,8 @@ ObjectHost::ObjectHost() : record_(kTypeName, kMethods)
     record_.bind_in_module_assembly();
 }
 
+ObjectHost::~ObjectHost() = default;
+
 int ObjectHost::to_string_of_obj(void* handle, PyObject** text) const
 {
     return reinterpret_cast<ToStringFn>(record_.slot(kToStringOfObj))(handle, text);

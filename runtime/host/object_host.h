@@ -17,6 +17,7 @@ struct VariantArg;
 class ObjectHost {
 public:
     static ObjectHost* get_instance();
+    ~ObjectHost();
 
     bool is_not_valid() const { return record_.is_not_valid(); }
     const std::string& error_msg() const { return record_.error_msg(); }

@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "module_internal.h"
+
+VELMOR_INTERNAL_BEGIN
 namespace callback_status {
 
 // Item read and change callbacks: -2 tells the managed side that Python raised IndexError.
@@ -40,3 +43,4 @@ inline bool position_fits(Py_ssize_t position)
 }
 
 }  // namespace callback_status
+VELMOR_INTERNAL_END

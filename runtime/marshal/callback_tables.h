@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "module_callback_lists.h"
+#include "module_internal.h"
 
 extern "C" {
 
@@ -44,8 +45,10 @@ extern void* m_pygn_pyseq_289FE3BD_pytocsfx[1];
 extern void* m_pygn_pyseq_A987E49E_pytocsfx[1];
 }  // namespace callback_tables
 
+VELMOR_INTERNAL_BEGIN
 // The 3D module's lists, as its start-up passes them.
 inline ModuleCallbackLists PyShCallbackLists_Scene()
 {
     return {m_all_statconceptp_pytocsfx, m_all_genconcptp_pytocsfx, m_all_regltp_pytocsfx};
 }
+VELMOR_INTERNAL_END

@@ -10,6 +10,8 @@
 
 #include <exception>
 
+#include "module_internal.h"
+
 class ObjectHost;
 
 // Releases a managed reference-object (or value-type) handle that native code owns.
@@ -21,6 +23,7 @@ void fn_release_clr_struct(void* handle);
 // managed runtime host is not started".
 bool PyShHost_CheckStarted();
 
+VELMOR_INTERNAL_BEGIN
 // The host of class `Host` (bound on first use), once the start-up bound the exchange host.
 // Never starts the runtime host, and never constructs `Host` before the start-up (its one
 // binding would be spent on nothing): then null with RuntimeError. A host whose binding failed
@@ -46,6 +49,7 @@ const Host* PyShHost_Started()
     }
     return host;
 }
+VELMOR_INTERNAL_END
 
 // PyShHost_Started for the object host.
 const ObjectHost* fn_object_host_or_raise();

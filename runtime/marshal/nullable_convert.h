@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "module_internal.h"
 #include "records.h"
 
+VELMOR_INTERNAL_BEGIN
 // The shared argument rule: None leaves has_value 0; otherwise the element is
 // converted into a local and, on success only, stored behind `arg->value`
 // with has_value set to 1.
@@ -26,6 +28,7 @@ int fn_conv_py_to_clr_nullable(PyObject* value, PyNullableGenArg* arg)
     arg->has_value = 1;
     return 1;
 }
+VELMOR_INTERNAL_END
 
 // Enumeration elements, which cross as int32: the value's type must be
 // `enum_type` (the type made at module init) or a subclass.

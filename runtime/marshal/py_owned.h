@@ -4,6 +4,9 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include "module_internal.h"
+
+VELMOR_INTERNAL_BEGIN
 class PyOwned {
 public:
     PyOwned() = default;
@@ -31,3 +34,4 @@ public:
 private:
     PyObject* ref_ = nullptr;
 };
+VELMOR_INTERNAL_END

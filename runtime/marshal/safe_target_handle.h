@@ -9,6 +9,8 @@
 #endif
 #include <Python.h>
 
+#include "module_internal.h"
+
 extern "C" {
 
 typedef PyObject* (*PyShSafeTargetHandle_NewFn)(void* handle, PyTypeObject* type);
@@ -19,6 +21,7 @@ extern PyShSafeTargetHandle_IsTypeFn PyShSafeTargetHandle_IsType;
 
 }  // extern "C"
 
+VELMOR_INTERNAL_BEGIN
 // True when obj is a safe target handle (false while the test is not set).
 inline bool fn_is_safe_target_handle(PyObject* obj)
 {
@@ -30,3 +33,4 @@ inline void* fn_safe_target_handle_value(PyObject* safe_target_handle)
 {
     return *reinterpret_cast<void**>(reinterpret_cast<char*>(safe_target_handle) + sizeof(PyObject));
 }
+VELMOR_INTERNAL_END

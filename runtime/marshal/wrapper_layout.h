@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "module_internal.h"
+
 // Every static wrapper type: the handle (owned, null while unbound) and 0 for a reference
 // object, 1 for a value type. The handle must stay the first field after the header.
 struct PySealTpObject {
@@ -71,18 +73,22 @@ void fn_refresh_wrapper_marks(PyTypeObject* type);
 // A few pointer reads; never raises and looks nothing up by name.
 PyShWrapperIdentity fn_wrapper_identity(PyTypeObject* type);
 
+VELMOR_INTERNAL_BEGIN
 // True when the type, or a base on its layout chain, was registered with the wrapper layout.
 inline bool fn_has_wrapper_layout(PyTypeObject* type)
 {
     return fn_wrapper_identity(type).layout == PyShLayout::wrapper;
 }
+VELMOR_INTERNAL_END
 
 // An extension type (not one Python code made) whose instances have room for a handle right
 // after the header: the known layout of the sibling module's classes.
 bool fn_has_sibling_handle_layout(PyTypeObject* cls);
 
+VELMOR_INTERNAL_BEGIN
 // The handle field of an object of one of the two layouts above.
 inline void*& fn_inline_handle(PyObject* obj)
 {
     return reinterpret_cast<PySealTpObject*>(obj)->handle;
 }
+VELMOR_INTERNAL_END

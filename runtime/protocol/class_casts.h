@@ -15,6 +15,7 @@
 #include "collection_types.h"
 #include "host_access.h"
 #include "host_state.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
 #include "protocol_converters.h"
@@ -22,6 +23,7 @@
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
+VELMOR_INTERNAL_BEGIN
 namespace class_casts {
 
 // The gate over the type's state: true with the TypeError raised.
@@ -163,6 +165,7 @@ bool is_not_valid(std::string& message)
 }
 
 }  // namespace class_casts
+VELMOR_INTERNAL_END
 
 // The eight built-ins that end the method table of a class wrapper type.
 #define VELMOR_CLASS_CAST_METHODS(Traits)                                                                              \

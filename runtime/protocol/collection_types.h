@@ -10,6 +10,7 @@
 #endif
 #include <Python.h>
 
+#include "module_internal.h"
 #include "variant_arg.h"
 
 Py_ssize_t wrpPye_bltp_icol_sq_length(PyObject* self);
@@ -29,6 +30,7 @@ struct PyShOwnItems {
     int (*fill)(PyObject* self, PyObject* result, Py_ssize_t length);
 };
 
+VELMOR_INTERNAL_BEGIN
 // The items of an exact list or tuple as a tuple that holds them (the tuple itself, or a copy of
 // the list): converting or storing an item can run Python code that changes or frees a list
 // read in place. Null with the interpreter's error.
@@ -36,6 +38,7 @@ inline PyObject* fn_protocol_stable_items(PyObject* list_or_tuple)
 {
     return PySequence_Tuple(list_or_tuple);
 }
+VELMOR_INTERNAL_END
 
 // The item-by-item part of `extend`: each item of an exact list or tuple (held apart first),
 // another sized sequence or any other iterable handed to `append` (0, or -1 with an error);
@@ -43,6 +46,7 @@ inline PyObject* fn_protocol_stable_items(PyObject* list_or_tuple)
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item),
                                    bool (*reserve)(PyObject* self, Py_ssize_t count));
 
+VELMOR_INTERNAL_BEGIN
 // The result of an in-place operation that gave `done` (None, or null with the error): a new
 // reference to self.
 inline PyObject* fn_protocol_inplace_result(PyObject* self, PyObject* done)
@@ -62,6 +66,7 @@ inline bool fn_protocol_repeat_count_out_of_int32(Py_ssize_t count)
     PyErr_Format(PyExc_OverflowError, "the value of 'count' (%zi) is out of the INT32 range", count);
     return true;
 }
+VELMOR_INTERNAL_END
 
 // A new list of the object's items followed by the other operand's.
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own);
@@ -76,6 +81,7 @@ PyTypeObject fn_protocol_sequence_type(const char* name, newfunc tp_new, PyMetho
 // The OverflowError of an index outside 32 bits; true when raised.
 bool fn_protocol_index_out_of_int32(Py_ssize_t index);
 
+VELMOR_INTERNAL_BEGIN
 // True when the object's type has a sequence length slot.
 inline bool fn_protocol_has_sq_length(PyObject* obj)
 {
@@ -91,3 +97,4 @@ inline int fn_protocol_list_kind(PyObject* obj)
         return kParamPyObject;
     return PySequence_Check(obj) && fn_protocol_has_sq_length(obj) ? kParamSequence : -1;
 }
+VELMOR_INTERNAL_END

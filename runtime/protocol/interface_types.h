@@ -9,6 +9,7 @@
 #endif
 #include <Python.h>
 
+#include "module_internal.h"
 #include "protocol_casts.h"
 #include "protocol_gates.h"
 #include "protocol_hosts.h"
@@ -19,6 +20,7 @@ extern PyTypeObject wrpPye_tyds_IterableWrapper;
 extern PyTypeObject wrpPye_tyds_IColWrapper;
 extern PyTypeObject wrpPye_tyds_IListWrapper;
 
+VELMOR_INTERNAL_BEGIN
 struct PyShIDisposableTraits : PyShInterfaceCastCalls<PyHost_ph_Disposable> {
     static PyTypeObject* type() { return &wrpPye_tyds_IDisposableWrapper; }
     static bool gate() { return wrpPye_uafn_idisposable_invalidate(); }
@@ -44,3 +46,4 @@ struct PyShIListTraits : PyShInterfaceCastCalls<PyHost_ph_IList> {
     static bool gate() { return wrpPye_uafn_ilist_invalidate(); }
     static PyObject* reinterpret_obj(PyObject* arg) { return fn_protocol_refuse_reinterpret(arg, type()); }
 };
+VELMOR_INTERNAL_END

@@ -39,12 +39,14 @@
 
 #include "arg_checks.h"
 #include "collection_types.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "protocol_converters.h"
 #include "py_owned.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
+VELMOR_INTERNAL_BEGIN
 namespace list_ops {
 
 // The element of the `_interop` types: any value the `object` conversion takes in, and a Python
@@ -698,6 +700,7 @@ struct ArrayHostTraits : ProtocolHostOps<HostClass>, OwnHostLength<Self> {
 };
 
 }  // namespace list_ops
+VELMOR_INTERNAL_END
 
 // The methods that read or reorder without changing the length, in the array types' table order.
 #define VELMOR_LIST_OPS_ARRAY_METHODS(Ops)                                                                             \

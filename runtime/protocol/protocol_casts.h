@@ -11,11 +11,13 @@
 #include <cstdint>
 
 #include "base_slots.h"
+#include "module_internal.h"
 #include "variant_arg.h"
 
 // The cast-operation result, or TypeError while the capsule's constructor is not known.
 PyObject* fn_protocol_cast_result(int32_t status, PyObject* value);
 
+VELMOR_INTERNAL_BEGIN
 // Cast entries as the interface hosts offer them, for ProtocolCastBuiltins.
 template <class Host>
 struct PyShInterfaceCastCalls {
@@ -35,6 +37,7 @@ struct PyShClassCastCalls {
     static int cast_to(const VariantArg& value, void** out) { return host()->btp_CastTo(&value, out); }
     static int cast_as(const VariantArg& value, void** out) { return host()->btp_CastAs(value.value, out); }
 };
+VELMOR_INTERNAL_END
 
 // What every cast built-in shares, the generated classes' and interfaces' too.
 // The source of a value cast: 1 with `value` filled (None as a null reference when
@@ -61,6 +64,7 @@ PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assi
 // `_reinterpret_obj` of the interface types: refuses every argument.
 PyObject* fn_protocol_refuse_reinterpret(PyObject* arg, PyTypeObject* type);
 
+VELMOR_INTERNAL_BEGIN
 // The built-ins of one protocol type. Traits gives `type()`, `gate()` and the cast calls
 // (derive from PyShInterfaceCastCalls or PyShClassCastCalls), and `reinterpret_obj(arg)`.
 template <class Traits>
@@ -81,6 +85,7 @@ struct ProtocolCastBuiltins {
     }
     static PyObject* reinterpret_obj(PyObject*, PyObject* arg) { return Traits::reinterpret_obj(arg); }
 };
+VELMOR_INTERNAL_END
 
 // The eight built-ins, in their table order, for a method table.
 #define VELMOR_PROTOCOL_BUILTIN_METHODS(Traits)                                                                        \

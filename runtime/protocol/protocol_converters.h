@@ -8,9 +8,11 @@
 #endif
 #include <Python.h>
 
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "variant_arg.h"
 
+VELMOR_INTERNAL_BEGIN
 // The object as a handle value when it is a wrapper with a managed handle (lent): 1, 0 when it
 // holds none, -1 when looking the handle up raised.
 inline int fn_protocol_handle_of(PyObject* obj, VariantArg* out)
@@ -19,6 +21,7 @@ inline int fn_protocol_handle_of(PyObject* obj, VariantArg* out)
     out->value = nullptr;
     return fn_conv_py_obj_to_clr_gen_not_null_handle(obj, out);
 }
+VELMOR_INTERNAL_END
 
 // The parameter converter shared by the five interface types: None, an exact instance of
 // `own`, another wrapper that the host finds assignable, then `python_kind` (the kind of a

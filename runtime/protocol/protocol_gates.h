@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host_state.h"
+#include "module_internal.h"
 
 // Validity functions: true, with the host's error text copied into `message`, when the type's
 // own protocol host failed to bind; otherwise false and `message` untouched. Other types' host
@@ -36,6 +37,7 @@ typedef bool (*PyShProtocolValidityFn)(std::string& message);
 PyHostState fn_protocol_host_state(PyShProtocolValidityFn own,
                                    std::initializer_list<PyShProtocolValidityFn> dependencies);
 
+VELMOR_INTERNAL_BEGIN
 // The validity function body for one host class.
 template <class Host>
 bool fn_protocol_host_failed(std::string& message)
@@ -46,3 +48,4 @@ bool fn_protocol_host_failed(std::string& message)
     message = host->error_msg();
     return true;
 }
+VELMOR_INTERNAL_END

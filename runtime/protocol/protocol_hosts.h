@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host_record.h"
+#include "module_internal.h"
 #include "variant_arg.h"
 
 // The members every host class has, over its host record. `kEntryCount` and the entry
@@ -47,7 +48,7 @@ public:                                                                         
 private:                                                                                                               \
     Host();                                                                                                            \
     template <typename Fn>                                                                                             \
-    Fn fn(Entry which) const                                                                                           \
+    VELMOR_INTERNAL Fn fn(Entry which) const                                                                                           \
     {                                                                                                                  \
         return record_.fn<Fn>(which);                                                                                  \
     }                                                                                                                  \

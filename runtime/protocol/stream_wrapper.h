@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host_state.h"
+#include "module_internal.h"
 #include "protocol_casts.h"
 #include "protocol_gates.h"
 #include "protocol_hosts.h"
@@ -39,6 +40,7 @@ void wrpPye_init_fields_stream(PyObject* self);
 PyObject* wrpPye_tpsb_stream_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds);
 PyObject* wrpPye_conv_clr_to_py_stream(const VariantArg& value);
 
+VELMOR_INTERNAL_BEGIN
 namespace stream_wrapper {
 // The frame's traits of the type, shared by its converter.
 struct StreamTraits : PyShClassCastCalls<PyHost_ph_Stream> {
@@ -48,3 +50,4 @@ struct StreamTraits : PyShClassCastCalls<PyHost_ph_Stream> {
     static constexpr const char* build_name = "can't build Stream from '%s'";
 };
 }  // namespace stream_wrapper
+VELMOR_INTERNAL_END

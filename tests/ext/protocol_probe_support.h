@@ -16,6 +16,7 @@
 #include "cast_result.h"
 #include "clr_host.h"
 #include "entry_binder.h"
+#include "module_internal.h"
 #include "object_marshal.h"
 #include "py_owned.h"
 #include "safe_target_handle.h"
@@ -68,6 +69,7 @@ Fn fixture(const char* managed_type, const char* member)
     return bind_fixtures(managed_type, &member, 1, &slot) ? reinterpret_cast<Fn>(slot) : nullptr;
 }
 
+VELMOR_INTERNAL_BEGIN
 // The `object` values of a Python sequence, lent for the call (the fast sequence holds them).
 struct Values {
     PyOwned fast;
@@ -88,6 +90,7 @@ struct Values {
     const VariantArg* data() const { return items.data(); }
     int32_t count() const { return static_cast<int32_t>(items.size()); }
 };
+VELMOR_INTERNAL_END
 
 // A new wrapper of `type` owning `handle`; a null handle is a failed fixture call.
 inline PyObject* wrap(void* handle, PyTypeObject* type)

@@ -76,7 +76,7 @@ def host_kinds_header(desc):
     own arguments and returns the slot's result (the collection handle first; nothing checked,
     nothing converted)."""
     out = [emit_native.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
-           '#include "generic_hosts.h"', ""]
+           '#include "generic_hosts.h"', '#include "module_internal.h"', "", "VELMOR_INTERNAL_BEGIN"]
     tables = {}
     for key, template in generics.TEMPLATES.items():
         name = template.partition("<")[0]
@@ -106,6 +106,7 @@ def host_kinds_header(desc):
                                                          "" if result == "void" else "return ", call))
         out.append("};")
         out.append("")
+    out += ["VELMOR_INTERNAL_END", ""]
     return "\n".join(out)
 
 

@@ -56,6 +56,10 @@ class WrapperType:
         return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
 
     @property
+    def traits(self):
+        return "wrpPygn_wrap_%s_%s" % (self.hash, self.word)
+
+    @property
     def installer(self):
         return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
 
@@ -94,12 +98,11 @@ def header(desc):
     return "\n".join(out)
 
 
-def _instance(w):
+def _traits(w):
     h = w.hash
-    traits = "wrpPygn_wrap_%s_%s" % (h, w.word)
     host = "PyHost_gn_%s_%s" % (w.kind, h)
     out = ["// %s: %s of %s" % (w.full_name, w.template, w.tag.python_element()),
-           "struct %s {" % traits,
+           "struct %s {" % w.traits,
            "    typedef PyShGnTag_%s::Cat Cat;" % h,
            "    typedef %s Host;" % host,
            "    static PyTypeObject* type() { return &%s; }" % w.type_object]
@@ -117,11 +120,15 @@ def _instance(w):
         fns = ", ".join("wrpPygn_bltp_%s_icol_%s" % (h, op) for op, _ in COLLECTION_FUNCTIONS)
         out.append("    static constexpr generic_wrappers::CollectionFunctions col = {%s};" % fns)
     out.append("};")
-    out.append('PyTypeObject %s = generic_wrappers::%s<%s>::type_object("%s");'
-               % (w.type_object, w.template, traits, w.full_name))
+    return out
+
+
+def _definitions(w):
+    out = ['PyTypeObject %s = generic_wrappers::%s<%s>::type_object("%s");'
+           % (w.type_object, w.template, w.traits, w.full_name)]
     out.append("int %s(PyTypeObject* type)" % w.installer)
     out.append("{")
-    out.append("    wrpPygn_types_%s.%s = type;" % (h, w.field))
+    out.append("    wrpPygn_types_%s.%s = type;" % (w.hash, w.field))
     out.append("    return 0;")
     out.append("}")
     return out
@@ -142,9 +149,14 @@ def groups(desc):
 def source(desc, types):
     out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            '#include "generic_wrappers.h"', '#include "generic_tags.h"', '#include "wrapper_kinds.h"', "",
-           'extern "C" {', ""]
+           "// What each type's kind template takes of it (internal, like every instantiation over it).",
+           "namespace {", ""]
     for w in types:
-        out += _instance(w)
+        out += _traits(w)
+        out.append("")
+    out += ["}  // namespace", "", 'extern "C" {', ""]
+    for w in types:
+        out += _definitions(w)
         out.append("")
     out += ['}  // extern "C"', ""]
     return "\n".join(out)
