@@ -107,6 +107,20 @@ def test_bases_and_owners_come_first_in_the_registration_sequence(tmp_path):
         description.load(str(broken))
 
 
+def test_a_class_implements_described_interfaces_only(tmp_path):
+    types = ("interface IAimed\n  hash 00000005\n  converters none\n"
+             "class Aimed\n  hash 00000006\n  converters none\n  implements IAimed\n")
+    api = make_tree(tmp_path, enums=GOOD_ENUM + types, registration="module root\n  types Axis IAimed Aimed\n")
+    desc = description.load(str(api))
+    assert desc.types[("", "Aimed")].implements_keys == [("", "IAimed")]
+    for name in ("Axis", "Missing"):
+        broken = make_tree(tmp_path / name, enums=GOOD_ENUM + types.replace("implements IAimed", "implements " + name),
+                           registration="module root\n  types Axis IAimed Aimed Missing\n")
+        with pytest.raises(description.DescriptionError) as error:
+            description.load(str(broken))
+        assert "enums.api:11: class 'Aimed': implements %r, which is no described interface" % name in str(error.value)
+
+
 def test_value_types_and_out_parameters(tmp_path):
     import hosts
     structs = ("struct Point\n  hash 00000004\n  converters in out\n  ctor x: double\n"

@@ -357,7 +357,10 @@ const ManagedType& class_type(const ClassInfo& info)
     if (info.value_type)
         return declare_managed_type(info.managed_name, TypeKind::ValueType, "System.ValueType");
     const char* base = info.base ? class_type(*info.base).name.c_str() : "System.Object";
-    return declare_managed_type(info.managed_name, TypeKind::Class, base);
+    std::vector<std::string> interfaces;
+    for (const ClassInfo* const* it = info.interfaces; it != nullptr && *it != nullptr; ++it)
+        interfaces.push_back(class_type(**it).name);
+    return declare_managed_type(info.managed_name, TypeKind::Class, base, interfaces);
 }
 
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count)

@@ -29,6 +29,7 @@ struct ClassInfo {
     const char* wrapper_type;
     bool interface = false;
     bool value_type = false;  // a struct: its objects are boxed values, copied on every hand-over
+    const ClassInfo* const* interfaces = nullptr;  // the interfaces it implements, null-terminated
 };
 
 // The string record of the boundary: a length in code points (-1 for null), the character width

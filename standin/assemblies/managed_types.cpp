@@ -43,12 +43,12 @@ public:
     }
 
     const ManagedType& declare(const std::string& name, TypeKind kind, const std::string& base,
-                               std::initializer_list<const char*> interfaces, bool is_abstract)
+                               const std::vector<std::string>& interfaces, bool is_abstract)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         const ManagedType* base_type = base.empty() ? nullptr : &find_locked(base);
         std::vector<const ManagedType*> implemented;
-        for (const char* name_of : interfaces) {
+        for (const std::string& name_of : interfaces) {
             const ManagedType& iface = find_locked(name_of);
             if (iface.kind != TypeKind::Interface)
                 throw_managed("System.InvalidOperationException", "'" + iface.name + "' is not an interface.");
@@ -133,7 +133,7 @@ const ManagedType& managed_type(const std::string& name)
 }
 
 const ManagedType& declare_managed_type(const std::string& name, TypeKind kind, const std::string& base,
-                                        std::initializer_list<const char*> interfaces, bool is_abstract)
+                                        const std::vector<std::string>& interfaces, bool is_abstract)
 {
     std::string base_name = base;
     if (base_name.empty() && kind != TypeKind::Interface && name != kObject)

@@ -3,7 +3,6 @@
 // kind; and the System.Type objects, one per type, which handles of type results point at.
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ const ManagedType& managed_type(const std::string& name);
 // InvalidOperationException. The base and the interfaces must be declared (or are taken as
 // implicit classes, as above).
 const ManagedType& declare_managed_type(const std::string& name, TypeKind kind, const std::string& base,
-                                        std::initializer_list<const char*> interfaces = {}, bool is_abstract = false);
+                                        const std::vector<std::string>& interfaces = {}, bool is_abstract = false);
 
 const ManagedType& runtime_type_of(const ManagedObject& object);
 

@@ -4,6 +4,7 @@
 // builder, which commits its values to a command list. The proxy owns the slots and releases
 // every filled one after the call; a failed call becomes a managed exception carrying the Python
 // error.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ constexpr int kFileExtension = 22;   // and of ITextureEncoder.file_extension, o
 typedef int (*NameReverseCall)(PyObjectOpaque* obj, StringArg* destination, PyObjectOpaque** slots);
 
 // Positions of the other reverse calls the drivers use.
+constexpr int kGetDirection = 3;
+constexpr int kSetDirection = 4;
 constexpr int kGetTarget = 5;
 constexpr int kSetTarget = 6;
 constexpr int kFirstCommand = 11;  // draw(a, b), draw(), draw_index(), draw_index(a, b), push_constants x2
@@ -250,6 +253,46 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             throw_managed("System.InvalidOperationException", "Another node came back.");
         const Stored* stored = got->find("name");
         return stored ? stored->to_python() : none();
+    });
+}
+
+// IOrientable.direction of `obj` as the managed side reads it: its components as the text
+// "x y z" (each as repr gives a float), or null with the Python error the reverse call raised.
+extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_direction_of(
+    standin::PyObjectOpaque* obj)
+{
+    using namespace standin;
+    typedef int (*GetDirection)(PyObjectOpaque*, VariantValue*, PyObjectOpaque**);
+    return managed_entry("Velmor.Polyra.Entities.IOrientable", "get_Direction", "",
+                         static_cast<PyObjectOpaque*>(nullptr), [&]() -> PyObjectOpaque* {
+        Slots slots;
+        VariantValue value{0, nullptr};  // the vector is borrowed from the object in the slot
+        check(reinterpret_cast<GetDirection>(reverse_call(kGetDirection))(obj, &value, slots.items),
+              "IOrientable.direction");
+        double c[3];
+        read_value(kVector3Shape, value.value, c);
+        char text[96];
+        std::snprintf(text, sizeof(text), "%.17g %.17g %.17g", c[0], c[1], c[2]);
+        const std::u16string wide = utf8_to_utf16(text);
+        return registrations().string_builder(wide.data(), static_cast<int32_t>(wide.size()));
+    });
+}
+
+// IOrientable.direction of `obj` set by the managed side to (x, y, z), or to null when `has_value`
+// is 0. None when the assignment went through.
+extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_redirect(
+    standin::PyObjectOpaque* obj, int32_t has_value, double x, double y, double z)
+{
+    using namespace standin;
+    typedef int (*SetDirection)(PyObjectOpaque*, void*, PyObjectOpaque**);
+    return managed_entry("Velmor.Polyra.Entities.IOrientable", "set_Direction", "",
+                         static_cast<PyObjectOpaque*>(nullptr), [&]() -> PyObjectOpaque* {
+        SetDirection set = reinterpret_cast<SetDirection>(reverse_call(kSetDirection));
+        const double c[3] = {x, y, z};
+        void* value = has_value ? make_value(kVector3Shape, c) : nullptr;  // the reverse call takes it over
+        Slots slots;
+        check(set(obj, value, slots.items), "IOrientable.direction (set)");
+        return none();
     });
 }
 

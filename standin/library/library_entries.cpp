@@ -16,6 +16,8 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_file_system_entries(table);
     add_math_value_entries(table);
     add_interface_entries(table);
+    add_camera_entries(table);
+    add_render_key_entries(table);
 }
 
 }  // namespace standin

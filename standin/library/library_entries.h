@@ -21,6 +21,8 @@ void add_vertex_entries(std::vector<StandinEntry>& table);
 void add_file_system_entries(std::vector<StandinEntry>& table);
 void add_math_value_entries(std::vector<StandinEntry>& table);
 void add_interface_entries(std::vector<StandinEntry>& table);
+void add_camera_entries(std::vector<StandinEntry>& table);
+void add_render_key_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
@@ -45,6 +47,8 @@ VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* 
 VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* handle);
 // The rules of a node's children: the tree's (see scene_graph.cpp).
 std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node);
+// Where the node's transforms and its ancestors' put its origin in the scene (x, y, z).
+void node_global_translation(const ClassState& node, double* out);
 
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);

@@ -8,7 +8,6 @@
 // where R is the Euler rotation (Rx Ry Rz, radians) followed by the quaternion's. A node's global
 // matrix is its local one followed by those of its ancestors; the global transform reads it live
 // from its node.
-#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,50 +18,26 @@
 #include "transform_math.h"
 #include "vector_access.h"
 
-extern "C" const StandinEntry* velmor_standin_register_assembly(const StandinServices* services, size_t* count);
-
 namespace standin {
 
 namespace {
 
 const ClassInfo& kNode = standin_class_5537FA29_Node;
 const ClassInfo& kTransform = standin_class_71195157_Transform;
-const ClassInfo& kVector3 = standin_class_9F231F2D_Vector3;
-const ClassInfo& kQuaternion = standin_class_3566568D_Quaternion;
 const ClassInfo& kGlobal = standin_class_E2490587_GlobalTransform;
 const ClassInfo& kBone = standin_class_E3AD5DE1_Bone;
-
-// An entry of another managed type as it is bound: the first one of that name.
-void* entry_of(const ClassInfo& type, const char* member)
-{
-    size_t count = 0;
-    const StandinEntry* table = velmor_standin_register_assembly(nullptr, &count);
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(table[i].type_name, type.wrapper_type) == 0 && std::strcmp(table[i].member_name, member) == 0)
-            return table[i].function;
-    throw_managed("System.MissingMethodException", std::string(type.managed_name) + "." + member);
-}
 
 // A new value, through the value type's own constructor; the constructor reports its failure.
 Stored vector3(double x, double y, double z)
 {
-    void* made = reinterpret_cast<void* (*)(double, double, double)>(entry_of(kVector3, "ctor_000_Vector3"))(x, y, z);
-    if (made == nullptr)
-        throw_managed("System.InvalidOperationException", "The vector could not be made.");
-    Stored value = Stored::of_handle(made);
-    services().handle_free(made);
-    return value;
+    const double c[3] = {x, y, z};
+    return stored_value(kVector3Shape, c);
 }
 
 Stored quaternion(double w, double x, double y, double z)
 {
-    void* made = reinterpret_cast<void* (*)(double, double, double, double)>(
-        entry_of(kQuaternion, "ctor_000_Quaternion"))(w, x, y, z);
-    if (made == nullptr)
-        throw_managed("System.InvalidOperationException", "The quaternion could not be made.");
-    Stored value = Stored::of_handle(made);
-    services().handle_free(made);
-    return value;
+    const double c[4] = {w, x, y, z};
+    return stored_value(kQuaternionShape, c);
 }
 
 void* NodeTransform(void* handle)
@@ -170,33 +145,6 @@ void* GetRotation(void* handle)
 
 
 // --- matrices of transforms ---
-
-// A handle the library took for its own use, released however the work ends.
-struct OwnedHandle {
-    void* handle;
-    explicit OwnedHandle(void* h) : handle(h) { }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle()
-    {
-        if (handle != nullptr)
-            services().handle_free(handle);
-    }
-};
-
-// The components of a stored value, or the neutral ones while none is stored.
-void stored_components(const ClassState& state, const char* key, const ValueShape& shape, const double* neutral,
-                       double* out)
-{
-    const Stored* value = state.find(key);
-    if (value == nullptr || value->kind() == Stored::Empty) {
-        for (int i = 0; i < shape.components; ++i)
-            out[i] = neutral[i];
-        return;
-    }
-    OwnedHandle copy(value->new_handle());
-    read_value(shape, copy.handle, out);
-}
 
 struct Vec3 {
     double x, y, z;
@@ -428,6 +376,13 @@ void* BoneTransform(void* h) { return bone_matrix(h, "get_Transform", "transform
 void* BoneBoneTransform(void* h) { return bone_matrix(h, "get_BoneTransform", "bone_transform"); }
 
 }  // namespace
+
+void node_global_translation(const ClassState& node, double* out)
+{
+    const Matrix4x4 m = global_matrix(node, false);
+    for (int i = 0; i < 3; ++i)
+        out[i] = m.at(3, i);
+}
 
 void add_transform_entries(std::vector<StandinEntry>& table)
 {

@@ -91,4 +91,26 @@ void* make_value(const ValueShape& shape, const double* c)
     }
 }
 
+Stored stored_value(const ValueShape& shape, const double* c)
+{
+    OwnedHandle made(make_value(shape, c));
+    if (made.handle == nullptr)
+        throw_managed("System.InvalidOperationException", std::string("The value of ") + shape.info->managed_name
+                                                              + " could not be made.");
+    return Stored::of_handle(made.handle);
+}
+
+void stored_components(const ClassState& state, const char* key, const ValueShape& shape, const double* neutral,
+                       double* out)
+{
+    const Stored* value = state.find(key);
+    if (value == nullptr || value->kind() == Stored::Empty) {
+        for (int i = 0; i < shape.components; ++i)
+            out[i] = neutral[i];
+        return;
+    }
+    OwnedHandle copy(value->new_handle());
+    read_value(shape, copy.handle, out);
+}
+
 }  // namespace standin

@@ -33,4 +33,24 @@ void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char
 // A new value handle of the components.
 void* make_value(const ValueShape& shape, const double* c);
 
+// A value of the components as an object keeps it.
+Stored stored_value(const ValueShape& shape, const double* c);
+
+// The components of a stored value, or the neutral ones while none is stored.
+void stored_components(const ClassState& state, const char* key, const ValueShape& shape, const double* neutral,
+                       double* out);
+
+// A handle the library took for its own use, released however the work ends.
+struct OwnedHandle {
+    void* handle;
+    explicit OwnedHandle(void* h) : handle(h) { }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    ~OwnedHandle()
+    {
+        if (handle != nullptr)
+            services().handle_free(handle);
+    }
+};
+
 }  // namespace standin

@@ -112,6 +112,8 @@ SCHEMA = {
         "iterable": (False, _word),
         "indexer": (False, lambda record, value, line: (value, line)),
         "owner": (False, _word),
+        # The described interfaces the managed class implements (the stand-in's type hierarchy).
+        "implements": (False, _names),
     },
 }
 
@@ -405,6 +407,12 @@ def _resolve_members(desc, listed):
             if found is None or not described:
                 r.fail("iterable element %r is not described" % t.get("iterable"), r.fields["iterable"][1])
             t.iterable_key = found
+        t.implements_keys = []
+        for name in t.get("implements", []):
+            found, described = _find(desc, listed, key[0], name)
+            if found is None or not described or desc.types[found].kind != "interface":
+                r.fail("implements %r, which is no described interface" % name, r.fields["implements"][1])
+            t.implements_keys.append(found)
         if base:
             found, described = _find(desc, listed, key[0], base)
             if found is None or not described or desc.types[found].kind != "class":

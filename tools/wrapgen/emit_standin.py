@@ -81,9 +81,15 @@ def _class_adapters(t, registrations):
             if t.base_key else "nullptr")
     interface = t.kind == "interface"
     value = t.kind == "struct"
-    out = ['extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s};' % (
+    out = []
+    implemented = "nullptr"
+    if getattr(t, "implements_keys", None):
+        implemented = "kImplements_" + s
+        out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
+            "&standin_class_%s_%s" % (desc_types[k].get("hash"), desc_types[k].name) for k in t.implements_keys)))
+    out.append('extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s, %s};' % (
         info, managed_name(t), base, host.managed_type, "true" if interface else "false",
-        "true" if value else "false")]
+        "true" if value else "false", implemented))
     props, cls = set(), t
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}

@@ -1,0 +1,78 @@
+// Render keys and errors of the library: a key is made from a name, and every entity of one class
+// names its renderer by the same key object (one per class, made on first use and kept to the
+// end), so the keys of two cameras are equal and those of a camera and a light are not. A driver
+// error keeps its code and message.
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "library_entries.h"
+
+namespace standin {
+
+namespace {
+
+const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
+const ClassInfo& kKey = standin_class_E470FA43_EntityRendererKey;
+const ClassInfo& kDriverError = standin_class_6C416BA6_DriverException;
+
+ClassPtr new_key(const StringArg* name)
+{
+    auto key = std::make_shared<ClassState>(class_type(kKey).name);
+    key->slot("name") = Stored::of(name);
+    return key;
+}
+
+void* EntityRendererKey(const StringArg* name)
+{
+    return managed_entry(kKey.wrapper_type, "ctor_000_EntityRendererKey",
+                         [&] { return std::string("name=") + (name == nullptr || name->length < 0 ? "null" : "set"); },
+                         static_cast<void*>(nullptr), [&]() { return class_handle(new_key(name)); });
+}
+
+// The key of an entity's class, named by the class's simple name.
+void* GetEntityRendererKey(void* handle)
+{
+    return managed_entry(kEntity.wrapper_type, "call_000_GetEntityRendererKey", "", static_cast<void*>(nullptr),
+                         [&]() {
+        static std::mutex lock;
+        static auto* keys = new std::map<std::string, ClassPtr>();  // kept to the end, as static fields are
+        const std::string& type = class_object(handle).type_name;
+        std::lock_guard<std::mutex> hold(lock);
+        ClassPtr& key = (*keys)[type];
+        if (!key) {
+            const std::u16string name = utf8_to_utf16(type.substr(type.rfind('.') + 1));
+            const StringArg arg{static_cast<int32_t>(name.size()), 2, name.data()};
+            key = new_key(&arg);
+        }
+        return class_handle(key);
+    });
+}
+
+void* DriverException(uint32_t code, const StringArg* message)
+{
+    return managed_entry(kDriverError.wrapper_type, "ctor_000_DriverException",
+                         [&] { return "code=" + std::to_string(code); }, static_cast<void*>(nullptr), [&]() {
+        auto error = std::make_shared<ClassState>(class_type(kDriverError).name);
+        error->slot("error_code") = Stored::of(code);
+        error->slot("message") = Stored::of(message);
+        return class_handle(error);
+    });
+}
+
+}  // namespace
+
+void add_render_key_entries(std::vector<StandinEntry>& table)
+{
+    const StandinEntry entries[] = {
+        {kKey.wrapper_type, "ctor_000_EntityRendererKey", reinterpret_cast<void*>(EntityRendererKey)},
+        {kEntity.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey)},
+        {kDriverError.wrapper_type, "ctor_000_DriverException", reinterpret_cast<void*>(DriverException)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin

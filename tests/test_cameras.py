@@ -1,0 +1,107 @@
+"""Frustums, cameras, lights, skeletons and the render key and error classes: their behaviour in a
+fresh interpreter (cases_cameras.py), and the binding failures, each in a process of its own."""
+import json
+
+import pytest
+
+from isolated import run_python
+
+ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
+REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
+
+_USE = r"""
+import json
+import velmor.polyra as p
+import velmor_probe
+START = velmor_probe.ledger()["live"]
+E, R = p.entities, p.render
+uses = {
+    "Camera": lambda: E.Camera(),
+    "Camera type": lambda: E.Camera._type_of(),
+    "Frustum type": lambda: E.Frustum._type_of(),
+    "Light": lambda: E.Light("l", E.LightType.SPOT),
+    "Skeleton": lambda: E.Skeleton(),
+    "up": lambda: E.Camera().up,
+    "key": lambda: E.Skeleton().get_entity_renderer_key(),
+    "InitializationException": lambda: R.InitializationException(),
+    "DriverException": lambda: R.DriverException(1, "m"),
+    "RenderResource type": lambda: R.RenderResource._type_of(),
+    "IOrientable": lambda: E.IOrientable(),
+    "IOrientable type": lambda: E.IOrientable._type_of(),
+    "implementation": lambda: type("Impl", (E.IOrientable,), {})(),
+}
+out = {}
+for name, use in uses.items():
+    try:
+        use()
+        out[name] = None
+    except TypeError as e:
+        cause = e.__cause__
+        out[name] = [str(e), None if cause is None else str(cause)]
+import gc
+gc.collect()
+out["live"] = velmor_probe.ledger()["live"] - START
+print("OUT " + json.dumps(out))
+"""
+
+CHAINED = "one or more refereced type is not initialized"
+
+
+def missing(managed, entry):
+    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
+            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
+
+
+def outcomes(hidden):
+    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    return json.loads(lines[0][4:])
+
+
+# hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: works}
+SCENARIOS = {
+    ENT + "WrpCs_Frustum_F345BC27.btp_IsAssignable": {
+        "Camera": "base", "Camera type": "base", "Frustum type": "own", "Light": "base", "up": "base"},
+    "WrpNs_Velmor.WrpNs_Polyra.WrpCs_Entity_5EED8E41.get_ParentNode": {
+        "Camera": "base", "Camera type": "base", "Frustum type": "base", "Light": "base", "Skeleton": "base",
+        "up": "base", "key": "base"},
+    ENT + "WrpCs_Camera_44BB7725.get_ProjectionType": {"Camera": "own", "Camera type": "own", "up": "own"},
+    ENT + "WrpCs_Light_9B359D1B.ctor_002_Light": {"Light": "own"},
+    ENT + "WrpCs_Skeleton_CC02AABB.get_Type": {"Skeleton": "own", "key": "own"},
+    # A value type's host fails only the reads of its properties; the camera is made.
+    "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities.WrpCs_Vector3_9F231F2D.btp_IsAssignable": {"up": "own"},
+    # The result type of get_entity_renderer_key.
+    REN + "WrpCs_EntityRe_E470FA43.btp_TypeOf": {"key": "own"},
+    REN + "WrpCs_DriverEx_6C416BA6.get_ErrorCode": {"DriverException": "own"},
+    REN + "WrpCs_Initiali_42E83A19.ctor_001_InitializationException": {"InitializationException": "own"},
+    "Velmor.Loomix.Interop.SiApiDisposable.btp_TypeOf": {"RenderResource type": "base"},
+    # Python implementations are made whatever the interface's host says.
+    ENT + "WrpCs_IOrienta_9D78FD0F.btp_GetTpExtraBind": {"IOrientable": "own", "IOrientable type": "own"},
+}
+
+
+# What the uses give with every host bound.
+WORKING = {"IOrientable": ["Can't directly instantiate the 'velmor.polyra.entities.IOrientable' abstract class. "
+                           "'velmor.polyra.entities.IOrientable' must be subclassed.", None]}
+
+
+def test_every_use_works_with_every_host_bound():
+    out = outcomes("")
+    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+
+
+@pytest.mark.parametrize("hidden", sorted(SCENARIOS))
+def test_binding_failures_and_their_chaining(hidden):
+    out = outcomes(hidden)
+    text = missing(*hidden.rsplit(".", 1))
+    for use in sorted(k for k in out if k != "live"):
+        how = SCENARIOS[hidden].get(use)
+        got = out[use]
+        if how is None:
+            assert got == WORKING.get(use), (use, got)
+        elif how == "own":
+            assert got == [text, None], use
+        else:
+            assert got == [CHAINED, text], use
+    assert out["live"] == 0          # every handle made before a failure was released
