@@ -10,9 +10,8 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import Entity, Group, Node
 
-import velmor_probe as ledger_probe
 from conftest import BUILD_DIR
-from protocol_helpers import call_log
+from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 E, R, U = polyra.entities, polyra.render, polyra.utilities
 Frustum, Camera, Light, Skeleton, IOrientable = E.Frustum, E.Camera, E.Light, E.Skeleton, E.IOrientable
@@ -256,6 +255,15 @@ def test_value_properties_are_copies():
     assert xyz(camera.up) == (5.0, 1.0, 0.0)
     light = Light()
     assert light.color is not light.color and xyz(light.color) == (1.0, 1.0, 1.0)
+
+
+@pytest.mark.parametrize("name", ["up", "look_at", "direction"])
+def test_a_vector_without_a_value_is_refused(name):
+    camera = Camera()
+    before = xyz(getattr(camera, name))
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.NullReferenceException\)"):
+        setattr(camera, name, Vector3.__new__(Vector3))
+    assert xyz(getattr(camera, name)) == before
 
 
 def test_the_target_node():
@@ -563,14 +571,3 @@ def test_calls_leave_argument_reference_counts_as_they_were():
     before = [sys.getrefcount(w) for w in witnesses]
     rounds(30)
     assert [sys.getrefcount(w) for w in witnesses] == before
-
-
-# After the module's own objects (the tables' values, the class attributes) are made.
-START = ledger_probe.ledger()
-
-
-def test_ledger_is_back_at_its_start():
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0

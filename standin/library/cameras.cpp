@@ -172,10 +172,13 @@ void aim(ClassState& f, const Vec& toward, double distance)
     keep_vector(f, "look_at", unit.scaled(distance));
 }
 
-Vec vector_arg(const VariantValue* value, const char* name)
+// A vector argument, refused as every struct argument is when it holds no value.
+Vec vector_arg(const VariantValue* value)
 {
+    const Stored given = Stored::of_value(value);
+    OwnedHandle copy(given.new_handle());
     Vec v;
-    read_value_arg(kVector3Shape, value, name, v.c);
+    read_value(kVector3Shape, copy.handle, v.c);
     return v;
 }
 
@@ -198,7 +201,7 @@ void* GetLookAt(void* handle)
 void SetLookAt(void* handle, const VariantValue* value)
 {
     managed_entry_void(kFrustum.wrapper_type, "set_LookAt", "", [&]() {
-        const Vec at = vector_arg(value, "value");
+        const Vec at = vector_arg(value);
         ClassState& f = class_object(handle);
         keep_vector(f, "look_at", at);
         if (at.length() > 0.0)
@@ -217,7 +220,7 @@ template <const ClassInfo& Host>
 void SetDirection(void* handle, const VariantValue* value)
 {
     managed_entry_void(Host.wrapper_type, "set_Direction", "", [&]() {
-        const Vec toward = vector_arg(value, "value");
+        const Vec toward = vector_arg(value);
         ClassState& f = class_object(handle);
         const double distance = vector_of(f, "look_at", kForward).length();
         aim(f, toward, distance > 0.0 ? distance : 1.0);
