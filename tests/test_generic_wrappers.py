@@ -61,3 +61,43 @@ def test_a_host_that_failed_to_bind_makes_the_types_over_it_unusable(hidden, ili
             assert gated == [[text, None, True]] * 4
         else:
             assert gated == [["one or more refereced type is not initialized", text, True]] * 4
+
+
+# The protocol fixtures' list and its enumerator carry the names of the managed list of objects
+# and of its enumerator; their types, met first through a type result, must not keep the
+# generic list of objects (declared later, with its interfaces) from being made and iterated.
+_FIXTURE_TYPES_FIRST = r"""
+import gc, json
+import velmor_protocol_probe_a as probe_a
+probe_a.start()
+import velmor.polyra as polyra, velmor_gn_hosts_probe as gn, velmor_probe
+gn.start(polyra.__file__)
+fixture = probe_a.new_list([1])
+enumerator = iter(fixture)
+fixture.get_type(), enumerator.get_type()
+del fixture, enumerator
+gc.collect()
+start = velmor_probe.ledger()["live"]
+out = []
+for use in (lambda: gn.new("list", "AB001DF4"), lambda: iter(gn.new("list", "AB001DF4"))):
+    try:
+        made = use()
+        out.append(type(made).__name__)
+        del made
+    except Exception as e:
+        out.append(str(e))
+objects = gn.new("list", "AB001DF4")
+objects.append(1)
+out.append([list(objects), list(iter(objects)), objects.get_type() is not None])
+del objects
+gc.collect()
+out.append(velmor_probe.ledger()["live"] - start)
+print("OUT " + json.dumps(out))
+"""
+
+
+def test_a_type_looked_up_before_it_is_declared_takes_its_declaration():
+    done = run_python(_FIXTURE_TYPES_FIRST)
+    lines = [l for l in done.stdout.splitlines() if l.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    assert json.loads(lines[0][4:]) == ["_ListWrapper_AB001DF4", "_IterWrapper_AB001DF4", [[1], [1], True], 0]

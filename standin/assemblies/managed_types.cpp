@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 #include "interop_registrations.h"
 #include "managed_exception.h"
@@ -56,7 +57,16 @@ public:
         }
         auto it = types_.find(name);
         if (it != types_.end()) {
-            const ManagedType& known = *it->second;
+            ManagedType& known = *it->second;
+            // A type only looked up so far (an object made with its name, a type result) takes
+            // its first declaration: which of the two comes first must not matter.
+            if (implicit_.erase(&known)) {
+                known.kind = kind;
+                known.base = base_type;
+                known.interfaces = std::move(implemented);
+                known.is_abstract = is_abstract;
+                return known;
+            }
             if (known.kind != kind || known.base != base_type || known.interfaces != implemented
                 || known.is_abstract != is_abstract)
                 throw_managed("System.InvalidOperationException", "The type '" + name + "' is already declared.");
@@ -89,7 +99,9 @@ private:
         auto it = types_.find(name);
         if (it != types_.end())
             return *it->second;
-        return add_locked(name, TypeKind::Class, types_.at(kObject).get(), {}, false);
+        const ManagedType& added = add_locked(name, TypeKind::Class, types_.at(kObject).get(), {}, false);
+        implicit_.insert(&added);
+        return added;
     }
 
     const ManagedType& add_locked(const std::string& name, TypeKind kind, const ManagedType* base,
@@ -111,6 +123,7 @@ private:
     std::mutex mutex_;
     std::map<std::string, std::unique_ptr<ManagedType>> types_;
     std::map<const ManagedObject*, const ManagedType*> type_objects_;
+    std::set<const ManagedType*> implicit_;  // made by a lookup, not declared yet
 };
 
 // The registry owns the type objects; their tickets release nothing.

@@ -27,8 +27,8 @@ struct ManagedType {
 const ManagedType& managed_type(const std::string& name);
 
 // Declares a type once; the same declaration again returns it, a different one throws
-// InvalidOperationException. The base and the interfaces must be declared (or are taken as
-// implicit classes, as above).
+// InvalidOperationException. A name only looked up so far takes its first declaration. The
+// base and the interfaces must be declared (or are taken as implicit classes, as above).
 const ManagedType& declare_managed_type(const std::string& name, TypeKind kind, const std::string& base,
                                         const std::vector<std::string>& interfaces = {}, bool is_abstract = false);
 
