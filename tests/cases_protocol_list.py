@@ -1,6 +1,7 @@
 """_IListWrapper and _IColWrapper over stand-in managed lists, against Python's own list.
 A case file, run in a fresh interpreter (see isolated.py)."""
 import sys
+import time
 
 import pytest
 
@@ -228,6 +229,13 @@ def test_where_the_wrapper_differs_from_a_python_list(operation, exc_type, text)
     wrapper = probe.new_list(BASE)
     raises(exc_type, text, operation, wrapper)
     assert wrapper[:] == BASE
+
+
+def test_an_empty_list_repeated_stays_empty_at_once():
+    wrapper = probe.new_list([])
+    started = time.monotonic()
+    wrapper *= 2 ** 31 - 1
+    assert wrapper[:] == [] and time.monotonic() - started < 0.5
 
 
 def test_pop_none_removes_the_last_item_not_the_first():

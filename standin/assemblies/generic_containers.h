@@ -630,7 +630,8 @@ struct Entries {
                                    throw_managed("System.OutOfMemoryException",
                                                  "Array dimensions exceeded supported range.");
                                std::vector<typename Cat::Item> repeated;
-                               if (count > 0) {
+                               // (An empty list stays empty, whatever the count.)
+                               if (count > 0 && n > 0) {
                                    repeated.reserve(n * static_cast<size_t>(count));
                                    for (int32_t i = 0; i < count; ++i)
                                        repeated.insert(repeated.end(), items(c).begin(), items(c).end());

@@ -316,7 +316,7 @@ struct Entries {
                 if (static_cast<int64_t>(s.items.size()) * count > INT32_MAX)
                     throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
                 std::vector<Boxed> once = s.items;
-                for (int32_t i = 1; i < count; ++i)
+                for (int32_t i = 1; i < count && !once.empty(); ++i)
                     s.items.insert(s.items.end(), once.begin(), once.end());
             });
     }

@@ -265,7 +265,7 @@ void SqInplaceRepeat(void* handle, int32_t count)
                     throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
                 std::vector<Boxed> once = l.items;
                 l.items.reserve(once.size() * static_cast<size_t>(count));
-                for (int32_t i = 1; i < count; ++i)
+                for (int32_t i = 1; i < count && !once.empty(); ++i)
                     l.items.insert(l.items.end(), once.begin(), once.end());
             }
             l.changed();
