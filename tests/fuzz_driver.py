@@ -1,24 +1,29 @@
-"""Random-call fuzz driver over both modules and every `_interop` type.
+"""Random-call fuzz driver over both modules, every `_interop` type and every generated type.
 
 Each call picks a target (a module function, a managed object behind one of the `_interop`
-types, a BytesAsStream, a converter), an operation on it (a method, a slot, a re-initialisation)
-and arguments from a table of hostile values, runs it and judges only the outcome: the process
-must not crash, no SystemError, no exception without a message, and at the end the stand-in's
-handle ledger and the reference counts of a few witness objects are back where they started.
+types, a BytesAsStream, a converter, an instance of a generated type or the type itself), an
+operation on it (a method, a property, a slot, a cast built-in, a re-initialisation) and
+arguments (valid ones for the parameter's type, values at the edge of that type, or any of a
+table of hostile values), runs it and judges only the outcome: the process must not crash, no
+SystemError, no exception without a message, and at the end the stand-in's handle ledger and the
+reference counts of a few witness objects are back where they started.
 
-Everything is a data table (TARGETS, HOSTILE, OPS, KNOWN_DEFECTS), so each new type family adds
-rows rather than code. A run is deterministic for a seed: the choices depend only on the seed,
-never on the outcomes, so `VELMOR_FUZZ_SEED=S VELMOR_FUZZ_CALLS=N+1` replays a run up to its
-call N. Before each call the driver writes the call's description into a small shared file
-(VELMOR_FUZZ_LAST), which survives a crash; tests/test_fuzz.py runs the driver in a child and
-prints that description when the child dies.
+Everything is a data table (TARGETS, HOSTILE, OPS, KNOWN_DEFECTS; the generated types' makers
+and operations in tests/fuzz_instances.py, derived from the module and its API description), so
+each new type family adds rows rather than code. A run is deterministic for a seed: the choices
+depend on the seed, and the makers of generated instances on what earlier calls gave back,
+which is the same on every run of one build; so `VELMOR_FUZZ_SEED=S VELMOR_FUZZ_CALLS=N+1`
+replays a run up to its call N. Before each call the driver writes the call's description into
+a small shared file (VELMOR_FUZZ_LAST), which survives a crash; tests/test_fuzz.py runs the
+driver in a child and prints that description when the child dies.
 
 Run directly (the built tree on the path, as ./run python gives it, plus build/testsite):
     PYTHONPATH=build/testsite ./run python tests/fuzz_driver.py
 Environment: VELMOR_FUZZ_CALLS (default 20000), VELMOR_FUZZ_SEED (default 1),
 VELMOR_FUZZ_KNOWN=all also makes the calls that KNOWN_DEFECTS keeps out (or a comma-separated
 list of its keys makes those of the named defects), VELMOR_FUZZ_VERBOSE=1
-prints every call before it is made. The last line of output is "FUZZ <json summary>".
+prints every call before it is made. The last line of output is "FUZZ <json summary>"; its
+"calls_per_type" gives, per generated type, the calls made and those made on bound instances.
 """
 import array
 import datetime
@@ -31,6 +36,7 @@ import os
 import random
 import sys
 import threading
+import time
 import uuid
 
 # ---------------------------------------------------------------------------------------------
@@ -53,6 +59,7 @@ import velmor.polyra as polyra  # noqa: E402
 import velmor.tivorn as tivorn  # noqa: E402
 import velmor_cast_probe as cast_probe  # noqa: E402
 import velmor_convert_probe as convert_probe  # noqa: E402
+import fuzz_instances as instances  # noqa: E402
 
 INTEROP = polyra._loomix._interop
 HAS_BUFFER_PROTOCOL = sys.version_info >= (3, 12)  # a Python class can define __buffer__
@@ -110,8 +117,18 @@ def reenter(what):
                     if finding:
                         CTX.findings.append(finding)
                 break
+        else:
+            # A generated object with nothing to empty is made again, under the call using it.
+            if instances.generated_base(type(target)) is not None:
+                instances.reinit(target, what)
     finally:
         CTX.depth -= 1
+
+
+def note_finding(error, where):
+    finding = judge(error, where)
+    if finding:
+        CTX.findings.append(finding)
 
 
 # What a re-entrant value does to the target, the first that the target has.
@@ -544,6 +561,10 @@ HOSTILE = {
     "[1, 2, 3]": lambda: [1, 2, 3],
     "['a', None]": lambda: ["a", None],
     "(1, 2)": lambda: (1, 2),
+    "()": lambda: (),
+    "(2**63,)": lambda: (1 << 63,),
+    "(IndexRaises(),)": lambda: (IndexRaises(),),
+    "(None,)": lambda: (None,),
     "range(3)": lambda: range(3),
     "{1: 2}": lambda: {1: 2},
     "{1, 2}": lambda: {1, 2},
@@ -621,7 +642,50 @@ HOSTILE = {
     "witness str": lambda: WITNESSES[1],
     "witness int": lambda: WITNESSES[2],
 }
+
+
+class DelMutates:
+    """Empties, closes or re-initialises whatever target is current when it is dropped."""
+
+    def __del__(self):
+        mutate_target("__del__")
+
+
+class Rotation:
+    """A deterministic choice for values made without a generator: the run's order of calls is
+    fixed by the seed, so the n-th value made is the same on every replay."""
+    count = 0
+
+    @classmethod
+    def pick(cls, items):
+        cls.count += 1
+        return items[cls.count % len(items)]
+
+
+def _made_instance():
+    cls = Rotation.pick(instances.ALL_TYPES)
+    return instances.made(cls, random.Random(Rotation.count), 1)
+
+
+def _implementation():
+    impl = Rotation.pick([impl for impls in instances.IMPLEMENTATIONS.values() for impl in impls])
+    return impl()
+
+
+# Objects of the generated types, as arguments anywhere.
+HOSTILE.update({
+    "a made instance of a generated type": _made_instance,
+    "[a made instance, None]": lambda: [_made_instance(), None],
+    "an unbound instance of a generated type": lambda: (lambda cls: cls.__new__(cls))(
+        Rotation.pick(instances.ALL_TYPES)),
+    "a generated type": lambda: Rotation.pick(instances.ALL_TYPES),
+    "a Python implementation of an interface": _implementation,
+    "DelMutates()": DelMutates,
+    "[DelMutates()] * 2": lambda: [DelMutates(), DelMutates()],
+})
 HOSTILE_NAMES = sorted(HOSTILE)
+instances.HOOKS.hostile, instances.HOOKS.hostile_names = HOSTILE, HOSTILE_NAMES
+instances.HOOKS.reenter, instances.HOOKS.finding = reenter, note_finding
 
 
 def _released_view():
@@ -746,6 +810,13 @@ CONVERTERS = {
     "to_ssize_t": [(), ("obj",), ("optional",)], "parbyref_int32": [()],
 }
 
+# Converter entries whose callers have tested the value's type: the hostile values they may get.
+KNOWN_TYPE_ENTRIES = {
+    ("string_view", ("value",)): ["''", "'ab'", "'r'", "'w'", "lone surrogate", "witness str"],
+    # The optional-size reader takes a method's argument tuple.
+    ("to_ssize_t", ("optional",)): ["()", "(1, 2)", "(2**63,)", "(IndexRaises(),)", "(None,)"],
+}
+
 ENUMERATIONS = sorted((c for c in SURFACES["polyra"].callables.values()
                        if isinstance(c, type) and getattr(c, "__members__", None)), key=lambda c: c.__qualname__)
 
@@ -789,11 +860,27 @@ TARGETS = {
     "oracle checks": lambda rng: (ORACLES, "oracle checks"),
     "enumeration member": make_enum_member,
 }
+
+
+def _generated(cls):
+    """An instance of a generated type by one of its recipes, now and then the type itself."""
+    def maker(rng):
+        if rng.random() < 0.1:
+            return cls, "the type " + cls.__qualname__
+        return instances.make_target(cls, rng)
+    return maker
+
+
+# One family per generated type: every class, value type, interface and generic wrapper type.
+GENERATED_FAMILIES = {"generated " + instances.qualified(cls): _generated(cls) for cls in instances.ALL_TYPES}
+TARGETS.update(GENERATED_FAMILIES)
 TARGET_NAMES = sorted(TARGETS)
-# How often each family is picked (the others weigh 1).
+# How often each family is picked (the others weigh 1). The generated types together take about
+# three calls in five.
 WEIGHTS = {"list": 4, "collection": 2, "list with a Python enumerator": 2, "array": 2, "array list": 2,
            "collection base": 2, "memory stream": 3, "stream over a Python file": 4, "BytesAsStream": 4,
            "tivorn": 3, "converters": 3, "unbound wrapper": 2}
+WEIGHTS.update({name: 0.4 for name in GENERATED_FAMILIES})
 
 
 # ---------------------------------------------------------------------------------------------
@@ -946,7 +1033,7 @@ EXTRA_OPS = {}
 class Call:
     """One call: what it runs on, what it runs, with which values; printable for reproduction."""
 
-    __slots__ = ("index", "family", "slot", "recipe", "op", "arg_names", "target", "run")
+    __slots__ = ("index", "family", "slot", "recipe", "op", "arg_names", "target", "type", "run")
 
     def describe(self):
         return "#%d %s[%d] <%s> %s (%s)" % (self.index, self.family, self.slot, self.recipe, self.op,
@@ -962,9 +1049,14 @@ def ops_of(target):
     if target is ORACLES:
         return [("check " + name, None) for name in sorted(ORACLES)]
     cls = type(target)
+    slots = [(op[0], op) for op in SLOT_OPS if op[2] is None or getattr(cls, op[2], None) is not None]
+    if isinstance(target, type) and target in instances.MAKERS:
+        return [(name, ("builder", build)) for name, build in instances.class_operations(target)]
+    if instances.generated_base(cls) is not None:
+        return [(name, ("builder", build)) for name, build in instances.operations(cls)] + slots
     names = [("method " + n, None) for n in sorted(dir(cls)) if not n.startswith("__")
              and callable(getattr(cls, n, None))]
-    return names + [(op[0], op) for op in SLOT_OPS if op[2] is None or getattr(cls, op[2], None) is not None]
+    return names + slots
 
 
 def pick_args(rng, n):
@@ -982,7 +1074,8 @@ class Driver:
         self.run_known = run_known
         self.verbose = verbose
         self.pool = {}
-        self.stats = {"calls": 0, "raised": 0, "skipped_known": {}, "target_failures": 0, "pool_renewals": 0}
+        self.stats = {"calls": 0, "raised": 0, "skipped_known": {}, "target_failures": 0, "pool_renewals": 0,
+                      "calls_per_type": {}, "slow_calls": []}
         self.findings = []
         self.unraisable = []
         self.last = None
@@ -1006,11 +1099,13 @@ class Driver:
         if entry is None or self.rng.random() < 0.08:
             seed = self.rng.getrandbits(32)
             if entry is not None:
-                retire(entry[0])
+                retire(*entry)
                 self.stats["pool_renewals"] += 1
             self.note("making %s[%d] from seed %d" % (family, slot, seed))
             try:
                 entry = TARGETS[family](random.Random(seed))
+                if len(entry) == 2:
+                    entry += ([],)  # the instances the target was made from, if any
             except Exception as error:  # noqa: BLE001 - a maker failing is judged too
                 self.stats["target_failures"] += 1
                 finding = judge(error, "making %s" % family)
@@ -1022,6 +1117,16 @@ class Driver:
         return entry
 
     def step(self, index):
+        CTX.findings = []
+        try:
+            self.call(index)
+        finally:
+            # What nested code met (making a target or the arguments, the call's callbacks).
+            for kind, where, text in CTX.findings:
+                self.findings.append((kind, where if where.startswith("#") else "#%d: %s" % (index, where), text))
+            CTX.findings = []
+
+    def call(self, index):
         rng = self.rng
         family = rng.choices(TARGET_NAMES, [WEIGHTS.get(n, 1) for n in TARGET_NAMES])[0]
         slot = rng.randrange(2)
@@ -1031,23 +1136,35 @@ class Driver:
         call_rng = random.Random(rng.getrandbits(64))
         if entry is None:
             return
-        target, recipe = entry
+        target, recipe, companions = entry
+        if companions and call_rng.random() < 0.25:
+            # Now and then the call goes to an instance the target was made from (the owner of
+            # a live list, ...), so that what one does is seen through the other.
+            target = call_rng.choice(companions)
+            recipe += " -> its %s" % type(target).__qualname__
         ops = ops_of(target)
         op_name, op = call_rng.choice(ops)
+        instances.CURRENT.target, instances.CURRENT.companions = target, [entry[0]] + companions
         call = Call()
         call.index, call.family, call.slot, call.recipe, call.op = index, family, slot, recipe, op_name
         call.target = target
+        factories = None
         if op is None and op_name.startswith("method "):
             method = getattr(target, op_name[7:])
             arg_names = pick_args(call_rng, call_rng.choice([0, 1, 1, 2, 3]))
             run = lambda *args: method(*args)  # noqa: E731
         elif op is None:
-            run, arg_names = self.callable_op(call_rng, target, op_name)
+            run, arg_names, factories = self.callable_op(call_rng, target, op_name)
+        elif op[0] == "builder":
+            run, arg_names, factories = op[1](call_rng, target)
         else:
             arg_names = pick_args(call_rng, op[1])
             fn = op[3]
             run = lambda *args: fn(target, *args)  # noqa: E731
+        if factories is None:
+            factories = [HOSTILE[name] for name in arg_names]
         call.arg_names = arg_names
+        call.type = instances.generated_base(target if isinstance(target, type) else type(target))
         known = [key for key in known_defects(call) if key not in self.run_known and "all" not in self.run_known]
         if known:
             self.stats["skipped_known"][known[0]] = self.stats["skipped_known"].get(known[0], 0) + 1
@@ -1057,15 +1174,20 @@ class Driver:
         if 0 <= self.crash_at <= index:
             os.abort()
         try:
-            args = [HOSTILE[name]() for name in arg_names]
+            args = [make() for make in factories]
         except Exception as error:  # noqa: BLE001 - making a value may itself reach our code
             finding = judge(error, description + " [making the arguments]")
             if finding:
                 self.findings.append(finding)
             return
         self.stats["calls"] += 1
+        nested = len(CTX.findings)
+        if call.type is not None:
+            counts = self.stats["calls_per_type"].setdefault(instances.qualified(call.type), [0, 0])
+            counts[0] += 1
+            counts[1] += recipe not in instances.UNBOUND_LABELS and not isinstance(target, type)
         CTX.target = target
-        CTX.findings = []
+        started = time.monotonic()
         try:
             result = run(*args)
             del result
@@ -1078,8 +1200,12 @@ class Driver:
                 self.findings.append(finding)
         finally:
             CTX.target = None
-        for finding in CTX.findings:
-            self.findings.append((finding[0], description + ": " + finding[1], finding[2]))
+            instances.CURRENT.target, instances.CURRENT.companions = None, []
+            spent = time.monotonic() - started
+            if spent > 1.0 and len(self.stats["slow_calls"]) < 20:
+                self.stats["slow_calls"].append("%.1f s: %s" % (spent, description))
+        for at, finding in enumerate(CTX.findings[nested:], nested):
+            CTX.findings[at] = (finding[0], description + ": " + finding[1], finding[2])
         del args
         self.bound_size(family, slot, target)
 
@@ -1092,28 +1218,32 @@ class Driver:
         except Exception:  # noqa: BLE001 - a target without a length, or a broken one
             return
         if size > 5000:
-            retire(target)
-            self.pool.pop((family, slot), None)
+            retire(*self.pool.pop((family, slot), (target, None, [])))
 
     def callable_op(self, rng, target, op_name):
-        """A module-level or converter call: the callable and hostile arguments."""
+        """A module-level or converter call: the callable, the labels of its arguments and
+        the makers of the hostile ones."""
         if target is ORACLES:
-            return _oracle(ORACLES[op_name.split(" ", 1)[1]]), []
+            return _oracle(ORACLES[op_name.split(" ", 1)[1]]), [], []
         if target is convert_probe:
             name = op_name.split(" ", 1)[1]
             fn = getattr(convert_probe, name)
             modes = CONVERTERS[name]
+            arg_names = pick_args(rng, 1)
+            factories = [HOSTILE[n] for n in arg_names]
             if modes == "width":
                 width = rng.choice(["8", "16", "32", "64", "u8", "u16", "u32", "u64"])
-                arg_names = pick_args(rng, 1)
-                return (lambda v: fn(int(width.lstrip("u")) if not width.startswith("u") else -int(width[1:]), v)), \
-                    ["width %s" % width] + arg_names
+                bits = int(width.lstrip("u")) if not width.startswith("u") else -int(width[1:])
+                return (lambda v: fn(bits, v)), ["width %s" % width] + arg_names, factories
             mode = rng.choice(modes)
-            arg_names = pick_args(rng, 1)
-            return (lambda v: fn(v, *mode)), arg_names + ["mode %r" % (mode,)]
+            if (name, mode) in KNOWN_TYPE_ENTRIES:
+                # An entry for a value already known to be of its type is given one.
+                arg_names = [rng.choice(KNOWN_TYPE_ENTRIES[name, mode])]
+                factories = [HOSTILE[n] for n in arg_names]
+            return (lambda v: fn(v, *mode)), arg_names + ["mode %r" % (mode,)], factories
         fn = target.callables[op_name.split(" ", 1)[1]]
         arg_names = pick_args(rng, rng.choice([0, 1, 2, 2, 2, 3]))
-        return (lambda *args: fn(*args)), arg_names
+        return (lambda *args: fn(*args)), arg_names, [HOSTILE[n] for n in arg_names]
 
     def run(self):
         gc.collect()
@@ -1127,8 +1257,9 @@ class Driver:
                 self.step(index)
         finally:
             self.note("teardown")
+            instances.CURRENT.target, instances.CURRENT.companions = None, []
             while self.pool:
-                retire(self.pool.popitem()[1][0])
+                retire(*self.pool.popitem()[1])
             del CTX.escaped_views[:]
             CTX.findings = []
             for _ in range(3):
@@ -1139,6 +1270,9 @@ class Driver:
         refs_end = [sys.getrefcount(w) for w in WITNESSES]
         return {
             "seed": self.seed, "budget": self.calls, "stats": self.stats,
+            "generated_types": [instances.qualified(cls) for cls in instances.ALL_TYPES],
+            "unmade_types": {"unlisted": sorted(set(instances.unmade()) - set(instances.UNMADE)),
+                             "listed_but_made": sorted(set(instances.UNMADE) - set(instances.unmade()))},
             "findings": [[kind, where, text[:300]] for kind, where, text in self.findings], "unraisable": self.unraisable[:20],
             "ledger": {"start": ledger_start, "end": ledger_end},
             "witness_refs": {"start": refs_start, "end": refs_end},
@@ -1153,15 +1287,16 @@ class Driver:
             self.unraisable.append("%s: %s" % (type(error).__name__, error))
 
 
-def retire(target):
-    """Empties a target that is leaving the pool, so that a managed list holding itself or
-    Python values frees them with the wrapper."""
-    clear = getattr(target, "clear", None)
-    if clear is not None and type(target).__module__.startswith("velmor"):
-        try:
-            clear()
-        except Exception:  # noqa: BLE001 - a broken or unbound target stays as it is
-            pass
+def retire(target, recipe=None, companions=()):
+    """Empties a target (and what it was made from) leaving the pool, so that a managed list
+    holding itself or Python values frees them with the wrapper."""
+    for each in [target] + list(companions):
+        clear = getattr(each, "clear", None)
+        if clear is not None and type(each).__module__.startswith("velmor"):
+            try:
+                clear()
+            except Exception:  # noqa: BLE001 - a broken or unbound target stays as it is
+                pass
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1192,7 +1327,12 @@ def known_defects(call):
 
 def main():
     import faulthandler
+    import shutil
+    import tempfile
     faulthandler.enable()
+    # Calls with valid file names write files: into a folder of the run's own.
+    scratch = tempfile.mkdtemp(prefix="velmor-fuzz-")
+    os.chdir(scratch)
     crash_at = os.environ.get("VELMOR_FUZZ_SELFTEST_CRASH_AT")
     if crash_at:  # the harness's own test: a crash at a known call
         Driver.crash_at = int(crash_at)
@@ -1200,7 +1340,11 @@ def main():
     calls = int(os.environ.get("VELMOR_FUZZ_CALLS", "20000"))
     driver = Driver(seed, calls, os.environ.get("VELMOR_FUZZ_KNOWN", "").split(","),
                     os.environ.get("VELMOR_FUZZ_VERBOSE") == "1", os.environ.get("VELMOR_FUZZ_LAST"))
-    summary = driver.run()
+    try:
+        summary = driver.run()
+    finally:
+        os.chdir("/")
+        shutil.rmtree(scratch, ignore_errors=True)
     sys.stdout.write("FUZZ " + json.dumps(summary) + "\n")
     sys.stdout.flush()
 

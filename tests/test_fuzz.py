@@ -80,8 +80,14 @@ def test_random_calls_meet_the_outcome_rules():
     code, summary, current, err = run_driver(calls, seed)
     assert summary is not None, failure_report(calls, seed, code, current, err)
     assert code == 0, err[-4000:]
+    per_type = summary["stats"].pop("calls_per_type")
     sys.stdout.write("fuzz: %s\n" % json.dumps(summary["stats"]))
+    sys.stdout.write("".join("  %s: %d calls, %d on bound instances\n" % (name, *per_type.get(name, (0, 0)))
+                             for name in summary["generated_types"]))
     assert not summary["findings"], "\n".join(" | ".join(f) for f in summary["findings"][:40])
+    # Every generated type is a target, and each one without a maker of bound instances says why.
+    assert [t for t in summary["generated_types"] if t not in per_type] == []
+    assert summary["unmade_types"] == {"unlisted": [], "listed_but_made": []}, summary["unmade_types"]
     start, end = summary["ledger"]["start"], summary["ledger"]["end"]
     assert end["live"] == start["live"] and end["double_frees"] == end["stale_uses"] == 0, summary["ledger"]
     assert summary["witness_refs"]["end"] == summary["witness_refs"]["start"], summary["witness_refs"]
