@@ -253,6 +253,8 @@ def case_read_counts_beyond_the_request_are_refused():
     raises(RuntimeError, s.read, match="for a request of 1024")
     raises(RuntimeError, s.readline, match="for a request of 1024")
     raises(RuntimeError, s.readinto, bytearray(4), match="reported 5 bytes read for a request of 4")
+    # The largest request (its buffer is reserved, never touched).
+    raises(RuntimeError, s.read, 2 ** 31, match="reported -1 bytes read for a request of 2147483647")
 
 
 def case_lent_memory_cannot_be_reached_after_the_call():

@@ -86,7 +86,8 @@ struct MemoryStream : ManagedStream {
         if (n > 0)
             std::memcpy(into, data.data() + pos, static_cast<size_t>(n));
         pos += n;
-        return over_reports ? count + 1 : n;
+        // A request of the largest count has no count above it: the lie is then a negative one.
+        return over_reports ? (count < INT32_MAX ? count + 1 : -1) : n;
     }
     int64_t seek(int64_t offset, int32_t origin) override
     {
