@@ -43,7 +43,8 @@ import uuid
 # Bounded memory: a hostile size must end in MemoryError, never in a machine that swaps. The
 # sanitizer runtime reserves far more address space than it uses, so there the allocator's own
 # cap (set by the parent in ASAN_OPTIONS) does this instead.
-if "libasan" not in os.environ.get("LD_PRELOAD", ""):
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+if not UNDER_SANITIZER:
     import resource
     _LIMIT = 4 << 30
     resource.setrlimit(resource.RLIMIT_AS, (_LIMIT, _LIMIT))
@@ -1321,8 +1322,23 @@ KNOWN_DEFECTS = {
 }
 
 
+def _huge_repetition(call):
+    return call.op == "*= v" and "2**31-1" in call.arg_names
+
+
+# Under the sanitizers a C++ allocation that fails ends the process (the sanitizer's operator new
+# reports it) where the normal build raises the managed OutOfMemoryException: the requests that
+# are meant to fail for memory are left out there (counted like the known defects).
+SANITIZER_LIMITS = {
+    "repetition to 2**31-1 items": _huge_repetition,
+    # A sequence claiming 2**31-1 items makes an extension reserve room for them first.
+    "extension by a sequence of 2**31-1 items": lambda c: c.op in ("call extend", "method extend", "+= v")
+    and "LenLies()" in c.arg_names,
+} if UNDER_SANITIZER else {}
+
+
 def known_defects(call):
-    return [key for key, matches in KNOWN_DEFECTS.items() if matches(call)]
+    return [key for key, matches in list(KNOWN_DEFECTS.items()) + list(SANITIZER_LIMITS.items()) if matches(call)]
 
 
 def main():
