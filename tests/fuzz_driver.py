@@ -1334,6 +1334,10 @@ SANITIZER_LIMITS = {
     # A sequence claiming 2**31-1 items makes an extension reserve room for them first.
     "extension by a sequence of 2**31-1 items": lambda c: c.op in ("call extend", "method extend", "+= v")
     and "LenLies()" in c.arg_names,
+    # An index or count of 2**31-1 is in range for a member of a generated type, and the stand-in
+    # library sizes its containers by it (a bone's weights, ...).
+    "an index of 2**31-1 to a generated member": lambda c: c.type is not None and any(
+        name == "2**31-1" or name.startswith("2**31-1 for ") for name in c.arg_names),
 } if UNDER_SANITIZER else {}
 
 
