@@ -1,8 +1,7 @@
 """Cases of the base slots and object marshalling on live managed objects. They run in one
 fresh interpreter (a case file, see isolated.py), because a module image starts its host once
 per process: the probe starts it on the core module's assembly, and the stand-in's object
-factory makes the objects. The file ends by checking that the handle ledger is back at its
-start count."""
+factory makes the objects. After the last case the handle ledger is back at its start count."""
 import gc
 import sys
 import types
@@ -11,10 +10,10 @@ import velmor.brenlow as brenlow
 import velmor.quenda as quenda
 import velmor_object_probe as probe
 import velmor_probe as ledger_probe
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 from standin_controls import controls
 
 probe.start_host("Haldex.Velmor.Tivorn")
-START = ledger_probe.ledger()
 
 
 def live():
@@ -193,11 +192,3 @@ def test_type_parameter_needs_the_type_test_host():
     assert handle is not None and temp is None
     gc.collect()
     assert live() == start
-
-
-def test_ledger_is_back_at_its_start():
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0
-    assert end["issued"] > START["issued"]  # the cases did make objects
