@@ -365,7 +365,8 @@ def test_repeat_below_one_reads_no_item(count):
     wrapper = probe.new_list(BASE)
     with call_log() as calls:
         assert wrapper * count == []
-    assert [m for m, _ in calls] == ["SqLength"]
+    # (A collection inside the block may free the garbage of earlier cases.)
+    assert [m for m, _ in calls if m != "FreeInstance"] == ["SqLength"]
 
 
 def test_insert_passes_negative_indexes_and_sort_passes_reverse():
