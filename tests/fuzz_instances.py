@@ -979,6 +979,7 @@ UNMADE = {
     "velmor.polyra.utilities.MathUtils": "a class of static members",
     "velmor.polyra.utilities.Watermark": "a class of static members",
     "velmor.polyra.shading.TextureSlot": "described with its type operations only",
+    "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
     "velmor.polyra.utilities.Vertex": "no described member hands one out yet",
     "velmor.polyra._loomix._generic._IterWrapper_BA0E49D5": "the iterator over vertices: nothing iterates them yet",
     "velmor.polyra._loomix._generic._IterWrapper_E9A6BE90": "the iterator over texture slots: nothing iterates them yet",
