@@ -1247,6 +1247,10 @@ class Driver:
         return (lambda *args: fn(*args)), arg_names, [HOSTILE[n] for n in arg_names]
 
     def run(self):
+        # Which types no recipe makes bound, found by trying them first (what they meet is judged).
+        unmade = instances.unmade()
+        self.findings.extend(CTX.findings)
+        CTX.findings = []
         gc.collect()
         ledger_start = ledger_probe.ledger()
         refs_start = [sys.getrefcount(w) for w in WITNESSES]
@@ -1272,8 +1276,8 @@ class Driver:
         return {
             "seed": self.seed, "budget": self.calls, "stats": self.stats,
             "generated_types": [instances.qualified(cls) for cls in instances.ALL_TYPES],
-            "unmade_types": {"unlisted": sorted(set(instances.unmade()) - set(instances.UNMADE)),
-                             "listed_but_made": sorted(set(instances.UNMADE) - set(instances.unmade()))},
+            "unmade_types": {"unlisted": sorted(set(unmade) - set(instances.UNMADE)),
+                             "listed_but_made": sorted(set(instances.UNMADE) - set(unmade))},
             "findings": [[kind, where, text[:300]] for kind, where, text in self.findings], "unraisable": self.unraisable[:20],
             "ledger": {"start": ledger_start, "end": ledger_end},
             "witness_refs": {"start": refs_start, "end": refs_end},

@@ -970,8 +970,8 @@ def _call_builder_of_type(ctors):
     return build
 
 
-# The generated types that no recipe makes bound: the fuzz reaches them as unbound instances
-# and through the type object alone. A type that lands here without a row fails the fuzz test:
+# The generated types that no recipe makes bound (or whose recipes give nothing bound on the
+# stand-in today): the fuzz reaches them as unbound instances and through the type object alone. A type that lands here without a row fails the fuzz test:
 # give it a recipe (its description's constructors and results usually do) or a row saying why.
 UNMADE = {
     "velmor.polyra.entities.CompositeCurve": "described without constructors; no member hands one out yet",
@@ -983,9 +983,44 @@ UNMADE = {
     "velmor.polyra.utilities.Vertex": "no described member hands one out yet",
     "velmor.polyra._loomix._generic._IterWrapper_BA0E49D5": "the iterator over vertices: nothing iterates them yet",
     "velmor.polyra._loomix._generic._IterWrapper_E9A6BE90": "the iterator over texture slots: nothing iterates them yet",
+    # Described with their type operations only (or as bases): collections of them are made
+    # empty, and nothing the stand-in computes hands one out yet.
+    "velmor.polyra.entities.Geometry": "a base; its Mesh and Shape are not made, Deformer.owner reads None",
+    "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
+    "velmor.polyra.entities.Shape": "described with its type operations only",
+    "velmor.polyra.entities.Curve": "a base; its CompositeCurve is not made",
+    "velmor.polyra.entities.CompositeCurve+Segment": "described with its type operations only",
+    "velmor.polyra.entities.VertexElement": "described with its type operations only",
+    "velmor.polyra.formats.IOConfig": "a base; its LoadOptions and SaveOptions are not made",
+    "velmor.polyra.formats.LoadOptions": "FileFormat.create_load_options is not computed",
+    "velmor.polyra.formats.SaveOptions": "FileFormat.create_save_options is not computed",
+    "velmor.polyra.render.ITextureUnit": "described with its type operations only",
+    "velmor.polyra.render.PostProcessing": "described with its type operations only",
+    "velmor.polyra.render.Viewport": "described with its type operations only",
+    "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
+    "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",
 }
 
 
+def made_bound(cls, tries=20):
+    """Whether the type's recipes give a bound instance on the stand-in today, in a few tries of
+    fixed seeds: a recipe can exist and still give nothing (an empty collection, a property that
+    reads None, a member the stand-in does not compute)."""
+    for seed in range(tries):
+        _SOURCES.append([])
+        try:
+            obj = make(cls, random.Random(seed), bound=True)[0]
+        except Exception as error:  # noqa: BLE001 - judged like every outcome
+            HOOKS.finding(error, "making a bound %s" % cls.__qualname__)
+            obj = None
+        finally:
+            _SOURCES.pop()
+        if obj is not None:
+            return True
+    return False
+
+
 def unmade():
-    """The generated types without a recipe that makes a bound instance."""
-    return sorted(qualified(cls) for cls, recipes in MAKERS.items() if not any(r.bound for r in recipes))
+    """The generated types of which no recipe makes a bound instance."""
+    return sorted(qualified(cls) for cls, recipes in MAKERS.items()
+                  if not any(r.bound for r in recipes) or not made_bound(cls))

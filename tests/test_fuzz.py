@@ -87,7 +87,9 @@ def test_random_calls_meet_the_outcome_rules():
     assert not summary["findings"], "\n".join(" | ".join(f) for f in summary["findings"][:40])
     # Every generated type is a target, and each one without a maker of bound instances says why.
     assert [t for t in summary["generated_types"] if t not in per_type] == []
-    assert summary["unmade_types"] == {"unlisted": [], "listed_but_made": []}, summary["unmade_types"]
+    assert summary["unmade_types"] == {"unlisted": [], "listed_but_made": []}, (
+        "a generated type that no recipe makes bound is a row of UNMADE in tests/fuzz_instances.py, saying "
+        "why; a row whose type is made now goes: %s" % summary["unmade_types"])
     start, end = summary["ledger"]["start"], summary["ledger"]["end"]
     assert end["live"] == start["live"] and end["double_frees"] == end["stale_uses"] == 0, summary["ledger"]
     assert summary["witness_refs"]["end"] == summary["witness_refs"]["start"], summary["witness_refs"]
