@@ -4,6 +4,7 @@ isolated.py). Expectations come from the published class tables."""
 import ctypes
 import gc
 import sys
+import weakref
 
 import pytest
 
@@ -427,6 +428,21 @@ def test_the_orientable_interface_itself():
         IOrientable._cast_to(None)
     assert [m for m, _ in entries(calls)] == ["btp_CastTo"]
     assert IOrientable._vlmsc2p_asserttp() is True
+
+
+def test_the_orientable_interface_type_by_interpreter():
+    assert IOrientable.__flags__ & (1 << 10) and IOrientable.__flags__ & (1 << 14)   # a base type, collected
+    assert IOrientable.__itemsize__ == 0
+    if sys.version_info >= (3, 13):
+        assert IOrientable.__basicsize__ == 16          # the interpreter keeps dictionary and weak list
+    else:
+        assert (IOrientable.__basicsize__, IOrientable.__dictoffset__, IOrientable.__weakrefoffset__) == (32, 16, 24)
+    if sys.version_info >= (3, 10):
+        with pytest.raises(TypeError, match="immutable type"):
+            IOrientable.extra = 1
+    instance = Empty()
+    instance.attribute = 1
+    assert weakref.ref(instance)() is instance and instance.__dict__ == {"attribute": 1}
 
 
 class Mixin:
