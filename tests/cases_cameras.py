@@ -13,6 +13,7 @@ from velmor.polyra import Entity, Group, Node
 
 from conftest import BUILD_DIR
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from standin_controls import controls
 
 E, R, U = polyra.entities, polyra.render, polyra.utilities
 Frustum, Camera, Light, Skeleton, IOrientable = E.Frustum, E.Camera, E.Light, E.Skeleton, E.IOrientable
@@ -165,6 +166,20 @@ def test_constructor_refusals(make, error, text):
     assert not isinstance(caught.value.args[0], list)
     if text is not None:
         assert str(caught.value) == text
+
+
+def test_what_a_late_failure_made_is_released():
+    camera = Camera("first")
+    with controls(FAIL_LATE="ctor_003_Camera"):
+        with pytest.raises(RuntimeError, match="ctor_003_Camera was made to fail late"):
+            camera.__init__("second", P)
+    assert camera.name == "first"        # the instance keeps its object; the one made is released
+    for member, call in (("call_000_GetEntityRendererKey", camera.get_entity_renderer_key),
+                         ("get_Direction", lambda: camera.direction), ("get_Up", lambda: camera.up),
+                         ("btp_CastTo", lambda: IOrientable._cast_to(camera))):
+        with controls(FAIL_LATE=member):
+            with pytest.raises(RuntimeError, match="made to fail late"):
+                call()                   # the result made before the failure is released
 
 
 def test_the_error_classes_cannot_be_raised():
