@@ -443,6 +443,9 @@ def test_the_orientable_interface_itself():
         IOrientable._cast_to(None)
     assert [m for m, _ in entries(calls)] == ["btp_CastTo"]
     assert IOrientable._vlmsc2p_asserttp() is True
+    with call_log() as calls:
+        bind = IOrientable._vlmsc2p_gettpextrabind()
+    assert type(bind).__name__ == "_SafeTargetHandle" and [m for m, _ in entries(calls)] == ["btp_GetTpExtraBind"]
 
 
 def test_the_orientable_interface_type_by_interpreter():
