@@ -342,6 +342,20 @@ FRUSTUM_IN = _converter("wrpPy_conv_py_to_clr_F345BC27_Frustum")
 CAMERA_IN = _converter("wrpPy_conv_py_to_clr_44BB7725_Camera")
 
 
+@pytest.mark.parametrize("stem, into, out", [
+    ("F345BC27_Frustum", True, True), ("44BB7725_Camera", True, False), ("9B359D1B_Light", False, False),
+    ("CC02AABB_Skeleton", False, False), ("E470FA43_EntityRendererKey", False, True),
+    ("D58EC95C_RenderResource", False, False), ("42E83A19_InitializationException", False, False),
+    ("6C416BA6_DriverException", False, False),
+])
+def test_the_converters_each_type_offers(stem, into, out):
+    assert (hasattr(LIB, "wrpPy_conv_py_to_clr_" + stem), hasattr(LIB, "wrpPy_conv_clr_to_py_" + stem)) == (into, out)
+    if out:
+        result = getattr(LIB, "wrpPy_conv_clr_to_py_" + stem)
+        result.argtypes, result.restype = [ctypes.c_void_p], ctypes.py_object
+        assert result(None) is None             # a null handle
+
+
 def test_class_converters():
     light, camera = Light(), Camera()
     for convert, obj in ((FRUSTUM_IN, light), (FRUSTUM_IN, camera), (CAMERA_IN, camera), (FRUSTUM_IN, None)):
@@ -415,6 +429,12 @@ def test_frustums_implement_the_orientable_interface():
     assert xyz(camera.direction) == (0.0, 1.0, 0.0) and camera.target == node
     assert orientable.target == node
     assert IOrientable._cast_as(Light()).value is not None
+    # An exact instance stands for the managed object: its string form, hash, equality, run-time type.
+    assert repr(orientable) == repr(camera) == "Velmor.Polyra.Entities.Camera"
+    assert hash(orientable) == hash(camera) and orientable == camera and orientable != Camera()
+    with call_log() as calls:
+        kind = orientable.get_type()
+    assert [m for m, _ in entries(calls)] == ["btp_GetType"] and type(kind) is type(camera.get_type())
 
 
 def test_the_orientable_interface_itself():
@@ -512,6 +532,8 @@ def test_python_implementations():
         AssignsInInit()
     pointing = Pointing(1, key="k")               # the arguments reach the next class's __init__
     assert pointing.given == ((1,), {"key": "k"}) and repr(pointing) == "mixin repr"
+    # Hash and equality of an implementation are the next class's, not a managed object's.
+    assert hash(empty) == object.__hash__(empty) and empty == empty and empty != Empty()
     assert Pointing._vlmsc2p_asserttp() is False
     empty.__dict__ = {"x": 1}
     assert empty.x == 1

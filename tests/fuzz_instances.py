@@ -660,6 +660,8 @@ _ASSEMBLY = ctypes.PyDLL(str(pathlib.Path(__import__("os").environ["NETCORE_WRAP
                              / "santel" / "Haldex.Velmor.Polyra.so"))
 for _name, _types in (("velmor_standin_string_of", [ctypes.py_object, ctypes.c_int32]),
                       ("velmor_standin_retarget", [ctypes.py_object, ctypes.c_char_p]),
+                      ("velmor_standin_direction_of", [ctypes.py_object]),
+                      ("velmor_standin_redirect", [ctypes.py_object, ctypes.c_int32] + [ctypes.c_double] * 3),
                       ("velmor_standin_command", [ctypes.py_object] + [ctypes.c_int32] * 4)):
     getattr(_ASSEMBLY, _name).argtypes = _types
     getattr(_ASSEMBLY, _name).restype = ctypes.py_object
@@ -671,7 +673,12 @@ REVERSE_CALLS = {
     "IOrientable": [("the managed side sets target to a node and reads it",
                      lambda obj: _ASSEMBLY.velmor_standin_retarget(obj, b"aim")),
                     ("the managed side sets target to none and reads it",
-                     lambda obj: _ASSEMBLY.velmor_standin_retarget(obj, None))],
+                     lambda obj: _ASSEMBLY.velmor_standin_retarget(obj, None)),
+                    ("the managed side reads direction", lambda obj: _ASSEMBLY.velmor_standin_direction_of(obj)),
+                    ("the managed side sets direction to a vector",
+                     lambda obj: _ASSEMBLY.velmor_standin_redirect(obj, 1, 0.5, -1.0, 2.0)),
+                    ("the managed side sets direction to none",
+                     lambda obj: _ASSEMBLY.velmor_standin_redirect(obj, 0, 0.0, 0.0, 0.0))],
     "ICommandList": [("the managed side calls command %d" % _p,
                       (lambda p: lambda obj: _ASSEMBLY.velmor_standin_command(obj, p, 1, 3, 2))(_p))
                      for _p in range(11, 17)],
