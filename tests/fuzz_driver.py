@@ -828,7 +828,33 @@ def make_enum_member(rng):
     return cls.__members__[name], "%s.%s" % (cls.__qualname__, name)
 
 
+# The profiles as a first program makes them: every constructible profile and shape type, each
+# dimension given a value; a mirrored profile of one of them; a text in a font.
+PRO = polyra.profiles
+FUZZ_FONT = b"OTTO" + bytes(12)
+PROFILE_TYPES = sorted(n for n in vars(PRO) if n.endswith("Shape")) + ["ArbitraryProfile", "CenterLineProfile", "Text"]
+
+
+def make_profile(rng):
+    name = rng.choice(PROFILE_TYPES + ["MirroredProfile"])
+    if name == "MirroredProfile":
+        base, recipe = make_profile(rng)
+        return PRO.MirroredProfile(base), "MirroredProfile(%s)" % recipe
+    if name == "CenterLineProfile":
+        return PRO.CenterLineProfile(None, 0.5), "CenterLineProfile(None, 0.5)"
+    made = getattr(PRO, name)()
+    if name == "Text":
+        made.content, made.font, made.font_size = "fuzz", PRO.FontFile.parse(FUZZ_FONT), 12.0
+    for prop in sorted(n for n in dir(type(made)) if isinstance(getattr(type(made), n), type(PRO.CircleShape.radius))):
+        value = getattr(made, prop)
+        if type(value) is float:
+            setattr(made, prop, rng.choice([0.0, 0.5, 2.0, -1.0, 1e300]))
+    return made, "%s() with its dimensions set" % name
+
+
 TARGETS = {
+    "profile": make_profile,
+    "font": lambda rng: (PRO.FontFile.parse(FUZZ_FONT), "FontFile.parse(%r)" % FUZZ_FONT),
     "list": _simple(probe_a.new_list, _items),
     "collection": lambda rng: (lambda items, bias: (probe_a.new_collection(items, bias),
                                                     "new_collection(%r, %d)" % (items, bias)))(

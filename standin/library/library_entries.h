@@ -23,6 +23,7 @@ void add_math_value_entries(std::vector<StandinEntry>& table);
 void add_interface_entries(std::vector<StandinEntry>& table);
 void add_camera_entries(std::vector<StandinEntry>& table);
 void add_render_key_entries(std::vector<StandinEntry>& table);
+void add_profile_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 

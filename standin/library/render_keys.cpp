@@ -16,6 +16,7 @@ namespace standin {
 namespace {
 
 const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
+const ClassInfo& kProfile = standin_class_0EB68BA3_Profile;
 const ClassInfo& kKey = standin_class_E470FA43_EntityRendererKey;
 const ClassInfo& kDriverError = standin_class_6C416BA6_DriverException;
 
@@ -33,23 +34,28 @@ void* EntityRendererKey(const StringArg* name)
                          static_cast<void*>(nullptr), [&]() { return class_handle(new_key(name)); });
 }
 
-// The key of an entity's class, named by the class's simple name.
+// The key of an entity's class, named by the class's simple name: one per class, whichever
+// declaration of the method is called (profiles declare it again).
+void* class_key(void* handle)
+{
+    static std::mutex lock;
+    static auto* keys = new std::map<std::string, ClassPtr>();  // kept to the end, as static fields are
+    const std::string& type = class_object(handle).type_name;
+    std::lock_guard<std::mutex> hold(lock);
+    ClassPtr& key = (*keys)[type];
+    if (!key) {
+        const std::u16string name = utf8_to_utf16(type.substr(type.rfind('.') + 1));
+        const StringArg arg{static_cast<int32_t>(name.size()), 2, name.data()};
+        key = new_key(&arg);
+    }
+    return class_handle(key);
+}
+
+template <const ClassInfo& Host>
 void* GetEntityRendererKey(void* handle)
 {
-    return managed_entry(kEntity.wrapper_type, "call_000_GetEntityRendererKey", "", static_cast<void*>(nullptr),
-                         [&]() {
-        static std::mutex lock;
-        static auto* keys = new std::map<std::string, ClassPtr>();  // kept to the end, as static fields are
-        const std::string& type = class_object(handle).type_name;
-        std::lock_guard<std::mutex> hold(lock);
-        ClassPtr& key = (*keys)[type];
-        if (!key) {
-            const std::u16string name = utf8_to_utf16(type.substr(type.rfind('.') + 1));
-            const StringArg arg{static_cast<int32_t>(name.size()), 2, name.data()};
-            key = new_key(&arg);
-        }
-        return class_handle(key);
-    });
+    return managed_entry(Host.wrapper_type, "call_000_GetEntityRendererKey", "", static_cast<void*>(nullptr),
+                         [&]() { return class_key(handle); });
 }
 
 void* DriverException(uint32_t code, const StringArg* message)
@@ -69,7 +75,8 @@ void add_render_key_entries(std::vector<StandinEntry>& table)
 {
     const StandinEntry entries[] = {
         {kKey.wrapper_type, "ctor_000_EntityRendererKey", reinterpret_cast<void*>(EntityRendererKey)},
-        {kEntity.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey)},
+        {kEntity.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_5EED8E41_Entity>)},
+        {kProfile.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_0EB68BA3_Profile>)},
         {kDriverError.wrapper_type, "ctor_000_DriverException", reinterpret_cast<void*>(DriverException)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));

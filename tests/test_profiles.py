@@ -1,0 +1,110 @@
+"""The profile types when a host of the profile chain cannot bind, each scenario in a process of
+its own: the type of the failed host raises its own message, the types that derive from it raise
+it with the chained "one or more refereced type is not initialized", and the others keep working."""
+import json
+
+import pytest
+
+from isolated import run_python
+
+PRO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Profiles."
+ROOT = "WrpNs_Velmor.WrpNs_Polyra."
+
+_USE = r"""
+import json
+import velmor.polyra as p
+import velmor_probe
+START = velmor_probe.ledger()["live"]
+P = p.profiles
+uses = {
+    "FontFile": lambda: P.FontFile.parse(b"OTTO"),
+    "Profile type": lambda: P.Profile._type_of(),
+    "ArbitraryProfile": lambda: P.ArbitraryProfile(),
+    "CenterLineProfile": lambda: P.CenterLineProfile(None, 1.0),
+    "MirroredProfile": lambda: P.MirroredProfile(None),
+    "Text": lambda: P.Text(),
+    "ParameterizedProfile type": lambda: P.ParameterizedProfile._type_of(),
+    "CircleShape": lambda: P.CircleShape(1.0),
+    "HollowCircleShape": lambda: P.HollowCircleShape(),
+    "EllipseShape": lambda: P.EllipseShape(),
+    "RectangleShape": lambda: P.RectangleShape(),
+    "HollowRectangleShape": lambda: P.HollowRectangleShape(),
+    "CShape": lambda: P.CShape(),
+    "HShape": lambda: P.HShape(),
+    "extent": lambda: P.ZShape().get_extent(),
+    "shape as a profile": lambda: P.MirroredProfile(P.TShape()),
+}
+out = {}
+for name, use in uses.items():
+    try:
+        use()
+        out[name] = None
+    except TypeError as e:
+        cause = e.__cause__
+        out[name] = [str(e), None if cause is None else str(cause)]
+import gc
+gc.collect()
+out["live"] = velmor_probe.ledger()["live"] - START
+print("OUT " + json.dumps(out))
+"""
+
+CHAINED = "one or more refereced type is not initialized"
+SHAPES = ["ParameterizedProfile type", "CircleShape", "HollowCircleShape", "EllipseShape", "RectangleShape",
+          "HollowRectangleShape", "CShape", "HShape", "extent", "shape as a profile"]
+PROFILES = ["ArbitraryProfile", "CenterLineProfile", "MirroredProfile", "Text"] + SHAPES
+
+
+def missing(managed, entry):
+    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
+            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
+
+
+def outcomes(hidden):
+    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    return json.loads(lines[0][4:])
+
+
+def everything(uses, how):
+    return {use: how for use in uses}
+
+
+# hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: works}
+SCENARIOS = {
+    PRO + "WrpCs_Arbitrar_1AB605F6.get_Holes": {"ArbitraryProfile": "own"},
+    PRO + "WrpCs_FontFile_08C54547.call_000_Parse": {"FontFile": "own"},
+    ROOT + "WrpCs_QorObjec_AE7C9C0E.btp_IsAssignable": dict(everything(PROFILES, "base"), FontFile="base",
+                                                            **{"Profile type": "base"}),
+    ROOT + "WrpCs_Entity_5EED8E41.get_ParentNode": dict(everything(PROFILES, "base"), **{"Profile type": "base"}),
+    PRO + "WrpCs_Profile_0EB68BA3.call_000_GetEntityRendererKey": dict(everything(PROFILES, "base"),
+                                                                       **{"Profile type": "own"}),
+    PRO + "WrpCs_Paramete_5DD361A7.btp_CastAs": dict(everything(SHAPES, "base"),
+                                                     **{"ParameterizedProfile type": "own"}),
+    PRO + "WrpCs_Rectangl_9B4FC470.set_YDim": {"RectangleShape": "own", "HollowRectangleShape": "base"},
+    PRO + "WrpCs_CircleSh_C098F214.ctor_001_CircleShape": {"CircleShape": "own", "HollowCircleShape": "base"},
+    PRO + "WrpCs_CShape_614CCAEA.set_WallThickness": {"CShape": "own"},
+    # The extent's value type fails only the member that returns it.
+    ROOT + "WrpNs_Utilities.WrpCs_Vector2_36A91C07.btp_IsAssignable": {"extent": "own"},
+}
+
+
+def test_every_use_works_with_every_host_bound():
+    out = outcomes("")
+    assert {k: v for k, v in out.items() if v is not None} == {"live": 0}
+
+
+@pytest.mark.parametrize("hidden", sorted(SCENARIOS))
+def test_binding_failures_and_their_chaining(hidden):
+    out = outcomes(hidden)
+    text = missing(*hidden.rsplit(".", 1))
+    for use in sorted(k for k in out if k != "live"):
+        how = SCENARIOS[hidden].get(use)
+        got = out[use]
+        if how is None:
+            assert got is None, (use, got)
+        elif how == "own":
+            assert got == [text, None], use
+        else:
+            assert got == [CHAINED, text], use
+    assert out["live"] == 0          # every handle made before a failure was released
