@@ -1006,6 +1006,10 @@ UNMADE = {
     "velmor.polyra.render.Viewport": "described with its type operations only",
     "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
     "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",
+    # Found only where a property was set before; the objects the recipes make have none so far.
+    "velmor.polyra.Property": "find_property and a bind point's property read None on the objects made",
+    "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
+                                       "are no font, and a text's font reads None",
 }
 
 
