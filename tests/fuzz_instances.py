@@ -1001,16 +1001,21 @@ UNMADE = {
     "velmor.polyra.formats.IOConfig": "a base; its LoadOptions and SaveOptions are not made",
     "velmor.polyra.formats.LoadOptions": "FileFormat.create_load_options is not computed",
     "velmor.polyra.formats.SaveOptions": "FileFormat.create_save_options is not computed",
-    "velmor.polyra.render.ITextureUnit": "described with its type operations only",
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
-    "velmor.polyra.render.Viewport": "described with its type operations only",
+}
+# The static render interfaces, viewports and descriptor updates: the render factory makes the
+# targets, textures, buffers, descriptor sets and pipelines, and they make the rest.
+UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
+    "IRenderTarget", "IRenderTexture", "IRenderWindow", "ITextureUnit", "ITexture1D", "ITexture2D", "ITextureCubemap",
+    "IBuffer", "IIndexBuffer", "IVertexBuffer", "IDescriptorSet", "IPipeline", "Viewport", "DescriptorSetUpdater")})
+UNMADE.update({
     "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
     "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",
     # Found only where a property was set before; the objects the recipes make have none so far.
     "velmor.polyra.Property": "find_property and a bind point's property read None on the objects made",
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",
-}
+})
 
 
 def made_bound(cls, tries=20):

@@ -121,6 +121,25 @@ def test_a_class_implements_described_interfaces_only(tmp_path):
         assert "enums.api:11: class 'Aimed': implements %r, which is no described interface" % name in str(error.value)
 
 
+def test_an_interface_extends_an_interface_python_cannot_implement(tmp_path):
+    types = ("interface IBase\n  hash 00000007\n  converters none\n  disposable\n"
+             "interface IDerived\n  hash 00000008\n  base IBase\n  converters none\n  disposable\n"
+             "interface IOpen\n  hash 00000009\n  converters none\n  implementable\n"
+             "class Plain\n  hash 0000000A\n  converters none\n")
+    listed = "module root\n  types Axis IBase IDerived IOpen Plain\n"
+    desc = description.load(str(make_tree(tmp_path, enums=GOOD_ENUM + types, registration=listed)))
+    assert desc.types[("", "IDerived")].base_key == ("", "IBase")
+    for n, (old, new, message) in enumerate([
+            ("base IBase", "base IOpen", "interface 'IDerived': base 'IOpen' is no described sealed interface"),
+            ("base IBase", "base Plain", "interface 'IDerived': base 'Plain' is no described sealed interface"),
+            ("implementable", "implementable\n  base IBase", "interface 'IOpen': an implementable interface takes no 'base'"),
+            ("implementable", "implementable\n  disposable", "interface 'IOpen': an implementable interface takes no 'disposable'")]):
+        api = make_tree(tmp_path / str(n), enums=GOOD_ENUM + types.replace(old, new), registration=listed)
+        with pytest.raises(description.DescriptionError) as error:
+            description.load(str(api))
+        assert message in str(error.value)
+
+
 def test_value_types_and_out_parameters(tmp_path):
     import hosts
     structs = ("struct Point\n  hash 00000004\n  converters in out\n  ctor x: double\n"

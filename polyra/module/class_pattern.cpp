@@ -318,6 +318,18 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
 
 }  // namespace
 
+PyObject* PyShDispatch_TakeError()
+{
+    return take_error();
+}
+
+void PyShDispatch_RestoreError(PyObject* value)
+{
+    PyObject* type = PyExceptionInstance_Check(value) ? reinterpret_cast<PyObject*>(Py_TYPE(value)) : PyExc_TypeError;
+    PyErr_SetObject(type, value);
+    Py_DECREF(value);
+}
+
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs)
 {
     PyObject* result = nullptr;

@@ -103,6 +103,10 @@ extern "C" bool PyShDispatch_ParseEvery;
 // final. When none converts, TypeError with the list of every overload's message. A member with
 // one overload runs it alone: its parse error is the member's.
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
+// The error of a failed parse as dispatch keeps it: the value, normalised (None when there was
+// none), with nothing left pending; and such a value pending again (the reference is taken over).
+PyObject* PyShDispatch_TakeError();
+void PyShDispatch_RestoreError(PyObject* value);
 // The same for constructors: 0, or -1 with the error set.
 int PyShDispatchInit(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 

@@ -199,6 +199,8 @@ int PyShIface_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
 
 PyObject* PyShIface_ToPy(const PyShTypeInfo& info, void* handle)
 {
+    if (info.kind == PyShTypeKind::SealedInterface)
+        return fn_conv_clr_sealtp_to_py_sealtp(handle, info.static_type);
     return fn_conv_clr_derivltp_to_py_derivltp(handle, interface_type(info));
 }
 

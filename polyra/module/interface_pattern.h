@@ -68,8 +68,9 @@ PyObject* PyShIface_MemberName(PyObject** cache, const char* name);
 // takes it. Anything else: TypeError "can't build <name> value from '%s'". 1, or 0 with the
 // error set.
 int PyShIface_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out);
-// A managed interface value as an instance of the interface type bound through a safe target
-// handle (None for null); the handle is released when none can be made.
+// A managed interface value as an instance of the interface type, bound through a safe target
+// handle (a sealed interface's instance holds the handle itself); None for null. The handle is
+// released when none can be made.
 PyObject* PyShIface_ToPy(const PyShTypeInfo& info, void* handle);
 
 // An interface result as it crosses, {kind, pointer}: a lent Python object (a Python

@@ -35,6 +35,7 @@
 #include "decimal_convert.h"
 #include "guid_convert.h"
 #include "host_access.h"
+#include "array_types.h"
 #include "interface_pattern.h"
 #include "module_internal.h"
 #include "object_marshal.h"
@@ -447,6 +448,7 @@ template <const PyShTypeInfo* Info>
 using PyShArgValue = pysh_kinds::ByAddress<VariantArg, pysh_kinds::to_value<Info>, kArgValue>;
 template <const PyShTypeInfo* Info>
 using PyShArgInterface = pysh_kinds::ByAddress<VariantArg, pysh_kinds::to_interface<Info>, kArgAny>;
+typedef pysh_kinds::ByAddress<VariantArg, wrpPye_conv_py_to_clr_array, kArgAny> PyShArgArray;
 template <int (*Convert)(PyObject*, VariantArg*)>
 using PyShArgGeneric = pysh_kinds::ByAddress<VariantArg, Convert, kArgAny>;
 template <typename V, const PyShEnumInfo* Info>
@@ -488,6 +490,9 @@ template <const PyShTypeInfo* Info>
 using PyShResValue = pysh_kinds::Handle<pysh_kinds::make_value<Info>>;
 template <const PyShTypeInfo* Info>
 using PyShResInterface = pysh_kinds::Variant<pysh_kinds::make_interface<Info>>;
+// A sealed interface's handle becomes a wrapper of exactly that interface, as a class's does.
+template <const PyShTypeInfo* Info>
+using PyShResSealedInterface = pysh_kinds::Handle<pysh_kinds::make_class<Info>>;
 template <typename V, const PyShEnumInfo* Info>
 using PyShResEnum = pysh_kinds::Plain<V, pysh_kinds::make_enum<V, Info>>;
 template <PyObject* (*Make)(void*)>

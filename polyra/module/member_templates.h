@@ -90,10 +90,11 @@ protected:
 };
 
 VELMOR_INTERNAL_BEGIN
-// The aggregate host state: the type's own host, then its base's state, then the protocol and
-// generic hosts its slots use, each through its validity function; the first that failed decides.
-template <class Host, const PyHostState* (*Base)(), PyShProtocolValidityFn... Used>
-const PyHostState* PyShAggregateState()
+// The aggregate host state: the type's own host, then its base's state and the protocol and
+// generic hosts its slots use (each through its validity function), the base first or, with
+// `BaseLast`, after them; the first that failed decides.
+template <class Host, const PyHostState* (*Base)(), bool BaseLast, PyShProtocolValidityFn... Used>
+const PyHostState* PyShAggregateStateOf()
 {
     return PyShGuarded([] {
         static const PyHostState state = [] {
@@ -101,11 +102,15 @@ const PyHostState* PyShAggregateState()
             if (own.is_not_valid())
                 return PyHostState::of(own);
             // (A run-time test: not every build folds a function address into a constant.)
-            if (Base != nullptr) {
-                const PyHostState* base = PyShRequire(Base());
-                if (base->invalid)
-                    return PyHostState::of(own, {base});
-            }
+            const auto base_failed = [](const PyHostState** failed) {
+                if (Base == nullptr)
+                    return false;
+                *failed = PyShRequire(Base());
+                return (*failed)->invalid;
+            };
+            const PyHostState* base = nullptr;
+            if (!BaseLast && base_failed(&base))
+                return PyHostState::of(own, {base});
             for (PyShProtocolValidityFn used : {Used..., PyShProtocolValidityFn(nullptr)}) {
                 if (used == nullptr)
                     break;
@@ -113,10 +118,25 @@ const PyHostState* PyShAggregateState()
                 if (state.invalid)
                     return PyHostState::of(own, {&state});
             }
+            if (BaseLast && base_failed(&base))
+                return PyHostState::of(own, {base});
             return PyHostState::of(own);
         }();
         return &state;
     });
+}
+
+// Classes fold their base first; sealed interfaces fold the protocols they use before their
+// base interface.
+template <class Host, const PyHostState* (*Base)(), PyShProtocolValidityFn... Used>
+const PyHostState* PyShAggregateState()
+{
+    return PyShAggregateStateOf<Host, Base, false, Used...>();
+}
+template <class Host, const PyHostState* (*Base)(), PyShProtocolValidityFn... Used>
+const PyHostState* PyShInterfaceState()
+{
+    return PyShAggregateStateOf<Host, Base, true, Used...>();
 }
 
 // True with the type's TypeError set when the type cannot be used.
@@ -227,6 +247,21 @@ struct PyShOverloadOf {
         return 1;
     }
 
+    // An instance method's overload on a receiver handle the caller already has (the inherited
+    // overloads of a base interface, which a derived interface's method tries after its own).
+    static int attempt_on(const PyShOverload& overload, void* handle, PyObject* args, PyObject* kwargs,
+                          PyObject** result)
+    {
+        static_assert(Shape == PyShCallShape::Instance, "an instance method's overload");
+        pysh_members::Holders<A...> h;
+        if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
+            return 0;
+        *result = nullptr;
+        if (const HostRecordBase* host = Ty::host())
+            *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}, handle));
+        return 1;
+    }
+
     static constexpr PyShOverload row(const char* const* keywords, const char* member = nullptr)
     {
         return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
@@ -253,6 +288,45 @@ struct PyShResMade {
 };
 template <class Ty, size_t Slot, class... A>
 using PyShConstructor = PyShOverloadOf<Ty, Slot, PyShCallShape::Constructor, PyShResMade, A...>;
+
+// The inherited overload of a base interface's method, on the receiver's handle: the result of
+// the call when it parsed (null with the call's error pending), else null with nothing pending
+// and the parse's error value in *error, which the caller then owns.
+template <class Row>
+PyObject* PyShInherited(const char* const* keywords, const char* member, void* handle, PyObject* args,
+                        PyObject* kwargs, PyObject** error)
+{
+    const PyShOverload row = Row::row(keywords, member);
+    PyObject* result = nullptr;
+    if (Row::attempt_on(row, handle, args, kwargs, &result))
+        return result;
+    *error = PyShDispatch_TakeError();
+    return nullptr;
+}
+
+// The row a derived interface's method lists after its own overloads: the base's inherited
+// overload through its routine, counting as the last overload (its parse error pending again for
+// the dispatch). `A` are the base overload's parameter kinds, for the dispatch's pre-checks.
+template <PyObject* (*Routine)(void*, PyObject*, PyObject*, PyObject**), class... A>
+struct PyShInheritedRow {
+    static int attempt(const PyShOverload&, PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result)
+    {
+        *result = nullptr;
+        void* handle = PyShClass_SelfHandle(self);
+        if (handle == nullptr)
+            return 1;
+        PyObject* error = nullptr;
+        *result = Routine(handle, args, kwargs, &error);
+        if (error == nullptr)
+            return 1;
+        PyShDispatch_RestoreError(error);
+        return 0;
+    }
+    static constexpr PyShOverload row(const char* const* keywords, const char* member)
+    {
+        return PyShOverload {attempt, keywords, sizeof...(A), pysh_members::Specs<A...>::value, member};
+    }
+};
 
 // An instance method: for an interface, an instance that is not bound (or a Python implementation
 // lacking the member) is refused before any parse; then the dispatch over the overloads.

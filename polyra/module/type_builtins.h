@@ -76,6 +76,18 @@
         {"_vlmsc2p_asserttp", PYSH_BLTS(S, vlmsc2p_asserttp), METH_NOARGS | METH_CLASS},                              \
         {"_vlmsc2p_gettpextrabind", PYSH_BLTS(S, vlmsc2p_gettpextrabind), METH_NOARGS | METH_STATIC}
 
+// Sealed interfaces: the classes' get_type and _vlmsc2p_asserttp, then the extra binding.
+#define PYSH_SEALED_BUILTINS(S)                                                                                      \
+    PYSH_CAST_BUILTINS(S)                                                                                            \
+    PyObject* PYSH_BLTS(S, vlmsc2p_gettpextrabind)(PyObject*, PyObject*)                                              \
+    {                                                                                                                 \
+        return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
+    }
+#define PYSH_SEALED_BUILTIN_ROWS(S)                                                                                  \
+    PYSH_CAST_ROWS(S), {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
+        {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS},                               \
+        {"_vlmsc2p_gettpextrabind", PYSH_BLTS(S, vlmsc2p_gettpextrabind), METH_NOARGS | METH_STATIC}
+
 // Enumerations: the nine built-ins of the enumeration pattern; `first` is the class for class
 // methods and the member for methods.
 #define PYSH_ENUM_BUILTIN(S, op, fn)                                                                                 \

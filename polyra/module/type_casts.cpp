@@ -98,6 +98,7 @@ void* PyShType_OpSlot(const PyShTypeInfo& info, const HostRecordBase* host, PySh
     case PyShTypeKind::Value:
         return find_slot(info, host, kValueOps, op);
     case PyShTypeKind::Interface:
+    case PyShTypeKind::SealedInterface:
         return find_slot(info, host, kInterfaceOps, op);
     }
     return nullptr;
@@ -176,7 +177,7 @@ PyObject* PyShCast_CastFrom(const PyShTypeInfo& info, PyObject* self, PyObject* 
 
 PyObject* PyShCast_ReinterpretObj(const PyShTypeInfo& info, PyObject* value)
 {
-    if (info.kind == PyShTypeKind::Interface) {
+    if (info.kind == PyShTypeKind::Interface || info.kind == PyShTypeKind::SealedInterface) {
         PyErr_Format(PyExc_TypeError, "cannot convert from  '%.100s' to '%.100s'", Py_TYPE(value)->tp_name,
                      info.type_name);
         return nullptr;

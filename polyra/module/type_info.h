@@ -18,7 +18,8 @@
 enum class PyShTypeKind : uint8_t {
     Class,  // a reference class: static type, kind-0 instances
     Value,  // a value type: static type, kind-1 instances owning a boxed value
-    Interface,  // an interface: a heap type made at import
+    Interface,  // an interface Python classes implement: a heap type made at import
+    SealedInterface,  // an interface Python cannot implement: static type, kind-0 instances
 };
 
 // What the type's cast block binds beyond its kind's operations.

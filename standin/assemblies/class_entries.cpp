@@ -352,8 +352,11 @@ ClassPtr class_ptr(void* handle)
 
 const ManagedType& class_type(const ClassInfo& info)
 {
+    // An interface's base interface is one it extends.
     if (info.interface)
-        return declare_managed_type(info.managed_name, TypeKind::Interface, "");
+        return declare_managed_type(info.managed_name, TypeKind::Interface, "",
+                                    info.base ? std::vector<std::string> {class_type(*info.base).name}
+                                              : std::vector<std::string> {});
     if (info.value_type)
         return declare_managed_type(info.managed_name, TypeKind::ValueType, "System.ValueType");
     const char* base = info.base ? class_type(*info.base).name.c_str() : "System.Object";

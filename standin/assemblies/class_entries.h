@@ -21,8 +21,8 @@
 
 namespace standin {
 
-// A described class: its managed name, its managed base (null for System.Object) and the
-// wrapper type its entries are bound on.
+// A described class: its managed name, its managed base (null for System.Object; for an
+// interface, the interface it extends) and the wrapper type its entries are bound on.
 struct ClassInfo {
     const char* managed_name;
     const ClassInfo* base;

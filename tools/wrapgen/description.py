@@ -126,10 +126,14 @@ SCHEMA["struct"] = {
     "indexer": (False, lambda record, value, line: (value, line)),
 }
 
+# An interface: `implementable` ones are heap types that Python classes derive from; the others
+# are sealed static types, which may name a base interface and be disposable.
 SCHEMA["interface"] = {
     "hash": (True, _hash),
     "converters": (True, _converters),
     "implementable": (False, _flag),
+    "base": (False, _word),
+    "disposable": (False, _flag),
 }
 
 # Member lines of a class: one per constructor, method, property and static, in managed order.
@@ -413,10 +417,17 @@ def _resolve_members(desc, listed):
             if found is None or not described or desc.types[found].kind != "interface":
                 r.fail("implements %r, which is no described interface" % name, r.fields["implements"][1])
             t.implements_keys.append(found)
+        if t.kind == "interface" and t.get("implementable"):
+            for flag in ("base", "disposable"):
+                if flag in r.fields:
+                    r.fail("an implementable interface takes no %r" % flag, r.fields[flag][1])
         if base:
             found, described = _find(desc, listed, key[0], base)
-            if found is None or not described or desc.types[found].kind != "class":
-                r.fail("base %r is no described class" % base, r.fields["base"][1])
+            want = "class" if t.kind == "class" else "interface"
+            if (found is None or not described or desc.types[found].kind != want
+                    or (want == "interface" and desc.types[found].get("implementable"))):
+                r.fail("base %r is no described %s" % (base, "class" if want == "class" else "sealed interface"),
+                       r.fields["base"][1])
             t.base_key = found
 
         def resolve(name, line, module=key[0], record=r):

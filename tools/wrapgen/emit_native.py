@@ -140,7 +140,7 @@ def files(desc):
                 decls.extend(_declarations(t))
             else:
                 sections.append(emit_wrapper.type_code(t, desc, keywords))
-                decls.extend(emit_wrapper.declarations(t))
+                decls.extend(emit_wrapper.declarations(t, desc))
         body = [header(sources), '#include "generated_types.h"', "", 'extern "C" {', ""]
         body += keywords.lines() + [""] + sections
         body.append('}  // extern "C"')
@@ -173,12 +173,12 @@ def files(desc):
             continue
         t = desc.types[(module, name)]
         stem = "%s_%s" % (t.get("hash"), t.name)
-        if t.kind == "interface":
+        if emit_wrapper.kind_of(t) == "interface":
             reg.append("    {PyShRegKind::Interface, %s, nullptr, nullptr, nullptr, nullptr, nullptr, &wrpPy_spec_%s, "
                        "&wrpPy_tyds_%s}," % (MODULE_INDEX[module], stem, stem))
-        if t.kind == "class":
+        if t.kind == "class" or emit_wrapper.kind_of(t) == "sealed_interface":
             installer = ("wrpPy_eypi_%s" % stem) if emit_members.has_installer(t) else "nullptr"
-            if t.owner_key:
+            if getattr(t, "owner_key", None):
                 owner = desc.types[t.owner_key]
                 reg.append("    {PyShRegKind::Nested, %s, &wrpPy_tyds_%s, &wrpPy_tyds_%s_%s, nullptr, nullptr, nullptr, "
                            "nullptr, nullptr}," % (MODULE_INDEX[module], stem, owner.get("hash"), owner.name))

@@ -29,7 +29,18 @@ KINDS = {
                        "PYSH_VALUE"),
     "interface": KindData("Interface", ("VariantArg*", "PyShIface_FromPy"), ("VariantArg", "PyShIface_VariantToPy"),
                           None, "PYSH_INTERFACE"),
+    # An interface Python cannot implement: a static type whose instances hold the handle, taken
+    # as a variant that the managed side must find assignable, given back as a handle.
+    "sealed_interface": KindData("SealedInterface", ("VariantArg*", "PyShIface_FromPy"), ("void*", "PyShClass_ToPy"),
+                                 "PyShClass_New", "PYSH_SEALED"),
 }
+
+
+def kind_of(t):
+    """The emission kind: interfaces Python implements are heap types, the others sealed."""
+    if t.kind == "interface" and not t.get("implementable"):
+        return "sealed_interface"
+    return t.kind
 
 
 def stem(t):
@@ -66,12 +77,13 @@ def used_hosts(t):
 
 def type_code(t, desc, keywords):
     """The section of one type in its namespace's source."""
-    data = KINDS[t.kind]
+    data = KINDS[kind_of(t)]
     host = hosts.host_of(t)
     s, info = stem(t), "wrpPy_info_" + stem(t)
     out = []
     w = out.append
-    interface = t.kind == "interface"
+    interface = kind_of(t) == "interface"
+    sealed = kind_of(t) == "sealed_interface"
     w("// %s" % full_name(t))
     w("namespace t_%s {" % s)
     emit_members.entry_slots(w, host)
@@ -83,13 +95,14 @@ def type_code(t, desc, keywords):
         w("PyObject* wrpPy_tyds_%s = nullptr;" % s)
     base = desc.types[t.base_key] if getattr(t, "base_key", None) else None
     base_state = ("wrpPy_uafn_%s_get_aggregate_host_state" % stem(base)) if base else "nullptr"
-    w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state() { return PyShAggregateState<%s>(); }"
-      % (s, ", ".join([host.name, base_state] + used_hosts(t))))
+    # A sealed interface folds the disposable protocol's host before its base interface's.
+    w("const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state() { return %s<%s>(); }"
+      % (s, "PyShInterfaceState" if sealed else "PyShAggregateState", ", ".join([host.name, base_state] + used_hosts(t))))
     objects = ("nullptr, &wrpPy_tyds_%s" if interface else "&wrpPy_tyds_%s, nullptr") % s
     w('const PyShTypeInfo %s = {"%s", "%s", PyShTypeKind::%s, %s, %s, PyShHostRecord<%s>, '
       "wrpPy_uafn_%s_get_aggregate_host_state, t_%s::btp_TypeOf};"
       % (info, t.name, full_name(t), data.kind, flags(t), objects, host.name, s, s))
-    if interface:
+    if interface or sealed:
         w("bool wrpPy_uafn_%s_invalidate() { return PyShState_Invalid(wrpPy_uafn_%s_get_aggregate_host_state()); }"
           % (s, s))
     conv = t.get("converters")
@@ -110,7 +123,7 @@ def type_code(t, desc, keywords):
     if data.new:
         w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return %s(Ty::info, type); }"
           % (s, data.new))
-    members = emit_members.Members(t, host, s, keywords, w).emit_all()
+    members = emit_members.Members(t, host, s, keywords, w, desc).emit_all()
     methods = []
     if t.get("disposable"):
         methods += ['{"__enter__", (PyCFunction)wrpPye_bltp_idisposable_enter, METH_NOARGS, nullptr},',
@@ -133,9 +146,10 @@ def type_code(t, desc, keywords):
     tp_init = ("t_%s::%s" % (s, members.tp_init)) if members.tp_init else "nullptr"
     sequence = ("&t_%s::%s" % (s, members.sequence)) if members.sequence else "nullptr"
     tables = "t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}, t_{0}::wrpPy_tpsb_{0}_tp_new".format(s)
-    if t.kind == "class":
+    if t.kind in ("class", "interface"):
         iterable = ("wrpPygn_bltp_%s_iterable_tp_iter" % t.iterable_tag.hash) if t.iterable_tag else "nullptr"
-        base_type = ("&wrpPy_tyds_" + stem(base)) if base else "nullptr"
+        # A sealed interface's type is flat: the members of its base are listed in its tables.
+        base_type = ("&wrpPy_tyds_" + stem(base)) if base and not sealed else "nullptr"
         w('PyTypeObject wrpPy_tyds_%s = PyShClass_Type("%s", %s, %s, %s, %s, %s);'
           % (s, full_name(t), base_type, tables, tp_init, sequence, iterable))
     else:
@@ -143,11 +157,11 @@ def type_code(t, desc, keywords):
     return "\n".join(out) + "\n"
 
 
-def declarations(t):
+def declarations(t, desc):
     """What other generated files and the registration list see of one type."""
-    data = KINDS[t.kind]
+    data = KINDS[kind_of(t)]
     s = stem(t)
-    interface = t.kind == "interface"
+    interface = kind_of(t) == "interface"
     lines = ["extern %s wrpPy_tyds_%s;" % ("PyObject*" if interface else "PyTypeObject", s),
              "extern const PyShTypeInfo wrpPy_info_%s;" % s,
              "const PyHostState* wrpPy_uafn_%s_get_aggregate_host_state();" % s]
@@ -165,4 +179,4 @@ def declarations(t):
                      % (record, record))
     if emit_members.has_installer(t):
         lines.append("int wrpPy_eypi_%s(PyTypeObject* type);" % s)
-    return lines
+    return lines + emit_members.shared_declarations(t, desc)

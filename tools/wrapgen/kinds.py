@@ -49,6 +49,12 @@ KINDS.update({
     "class": Kind("void*", "void*", "PyShArgClass<&{info}>", "PyShResClass<&{info}>", reverse=True),
     "struct": Kind("VariantArg*", "void*", "PyShArgValue<&{info}>", "PyShResValue<&{info}>", reverse=True),
     "interface": Kind("VariantArg*", "VariantArg", "PyShArgInterface<&{info}>", "PyShResInterface<&{info}>"),
+    # An interface Python cannot implement: taken as a variant, returned as a handle that a new
+    # wrapper of exactly the declared interface takes over.
+    "sealed_interface": Kind("VariantArg*", "void*", "PyShArgInterface<&{info}>", "PyShResSealedInterface<&{info}>",
+                             reverse=True),
+    # A managed System.Array (the protocol's array converter: arrays, lists and sized sequences).
+    "Array": Kind("VariantArg*", "VariantArg", "PyShArgArray", None),
     # Nullable values, by what the value is: the record pair passes by value.
     "nullable_enum": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
                           "PyShArgNullableEnum<NullBlittPyToCsArg_{rec}, &{info}>",

@@ -92,7 +92,7 @@ class TypeRef:
         return self.kind != "out" and self.kind != "nullable" and self.row()[0].reverse
 
 
-SCALARS = tuple(k for k in kinds.KINDS if k not in ("enum", "class", "struct", "interface") and
+SCALARS = tuple(k for k in kinds.KINDS if k not in ("enum", "class", "struct", "interface", "sealed_interface") and
                 not k.startswith(("nullable_", "generic_")))
 _GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
 
@@ -136,7 +136,7 @@ def parse(text, resolve):
     if target.kind == "struct":
         return TypeRef(text, "struct", target)
     if target.kind == "interface":
-        return TypeRef(text, "interface", target)
+        return TypeRef(text, "interface" if target.get("implementable") else "sealed_interface", target)
     return TypeRef(text, "pending", target, pending="%s types" % target.kind)
 
 
