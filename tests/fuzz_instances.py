@@ -981,7 +981,6 @@ def _call_builder_of_type(ctors):
 # stand-in today): the fuzz reaches them as unbound instances and through the type object alone. A type that lands here without a row fails the fuzz test:
 # give it a recipe (its description's constructors and results usually do) or a row saying why.
 UNMADE = {
-    "velmor.polyra.entities.CompositeCurve": "described without constructors; no member hands one out yet",
     "velmor.polyra.utilities.IOExtension": "a class of static members",
     "velmor.polyra.utilities.MathUtils": "a class of static members",
     "velmor.polyra.utilities.Watermark": "a class of static members",
@@ -995,8 +994,6 @@ UNMADE = {
     "velmor.polyra.entities.Geometry": "a base; its Mesh and Shape are not made, Deformer.owner reads None",
     "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
     "velmor.polyra.entities.Shape": "described with its type operations only",
-    "velmor.polyra.entities.Curve": "a base; its CompositeCurve is not made",
-    "velmor.polyra.entities.CompositeCurve+Segment": "described with its type operations only",
     "velmor.polyra.entities.VertexElement": "described with its type operations only",
     "velmor.polyra.formats.IOConfig": "a base; its LoadOptions and SaveOptions are not made",
     "velmor.polyra.formats.LoadOptions": "FileFormat.create_load_options is not computed",
@@ -1012,7 +1009,6 @@ UNMADE.update({
     "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
     "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",
     # Found only where a property was set before; the objects the recipes make have none so far.
-    "velmor.polyra.Property": "find_property and a bind point's property read None on the objects made",
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",
 })

@@ -19,6 +19,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_camera_entries(table);
     add_render_key_entries(table);
     add_profile_entries(table);
+    add_curve_entries(table);
 }
 
 }  // namespace standin

@@ -17,6 +17,7 @@ namespace {
 
 const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
 const ClassInfo& kProfile = standin_class_0EB68BA3_Profile;
+const ClassInfo& kCurve = standin_class_4AC62BA0_Curve;
 const ClassInfo& kKey = standin_class_E470FA43_EntityRendererKey;
 const ClassInfo& kDriverError = standin_class_6C416BA6_DriverException;
 
@@ -35,7 +36,7 @@ void* EntityRendererKey(const StringArg* name)
 }
 
 // The key of an entity's class, named by the class's simple name: one per class, whichever
-// declaration of the method is called (profiles declare it again).
+// declaration of the method is called (profiles and curves declare it again).
 void* class_key(void* handle)
 {
     static std::mutex lock;
@@ -77,6 +78,7 @@ void add_render_key_entries(std::vector<StandinEntry>& table)
         {kKey.wrapper_type, "ctor_000_EntityRendererKey", reinterpret_cast<void*>(EntityRendererKey)},
         {kEntity.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_5EED8E41_Entity>)},
         {kProfile.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_0EB68BA3_Profile>)},
+        {kCurve.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_4AC62BA0_Curve>)},
         {kDriverError.wrapper_type, "ctor_000_DriverException", reinterpret_cast<void*>(DriverException)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
