@@ -679,10 +679,45 @@ REVERSE_CALLS = {
                      lambda obj: _ASSEMBLY.velmor_standin_redirect(obj, 1, 0.5, -1.0, 2.0)),
                     ("the managed side sets direction to none",
                      lambda obj: _ASSEMBLY.velmor_standin_redirect(obj, 0, 0.0, 0.0, 0.0))],
+    # 7 to 10 bind a new resource of the library (none with a first argument of 0).
     "ICommandList": [("the managed side calls command %d" % _p,
                       (lambda p: lambda obj: _ASSEMBLY.velmor_standin_command(obj, p, 1, 3, 2))(_p))
-                     for _p in range(11, 17)],
+                     for _p in range(7, 17)]
+    + [("the managed side binds none at %d" % _p,
+        (lambda p: lambda obj: _ASSEMBLY.velmor_standin_command(obj, p, 0, 0, 0))(_p)) for _p in range(7, 11)],
+    "IRenderQueue": [("the managed side adds an item",
+                      lambda obj: _ASSEMBLY.velmor_standin_command(obj, 17, 4, 1, 1)),
+                     ("the managed side adds an item without a pipeline",
+                      lambda obj: _ASSEMBLY.velmor_standin_command(obj, 17, 0, -1, 0))],
 }
+
+# The objects of the stand-in's software render model, made by its test entry as the render
+# factory makes them (of random sizes), through the result converter of the declared type; the
+# texture kinds are reached through a cast, as a user reaches them.
+_ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
+_ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+_MODULE = ctypes.PyDLL(polyra.__file__)
+R = polyra.render
+
+
+def _render_object(kind, cls):
+    convert = getattr(_MODULE, "wrpPy_conv_clr_to_py_%s_%s" % (DESC.types[TYPE_KEYS[cls]].get("hash"), cls.__name__))
+    convert.argtypes, convert.restype = [ctypes.c_void_p], ctypes.py_object
+    return lambda rng, depth: convert(_ASSEMBLY.velmor_standin_render_object(
+        kind.encode(), rng.randrange(1, 9), rng.randrange(1, 9)))
+
+
+for _kind, _cls in (("render_texture", R.IRenderTarget), ("render_window", R.IRenderTarget),
+                    ("render_texture", R.IRenderTexture), ("cube_render_texture", R.IRenderTexture),
+                    ("render_window", R.IRenderWindow), ("texture_1d", R.ITextureUnit),
+                    ("texture_2d", R.ITextureUnit), ("cubemap", R.ITextureUnit), ("buffer", R.IBuffer),
+                    ("index_buffer", R.IIndexBuffer), ("vertex_buffer", R.IVertexBuffer),
+                    ("descriptor_set", R.IDescriptorSet), ("pipeline", R.IPipeline)):
+    _add(_cls, Recipe("the stand-in's render %s" % _kind, 4, _render_object(_kind, _cls)))
+for _kind, _cls in (("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D), ("cubemap", R.ITextureCubemap)):
+    _add(_cls, Recipe("%s._cast_as(<the stand-in's render %s>)" % (_cls.__name__, _kind), 3,
+                      (lambda c, k: lambda rng, depth: c._cast_as(_render_object(k, R.ITextureUnit)(rng, depth)).value)(
+                          _cls, _kind)))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1000,11 +1035,6 @@ UNMADE = {
     "velmor.polyra.formats.SaveOptions": "FileFormat.create_save_options is not computed",
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
 }
-# The static render interfaces, viewports and descriptor updates: the render factory makes the
-# targets, textures, buffers, descriptor sets and pipelines, and they make the rest.
-UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
-    "IRenderTarget", "IRenderTexture", "IRenderWindow", "ITextureUnit", "ITexture1D", "ITexture2D", "ITextureCubemap",
-    "IBuffer", "IIndexBuffer", "IVertexBuffer", "IDescriptorSet", "IPipeline", "Viewport", "DescriptorSetUpdater")})
 UNMADE.update({
     "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
     "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",

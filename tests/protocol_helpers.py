@@ -12,9 +12,10 @@ from standin_controls import controls
 
 
 @contextlib.contextmanager
-def call_log(fixtures=True):
-    """Collects the stand-in entry calls made inside the block as (member, summary) pairs;
-    `fixtures=False` leaves out the entries of the fixture types."""
+def call_log(fixtures=True, typed=False):
+    """Collects the stand-in entry calls made inside the block as (member, summary) pairs, with
+    `typed` as (managed type, member, summary); `fixtures=False` leaves out the entries of the
+    fixture types."""
     fd, path = tempfile.mkstemp(prefix="velmor-calls-")
     os.close(fd)
     calls = []
@@ -27,8 +28,9 @@ def call_log(fixtures=True):
                 parts = line.rstrip("\n").split(" ", 3)
                 if len(parts) < 3 or parts[0] != "call" or (not fixtures and ".Fixtures." in parts[2]):
                     continue
-                member = parts[2].rsplit(".", 1)[-1]
-                calls.append((member, parts[3] if len(parts) > 3 else ""))
+                owner, member = parts[2].rsplit(".", 1)
+                summary = parts[3] if len(parts) > 3 else ""
+                calls.append((owner, member, summary) if typed else (member, summary))
         os.unlink(path)
 
 

@@ -21,6 +21,8 @@ EXPECTED = {
         " call_000_BindDescriptorSet" + IFACE_OPS),
     "PyHost_cs_EFB2BAB9_ITextureEncoder": (
         ROOT + "WrpNs_Render.WrpCs_ITexture_EFB2BAB9", "call_000_Encode get_FileExtension" + IFACE_OPS),
+    "PyHost_cs_57FFB281_IRenderQueue": (
+        ROOT + "WrpNs_Render.WrpCs_IRenderQ_57FFB281", "call_000_Add" + IFACE_OPS),
     # The class that takes an ICommandList.
     "PyHost_cs_F519C73B_PushConstant": (
         ROOT + "WrpNs_Render.WrpCs_PushCons_F519C73B",
@@ -52,6 +54,7 @@ PLACES = {
     "rwpPy_mtfn_39C38BC9_ICommandList_001_draw_index": 14,
     "rwpPy_mtfn_39C38BC9_ICommandList_000_push_constants": 15,
     "rwpPy_mtfn_39C38BC9_ICommandList_001_push_constants": 16,
+    "rwpPy_mtfn_57FFB281_IRenderQueue_000_add": 17,
     "rwpPy_pafn_EFB2BAB9_ITextureEncoder_000_get_file_extension": 22,
 }
 

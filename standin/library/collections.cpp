@@ -38,18 +38,35 @@ VariantValue Weights(void* handle)
 
 }  // namespace
 
-VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
-                               const char* tag, std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner))
+namespace {
+
+// A live view of the objects (class or interface elements, by `Cat`) the object keeps under `key`.
+template <class Cat>
+VariantValue kept_view(const ClassInfo& info, const char* member, void* handle, const char* key, const char* tag,
+                       std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner))
 {
     return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
         ClassPtr state = class_ptr(handle);
         const gn::TagInfo& found = tag_named(tag);
         std::string name = key;
         // Found anew on every use: the view holds the object, the object holds the list.
-        return VariantValue {0, gn::view_container<gn::ClassCat>(
-                                    found, [state, name]() { return &state->slot(name).many(); },
-                                    gn::list_core(*state, name, rules))};
+        return VariantValue {0, gn::view_container<Cat>(found, [state, name]() { return &state->slot(name).many(); },
+                                                        gn::list_core(*state, name, rules))};
     });
+}
+
+}  // namespace
+
+VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
+                               const char* tag, std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner))
+{
+    return kept_view<gn::ClassCat>(info, member, handle, key, tag, rules);
+}
+
+VariantValue kept_interfaces_view(const ClassInfo& info, const char* member, void* handle, const char* key,
+                                  const char* tag)
+{
+    return kept_view<gn::InterfaceCat>(info, member, handle, key, tag, nullptr);
 }
 
 VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* handle)

@@ -14,6 +14,7 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "render_model.h"
 #include "vector_access.h"
 
 namespace standin {
@@ -30,8 +31,10 @@ constexpr int kGetDirection = 3;
 constexpr int kSetDirection = 4;
 constexpr int kGetTarget = 5;
 constexpr int kSetTarget = 6;
+constexpr int kFirstBind = 7;  // bind_pipeline, bind_vertex_buffer, bind_index_buffer, bind_descriptor_set
 constexpr int kFirstCommand = 11;  // draw(a, b), draw(), draw_index(), draw_index(a, b), push_constants x2
 constexpr int kLastCommand = 16;
+constexpr int kQueueAdd = 17;  // IRenderQueue.add
 
 constexpr int kMaxSlots = 5;
 
@@ -296,21 +299,40 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
     });
 }
 
-// One ICommandList call of `obj` through the reverse call at `position` (11 to 16): the int32
-// arguments a and b, or for push_constants the stage a, a byte array of b bytes (0, 1, 2, ...)
-// and the size c. None when the call went through.
+// One ICommandList or IRenderQueue call of `obj` through the reverse call at `position`: for 7 to
+// 10 (the binds) a new pipeline, vertex buffer, index buffer or descriptor set of the library, or
+// none when a is 0; for 11 to 16 the int32 arguments a and b, or for push_constants the stage a, a
+// byte array of b bytes (0, 1, 2, ...) and the size c; for 17 (add) the group a, a new pipeline (none
+// when c is 0), the text "resource" and the sub-entity b. None when the call went through.
 extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_command(
     standin::PyObjectOpaque* obj, int32_t position, int32_t a, int32_t b, int32_t c)
 {
     using namespace standin;
     return managed_entry("Velmor.Polyra.Render.ICommandList", "reverse_call", "", static_cast<PyObjectOpaque*>(nullptr),
                          [&]() -> PyObjectOpaque* {
-        if (position < kFirstCommand || position > kLastCommand)
+        if (position < kFirstBind || position > kQueueAdd)
             throw_managed("System.ArgumentOutOfRangeException", "No command at this position.");
         void* fn = reverse_call(position);
         Slots slots;
         int done = 0;
-        if (position == 11 || position == 14) {
+        typedef int (*Bind)(PyObjectOpaque*, void*, PyObjectOpaque**);
+        if (position < kFirstCommand) {
+            const ClassInfo* buffers[] = {nullptr, &standin_class_2418E672_IVertexBuffer,
+                                          &standin_class_82935345_IIndexBuffer};
+            ClassPtr made;
+            if (a != 0)
+                made = position == kFirstBind ? new_pipeline() : position == kFirstBind + 3
+                     ? new_descriptor_set() : new_buffer(*buffers[position - kFirstBind]);
+            // The new wrapper takes the handle over.
+            done = reinterpret_cast<Bind>(fn)(obj, class_handle(made), slots.items);
+        } else if (position == kQueueAdd) {
+            const std::u16string text = u"resource";
+            PyObjectOpaque* resource = registrations().string_builder(text.data(), static_cast<int32_t>(text.size()));
+            if (resource == nullptr)
+                throw_python_error("building the renderable resource");
+            done = reinterpret_cast<int (*)(PyObjectOpaque*, int32_t, void*, PyObjectOpaque*, int32_t, PyObjectOpaque**)>(
+                fn)(obj, a, c != 0 ? class_handle(new_pipeline()) : nullptr, resource, b, slots.items);
+        } else if (position == 11 || position == 14) {
             done = reinterpret_cast<int (*)(PyObjectOpaque*, int32_t, int32_t, PyObjectOpaque**)>(fn)(obj, a, b, slots.items);
         } else if (position == 12 || position == 13) {
             done = reinterpret_cast<int (*)(PyObjectOpaque*, PyObjectOpaque**)>(fn)(obj, slots.items);
@@ -329,7 +351,7 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
                 done = reinterpret_cast<int (*)(PyObjectOpaque*, int32_t, PyObjectOpaque*, int32_t, PyObjectOpaque**)>(
                     fn)(obj, a, data, c, slots.items);
         }
-        check(done, "ICommandList");
+        check(done, position == kQueueAdd ? "IRenderQueue" : "ICommandList");
         return none();
     });
 }

@@ -1,4 +1,5 @@
 #include "library_entries.h"
+#include "render_model.h"
 
 namespace standin {
 
@@ -18,6 +19,8 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_interface_entries(table);
     add_camera_entries(table);
     add_render_key_entries(table);
+    add_render_target_entries(table);
+    add_render_buffer_entries(table);
     add_profile_entries(table);
     add_curve_entries(table);
 }

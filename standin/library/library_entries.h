@@ -45,6 +45,9 @@ int32_t enumerate_class_list(const char* tag, const char* enumerable, void* hand
 VariantValue kept_objects_view(const ClassInfo& info, const char* member, void* handle, const char* key,
                                const char* tag,
                                std::shared_ptr<gn::ListRules> (*rules)(const ClassPtr& owner) = nullptr);
+// The same for a list of interface elements (tag `tag`), such as a render texture's textures.
+VariantValue kept_interfaces_view(const ClassInfo& info, const char* member, void* handle, const char* key,
+                                  const char* tag);
 // The IList<double> result that is a live view of the numbers the object keeps (a bone's weights).
 VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* handle);
 // The rules of a node's children: the tree's (see scene_graph.cpp).

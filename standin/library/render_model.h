@@ -1,0 +1,49 @@
+// The library's software render model, shared by its render targets, its render factory and its
+// renderer: render textures and windows are targets that keep their viewports; a render texture's
+// colour targets are 2D texture units that keep their pixels (R8G8B8A8, rows top down); a
+// viewport's area of its target is cleared to its background colour. Buffers keep the bytes
+// loaded into them, descriptor sets the resources bound into them. No GPU is involved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "class_entries.h"
+
+namespace standin {
+
+// TextureType values of the library.
+enum : int32_t { kTexture1D = 0, kTexture2D = 1, kTexture3D = 2, kCubeMap = 3, kArray2D = 4 };
+
+// A new object of the library's class `name` ("Velmor.Polyra.Render.Software.<name>") behind the
+// interface, with nothing kept.
+ClassPtr software_object(const char* name, const ClassInfo& iface);
+// A new render texture of `width` x `height` pixels with `targets` colour targets (2D texture
+// units, or cube maps with `cube`) and a depth texture.
+ClassPtr new_render_texture(int32_t width, int32_t height, int32_t targets, bool cube = false);
+// A new render window: a target of that size with no textures of its own.
+ClassPtr new_render_window(int32_t width, int32_t height);
+// A new texture unit of the type (1D, 2D and cube maps keep pixels; the others only their
+// properties), every pixel zero.
+ClassPtr new_texture_unit(int32_t type, int32_t width, int32_t height, int32_t depth);
+
+// The viewports a target keeps, in creation order (the live list its viewports property shows).
+std::vector<ClassPtr>& target_viewports(ClassState& target);
+// The area of the target's pixels a viewport covers, clipped to the target; false when it covers
+// none.
+bool viewport_pixels(const ClassState& viewport, int32_t width, int32_t height, int32_t* x, int32_t* y, int32_t* w,
+                     int32_t* h);
+// Fills the viewport's area of every colour target of its render target with its background colour
+// (red, green and blue from its components in [0, 1], alpha 255); a window keeps no pixels.
+void clear_viewport(ClassState& target, const ClassState& viewport);
+
+// A new buffer of the kind (IBuffer, IIndexBuffer or IVertexBuffer), empty; a new descriptor set
+// with nothing bound; a new pipeline, which keeps nothing.
+ClassPtr new_buffer(const ClassInfo& kind);
+ClassPtr new_descriptor_set();
+ClassPtr new_pipeline();
+
+void add_render_target_entries(std::vector<StandinEntry>& table);
+void add_render_buffer_entries(std::vector<StandinEntry>& table);
+
+}  // namespace standin

@@ -1,0 +1,168 @@
+"""Buffers, descriptor sets, descriptor updates and pipelines against the stand-in's software
+render model, and the command-list and render-queue members the managed side calls on Python
+implementations with them, in a fresh interpreter (a case file, see isolated.py). Expectations
+come from the published tables."""
+import ctypes
+import gc
+
+import pytest
+
+import velmor.polyra as polyra
+
+from conftest import BUILD_DIR
+from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+
+R = polyra.render
+LIB = ctypes.PyDLL(polyra.__file__)
+ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
+ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+ASSEMBLY.velmor_standin_command.argtypes = [ctypes.py_object] + [ctypes.c_int32] * 4
+ASSEMBLY.velmor_standin_command.restype = ctypes.py_object
+REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
+
+RESULT = {"buffer": "E4AD2D12_IBuffer", "index_buffer": "82935345_IIndexBuffer",
+          "vertex_buffer": "2418E672_IVertexBuffer", "descriptor_set": "35D4CD23_IDescriptorSet",
+          "pipeline": "BE34624C_IPipeline", "texture_2d": "C5EBA752_ITextureUnit"}
+
+
+def made(kind):
+    """An object of the library's software render model, as a result of its declared type."""
+    convert = getattr(LIB, "wrpPy_conv_clr_to_py_" + RESULT[kind])
+    convert.argtypes, convert.restype = [ctypes.c_void_p], ctypes.py_object
+    return convert(ASSEMBLY.velmor_standin_render_object(kind.encode(), 4, 4))
+
+
+def managed_command(obj, position, a=0, b=0, c=0):
+    return ASSEMBLY.velmor_standin_command(obj, position, a, b, c)
+
+
+def test_buffers_keep_what_is_loaded_and_share_the_size_on_the_buffer_host():
+    buffer, index, vertex = made("buffer"), made("index_buffer"), made("vertex_buffer")
+    assert [type(b) for b in (buffer, index, vertex)] == [R.IBuffer, R.IIndexBuffer, R.IVertexBuffer]
+    assert buffer.load_data(b"abc") is None and buffer.size == 3
+    buffer.load_data(data=bytearray(10))
+    assert buffer.size == 10
+    with pytest.raises(TypeError) as e:
+        buffer.load_data(object())
+    assert str(e.value) == "can't build byte[] from 'object'"  # one overload: its own message
+    with pytest.raises(RuntimeError) as e:
+        buffer.load_data(None)
+    assert "System.ArgumentNullException" in str(e.value)
+    assert buffer.size == 10
+    with call_log(typed=True) as calls:
+        assert (index.size, vertex.size, index.count) == (0, 0, 0)
+    assert [t for t, m, _ in calls if m == "get_Size"] == [REN + "WrpCs_IBuffer_E4AD2D12"] * 2
+    assert index.index_data_type is R.IndexDataType.INT32 and vertex.vertex_declaration is None
+
+
+def test_casts_between_the_buffer_interfaces():
+    index = made("index_buffer")
+    assert R.IBuffer._is_assignable(index) and not R.IVertexBuffer._is_assignable(index)
+    as_buffer = R.IBuffer._cast_to(index).value
+    assert type(as_buffer) is R.IBuffer and as_buffer == index
+    assert type(R.IIndexBuffer._cast_as(as_buffer).value) is R.IIndexBuffer
+    assert R.IVertexBuffer._cast_as(as_buffer).value is None
+    with pytest.raises(TypeError) as e:
+        R.IIndexBuffer._reinterpret_obj(index)
+    assert str(e.value) == ("cannot convert from  'velmor.polyra.render.IIndexBuffer' to "
+                            "'velmor.polyra.render.IIndexBuffer'")
+
+
+def test_descriptor_updates_bind_by_overload():
+    sets, buffer, texture = made("descriptor_set"), made("buffer"), made("texture_2d")
+    first, second = sets.begin_update(), sets.begin_update()
+    assert type(first) is R.DescriptorSetUpdater and first is not second
+    with pytest.raises(TypeError) as e:
+        R.DescriptorSetUpdater()
+    assert str(e.value) == "type has no available constructor"
+    cases = [((buffer, 0, 64), {}, "call_000_Bind"), ((buffer,), {}, "call_001_Bind"),
+             ((0, buffer), {}, "call_002_Bind"), ((0, buffer, 0, 64), {}, "call_003_Bind"),
+             ((texture,), {}, "call_004_Bind"), ((1, texture), {}, "call_005_Bind"),
+             # None alone binds as a buffer; a null texture unit needs its keyword.
+             ((None,), {}, "call_001_Bind"), ((2, None), {}, "call_002_Bind"), ((), {"texture": None}, "call_004_Bind")]
+    for args, kwargs, entry in cases:
+        with call_log() as calls:
+            back = first.bind(*args, **kwargs)
+        assert [m for m, _ in calls if m.endswith("_Bind")] == [entry], (args, kwargs)
+        assert type(back) is R.DescriptorSetUpdater and back is not first
+    chained = first.bind(buffer).bind(1, texture)
+    assert type(chained) is R.DescriptorSetUpdater
+    with pytest.raises(TypeError) as e:
+        first.bind(object())
+    assert e.value.args[0] == ["can't build IBuffer value from 'object'"] * 2 + [
+        "integer argument expected, got 'object'"] * 2 + ["can't build ITextureUnit value from 'object'",
+                                                          "integer argument expected, got 'object'"]
+    with call_log() as calls:
+        with first as entered:
+            assert entered is first
+    assert [m for m, _ in calls if m == "Dispose"] == ["Dispose"]
+
+
+class Recorder(polyra.render.ICommandList):
+    def __init__(self):
+        self.calls = []
+
+    def bind_pipeline(self, pipeline):
+        self.calls.append(("bind_pipeline", pipeline))
+
+    def bind_vertex_buffer(self, vertex_buffer):
+        self.calls.append(("bind_vertex_buffer", vertex_buffer))
+
+    def bind_index_buffer(self, index_buffer):
+        self.calls.append(("bind_index_buffer", index_buffer))
+
+    def bind_descriptor_set(self, descriptor_set):
+        self.calls.append(("bind_descriptor_set", descriptor_set))
+
+
+class Queue(R.IRenderQueue):
+    def __init__(self):
+        self.calls = []
+
+    def add(self, group_id, pipeline, renderable_resource, sub_entity):
+        self.calls.append((group_id, pipeline, renderable_resource, sub_entity))
+
+
+@pytest.mark.parametrize("position, member, made_type", [
+    (7, "bind_pipeline", R.IPipeline), (8, "bind_vertex_buffer", R.IVertexBuffer),
+    (9, "bind_index_buffer", R.IIndexBuffer), (10, "bind_descriptor_set", R.IDescriptorSet)])
+def test_the_managed_side_binds_its_resources_on_a_python_command_list(position, member, made_type):
+    recorder = Recorder()
+    assert managed_command(recorder, position, 1) is None and managed_command(recorder, position, 0) is None
+    (first, bound), second = recorder.calls
+    assert first == member and type(bound) is made_type and second == (member, None)
+    # A member the implementation lacks: the interface's own names itself.
+    with pytest.raises(RuntimeError) as e:
+        managed_command(type("Bare", (R.ICommandList,), {})(), position, 1)
+    assert ("NotImplementedError: '%s' abstract method should be implemented in subclasses" % member) in str(e.value)
+    del recorder, bound
+    gc.collect()
+
+
+def test_the_managed_side_adds_to_a_python_render_queue():
+    queue = Queue()
+    assert managed_command(queue, 17, int(R.RenderQueueGroupId.OPAQUE), 3, 1) is None
+    assert managed_command(queue, 17, 0, -1, 0) is None
+    (group, pipeline, resource, sub), second = queue.calls
+    assert (group, type(pipeline), resource, sub) == (R.RenderQueueGroupId.OPAQUE, R.IPipeline, "resource", 3)
+    assert second == (R.RenderQueueGroupId.BACKGROUND, None, "resource", -1)
+    with pytest.raises(RuntimeError) as e:
+        managed_command(R.IRenderQueue.__new__(R.IRenderQueue), 17, 0, 0, 0)
+    assert "the method cannot be invoked on an object that is not bound to clr object" in str(e.value)
+    with pytest.raises(RuntimeError) as e:
+        managed_command(type("Bare", (R.IRenderQueue,), {})(), 17, 99, 0, 0)  # no such group
+    assert "ValueError" in str(e.value)
+    del queue, pipeline
+    gc.collect()
+
+
+def test_the_render_queue_type():
+    assert R.IRenderQueue.__mro__ == (R.IRenderQueue, object)
+    names = [k for k in vars(R.IRenderQueue) if not k.startswith("__") or k == "__dict__"]
+    assert names == ["add", "_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable",
+                     "get_type", "_vlmsc2p_asserttp", "_vlmsc2p_gettpextrabind", "__dict__"]
+    with pytest.raises(NotImplementedError) as e:
+        R.IRenderQueue.__new__(R.IRenderQueue).add(R.RenderQueueGroupId.MAIN, None, 1, 0)
+    assert str(e.value) == "the method cannot be invoked on an object that is not bound to clr object"
+    assert R.IRenderQueue._cast_as(5).status == 0
