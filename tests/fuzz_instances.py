@@ -1026,9 +1026,7 @@ UNMADE = {
     "velmor.polyra._loomix._generic._IterWrapper_E9A6BE90": "the iterator over texture slots: nothing iterates them yet",
     # Described with their type operations only (or as bases): collections of them are made
     # empty, and nothing the stand-in computes hands one out yet.
-    "velmor.polyra.entities.Geometry": "a base; its Mesh and Shape are not made, Deformer.owner reads None",
     "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
-    "velmor.polyra.entities.Shape": "described with its type operations only",
     "velmor.polyra.entities.VertexElement": "described with its type operations only",
     "velmor.polyra.formats.IOConfig": "a base; its LoadOptions and SaveOptions are not made",
     "velmor.polyra.formats.LoadOptions": "FileFormat.create_load_options is not computed",
@@ -1041,6 +1039,8 @@ UNMADE.update({
     # Found only where a property was set before; the objects the recipes make have none so far.
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",
+    "velmor.polyra.Property": "find_property and a bind point's property read None on the objects the fixed seeds "
+                              "make (which objects those are shifts as types are added)",
 })
 
 

@@ -23,6 +23,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_render_buffer_entries(table);
     add_profile_entries(table);
     add_curve_entries(table);
+    add_surface_entries(table);
 }
 
 }  // namespace standin

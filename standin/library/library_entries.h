@@ -25,6 +25,7 @@ void add_camera_entries(std::vector<StandinEntry>& table);
 void add_render_key_entries(std::vector<StandinEntry>& table);
 void add_profile_entries(std::vector<StandinEntry>& table);
 void add_curve_entries(std::vector<StandinEntry>& table);
+void add_surface_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
