@@ -24,6 +24,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_profile_entries(table);
     add_curve_entries(table);
     add_surface_entries(table);
+    add_shading_entries(table);
 }
 
 }  // namespace standin

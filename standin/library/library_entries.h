@@ -26,6 +26,7 @@ void add_render_key_entries(std::vector<StandinEntry>& table);
 void add_profile_entries(std::vector<StandinEntry>& table);
 void add_curve_entries(std::vector<StandinEntry>& table);
 void add_surface_entries(std::vector<StandinEntry>& table);
+void add_shading_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
