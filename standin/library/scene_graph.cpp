@@ -120,13 +120,15 @@ void* Node0() { return construct_node("ctor_000_Node", nullptr, nullptr); }
 void* Node1(const StringArg* name, void* entity) { return construct_node("ctor_001_Node", name, entity); }
 void* Node2(const StringArg* name) { return construct_node("ctor_002_Node", name, nullptr); }
 
-void* create_child(void* handle, const StringArg* name, void* entity, const char* member)
+void* create_child(void* handle, const StringArg* name, void* entity, const char* member, void* material = nullptr)
 {
     return managed_entry(kNode.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
         ClassState& parent = class_object(handle);
         ClassPtr child = new_node(name);
         if (entity)
             entities(*child).push_back(class_ptr(entity));
+        if (material)
+            child->slot("material") = Stored::of_object(class_ptr(material));
         adopt(parent, child);
         return class_handle(child);
     });
@@ -147,6 +149,10 @@ void* CreateChildNode2(void* h, void* e)
 void* CreateChildNode3(void* h, const StringArg* n, void* e)
 {
     return create_child(h, n, e, "call_003_CreateChildNode");
+}
+void* CreateChildNode4(void* h, const StringArg* n, void* e, void* m)
+{
+    return create_child(h, n, e, "call_004_CreateChildNode", m);
 }
 
 void* GetChild0(void* handle, int32_t index)
@@ -491,6 +497,7 @@ void add_scene_graph_entries(std::vector<StandinEntry>& table)
         {node, "call_001_CreateChildNode", reinterpret_cast<void*>(CreateChildNode1)},
         {node, "call_002_CreateChildNode", reinterpret_cast<void*>(CreateChildNode2)},
         {node, "call_003_CreateChildNode", reinterpret_cast<void*>(CreateChildNode3)},
+        {node, "call_004_CreateChildNode", reinterpret_cast<void*>(CreateChildNode4)},
         {node, "call_000_GetChild", reinterpret_cast<void*>(GetChild0)},
         {node, "call_001_GetChild", reinterpret_cast<void*>(GetChild1)},
         {node, "call_000_Merge", reinterpret_cast<void*>(Merge)},
