@@ -27,3 +27,14 @@ def test_build_scene_walks_both_trees_through_child_nodes():
     lines = done.stdout.splitlines()
     assert lines[lines.index("from the file:") + 1:][:6] == tree
     assert lines[-6:] == tree
+
+
+def test_materials_lists_each_nodes_slots_and_the_converted_material():
+    path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "materials.py"
+    done = run_python(path.read_text())
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert [l.split() for l in done.stdout.splitlines()] == [
+        ["walls:", "PhongMaterial", "'brick'"], ["slot", "Diffuse", "bricks.png"], ["slot", "Normal", "bricks_normal.png"],
+        # the PBR material took over the Phong material's slots; its albedo texture is the diffuse slot
+        ["floor:", "PbrMaterial", "'oak'"], ["slot", "Diffuse", "oak.png"], ["slot", "Normal", "bricks_normal.png"],
+        ["oak", "albedo", "(0.6,", "0.2,", "0.1),", "uv", "scale", "(2.0,", "2.0)"]]
