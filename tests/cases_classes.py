@@ -14,25 +14,10 @@ import velmor.polyra as polyra
 from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Group
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import call_log, called, entries
 
 START = ledger_probe.ledger()
 LIB = ctypes.PyDLL(polyra.__file__)
-
-
-def entries(calls):
-    """The entries called, without the releases of whatever the collector happened to free."""
-    return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
-
-
-def called(fn):
-    """The entries the stand-in saw during fn(), and fn's result or exception."""
-    with call_log() as calls:
-        try:
-            outcome = fn()
-        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
-            outcome = error
-    return entries(calls), outcome
 
 
 @pytest.mark.parametrize("make, entry", [

@@ -10,8 +10,8 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import Node, QorObject
 
-import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import call_log, called
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 S = polyra.shading
 Material, TextureSlot, TextureBase, Texture = S.Material, S.TextureSlot, S.TextureBase, S.Texture
@@ -22,23 +22,6 @@ AlphaSource, TextureFilter, WrapMode = S.AlphaSource, S.TextureFilter, S.WrapMod
 Vector2, Vector3 = polyra.utilities.Vector2, polyra.utilities.Vector3
 MATERIALS = (LambertMaterial, PhongMaterial, PbrMaterial, PbrSpecularMaterial, ShaderMaterial)
 CONSTANTS = ("MAP_SPECULAR", "MAP_DIFFUSE", "MAP_EMISSIVE", "MAP_AMBIENT", "MAP_NORMAL")
-
-START = ledger_probe.ledger()
-
-
-def entries(calls):
-    """The entries called, without the releases of whatever the collector happened to free."""
-    return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
-
-
-def called(fn):
-    """The entries the stand-in saw during fn(), and fn's result or exception."""
-    with call_log() as calls:
-        try:
-            outcome = fn()
-        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
-            outcome = error
-    return entries(calls), outcome
 
 
 def components(value):
@@ -510,9 +493,3 @@ def test_argument_reference_counts_are_unchanged():
     gc.collect()
     assert [sys.getrefcount(o) for o in watched] == before
 
-
-def test_ledger_is_back_at_its_start():
-    gc.collect()
-    end = ledger_probe.ledger()
-    assert end["live"] == START["live"]
-    assert end["double_frees"] == 0 and end["stale_uses"] == 0

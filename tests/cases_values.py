@@ -17,20 +17,10 @@ Matrix4, Quaternion, Vector2, Vector3, Vector4 = (utilities.Matrix4, utilities.Q
                                                   utilities.Vector3, utilities.Vector4)
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log, throwing
+from protocol_helpers import called, throwing
 
 START = ledger_probe.ledger()
 INF, NAN = float("inf"), float("nan")
-
-
-def called(fn):
-    """The entries the stand-in saw during fn() (releases left out), and fn's result or error."""
-    with call_log() as calls:
-        try:
-            outcome = fn()
-        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
-            outcome = error
-    return [m for m, _ in calls if m not in ("FreeInstance", "FreeStruct")], outcome
 
 
 def f32(x):

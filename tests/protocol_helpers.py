@@ -1,5 +1,5 @@
 """What the case files share: the stand-in's test controls as context managers (the call log,
-managed exceptions thrown on demand), a Python view that reads its target, the ledger check a
+managed exceptions thrown on demand), the entries a call reached, a Python view that reads its target, the ledger check a
 case file ends with, and values whose finalizer runs inside the managed call that drops them."""
 import contextlib
 import gc
@@ -32,6 +32,21 @@ def call_log(fixtures=True, typed=False):
                 summary = parts[3] if len(parts) > 3 else ""
                 calls.append((owner, member, summary) if typed else (member, summary))
         os.unlink(path)
+
+
+def entries(calls):
+    """The entries of a call log, without the releases of whatever the collector happened to free."""
+    return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
+
+
+def called(fn):
+    """The entries the stand-in saw during fn() (releases left out), and fn's result or exception."""
+    with call_log() as calls:
+        try:
+            outcome = fn()
+        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
+            outcome = error
+    return entries(calls), outcome
 
 
 @contextlib.contextmanager

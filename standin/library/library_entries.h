@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "standin_abi.h"
@@ -56,6 +57,12 @@ VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* 
 std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node);
 // Where the node's transforms and its ancestors' put its origin in the scene (x, y, z).
 void node_global_translation(const ClassState& node, double* out);
+
+struct StringArg;
+// The text of a string argument that must be given (ArgumentNullException naming `parameter`).
+std::u16string required_text(const StringArg* text, const char* parameter);
+// The first object of `list` whose value under `key` is the text `text`, or null.
+ClassPtr find_by_text(const std::vector<ClassPtr>& list, const char* key, const std::u16string& text);
 
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);

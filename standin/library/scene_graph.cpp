@@ -286,20 +286,12 @@ std::vector<ClassPtr>& property_list(ClassState& owner)
 
 std::u16string name_text(const StringArg* name)
 {
-    Stored text = Stored::of(name);
-    if (text.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
-    return text.text();
+    return required_text(name, "property");
 }
 
 ClassPtr find_named(ClassState& owner, const std::u16string& name)
 {
-    for (const ClassPtr& property : property_list(owner)) {
-        const Stored* stored = property->find("name");
-        if (stored != nullptr && stored->kind() == Stored::Text && stored->text() == name)
-            return property;
-    }
-    return nullptr;
+    return find_by_text(property_list(owner), "name", name);
 }
 
 bool remove_from(ClassState& owner, const ClassPtr& property)

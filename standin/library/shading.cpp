@@ -48,20 +48,12 @@ Stored text_value(const std::u16string& text)
 
 std::u16string slot_key(const StringArg* name)
 {
-    Stored key = Stored::of(name);
-    if (key.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'slotName')");
-    return key.text();
+    return required_text(name, "slotName");
 }
 
 ClassPtr find_slot(ClassState& material, const std::u16string& name)
 {
-    for (const ClassPtr& slot : slots(material)) {
-        const Stored* own = slot ? slot->find("slot_name") : nullptr;
-        if (own != nullptr && own->kind() == Stored::Text && own->text() == name)
-            return slot;
-    }
-    return nullptr;
+    return find_by_text(slots(material), "slot_name", name);
 }
 
 void* texture_in(ClassState& material, const std::u16string& name)
@@ -241,10 +233,8 @@ void AddBinding(void* handle, const StringArg* property, const StringArg* shader
         kTechnique.wrapper_type, "call_000_AddBinding",
         [&] { return "property=" + text_or_null(property) + " shader_parameter=" + text_or_null(shader_parameter); },
         [&]() {
-            Stored name = Stored::of(property);
-            if (name.kind() != Stored::Text)
-                throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'property')");
-            class_object(handle).slot("binding " + utf16_to_utf8(name.text())) = Stored::of(shader_parameter);
+            const std::string name = utf16_to_utf8(required_text(property, "property"));
+            class_object(handle).slot("binding " + name) = Stored::of(shader_parameter);
         });
 }
 

@@ -1,0 +1,26 @@
+// What the library's members that look objects up by name share: the name argument, which must
+// be given, and the search of a list of objects by one of their text values.
+#include "class_entries.h"
+#include "library_entries.h"
+
+namespace standin {
+
+std::u16string required_text(const StringArg* text, const char* parameter)
+{
+    Stored value = Stored::of(text);
+    if (value.kind() != Stored::Text)
+        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + parameter + "')");
+    return value.text();
+}
+
+ClassPtr find_by_text(const std::vector<ClassPtr>& list, const char* key, const std::u16string& text)
+{
+    for (const ClassPtr& object : list) {
+        const Stored* stored = object ? object->find(key) : nullptr;
+        if (stored != nullptr && stored->kind() == Stored::Text && stored->text() == text)
+            return object;
+    }
+    return nullptr;
+}
+
+}  // namespace standin
