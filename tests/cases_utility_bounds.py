@@ -11,7 +11,7 @@ import velmor.polyra as polyra
 import velmor.brenlow as brenlow
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import called as entries_called
 
 START = ledger_probe.ledger()
 U = polyra.utilities
@@ -28,13 +28,8 @@ OWN = ("ctor_", "call_", "getsa_")
 
 
 def called(fn):
-    with call_log() as calls:
-        try:
-            outcome = fn()
-        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
-            outcome = error
-    own = [m for m, _ in calls if m.startswith(OWN) and not m.startswith(("ctor_000_Vector", "ctor_003_Vector"))]
-    return own, outcome
+    seen, outcome = entries_called(fn)
+    return [m for m in seen if m.startswith(OWN) and not m.startswith(("ctor_000_Vector", "ctor_003_Vector"))], outcome
 
 
 def same(a, b):
