@@ -1019,11 +1019,9 @@ UNMADE = {
     "velmor.polyra.utilities.IOExtension": "a class of static members",
     "velmor.polyra.utilities.MathUtils": "a class of static members",
     "velmor.polyra.utilities.Watermark": "a class of static members",
-    "velmor.polyra.shading.TextureSlot": "described with its type operations only",
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
     "velmor.polyra.utilities.Vertex": "no described member hands one out yet",
     "velmor.polyra._loomix._generic._IterWrapper_BA0E49D5": "the iterator over vertices: nothing iterates them yet",
-    "velmor.polyra._loomix._generic._IterWrapper_E9A6BE90": "the iterator over texture slots: nothing iterates them yet",
     # Described with their type operations only (or as bases): collections of them are made
     # empty, and nothing the stand-in computes hands one out yet.
     "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
@@ -1034,8 +1032,6 @@ UNMADE = {
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
 }
 UNMADE.update({
-    "velmor.polyra.shading.Material": "described with its type operations only; a node's material reads None",
-    "velmor.polyra.shading.ShaderTechnique": "described with its type operations only",
     # Found only where a property was set before; the objects the recipes make have none so far.
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",

@@ -102,6 +102,16 @@ Stored Stored::of_bits(const void* data, size_t size)
     return s;
 }
 
+Stored Stored::of_bytes(const BytesArg* v)
+{
+    Stored s;
+    if (v == nullptr || v->data == nullptr || v->length < 0)
+        return s;
+    s.kind_ = Bytes;
+    s.bits_.assign(static_cast<const char*>(v->data), static_cast<size_t>(v->length));
+    return s;
+}
+
 Stored Stored::of(float v)
 {
     return of_value(Boxed::of_double(v));
@@ -223,6 +233,14 @@ PyObjectOpaque* Stored::to_python() const
     }
     if (kind_ == Value)
         return boxed_.to_python();
+    if (kind_ == Bytes) {
+        if (registrations().bytes_builder == nullptr)
+            throw_managed("System.InvalidOperationException", "no bytes builder is registered");
+        PyObjectOpaque* bytes = registrations().bytes_builder(bits_.data(), static_cast<int32_t>(bits_.size()));
+        if (bytes == nullptr)
+            throw_python_error("building bytes");
+        return bytes;
+    }
     return nullptr;
 }
 
@@ -303,6 +321,7 @@ bool Stored::equals(const Stored& other) const
     case Ticket:
         return object_of(ticket_).equals_object(object_of(other.ticket_));
     case Bits:
+    case Bytes:
         return bits_ == other.bits_;
     }
     return false;

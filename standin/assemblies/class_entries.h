@@ -40,6 +40,15 @@ struct StringArg {
     const void* data;
 };
 
+// The byte-array record of the boundary: the caller's buffer view, lent for the call (no data
+// for a null array).
+struct BytesArg {
+    int32_t acquired;
+    void* view;
+    const void* data;
+    int32_t length;
+};
+
 // The decimal, GUID and version records of the boundary (decimal words lo, mid, hi, flags; GUID
 // bytes in the bytes_le order; a version of count -1 is null).
 struct DecimalArg {
@@ -63,7 +72,7 @@ struct ListCore;
 // any other managed object.
 class Stored {
 public:
-    enum Kind { Empty, Value, Text, Object, Many, Ticket, Bits };
+    enum Kind { Empty, Value, Text, Object, Many, Ticket, Bits, Bytes };
 
     Stored() = default;
     Stored(const Stored&) = delete;
@@ -83,6 +92,9 @@ public:
     static Stored of(uint64_t v);
     // A record kept as its bytes (decimal, GUID and version values).
     static Stored of_bits(const void* data, size_t size);
+    // A byte array (a copy of the lent buffer; empty for a null array), handed back through the
+    // bytes builder.
+    static Stored of_bytes(const BytesArg* v);
     static Stored of(float v);
     static Stored of(double v);
     static Stored of(const StringArg* v);
@@ -95,7 +107,7 @@ public:
     Kind kind() const { return kind_; }
     int64_t as_int() const;
     double as_double() const;
-    // A new Python object for string and object values; null for an empty value.
+    // A new Python object for string, byte-array and object values; null for an empty value.
     PyObjectOpaque* to_python() const;
     // A new ticket for a stored object (a copy of a stored value); null when none is stored.
     void* new_handle() const;

@@ -258,6 +258,8 @@ def _stored(type_ref, arg):
         return "standin::Stored::of_value(%s)" % arg
     if type_ref.native_arg() == "void*":
         return "standin::Stored::of_handle(%s)" % arg
+    if type_ref.kind == "bytes":
+        return "standin::Stored::of_bytes(static_cast<const standin::BytesArg*>(%s))" % arg
     if type_ref.kind in ("decimal", "Guid", "Version"):
         return "standin::Stored::of_bits(%s, sizeof(*%s))" % (arg, arg)
     return "standin::Stored::of(%s)" % arg
