@@ -1035,8 +1035,6 @@ UNMADE.update({
     # Found only where a property was set before; the objects the recipes make have none so far.
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",
-    "velmor.polyra.Property": "find_property and a bind point's property read None on the objects the fixed seeds "
-                              "make (which objects those are shifts as types are added)",
 })
 
 
