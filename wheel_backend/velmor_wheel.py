@@ -3,7 +3,7 @@
 It builds the modules and the stand-in platform with CMake for the interpreter that runs pip and
 writes a wheel of what a user needs: the four modules of the velmor package (this interpreter's
 builds only), the platform, which installs under <prefix>/share/velmor (dotnet/ and
-assemblies/), and a start-up line (velmor-platform.pth) that points the modules' two variables at
+assemblies/), the reference pages (<prefix>/share/doc/velmor/reference), and a start-up line (velmor-platform.pth) that points the modules' two variables at
 that platform unless they are set, so that the installed package imports as it is. It uses the standard library alone and declares no build requirements, so pip
 needs no package index to run it.
 
@@ -30,6 +30,8 @@ MODULES = ("polyra", "tivorn", "brenlow", "quenda")
 # The interop assemblies a user needs; the build also makes test-only ones, which stay out.
 ASSEMBLIES = ("Haldex.Velmor.Polyra.so", "Haldex.Velmor.Tivorn.so")
 PLATFORM_PREFIX = "share/velmor"
+# The reference pages made from the API description.
+REFERENCE_PREFIX = "share/doc/velmor/reference"
 # Start-up of an environment the wheel is installed in: the module sets the platform variables
 # to the installed platform when they are not set (see _velmor_platform.py).
 PLATFORM_MODULE = "_velmor_platform.py"
@@ -113,6 +115,10 @@ def _payload(build):
         if not os.path.isfile(path):
             raise RuntimeError("%s is missing from the build in %s" % (name, build))
         files.append((data + "assemblies/santel/" + name, path))
+    reference = os.path.join(build, "generated", "polyra", "reference")
+    docs = "%s-%s.data/data/%s/" % (NAME, VERSION, REFERENCE_PREFIX)
+    for name in sorted(os.listdir(reference)):
+        files.append((docs + name, os.path.join(reference, name)))
     return files
 
 

@@ -1,7 +1,7 @@
 """Run by `./run install-check` with the interpreter of a fresh virtual environment that
 `pip install .` filled. The modules must import with no variable set, come from the environment's
 site-packages and find the platform in <prefix>/share/velmor, never in the build tree; a variable
-the user sets still wins. Exits non-zero on the first failure."""
+the user sets still wins; the reference pages lie in <prefix>/share/doc/velmor/reference. Exits non-zero on the first failure."""
 import json
 import os
 import subprocess
@@ -74,6 +74,9 @@ def main():
                     "libvelmor.embed.coreclrwrap.so"], "platform libraries loaded: %r" % ours)
     outside = [path for path in ours if not path.startswith((PACKAGE + "/", PLATFORM + "/"))]
     check(not outside, "loaded from outside the environment: %r" % outside)
+    reference = os.path.join(sys.prefix, "share", "doc", "velmor", "reference")
+    pages = sorted(os.listdir(reference)) if os.path.isdir(reference) else []
+    check("index.md" in pages and "velmor.polyra.md" in pages, "reference pages installed: %r" % pages)
 
     hooks = lambda *names: [os.path.join(PACKAGE, "__pyinstaller")] + [
         os.path.join(PACKAGE, name, "__pyinstaller") for name in names]

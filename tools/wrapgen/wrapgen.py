@@ -18,6 +18,7 @@ import description  # noqa: E402
 import emit_generic  # noqa: E402
 import emit_generic_wrappers  # noqa: E402
 import emit_native  # noqa: E402
+import emit_reference  # noqa: E402
 import emit_standin  # noqa: E402
 import generics  # noqa: E402
 import hosts  # noqa: E402
@@ -31,6 +32,7 @@ def outputs(desc):
     files.update(emit_generic.files(desc))
     files.update(emit_generic_wrappers.files(desc))
     files.update(emit_standin.files(desc))
+    files.update(emit_reference.files(desc))
     return files
 
 

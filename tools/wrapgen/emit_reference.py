@@ -1,0 +1,199 @@
+"""The reference a user reads: a page per submodule of the 3D module, made from the description.
+
+Each page lists the submodule's types in name order, and for each type what Python sees: its kind,
+its base, its constructor overloads, its methods with their overloads, parameter names and types,
+its properties (read-only or not), its class constants and, for an enumeration, its members.
+Members that wait on a type nobody describes yet have no Python member, and no line here.
+
+The pages are documentation only. Their lines keep one shape, so a test can read them back and
+compare them with the built modules:
+    ## `Camera`                               a type (its attribute path in the module)
+    - `move_forward(distance: float)`         a method overload
+    - property `aspect: float`, read-write     a property
+    - constant `FBX6100ASCII: FileFormat`     a class constant
+    - member `TRIANGLE_FAN = 2`               an enumeration member
+"""
+
+import naming
+
+PACKAGE = naming.PYTHON_ROOT
+
+# What a value of each scalar kind is on the Python side.
+_SCALARS = {
+    "int8": "int", "uint8": "int", "int16": "int", "uint16": "int", "int32": "int", "uint32": "int",
+    "int64": "int", "uint64": "int", "float": "float", "double": "float", "bool": "bool",
+    "char": "str", "string": "str", "bytes": "bytes", "object": "object",
+    "DateTime": "datetime.datetime", "TimeSpan": "datetime.timedelta", "decimal": "decimal.Decimal",
+    "Guid": "uuid.UUID", "Version": "tuple", "Type": "type", "Stream": "binary stream",
+}
+
+_COLLECTIONS = {"List": "list of %s", "IList": "list of %s", "ICol": "collection of %s",
+                "Array": "array of %s", "Iterable": "iterable of %s", "Iter": "iterator of %s"}
+
+# Module attributes the module's own code adds beside the described types: (name, kind, text).
+MODULE_EXTRAS = {
+    "": [("VERSION", "constant", "the module's version text"),
+         ("get_pyinstaller_hook_dirs", "function", "the folders of the module's packaging hooks")],
+}
+
+
+def page_name(module):
+    return "%s.md" % naming.python_module(module)
+
+
+def attr_path(t):
+    """The type's attribute path in its module: a nested type is an attribute of its owner."""
+    owner = _owner_name(t)
+    return "%s.%s" % (owner, t.name) if owner else t.name
+
+
+def _type_name(t, here):
+    """A described type as a page in module `here` names it."""
+    module = t.namespace.module
+    return attr_path(t) if module == here or not module else "%s.%s" % (module, attr_path(t))
+
+
+def py_type(ref, here):
+    """The Python form of a member type, as the page of module `here` writes it."""
+    if ref.kind in _SCALARS:
+        return _SCALARS[ref.kind]
+    if ref.kind == "nullable":
+        return "%s or None" % py_type(ref.element, here)
+    if ref.kind == "out":
+        return "list receiving %s" % py_type(ref.element, here)
+    element = getattr(ref, "element_ref", None)
+    if element is not None:
+        return _COLLECTIONS[ref.collection] % py_type(element, here)
+    if ref.target is not None:
+        return _type_name(ref.target, here)
+    return ref.text
+
+
+def _params(params, here):
+    return ", ".join("%s: %s" % (p.keyword, py_type(p.type, here)) for p in params)
+
+
+def _kind_text(t):
+    if t.kind == "enum":
+        return "flag enumeration" if t.get("flags") else "enumeration"
+    if t.kind == "struct":
+        return "value type"
+    if t.kind == "interface":
+        return "interface, implementable in Python" if t.get("implementable") else "interface"
+    if t.get("type_of_only"):
+        return "static class"
+    return "class"
+
+
+def _type_section(desc, t, here):
+    out = ["## `%s`" % attr_path(t), ""]
+    facts = ["%s `%s`" % (_kind_text(t), naming.python_type_name(t.namespace.managed, t.name,
+                                                                   _owner_name(t)))]
+    if getattr(t, "base_key", None):
+        facts.append("base `%s`" % _type_name(desc.types[t.base_key], here))
+    for key in getattr(t, "implements_keys", []):
+        facts.append("implements `%s`" % _type_name(desc.types[key], here))
+    out += [", ".join(facts) + ".", ""]
+    if t.kind == "enum":
+        out += ["- member `%s = %d`" % (n, v) for n, v in t.get("members")]
+        return out + [""]
+    m = t.members
+    ctors = [o for o in m.ctors if not o.pending()]
+    if ctors:
+        out.append("Constructors:")
+        out += ["- `%s(%s)`" % (attr_path(t), _params(o.params, here)) for o in ctors]
+        out.append("")
+    elif t.kind == "class" and not t.get("type_of_only"):
+        out += ["No constructor: the library hands instances out.", ""]
+    methods = [x for x in m.methods if not any(o.pending() for o in x.overloads)]
+    if methods:
+        out.append("Methods:")
+        for method in methods:
+            for o in method.overloads:
+                result = " -> %s" % py_type(o.result, here) if o.result is not None else ""
+                static = "static " if method.static else ""
+                out.append("- %s`%s(%s)%s`" % (static, method.python_name, _params(o.params, here), result))
+        out.append("")
+    props = [p for p in m.properties if not p.type.pending]
+    if props:
+        out.append("Properties:")
+        out += ["- property `%s: %s`, %s" % (p.python_name, py_type(p.type, here),
+                                              "read-write" if p.settable else "read-only") for p in props]
+        out.append("")
+    statics = [s for s in m.statics if not s.type.pending]
+    if statics:
+        out.append("Class constants (a new object at every read):")
+        out += ["- constant `%s: %s`" % (s.python_name, py_type(s.type, here)) for s in statics]
+        out.append("")
+    usage = _usage(desc, t, here)
+    if usage:
+        out += ["Also: " + "; ".join(usage) + ".", ""]
+    return out
+
+
+def _owner_name(t):
+    owner = t.get("owner")
+    return owner.rpartition(".")[2] if owner else None
+
+
+def _usage(desc, t, here):
+    """The Python protocols a type's flags give its instances."""
+    found = []
+    ix = t.members.indexer
+    if ix is not None and not ix.type.pending:
+        found.append("`obj[i]` reads%s items of type `%s`" % (" and sets" if ix.settable else "",
+                                                             py_type(ix.type, here)))
+    if getattr(t, "iterable_key", None):
+        found.append("iterating gives `%s` items" % _type_name(desc.types[t.iterable_key], here))
+    if t.get("disposable"):
+        found.append("a context manager (`with`) that disposes of the object at the end")
+    return found
+
+
+def _modules(desc):
+    """Module path -> its described types in name order."""
+    mods = {module: [] for module in sorted(desc.namespaces)}
+    for key in desc.registration:
+        t = desc.types[key]
+        mods.setdefault(t.namespace.module, []).append(t)
+    for types in mods.values():
+        types.sort(key=attr_path)
+    return mods
+
+
+def page(desc, module, types):
+    name = naming.python_module(module)
+    out = ["# `%s`" % name, ""]
+    subs = sorted(m for m in desc.namespaces if m and m.rpartition(".")[0] == module)
+    extras = MODULE_EXTRAS.get(module, [])
+    if extras or subs:
+        out.append("Module attributes besides the types:")
+        out += ["- %s `%s`: %s" % (kind, attr, text) for attr, kind, text in extras]
+        out += ["- submodule `%s` ([its page](%s))" % (s.rpartition(".")[2], page_name(s)) for s in subs]
+        out.append("")
+    out += ["Types: " + ", ".join("`%s`" % attr_path(t) for t in types) + ".", ""] if types else []
+    for t in types:
+        out += _type_section(desc, t, module)
+    return "\n".join(out).rstrip("\n") + "\n"
+
+
+def index(desc, mods):
+    out = ["# The reference of `%s`" % PACKAGE, "",
+           "A page per module, made from the API description when the module is built. Each page",
+           "lists the module's types: constructors, methods with their overloads and parameter",
+           "types, properties and class constants. Parameters are taken by position or by their",
+           "keyword; a call that fits no overload raises TypeError listing why each one failed.", "",
+           "Every class, value type and interface also has `get_type()` (the managed type of an",
+           "instance) and the cast built-ins `_type_of()`, `_cast_to(obj)`, `_cast_as(obj)`,",
+           "`_cast_from(obj)`, `_is_assignable(obj)` and `_reinterpret_obj(obj)`.", ""]
+    for module, types in mods.items():
+        out.append("- [`%s`](%s): %d types" % (naming.python_module(module), page_name(module), len(types)))
+    return "\n".join(out) + "\n"
+
+
+def files(desc):
+    mods = _modules(desc)
+    found = {"reference/index.md": index(desc, mods)}
+    for module, types in mods.items():
+        found["reference/" + page_name(module)] = page(desc, module, types)
+    return found
