@@ -6,14 +6,22 @@ import ctypes
 import os
 
 
+_reload_controls = None
+
+
 def reload():
     """Has the loaded stand-in runtime read its controls again; False when none is loaded yet
     (it reads them when it starts)."""
-    try:
-        runtime = ctypes.CDLL("libcoreclr.so", mode=os.RTLD_NOW | os.RTLD_NOLOAD)
-    except OSError:
-        return False
-    runtime.velmor_standin_reload_controls()
+    global _reload_controls
+    if _reload_controls is None:
+        # Looked up once: the runtime stays loaded, and each library object ctypes makes keeps
+        # memory of its own for good.
+        try:
+            runtime = ctypes.CDLL("libcoreclr.so", mode=os.RTLD_NOW | os.RTLD_NOLOAD)
+        except OSError:
+            return False
+        _reload_controls = runtime.velmor_standin_reload_controls
+    _reload_controls()
     return True
 
 
