@@ -39,7 +39,7 @@ function(velmor_add_extension target)
       OUTPUT_NAME "${ARG_MODULE}"
       SUFFIX "${VELMOR_PY_${tag}_SUFFIX}"
       LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
-    target_include_directories(${t} SYSTEM PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
+    target_include_directories(${t} ${VELMOR_PY_${tag}_INCLUDE_KIND} PRIVATE "${VELMOR_PY_${tag}_INCLUDE}")
     target_include_directories(${t} PRIVATE ${ARG_INCLUDE_DIRS})
     target_compile_definitions(${t} PRIVATE ${ARG_DEFINITIONS})
     target_compile_options(${t} PRIVATE ${VELMOR_MODULE_COMPILE_OPTIONS})

@@ -6,7 +6,8 @@
 # reported and skipped.
 #
 # Results: VELMOR_PY_TAGS (primary first), VELMOR_PRIMARY_TAG and, for each tag T,
-# VELMOR_PY_${T}_EXE, _VERSION, _INCLUDE and _SUFFIX.
+# VELMOR_PY_${T}_EXE, _VERSION, _INCLUDE, _INCLUDE_KIND (SYSTEM, or empty for a debug
+# interpreter) and _SUFFIX.
 
 set(VELMOR_PRIMARY_PYTHON "/usr/bin/python3" CACHE FILEPATH "Primary Python interpreter")
 set(VELMOR_EXTRA_PYTHONS "auto" CACHE STRING
@@ -16,8 +17,8 @@ set(_velmor_probe [=[
 import sys, sysconfig, os
 inc = sysconfig.get_paths()["include"]
 suffix = sysconfig.get_config_var("EXT_SUFFIX") or ""
-print("%d.%d;%s;%s;%d" % (sys.version_info[0], sys.version_info[1], inc, suffix,
-      os.path.exists(os.path.join(inc, "Python.h"))))
+print("%d.%d;%s;%s;%d;%d" % (sys.version_info[0], sys.version_info[1], inc, suffix,
+      os.path.exists(os.path.join(inc, "Python.h")), bool(sysconfig.get_config_var("Py_DEBUG"))))
 ]=])
 
 set(VELMOR_PY_TAGS "")
@@ -39,6 +40,7 @@ function(_velmor_consider exe required)
   list(GET out 1 include)
   list(GET out 2 suffix)
   list(GET out 3 has_headers)
+  list(GET out 4 debug)
   string(REPLACE "." "" tag "py${version}")
   if(version VERSION_LESS 3.6 OR version VERSION_GREATER 3.13)
     list(APPEND _velmor_report "skip ${exe}: Python ${version} is outside 3.6-3.13")
@@ -56,6 +58,13 @@ function(_velmor_consider exe required)
     set(VELMOR_PY_${tag}_VERSION "${version}" PARENT_SCOPE)
     set(VELMOR_PY_${tag}_INCLUDE "${include}" PARENT_SCOPE)
     set(VELMOR_PY_${tag}_SUFFIX "${suffix}" PARENT_SCOPE)
+    # A debug interpreter's headers are links into the release headers' folder: as system
+    # headers the compiler would follow the links to the release configuration.
+    if(debug)
+      set(VELMOR_PY_${tag}_INCLUDE_KIND "" PARENT_SCOPE)
+    else()
+      set(VELMOR_PY_${tag}_INCLUDE_KIND SYSTEM PARENT_SCOPE)
+    endif()
     list(APPEND _velmor_report "build ${tag}: ${exe} (Python ${version})")
   endif()
   set(VELMOR_PY_TAGS "${VELMOR_PY_TAGS}" PARENT_SCOPE)

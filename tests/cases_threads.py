@@ -52,6 +52,7 @@ def run_together(work, count=THREADS):
     return results
 
 
+@pytest.mark.runs_once
 def test_hosts_used_first_from_eight_threads_bind_each_entry_once():
     fd, path = tempfile.mkstemp(prefix="velmor-binds-")
     os.close(fd)

@@ -697,6 +697,7 @@ def test_argument_reference_counts_are_back():
     assert [sys.getrefcount(o) for o in watched] == before
 
 
+@pytest.mark.runs_once
 def test_ledger_is_back_at_its_start():
     global V3, FV3, V4, FV4, FV2, V2, Q, M4, FM4
     del V3, FV3, V4, FV4, FV2, V2, Q, M4, FM4
