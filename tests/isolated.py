@@ -34,7 +34,8 @@ from conftest import BUILD_DIR
 HERE = pathlib.Path(__file__).resolve().parent
 REPORT_VARIABLE = "VELMOR_CHILD_REPORT"
 BEFORE_THE_FIRST, AFTER_THE_LAST = "before its first case", "after its last case"
-CHILD_TIMEOUT = 900
+# How long a child may run (the reference-leak pass, which repeats every case, sets more).
+CHILD_TIMEOUT = int(os.environ.get("VELMOR_CHILD_TIMEOUT", "900"))
 
 
 def in_child():
