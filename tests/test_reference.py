@@ -14,8 +14,9 @@ COMMON = {"get_type"}
 
 _TYPE = re.compile(r"^## `([\w.]+)`$")
 _ATTR = re.compile(r"^- (constant|function|submodule) `(\w+)`")
-_METHOD = re.compile(r"^- (static )?`([\w.]+)\((.*)\)( -> .+)?`$")
-_PROPERTY = re.compile(r"^- property `(\w+): .+`, (read-only|read-write)$")
+_FROM = r"( \(from `[\w.]+`\))?$"
+_METHOD = re.compile(r"^- (static )?`([\w.]+)\((.*)\)( -> .+)?`" + _FROM)
+_PROPERTY = re.compile(r"^- property `(\w+): .+`, (read-only|read-write)" + _FROM)
 _CONSTANT = re.compile(r"^- constant `(\w+): .+`$")
 _MEMBER = re.compile(r"^- member `(\w+) = (-?\d+)`$")
 _KIND = re.compile(r"^(class|static class|value type|interface|interface, implementable in Python|"

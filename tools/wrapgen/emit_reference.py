@@ -8,12 +8,14 @@ Members that wait on a type nobody describes yet have no Python member, and no l
 The pages are documentation only. Their lines keep one shape, so a test can read them back and
 compare them with the built modules:
     ## `Camera`                               a type (its attribute path in the module)
-    - `move_forward(distance: float)`         a method overload
-    - property `aspect: float`, read-write     a property
+    - `move_forward(distance: float)`         a method overload (a sealed interface's own and, marked
+                                              "(from `IBase`)", its base interfaces')
+    - property `aspect: float`, read-write     a property (marked as methods are)
     - constant `FBX6100ASCII: FileFormat`     a class constant
     - member `TRIANGLE_FAN = 2`               an enumeration member
 """
 
+import emit_members
 import naming
 
 PACKAGE = naming.PYTHON_ROOT
@@ -105,20 +107,39 @@ def _type_section(desc, t, here):
         out.append("")
     elif t.kind == "class" and not t.get("type_of_only"):
         out += ["No constructor: the library hands instances out.", ""]
-    methods = [x for x in m.methods if not any(o.pending() for o in x.overloads)]
-    if methods:
+    # (method, overload, the base interface it comes from or None), in the order a call tries them.
+    # A method of the type's own that waits on a type hides a base interface's of its name.
+    rows, taken = [], set(method.name for method in m.methods)
+    for method in m.methods:
+        if any(o.pending() for o in method.overloads):
+            continue
+        rows += [(method, o, None) for o in method.overloads]
+        inherited = emit_members.inherited_method(t, method, desc)
+        if inherited:
+            rows.append((inherited[1], inherited[1].overloads[0], inherited[0]))
+    props = [(p, None) for p in m.properties if not p.type.pending]
+    # A sealed interface is flat: it lists the members of its base interfaces as its own.
+    base = emit_members.interface_base(t, desc)
+    while base is not None:
+        for method in base.members.methods:
+            if method.name not in taken and not any(o.pending() for o in method.overloads):
+                taken.add(method.name)
+                rows += [(method, o, base) for o in method.overloads]
+        props += [(p, base) for p in base.members.properties if not p.type.pending]
+        base = emit_members.interface_base(base, desc)
+    if rows:
         out.append("Methods:")
-        for method in methods:
-            for o in method.overloads:
-                result = " -> %s" % py_type(o.result, here) if o.result is not None else ""
-                static = "static " if method.static else ""
-                out.append("- %s`%s(%s)%s`" % (static, method.python_name, _params(o.params, here), result))
+        for method, o, owner in rows:
+            result = " -> %s" % py_type(o.result, here) if o.result is not None else ""
+            static = "static " if method.static else ""
+            out.append("- %s`%s(%s)%s`%s" % (static, method.python_name, _params(o.params, here), result,
+                                             _from(owner, here)))
         out.append("")
-    props = [p for p in m.properties if not p.type.pending]
     if props:
         out.append("Properties:")
-        out += ["- property `%s: %s`, %s" % (p.python_name, py_type(p.type, here),
-                                              "read-write" if p.settable else "read-only") for p in props]
+        out += ["- property `%s: %s`, %s%s" % (p.python_name, py_type(p.type, here),
+                                                "read-write" if p.settable else "read-only", _from(owner, here))
+                for p, owner in props]
         out.append("")
     statics = [s for s in m.statics if not s.type.pending]
     if statics:
@@ -129,6 +150,10 @@ def _type_section(desc, t, here):
     if usage:
         out += ["Also: " + "; ".join(usage) + ".", ""]
     return out
+
+
+def _from(owner, here):
+    return " (from `%s`)" % _type_name(owner, here) if owner is not None else ""
 
 
 def _owner_name(t):
