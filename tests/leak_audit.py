@@ -34,6 +34,9 @@ ROUNDS = int(os.environ.get("VELMOR_LEAK_ROUNDS", "3"))
 # and the stand-in's tables grow in steps.
 BLOCKS_MARGIN = 2000
 SIZE_MARGIN = 4 << 20
+# Under the sanitizers the process keeps freed memory in quarantine, so its size only grows (and
+# Python's allocator is bypassed: no blocks are counted); the sanitizer judges memory there.
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 def process_size():
@@ -117,7 +120,8 @@ def main():
         counts["types"] = types
     growth = []
     for previous, current in zip(rounds[1:], rounds[2:]):
-        if current["blocks"] - previous["blocks"] > BLOCKS_MARGIN or current["size"] - previous["size"] > SIZE_MARGIN:
+        if current["blocks"] - previous["blocks"] > BLOCKS_MARGIN or (
+                not UNDER_SANITIZER and current["size"] - previous["size"] > SIZE_MARGIN):
             growth.append({"from": previous, "to": current})
     summary = dict(counts, rounds=rounds, findings=findings, growth=growth, live_at_start=start,
                    live_at_end=live())
