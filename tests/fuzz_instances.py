@@ -1013,8 +1013,9 @@ def _call_builder_of_type(ctors):
 
 
 # The generated types that no recipe makes bound (or whose recipes give nothing bound on the
-# stand-in today): the fuzz reaches them as unbound instances and through the type object alone. A type that lands here without a row fails the fuzz test:
-# give it a recipe (its description's constructors and results usually do) or a row saying why.
+# stand-in today): the fuzz reaches them as unbound instances and through the type object alone.
+# A type that lands here without a row fails the fuzz test: give it a recipe (its description's
+# constructors and results usually do) or a row saying why.
 UNMADE = {
     "velmor.polyra.utilities.IOExtension": "a class of static members",
     "velmor.polyra.utilities.MathUtils": "a class of static members",
@@ -1032,13 +1033,12 @@ UNMADE = {
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
 }
 UNMADE.update({
-    # Found only where a property was set before; the objects the recipes make have none so far.
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",
 })
 
 
-def made_bound(cls, tries=20):
+def made_bound(cls, tries=60):
     """Whether the type's recipes give a bound instance on the stand-in today, in a few tries of
     fixed seeds: a recipe can exist and still give nothing (an empty collection, a property that
     reads None, a member the stand-in does not compute)."""
