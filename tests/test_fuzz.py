@@ -40,14 +40,18 @@ def run_driver(calls, seed, timeout=None, **controls):
     controls.update(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_LAST=last)
     controls.setdefault("VELMOR_FUZZ_KNOWN", os.environ.get("VELMOR_FUZZ_KNOWN"))
     timeout = timeout or 120 + calls // (100 if UNDER_SANITIZER else 400)
+    # The calls save scenes under the names they are given: in a folder of their own.
+    folder = tempfile.TemporaryDirectory(prefix="velmor-fuzz-")
     try:
         done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], env=_environment(**controls),
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                              timeout=timeout)
+                              timeout=timeout, cwd=folder.name)
         code, out, err = done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired as expired:
         code, out, err = "timeout", expired.stdout or "", expired.stderr or ""
         out, err = [t.decode("utf-8", "replace") if isinstance(t, bytes) else t for t in (out, err)]
+    finally:
+        folder.cleanup()
     with open(last, "rb") as f:
         current = f.read().split(b"\0", 1)[0].decode("utf-8", "replace")
     os.unlink(last)
