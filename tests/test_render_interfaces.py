@@ -21,22 +21,26 @@ BUILT_INS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as
 UNIT = ["type", "width", "height", "depth", "u_wrap", "v_wrap", "w_wrap", "minification", "magnification",
         "mipmap", "scroll", "scale"]
 
-# type: (methods between __exit__ and the built-ins, properties), in table order. The buffers'
-# load_data of the derived types waits on the mesh type: until then they list no load_data at all
-# (not the base's alone).
+# type: (methods between __exit__ and the built-ins, properties), in table order. A method waits
+# until the types of all its overloads are described (the derived buffers' load_data on the mesh
+# type, the textures' pixel moves on texture data): until then it is not listed at all, not even
+# as the base's.
+_MESH = hasattr(p.entities, "TriMesh")
+_PIXELS = hasattr(R, "TextureData")
+_FLAT = ["save", "load", "to_bitmap"] if _PIXELS else []
 SURFACE = {
     "IBuffer": (["load_data"], ["size"]),
-    "IIndexBuffer": ([], ["index_data_type", "count", "size"]),
-    "IVertexBuffer": ([], ["vertex_declaration", "size"]),
+    "IIndexBuffer": (["load_data"] if _MESH else [], ["index_data_type", "count", "size"]),
+    "IVertexBuffer": (["load_data"] if _MESH else [], ["vertex_declaration", "size"]),
     "IDescriptorSet": (["begin_update"], []),
     "IPipeline": ([], []),
     "IRenderTarget": (["create_viewport"], ["size", "viewports"]),
     "IRenderTexture": (["create_viewport"], ["targets", "depth_texture", "size", "viewports"]),
     "IRenderWindow": (["create_viewport"], ["size", "viewports"]),
     "ITextureUnit": ([], UNIT),
-    "ITexture1D": ([], UNIT),
-    "ITexture2D": ([], UNIT),
-    "ITextureCubemap": ([], UNIT),
+    "ITexture1D": (_FLAT, UNIT),
+    "ITexture2D": (_FLAT, UNIT),
+    "ITextureCubemap": (["load", "save", "to_bitmap"] if _PIXELS else [], UNIT),
 }
 
 
