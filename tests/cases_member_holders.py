@@ -13,7 +13,8 @@ import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 from standin_controls import controls
 
-DRACO = p.FileFormat.DRACO  # a class constant: one handle, held to the end
+DRACO = p.FileFormat.DRACO  # class constants: one handle each, held to the end
+PDF = p.FileFormat.PDF
 START = ledger_probe.ledger()
 
 
@@ -27,11 +28,11 @@ def live():
 def test_a_byte_array_reaches_the_entry_and_its_view_is_released(make):
     data = make()
     with call_log() as calls:
-        with pytest.raises(RuntimeError, match="call_001_Decode is not supported"):
+        with pytest.raises(RuntimeError, match="The data is no Draco data"):
             DRACO.decode(data)
-        with pytest.raises(RuntimeError, match="call_001_Decode is not supported"):
-            DRACO.decode(data=data)
-    assert [m for m, _ in calls if m.startswith("call_")] == ["call_001_Decode"] * 2
+        with pytest.raises(RuntimeError, match="call_000_Extract is not supported"):
+            PDF.extract(file_name=None, password=data)
+    assert [m for m, _ in calls if m.startswith("call_")] == ["call_001_Decode", "call_000_Extract"]
     # No view is left: the exporter can change size again, a memoryview can be released.
     if isinstance(data, bytearray):
         data.extend(b"more")

@@ -49,6 +49,7 @@ public:
     PyObjectOpaque* to_python() const;
 
     Kind kind() const { return kind_; }
+    const std::u16string* text() const { return kind_ == Text ? text_ : nullptr; }
     // The number of an Int, Bool or Float value (0 for any other kind).
     int64_t as_int() const
     {

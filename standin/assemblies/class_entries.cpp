@@ -584,19 +584,40 @@ void not_supported(const ClassInfo& info, const char* member)
                   std::string(info.managed_name) + "." + member + " is not supported by the stand-in.");
 }
 
+namespace {
+
+// The objects of the static members, by "<wrapper type>.<member>"; they live to the end.
+std::mutex static_lock;
+std::vector<std::pair<std::string, ClassPtr>>& static_objects()
+{
+    static auto* objects = new std::vector<std::pair<std::string, ClassPtr>>();
+    return *objects;
+}
+
+}  // namespace
+
 void* class_static_object(const ClassInfo& owner, const char* member, const ClassInfo& type)
 {
     return managed_entry(owner.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
-        static std::mutex lock;
-        static auto* objects = new std::vector<std::pair<std::string, ClassPtr>>();  // lives to the end
         const std::string key = std::string(owner.wrapper_type) + "." + member;
-        std::lock_guard<std::mutex> guard(lock);
-        for (const auto& entry : *objects)
+        std::lock_guard<std::mutex> guard(static_lock);
+        auto& objects = static_objects();
+        for (const auto& entry : objects)
             if (entry.first == key)
                 return class_handle(entry.second);
-        objects->emplace_back(key, std::make_shared<ClassState>(class_type(type).name));
-        return class_handle(objects->back().second);
+        objects.emplace_back(key, std::make_shared<ClassState>(class_type(type).name));
+        return class_handle(objects.back().second);
     });
+}
+
+std::string class_static_member(const ClassInfo& owner, const ClassState& object)
+{
+    const std::string prefix = std::string(owner.wrapper_type) + ".";
+    std::lock_guard<std::mutex> guard(static_lock);
+    for (const auto& entry : static_objects())
+        if (entry.second.get() == &object && entry.first.compare(0, prefix.size(), prefix) == 0)
+            return entry.first.substr(prefix.size());
+    return std::string();
 }
 
 namespace {

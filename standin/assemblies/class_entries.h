@@ -119,6 +119,7 @@ public:
     std::vector<ClassPtr>& many();
     const std::u16string& text() const { return text_; }
     const std::string& bits() const { return bits_; }
+    const Boxed& boxed() const { return boxed_; }
 
 private:
     static Stored of_value(Boxed value);
@@ -208,6 +209,8 @@ void set_value_default(const ClassInfo& type, void* (*make)(const ClassInfo& typ
 // A static member of a class type with no behaviour of its own: one object of the declared type,
 // made on first use and handed out anew (a new ticket) on every read.
 void* class_static_object(const ClassInfo& owner, const char* member, const ClassInfo& type);
+// The static member of `owner` whose object `object` is ("getsa_GLTF2"), or "" when it is none.
+std::string class_static_member(const ClassInfo& owner, const ClassState& object);
 
 // The type operations of a reference class.
 int32_t class_type_of(const ClassInfo& info, void** out);

@@ -140,12 +140,7 @@ struct ObjectCat {
 };
 
 // byte[] elements: the bytes of a lent buffer record, handed out through the bytes builder.
-struct BytesArgView {
-    int32_t acquired;
-    void* view;
-    const void* data;
-    int32_t length;
-};
+typedef BytesArg BytesArgView;
 
 struct BytesCat {
     struct Item {

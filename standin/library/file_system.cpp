@@ -18,6 +18,7 @@
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "io_options.h"
 #include "library_entries.h"
 #include "protocol_streams_b.h"
 
@@ -418,6 +419,12 @@ VariantValue WriteFile(void* handle, const StringArg* file_name, void*)
 }
 
 }  // namespace
+
+void* open_in_file_system(void* file_system_handle, const std::string& name, bool write)
+{
+    FileSystemObject& fs = file_system(file_system_handle);
+    return write ? fs.write(name) : fs.read(name);
+}
 
 void add_file_system_entries(std::vector<StandinEntry>& table)
 {

@@ -25,6 +25,9 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_curve_entries(table);
     add_surface_entries(table);
     add_shading_entries(table);
+    add_format_entries(table);
+    add_mesh_codec_entries(table);
+    add_gltf_metadata_entries(table);
 }
 
 }  // namespace standin

@@ -28,6 +28,9 @@ void add_profile_entries(std::vector<StandinEntry>& table);
 void add_curve_entries(std::vector<StandinEntry>& table);
 void add_surface_entries(std::vector<StandinEntry>& table);
 void add_shading_entries(std::vector<StandinEntry>& table);
+void add_format_entries(std::vector<StandinEntry>& table);
+void add_mesh_codec_entries(std::vector<StandinEntry>& table);
+void add_gltf_metadata_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 

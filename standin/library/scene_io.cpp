@@ -9,6 +9,7 @@
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "io_options.h"
 #include "library_entries.h"
 #include "protocol_streams_b.h"
 
@@ -163,9 +164,12 @@ void Open0(void* scene, const VariantValue* stream)
     });
 }
 
-void Open1(void* scene, const StringArg* file_name, void*)
+// The options' file system and lookup paths are honoured; the log shows what the options hold.
+void Open1(void* scene, const StringArg* file_name, void* options)
 {
-    managed_entry_void(kScene.wrapper_type, "call_001_Open", "", [&]() { open_file(scene, file_name); });
+    managed_entry_void(kScene.wrapper_type, "call_001_Open", [&] { return options_summary(options); }, [&]() {
+        load(class_object(scene), read_with_options(options, path_of(file_name)));
+    });
 }
 
 void Open2(void* scene, const StringArg* file_name)
@@ -179,9 +183,9 @@ void Save0(void* scene, const VariantValue* stream, void*)
                        [&]() { write_stream_parameter(stream, serialize(scene)); });
 }
 
-void Save1(void* scene, const VariantValue* stream, void*)
+void Save1(void* scene, const VariantValue* stream, void* options)
 {
-    managed_entry_void(kScene.wrapper_type, "call_001_Save", "",
+    managed_entry_void(kScene.wrapper_type, "call_001_Save", [&] { return options_summary(options); },
                        [&]() { write_stream_parameter(stream, serialize(scene)); });
 }
 
@@ -195,9 +199,13 @@ void Save3(void* scene, const StringArg* file_name, void*)
     managed_entry_void(kScene.wrapper_type, "call_003_Save", "", [&]() { save_file(scene, file_name); });
 }
 
-void Save4(void* scene, const StringArg* file_name, void*)
+void Save4(void* scene, const StringArg* file_name, void* options)
 {
-    managed_entry_void(kScene.wrapper_type, "call_004_Save", "", [&]() { save_file(scene, file_name); });
+    managed_entry_void(kScene.wrapper_type, "call_004_Save", [&] { return options_summary(options); }, [&]() {
+        if (floor_mode())
+            return;
+        write_with_options(options, path_of(file_name), serialize(scene));
+    });
 }
 
 void* FromFile(const StringArg* file_name)

@@ -1,0 +1,438 @@
+// The PLY and Draco codecs of the library: a geometry's control points and polygons written as
+// an ASCII PLY document and read back from one. The stand-in's Draco data is that document after
+// a line "DRACO" of its own, its positions quantised when the options give a number of bits.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "geometry_data.h"
+#include "io_options.h"
+#include "library_entries.h"
+#include "protocol_streams_b.h"
+
+namespace standin {
+
+namespace {
+
+const ClassInfo& kPly = standin_class_33C96586_PlyFormat;
+const ClassInfo& kDraco = standin_class_0518A88A_DracoFormat;
+constexpr const char kDracoLine[] = "DRACO";
+
+// How a geometry is written: the PLY element and property names, whether faces are left out,
+// whether Y-up coordinates become Z-up ones, and the quantisation of the positions (0: none).
+struct Writing {
+    std::string vertex = "vertex", face = "face", face_property = "vertex_indices";
+    bool point_cloud = false, flip = false;
+    int64_t position_bits = 0;
+};
+
+const Stored* option(void* options, const char* key)
+{
+    return options ? class_object(options).find(key) : nullptr;
+}
+
+bool flag(void* options, const char* key)
+{
+    const Stored* value = option(options, key);
+    return value && value->as_int() != 0;
+}
+
+// A name the header carries: one word, since the header's fields are separated by spaces.
+std::string header_name(void* options, const char* key, const char* fallback)
+{
+    const Stored* value = option(options, key);
+    if (!value || value->kind() != Stored::Text)
+        return fallback;
+    const std::string name = utf16_to_utf8(value->text());
+    if (name.empty() || name.find_first_of(" \t\r\n") != std::string::npos)
+        throw_managed("System.ArgumentException", "The PLY name '" + name + "' of " + key + " is not one word.");
+    return name;
+}
+
+Writing ply_writing(void* options)
+{
+    Writing how;
+    how.vertex = header_name(options, "vertex_element", "vertex");
+    how.face = header_name(options, "face_element", "face");
+    how.face_property = header_name(options, "face_property", "vertex_indices");
+    how.point_cloud = flag(options, "point_cloud");
+    how.flip = flag(options, "flip_coordinate");
+    return how;
+}
+
+Writing draco_writing(void* options)
+{
+    Writing how;
+    how.point_cloud = flag(options, "point_cloud");
+    const Stored* bits = option(options, "position_bits");
+    how.position_bits = bits ? bits->as_int() : 0;
+    if (how.position_bits < 0 || how.position_bits > 30)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "PositionBits must be between 0 and 30, not " + std::to_string(how.position_bits) + ".");
+    return how;
+}
+
+std::string number(double value)
+{
+    value += 0.0;  // no negative zero
+    char text[32];
+    auto end = std::to_chars(text, text + sizeof(text), value).ptr;
+    return std::string(text, end);
+}
+
+// Each coordinate snapped to the nearest of 2^bits steps over its range.
+void quantise(std::vector<std::array<double, 4>>& points, int64_t bits)
+{
+    if (bits == 0 || points.empty())
+        return;
+    const double steps = static_cast<double>((int64_t(1) << bits) - 1);
+    for (int axis = 0; axis < 3; ++axis) {
+        double low = points[0][axis], high = low;
+        for (const auto& p : points) {
+            low = std::fmin(low, p[axis]);
+            high = std::fmax(high, p[axis]);
+        }
+        const double range = high - low;
+        if (!(range > 0.0) || !std::isfinite(range))
+            continue;
+        for (auto& p : points)
+            p[axis] = low + std::round((p[axis] - low) / range * steps) * range / steps;
+    }
+}
+
+std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
+{
+    if (entity == nullptr)
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+    if (!is_geometry(entity))
+        throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
+                                                      + object_of(entity).type_name + ". (Parameter 'entity')");
+    MeshData data = mesh_data(entity);
+    quantise(data.points, how.position_bits);
+    size_t widest = 0;
+    for (const auto& polygon : data.polygons)
+        widest = std::max(widest, polygon.size());
+    std::ostringstream out;
+    if (draco)
+        out << kDracoLine << "\n";
+    out << "ply\nformat ascii 1.0\ncomment made by the velmor stand-in\n";
+    out << "element " << how.vertex << " " << data.points.size() << "\n";
+    out << "property double x\nproperty double y\nproperty double z\n";
+    if (!how.point_cloud) {
+        out << "element " << how.face << " " << data.polygons.size() << "\n";
+        out << "property list " << (widest > 255 ? "int" : "uchar") << " int " << how.face_property << "\n";
+    }
+    out << "end_header\n";
+    for (const auto& p : data.points) {
+        // Y-up to Z-up: (x, y, z) is written as (x, -z, y).
+        const double y = how.flip ? -p[2] : p[1], z = how.flip ? p[1] : p[2];
+        out << number(p[0]) << " " << number(y) << " " << number(z) << "\n";
+    }
+    if (!how.point_cloud)
+        for (const auto& polygon : data.polygons) {
+            out << polygon.size();
+            for (int32_t index : polygon)
+                out << " " << index;
+            out << "\n";
+        }
+    const std::string text = out.str();
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+[[noreturn]] void damaged(const std::string& what)
+{
+    throw_managed("System.IO.InvalidDataException", "The PLY data is damaged: " + what + ".");
+}
+
+struct Property {
+    std::string name;
+    bool list;
+};
+
+struct Element {
+    std::string name;
+    uint64_t count;
+    std::vector<Property> properties;
+};
+
+bool next_line(std::istringstream& in, std::string& line)
+{
+    if (!std::getline(in, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+double real(const std::string& token)
+{
+    const char* begin = token.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (token.empty() || end != begin + token.size())
+        damaged("'" + token + "' is no number");
+    return value;
+}
+
+int64_t integer(const std::string& token, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    auto done = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
+        damaged("'" + token + "' is no index in range");
+    return value;
+}
+
+// The geometry of an ASCII PLY document: the element with x, y and z gives the points, the
+// element with a list property the polygons over them; other elements are passed over.
+MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
+{
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
+    std::string line;
+    if (draco && (!next_line(in, line) || line != kDracoLine))
+        throw_managed("System.IO.InvalidDataException", "The data is no Draco data of the stand-in.");
+    if (!next_line(in, line) || line != "ply")
+        throw_managed("System.IO.InvalidDataException", "The data is no PLY document.");
+    std::vector<Element> elements;
+    bool ascii = false;
+    for (;;) {
+        if (!next_line(in, line))
+            damaged("the header has no end");
+        std::istringstream fields(line);
+        std::string word;
+        fields >> word;
+        if (word == "end_header")
+            break;
+        if (word == "comment" || word == "obj_info" || word.empty())
+            continue;
+        if (word == "format") {
+            std::string kind;
+            fields >> kind;
+            if (kind == "binary_little_endian" || kind == "binary_big_endian")
+                throw_managed("System.NotSupportedException", "Binary PLY data is not supported by the stand-in.");
+            if (kind != "ascii")
+                damaged("the format '" + kind + "' is unknown");
+            ascii = true;
+        } else if (word == "element") {
+            Element element;
+            std::string count;
+            fields >> element.name >> count;
+            element.count = static_cast<uint64_t>(integer(count, 0, INT32_MAX));
+            elements.push_back(element);
+        } else if (word == "property") {
+            if (elements.empty())
+                damaged("a property comes before any element");
+            std::string type, name;
+            fields >> type;
+            bool list = type == "list";
+            if (list)
+                fields >> type >> type;  // the count's type, then the items'
+            fields >> name;
+            if (name.empty())
+                damaged("a property has no name");
+            elements.back().properties.push_back(Property {name, list});
+        } else {
+            damaged("the header line '" + line + "' is unknown");
+        }
+    }
+    if (!ascii)
+        damaged("the header names no format");
+    MeshData data;
+    for (const Element& element : elements) {
+        int axes[3] = {-1, -1, -1};
+        int faces = -1;
+        for (size_t i = 0; i < element.properties.size(); ++i) {
+            const Property& p = element.properties[i];
+            if (!p.list && (p.name == "x" || p.name == "y" || p.name == "z"))
+                axes[p.name[0] - 'x'] = static_cast<int>(i);
+            if (p.list && faces < 0)
+                faces = static_cast<int>(i);
+        }
+        const bool points = axes[0] >= 0 && axes[1] >= 0 && axes[2] >= 0;
+        for (uint64_t row = 0; row < element.count; ++row) {
+            if (!next_line(in, line))
+                damaged("the data ends within the element '" + element.name + "'");
+            std::istringstream fields(line);
+            std::array<double, 4> point {0.0, 0.0, 0.0, 1.0};
+            for (size_t i = 0; i < element.properties.size(); ++i) {
+                std::string token;
+                if (!(fields >> token))
+                    damaged("a line of the element '" + element.name + "' is short");
+                if (!element.properties[i].list) {
+                    double value = real(token);
+                    for (int axis = 0; axis < 3; ++axis)
+                        if (axes[axis] == static_cast<int>(i))
+                            point[axis] = value;
+                    continue;
+                }
+                const int64_t count = integer(token, 0, INT32_MAX);
+                std::vector<int32_t> indices;
+                for (int64_t k = 0; k < count; ++k) {
+                    if (!(fields >> token))
+                        damaged("a list of the element '" + element.name + "' is short");
+                    indices.push_back(static_cast<int32_t>(integer(token, 0, INT32_MAX)));
+                }
+                if (static_cast<int>(i) == faces && !points)
+                    data.polygons.push_back(std::move(indices));
+            }
+            if (points) {
+                if (flip)  // Z-up to Y-up: (x, y, z) is read as (x, z, -y)
+                    point = {point[0], point[2], -point[1], 1.0};
+                data.points.push_back(point);
+            }
+        }
+    }
+    for (const auto& polygon : data.polygons) {
+        if (polygon.size() < 3)
+            damaged("a face has fewer than three vertices");
+        for (int32_t index : polygon)
+            if (static_cast<size_t>(index) >= data.points.size())
+                damaged("a face refers to the vertex " + std::to_string(index) + ", which does not exist");
+    }
+    return data;
+}
+
+void* decoded(const std::vector<uint8_t>& bytes, bool flip, bool draco)
+{
+    return new_mesh(decode(bytes, flip, draco));
+}
+
+std::string file(const StringArg* name)
+{
+    return required_text(name, "fileName");
+}
+
+// ---- PlyFormat ----
+
+void PlyEncode0(void*, void* entity, const VariantValue* stream)
+{
+    managed_entry_void(kPly.wrapper_type, "call_000_Encode", "",
+                       [&]() { write_stream_parameter(stream, encode(entity, ply_writing(nullptr), false)); });
+}
+
+void PlyEncode1(void*, void* entity, const VariantValue* stream, void* opt)
+{
+    managed_entry_void(kPly.wrapper_type, "call_001_Encode", [&] { return options_summary(opt); },
+                       [&]() { write_stream_parameter(stream, encode(entity, ply_writing(opt), false)); });
+}
+
+void PlyEncode2(void*, void* entity, const StringArg* file_name)
+{
+    managed_entry_void(kPly.wrapper_type, "call_002_Encode", "", [&]() {
+        write_with_options(nullptr, file(file_name), encode(entity, ply_writing(nullptr), false));
+    });
+}
+
+void PlyEncode3(void*, void* entity, const StringArg* file_name, void* opt)
+{
+    managed_entry_void(kPly.wrapper_type, "call_003_Encode", [&] { return options_summary(opt); }, [&]() {
+        write_with_options(opt, file(file_name), encode(entity, ply_writing(opt), false));
+    });
+}
+
+void* PlyDecode0(void*, const StringArg* file_name)
+{
+    return managed_entry(kPly.wrapper_type, "call_000_Decode", "", static_cast<void*>(nullptr),
+                         [&]() { return decoded(read_with_options(nullptr, file(file_name)), false, false); });
+}
+
+void* PlyDecode1(void*, const StringArg* file_name, void* opt)
+{
+    return managed_entry(kPly.wrapper_type, "call_001_Decode", [&] { return options_summary(opt); },
+                         static_cast<void*>(nullptr), [&]() {
+                             return decoded(read_with_options(opt, file(file_name)), flag(opt, "flip_coordinate_system"),
+                                            false);
+                         });
+}
+
+void* PlyDecode2(void*, const VariantValue* stream)
+{
+    return managed_entry(kPly.wrapper_type, "call_002_Decode", "", static_cast<void*>(nullptr),
+                         [&]() { return decoded(read_stream_parameter(stream), false, false); });
+}
+
+void* PlyDecode3(void*, const VariantValue* stream, void* opt)
+{
+    return managed_entry(kPly.wrapper_type, "call_003_Decode", [&] { return options_summary(opt); },
+                         static_cast<void*>(nullptr), [&]() {
+                             return decoded(read_stream_parameter(stream), flag(opt, "flip_coordinate_system"), false);
+                         });
+}
+
+// ---- DracoFormat ----
+
+void* DracoDecode0(void*, const StringArg* file_name)
+{
+    return managed_entry(kDraco.wrapper_type, "call_000_Decode", "", static_cast<void*>(nullptr),
+                         [&]() { return decoded(read_with_options(nullptr, file(file_name)), false, true); });
+}
+
+void* DracoDecode1(void*, const BytesArg* data)
+{
+    return managed_entry(kDraco.wrapper_type, "call_001_Decode", "", static_cast<void*>(nullptr), [&]() {
+        if (data == nullptr || data->data == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
+        const auto* begin = static_cast<const uint8_t*>(data->data);
+        return decoded(std::vector<uint8_t>(begin, begin + data->length), false, true);
+    });
+}
+
+void DracoEncode0(void*, void* entity, const VariantValue* stream, void* options)
+{
+    managed_entry_void(kDraco.wrapper_type, "call_000_Encode", [&] { return options_summary(options); },
+                       [&]() { write_stream_parameter(stream, encode(entity, draco_writing(options), true)); });
+}
+
+void DracoEncode1(void*, void* entity, const StringArg* file_name, void* options)
+{
+    managed_entry_void(kDraco.wrapper_type, "call_001_Encode", [&] { return options_summary(options); }, [&]() {
+        write_with_options(options, file(file_name), encode(entity, draco_writing(options), true));
+    });
+}
+
+PyObjectOpaque* DracoEncode2(void*, void* entity, void* options)
+{
+    return managed_entry(kDraco.wrapper_type, "call_002_Encode", [&] { return options_summary(options); },
+                         static_cast<PyObjectOpaque*>(nullptr), [&]() {
+                             const std::vector<uint8_t> bytes = encode(entity, draco_writing(options), true);
+                             if (registrations().bytes_builder == nullptr)
+                                 throw_managed("System.InvalidOperationException", "no bytes builder is registered");
+                             PyObjectOpaque* made =
+                                 registrations().bytes_builder(bytes.data(), static_cast<int32_t>(bytes.size()));
+                             if (made == nullptr)
+                                 throw_python_error("building bytes");
+                             return made;
+                         });
+}
+
+}  // namespace
+
+void add_mesh_codec_entries(std::vector<StandinEntry>& table)
+{
+    const char* ply = kPly.wrapper_type;
+    const char* draco = kDraco.wrapper_type;
+    const StandinEntry entries[] = {
+        {ply, "call_000_Encode", reinterpret_cast<void*>(PlyEncode0)},
+        {ply, "call_001_Encode", reinterpret_cast<void*>(PlyEncode1)},
+        {ply, "call_002_Encode", reinterpret_cast<void*>(PlyEncode2)},
+        {ply, "call_003_Encode", reinterpret_cast<void*>(PlyEncode3)},
+        {ply, "call_000_Decode", reinterpret_cast<void*>(PlyDecode0)},
+        {ply, "call_001_Decode", reinterpret_cast<void*>(PlyDecode1)},
+        {ply, "call_002_Decode", reinterpret_cast<void*>(PlyDecode2)},
+        {ply, "call_003_Decode", reinterpret_cast<void*>(PlyDecode3)},
+        {draco, "call_000_Decode", reinterpret_cast<void*>(DracoDecode0)},
+        {draco, "call_001_Decode", reinterpret_cast<void*>(DracoDecode1)},
+        {draco, "call_000_Encode", reinterpret_cast<void*>(DracoEncode0)},
+        {draco, "call_001_Encode", reinterpret_cast<void*>(DracoEncode1)},
+        {draco, "call_002_Encode", reinterpret_cast<void*>(DracoEncode2)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin
