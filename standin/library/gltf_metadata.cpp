@@ -158,20 +158,22 @@ void* meta_class(ClassState& table)
     return handle;
 }
 
-// The property of the table's class named `name`; KeyNotFoundException when it has none.
-ClassPtr defined(ClassState& table, const std::string& name)
+// The property of the table's class named `name`: null when it has none and `required` is false,
+// else KeyNotFoundException.
+ClassPtr defined(ClassState& table, const std::string& name, bool required = true)
 {
     void* mclass = meta_class(table);
     ClassPtr found;
+    std::string class_name;
     try {
         found = find_named(mclass, kProperties, kPropertiesTag, name);
+        class_name = name_of(class_object(mclass));
     } catch (...) {
         services().handle_free(mclass);
         throw;
     }
-    const std::string class_name = name_of(class_object(mclass));
     services().handle_free(mclass);
-    if (!found)
+    if (!found && required)
         throw_managed("System.Collections.Generic.KeyNotFoundException",
                       "The class '" + class_name + "' has no property '" + name + "'.");
     return found;
@@ -218,7 +220,7 @@ void AddValue0(void* self, void* prop, const VariantValue* value)
         ClassPtr table = class_ptr(self);
         required(prop, "prop");
         ClassPtr property = class_ptr(prop);
-        if (defined(*table, name_of(*property)) != property)
+        if (defined(*table, name_of(*property), false) != property)
             throw_managed("System.ArgumentException", "The property '" + name_of(*property)
                                                           + "' is not one of the class of the table '"
                                                           + name_of(*table) + "'.");

@@ -1,0 +1,464 @@
+"""The format classes and the options objects at work, from Python: scenes saved and opened with
+options (to a real file, through a file system, to io.BytesIO) with the call log showing what the
+managed side received; the options each format makes; geometries encoded and decoded as ASCII
+PLY and as the stand-in's Draco data; 3MF build settings per node; the PDF and RVM operations'
+overloads, and a PDF password that no log line shows (a case file, see isolated.py)."""
+import gc
+import io
+import os
+import pathlib
+
+import pytest
+
+import velmor.polyra as p
+from velmor.polyra import FileContentType, FileFormat
+
+import velmor_probe as ledger_probe
+from protocol_helpers import call_log
+
+f = p.formats
+Matrix4 = p.utilities.Matrix4
+
+PLY = b"""ply
+format ascii 1.0
+comment written by the test
+element vertex 4
+property float x
+property float y
+property float z
+element face 2
+property list uchar int vertex_indices
+end_header
+0 0 0
+1 0 0
+1 1 0
+0 1 0.5
+3 0 1 2
+3 0 2 3
+"""
+
+# What the stand-in writes for that geometry.
+WRITTEN = """ply
+format ascii 1.0
+comment made by the velmor stand-in
+element {vertex} 4
+property double x
+property double y
+property double z
+{faces}end_header
+{points}{polygons}"""
+POINTS = "0 0 0\n1 0 0\n1 1 0\n0 1 0.5\n"
+POLYGONS = "3 0 1 2\n3 0 2 3\n"
+FACES = "element face 2\nproperty list uchar int vertex_indices\n"
+
+
+def written(vertex="vertex", faces=FACES, points=POINTS, polygons=POLYGONS):
+    return WRITTEN.format(vertex=vertex, faces=faces, points=points, polygons=polygons)
+
+
+def entries(calls, prefix="call_"):
+    return [m for m, _ in calls if m.startswith(prefix)]
+
+
+def summary(calls, member):
+    found = [s for m, s in calls if m == member]
+    assert len(found) == 1, calls
+    return found[0]
+
+
+def geometry():
+    return FileFormat.PLY.decode(io.BytesIO(PLY))
+
+
+def walk(node):
+    return [node.name] + [name for child in node.child_nodes for name in walk(child)]
+
+
+def scene():
+    s = p.Scene()
+    s.root_node.name = "root"
+    s.root_node.create_child_node("child")
+    return s
+
+
+# ---- Scenes with options ----
+
+def test_a_save_and_an_open_with_options_through_a_file_system(tmp_path):
+    fs = p.utilities.FileSystem.create_local_file_system(str(tmp_path))
+    save = f.GltfSaveOptions(FileContentType.ASCII)
+    save.file_system, save.pretty_print, save.buffer_file = fs, True, "data.bin"
+    made = scene()
+    with call_log() as calls:
+        made.save("scene.txt", save)
+    assert entries(calls) == ["call_004_Save"]
+    assert summary(calls, "call_004_Save") == ("options=Velmor.Polyra.Formats.GltfSaveOptions "
+                                               "file_system=Velmor.Polyra.Utilities.LocalFileSystem "
+                                               "pretty_print=1 buffer_file='data.bin'")
+    assert (tmp_path / "scene.txt").exists() and not pathlib.Path("scene.txt").exists()
+    load = f.GltfLoadOptions()
+    load.file_system = fs
+    load.flip_tex_coord_v = False
+    again = p.Scene()
+    with call_log() as calls:
+        again.open("scene.txt", load)
+    assert summary(calls, "call_001_Open") == ("options=Velmor.Polyra.Formats.GltfLoadOptions "
+                                               "file_system=Velmor.Polyra.Utilities.LocalFileSystem "
+                                               "flip_tex_coord_v=0")
+    assert walk(again.root_node) == ["root", "child"]
+    with pytest.raises(RuntimeError, match="UnauthorizedAccessException"):
+        again.open("/etc/passwd", load)  # the file system keeps the name inside its root
+
+
+def test_a_save_and_an_open_with_options_to_a_real_file_and_to_bytesio(tmp_path):
+    path = str(tmp_path / "scene.txt")
+    options = f.FbxSaveOptions(FileContentType.BINARY)
+    options.fold_repeated_curve_data = None
+    options.embed_textures = True
+    made = scene()
+    with call_log() as calls:
+        made.save(path, options)
+        made.save(file_name=path + ".2", options=None)  # keywords: None is a format too
+    assert [s for m, s in calls if m == "call_004_Save"] == [
+        "options=Velmor.Polyra.Formats.FbxSaveOptions fold_repeated_curve_data=null embed_textures=1",
+        "options=null"]
+    memory = io.BytesIO()
+    draco = f.DracoCompression()
+    gltf = f.GltfSaveOptions(None)
+    gltf.compression, gltf.image_format = draco, f.GltfEmbeddedImageFormat.PNG
+    with call_log() as calls:
+        made.save(memory, gltf)
+    assert entries(calls) == ["call_001_Save"]
+    assert summary(calls, "call_001_Save") == ("options=Velmor.Polyra.Formats.GltfSaveOptions "
+                                               "compression=Velmor.Polyra.Formats.DracoCompression image_format=2")
+    assert memory.getvalue() == pathlib.Path(path).read_bytes()
+    memory.seek(0)
+    again = p.Scene()
+    again.open(memory)
+    assert walk(again.root_node) == ["root", "child"]
+    with call_log() as calls:
+        again.open(path, None)
+    assert summary(calls, "call_001_Open") == "options=null"
+
+
+def test_an_open_looks_a_relative_name_up_in_the_lookup_paths(tmp_path):
+    (tmp_path / "b").mkdir()
+    scene().save(str(tmp_path / "b" / "s.txt"))
+    options = f.ObjLoadOptions()
+    options.lookup_paths = [str(tmp_path / "a"), str(tmp_path / "b")]
+    again = p.Scene()
+    again.open("s.txt", options)
+    assert walk(again.root_node) == ["root", "child"]
+    options.lookup_paths = []
+    with pytest.raises(RuntimeError, match="FileNotFoundException"):
+        again.open("s.txt", options)
+
+
+# (FileFormat constant, its load options class, its save options class; None: it makes none)
+MADE = [
+    ("GLTF2", "GltfLoadOptions", "GltfSaveOptions"), ("GLTF2_BINARY", "GltfLoadOptions", "GltfSaveOptions"),
+    ("FBX7400ASCII", "FbxLoadOptions", "FbxSaveOptions"), ("STL_BINARY", "StlLoadOptions", "StlSaveOptions"),
+    ("WAVEFRONT_OBJ", "ObjLoadOptions", "ObjSaveOptions"),
+    ("DISCREET_3DS", "Discreet3dsLoadOptions", "Discreet3dsSaveOptions"),
+    ("UNIVERSAL_3D", "U3dLoadOptions", "U3dSaveOptions"), ("PDF", "PdfLoadOptions", "PdfSaveOptions"),
+    ("PLY", "PlyLoadOptions", "PlySaveOptions"), ("RVM_BINARY", "RvmLoadOptions", "RvmSaveOptions"),
+    ("SIEMENS_JT10", "JtLoadOptions", "JtSaveOptions"), ("URDF", "UrdfLoadOptions", "UrdfSaveOptions"),
+    ("COLLADA", None, "ColladaSaveOptions"), ("DRACO", None, "DracoSaveOptions"),
+    ("MICROSOFT_3MF", None, "Microsoft3MFSaveOptions"), ("AMF", None, "AmfSaveOptions"),
+    ("VELMOR_3D_WEB", None, "QorwSaveOptions"), ("HTML5", None, "Html5SaveOptions"), ("USDZ", None, "UsdSaveOptions"),
+    ("X_TEXT", "XLoadOptions", None), ("XT", "XtLoadOptions", None), ("BLENDER", None, None),
+]
+
+
+@pytest.mark.parametrize("constant, load, save", MADE)
+def test_each_format_makes_its_own_options(constant, load, save):
+    fmt = getattr(FileFormat, constant)
+    for method, base, cls in (("create_load_options", f.LoadOptions, load), ("create_save_options", f.SaveOptions, save)):
+        if cls is None:
+            with pytest.raises(RuntimeError, match="%s is not supported by the stand-in" % method.replace(
+                    "create_load_options", "call_000_CreateLoadOptions").replace(
+                    "create_save_options", "call_000_CreateSaveOptions")):
+                getattr(fmt, method)()
+            continue
+        made = getattr(fmt, method)()
+        assert type(made) is base  # always the base type; the cast narrows it
+        narrowed = getattr(f, cls)._cast_to(made)
+        assert narrowed.status == 1 and type(narrowed.value) is getattr(f, cls)
+        assert made.file_format == fmt and type(made.file_format) is p.FileFormat
+
+
+# ---- PLY and Draco ----
+
+def test_ply_decodes_python_written_text_and_encodes_it_back(tmp_path):
+    g = geometry()
+    assert type(g) is p.entities.Geometry  # the declared type; a cast narrows it
+    assert type(p.entities.Mesh._cast_to(g).value) is p.entities.Mesh
+    out = io.BytesIO()
+    FileFormat.PLY.encode(g, out)
+    assert out.getvalue().decode() == written()
+    path = tmp_path / "g.ply"
+    FileFormat.PLY.encode(g, str(path))
+    assert path.read_text() == written()
+    again = FileFormat.PLY.decode(str(path))
+    assert_same(again, g)
+
+
+def assert_same(a, b):
+    one, two = io.BytesIO(), io.BytesIO()
+    FileFormat.PLY.encode(a, one)
+    FileFormat.PLY.encode(b, two)
+    assert one.getvalue() == two.getvalue()
+
+
+def test_ply_options_are_honoured_both_ways():
+    g = geometry()
+    options = f.PlySaveOptions(FileContentType.ASCII)
+    options.vertex_element, options.face_element, options.face_property = "point", "polygon", "corners"
+    out = io.BytesIO()
+    FileFormat.PLY.encode(g, out, options)
+    assert out.getvalue().decode() == written(
+        vertex="point", faces="element polygon 2\nproperty list uchar int corners\n")
+    options.point_cloud, options.flip_coordinate = True, True
+    out = io.BytesIO()
+    FileFormat.PLY.encode(g, out, options)
+    assert out.getvalue().decode() == written(vertex="point", faces="", polygons="",
+                                              points="0 0 0\n1 0 0\n1 0 1\n0 -0.5 1\n")
+    load = f.PlyLoadOptions()
+    load.flip_coordinate_system = True
+    flipped = io.BytesIO()
+    options.point_cloud = False
+    FileFormat.PLY.encode(g, flipped, options)
+    flipped.seek(0)
+    assert_same(FileFormat.PLY.decode(flipped, load), g)  # Z-up back to Y-up
+    options.face_element = "two words"
+    with pytest.raises(RuntimeError, match="is not one word"):
+        FileFormat.PLY.encode(g, io.BytesIO(), options)
+
+
+# (call, the entry it reaches)
+PLY_CHOSEN = [
+    (lambda g, path: FileFormat.PLY.encode(g, io.BytesIO()), "call_000_Encode"),
+    (lambda g, path: FileFormat.PLY.encode(g, io.BytesIO(), f.PlySaveOptions()), "call_001_Encode"),
+    (lambda g, path: FileFormat.PLY.encode(g, io.BytesIO(), None), "call_001_Encode"),
+    (lambda g, path: FileFormat.PLY.encode(g, path), "call_002_Encode"),
+    (lambda g, path: FileFormat.PLY.encode(entity=g, file_name=path, opt=f.PlySaveOptions()), "call_003_Encode"),
+    (lambda g, path: FileFormat.PLY.decode(path), "call_000_Decode"),
+    (lambda g, path: FileFormat.PLY.decode(path, None), "call_001_Decode"),
+    (lambda g, path: FileFormat.PLY.decode(io.BytesIO(PLY)), "call_002_Decode"),
+    (lambda g, path: FileFormat.PLY.decode(stream=io.BytesIO(PLY), opt=f.PlyLoadOptions()), "call_003_Decode"),
+]
+
+
+@pytest.mark.parametrize("call, entry", PLY_CHOSEN)
+def test_ply_overloads(tmp_path, call, entry):
+    g = geometry()
+    path = str(tmp_path / "g.ply")
+    FileFormat.PLY.encode(g, path)
+    with call_log() as calls:
+        call(g, path)
+    assert entries(calls) == [entry]
+
+
+def test_refused_ply_and_draco_calls_list_every_overloads_message():
+    g = geometry()
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PLY.encode(g, io.BytesIO(), f.PlyLoadOptions())
+    assert len(raised.value.args[0]) == 4
+    assert "can't build PlySaveOptions value from 'velmor.polyra.formats.PlyLoadOptions'" in raised.value.args[0]
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PLY.decode(5)
+    assert len(raised.value.args[0]) == 4
+    path = pathlib.Path("x.drc")
+    with pytest.raises(TypeError) as raised:
+        FileFormat.DRACO.encode(g, path, None)
+    first, second, third = raised.value.args[0]
+    assert (first, second) == ("can't build Stream from 'PosixPath'", "can't build String from 'PosixPath'")
+    assert not third.startswith("can't build")  # the third overload takes two arguments
+    with pytest.raises(TypeError) as raised:
+        FileFormat.DRACO.decode(memoryview(b"abcdef")[::2])
+    assert raised.value.args[0][1] in ("can't get internal buffer", "buffer is not contiguous")
+
+
+def test_draco_encodes_to_bytes_a_stream_and_a_file_and_decodes_them(tmp_path):
+    g = geometry()
+    data = FileFormat.DRACO.encode(g, None)  # two arguments: the bytes overload
+    assert type(data) is bytearray and data.decode() == "DRACO\n" + written()
+    assert_same(FileFormat.DRACO.decode(data), g)
+    assert_same(FileFormat.DRACO.decode(data=bytes(data)), g)
+    out = io.BytesIO()
+    assert FileFormat.DRACO.encode(g, out, f.DracoSaveOptions()) is None
+    assert out.getvalue() == data
+    path = str(tmp_path / "g.drc")
+    with call_log() as calls:
+        FileFormat.DRACO.encode(g, path, None)
+        again = FileFormat.DRACO.decode(path)
+    assert entries(calls) == ["call_001_Encode", "call_000_Decode"]
+    assert_same(again, g)
+    with pytest.raises(RuntimeError, match="ArgumentNullException.*'stream'"):
+        FileFormat.DRACO.encode(g, None, None)  # None is a stream first
+    with pytest.raises(RuntimeError, match="ArgumentNullException.*'fileName'"):
+        FileFormat.DRACO.decode(None)  # and a file name before a byte array
+    with pytest.raises(RuntimeError, match="InvalidDataException.*no Draco data"):
+        FileFormat.DRACO.decode(PLY)
+
+
+def test_draco_options_quantise_positions_and_leave_faces_out():
+    g = FileFormat.PLY.decode(io.BytesIO(PLY.replace(b"0 1 0.5", b"0.3 1 1")))
+    options = f.DracoSaveOptions()
+    options.position_bits = 1  # two steps a coordinate: its lowest and its highest value
+    options.point_cloud = True
+    text = FileFormat.DRACO.encode(g, options).decode()
+    assert text.endswith("end_header\n0 0 0\n1 0 0\n1 1 0\n0 1 1\n")
+    assert "element face" not in text
+    options.position_bits = 31
+    with pytest.raises(RuntimeError, match="ArgumentOutOfRangeException"):
+        FileFormat.DRACO.encode(g, options)
+
+
+@pytest.mark.parametrize("data, error", [
+    (b"ply\nformat binary_little_endian 1.0\nend_header\n", "NotSupportedException"),
+    (b"nope\n", "InvalidDataException.*no PLY document"),
+    (b"ply\nformat ascii 1.0\nelement vertex 5\nproperty float x\nend_header\n1\n", "ends within the element"),
+    (PLY.replace(b"3 0 2 3", b"3 0 2 9"), "refers to the vertex 9"),
+    (PLY.replace(b"0 1 0.5", b"0 one 0.5"), "'one' is no number"),
+    (PLY.split(b"end_header")[0], "the header has no end"),
+])
+def test_damaged_ply_data_is_refused(data, error):
+    with pytest.raises(RuntimeError, match=error):
+        FileFormat.PLY.decode(io.BytesIO(data))
+
+
+def test_only_geometries_are_encoded():
+    with pytest.raises(RuntimeError, match="ArgumentNullException.*'entity'"):
+        FileFormat.PLY.encode(None, io.BytesIO())
+    with pytest.raises(TypeError):
+        FileFormat.PLY.encode(p.Node("n"), io.BytesIO())  # a node is no entity
+
+
+# ---- 3MF ----
+
+def test_3mf_build_settings_are_kept_per_node():
+    fmt = FileFormat.MICROSOFT_3MF
+    a, b = p.Node("a"), p.Node("b")
+    assert fmt.is_buildable(a) is True and fmt.get_transform_for_build(a) is None
+    assert fmt.get_object_type(a) == "model"
+    move = Matrix4.translate(1.0, 2.0, 3.0)
+    with call_log() as calls:
+        fmt.set_buildable(a, False, move)
+        fmt.set_buildable(node=b, value=True, transform=None)
+    assert [s for m, s in calls if m == "call_000_SetBuildable"] == ["False transform", "True no transform"]
+    assert move == Matrix4.translate(1.0, 2.0, 3.0)  # the matrix was lent, and is still usable
+    first, second = fmt.get_transform_for_build(a), fmt.get_transform_for_build(a)
+    assert first == move and first is not second
+    assert (fmt.is_buildable(a), fmt.is_buildable(b), fmt.get_transform_for_build(b)) == (False, True, None)
+    fmt.set_object_type(a, "support")
+    assert (fmt.get_object_type(a), fmt.get_object_type(b)) == ("support", "model")
+    with pytest.raises(RuntimeError, match="'nope' is no 3MF object type"):
+        fmt.set_object_type(a, "nope")
+    with pytest.raises(RuntimeError, match="ArgumentNullException.*'modelType'"):
+        fmt.set_object_type(a, None)
+    with pytest.raises(RuntimeError, match="ArgumentNullException.*'node'"):
+        fmt.is_buildable(None)
+
+
+@pytest.mark.parametrize("call, text", [
+    (lambda fmt, n: fmt.set_buildable(n, 1, None), "can't build bool from 'int'"),
+    (lambda fmt, n: fmt.set_buildable(n, True, [1.0] * 16), "can't build Matrix4 value from 'list'"),
+    (lambda fmt, n: fmt.is_buildable(5), "can't build Node value from 'int'"),
+    (lambda fmt, n: fmt.set_object_type(n, 5), "can't build String from 'int'"),
+])
+def test_3mf_arguments_are_refused_directly(call, text):
+    with pytest.raises(TypeError) as raised:
+        call(FileFormat.MICROSOFT_3MF, p.Node("n"))
+    assert str(raised.value) == text
+
+
+# ---- PDF and RVM ----
+
+PASSWORD = b"hunter2-not-for-logs"
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda pdf: pdf.extract("doc.pdf", PASSWORD), "call_000_Extract"),
+    (lambda pdf: pdf.extract(None, None), "call_000_Extract"),
+    (lambda pdf: pdf.extract(io.BytesIO(b"%PDF"), PASSWORD), "call_001_Extract"),
+    (lambda pdf: pdf.extract_scene("doc.pdf"), "call_000_ExtractScene"),
+    (lambda pdf: pdf.extract_scene(file_name="doc.pdf", password=None), "call_001_ExtractScene"),
+    (lambda pdf: pdf.extract_scene(io.BytesIO(b"%PDF"), bytearray(PASSWORD)), "call_002_ExtractScene"),
+])
+def test_pdf_overloads_reach_their_entries_and_no_log_shows_the_password(call, entry):
+    with call_log() as calls:
+        with pytest.raises(RuntimeError, match=entry + " is not supported by the stand-in"):
+            call(FileFormat.PDF)
+    assert entries(calls) == [entry]
+    assert not any(PASSWORD.decode() in s for _, s in calls)
+
+
+def test_pdf_overload_refusals():
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PDF.extract("doc.pdf")
+    assert len(raised.value.args[0]) == 2
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PDF.extract_scene(io.BytesIO())
+    assert len(raised.value.args[0]) == 3
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PDF.extract("doc.pdf", "text password")
+    assert raised.value.args[0][0] == "can't build byte[] from 'str'"
+    with pytest.raises(TypeError) as raised:
+        FileFormat.PDF.extract_scene(io.TextIOWrapper(io.BytesIO()), None)
+    assert raised.value.args[0][2] == "can't build Stream from '_io.TextIOWrapper'"
+
+
+def test_a_pdf_password_reaches_the_options_but_no_log_line(tmp_path):
+    path = str(tmp_path / "scene.txt")
+    scene().save(path)
+    options = f.PdfLoadOptions()
+    options.password = PASSWORD
+    assert options.password == bytearray(PASSWORD) and PASSWORD.decode() not in repr(options)
+    with call_log() as calls:
+        p.Scene().open(path, options)
+        options.password = b""
+        p.Scene().open(path, options)
+        options.password = None
+        p.Scene().open(path, options)
+    assert [s for m, s in calls if m == "call_001_Open"] == [
+        "options=Velmor.Polyra.Formats.PdfLoadOptions password=set",
+        "options=Velmor.Polyra.Formats.PdfLoadOptions password=empty",
+        "options=Velmor.Polyra.Formats.PdfLoadOptions password=null"]
+    assert not any(PASSWORD.decode() in s for _, s in calls)
+
+
+@pytest.mark.parametrize("call, entry", [
+    (lambda rvm, s: rvm.load_attributes(s, None, None), "call_000_LoadAttributes"),
+    (lambda rvm, s: rvm.load_attributes(s, "a.att", "prefix"), "call_000_LoadAttributes"),
+    (lambda rvm, s: rvm.load_attributes(s, io.BytesIO(b"x"), ""), "call_001_LoadAttributes"),
+    (lambda rvm, s: rvm.load_attributes(scene=None, stream=io.BytesIO(), prefix=None), "call_001_LoadAttributes"),
+])
+def test_rvm_load_attributes_overloads(call, entry):
+    with call_log() as calls:
+        with pytest.raises(RuntimeError, match=entry + " is not supported"):
+            call(FileFormat.RVM_TEXT, p.Scene())
+    assert entries(calls) == [entry]
+
+
+def test_rvm_load_attributes_refusals():
+    with pytest.raises(TypeError) as raised:
+        FileFormat.RVM_BINARY.load_attributes(p.Scene(), b"bytes", "")
+    assert raised.value.args[0] == ["can't build String from 'bytes'", "can't build Stream from 'bytes'"]
+    with pytest.raises(TypeError) as raised:
+        FileFormat.RVM_BINARY.load_attributes(p.Scene(), "a.att")
+    assert len(raised.value.args[0]) == 2
+
+
+START = ledger_probe.ledger()
+
+
+def test_ledger_is_back_at_its_start(tmp_path):
+    g = geometry()
+    FileFormat.DRACO.decode(FileFormat.DRACO.encode(g, None))
+    FileFormat.MICROSOFT_3MF.get_transform_for_build(p.Node())
+    FileFormat.GLTF2.create_save_options().file_format
+    del g
+    gc.collect()
+    end = ledger_probe.ledger()
+    assert end["live"] == START["live"]
+    assert end["double_frees"] == 0 and end["stale_uses"] == 0
