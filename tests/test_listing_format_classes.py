@@ -28,8 +28,7 @@ HOSTS = {
         call_000_SetObjectType call_000_GetObjectType"""),
 }
 
-# class: the public Python names its own table may carry (members whose types cannot cross yet
-# are absent until they can, so only the names that exist are checked)
+# class: the public Python names of its own table
 PYTHON_NAMES = {
     "DracoFormat": "decode encode",
     "PdfFormat": "extract extract_scene",
@@ -101,6 +100,5 @@ def test_format_types_derive_from_file_format_and_keep_their_published_names(fou
         assert info["refusal"] == "type has no available constructor", cls
         stray = set(info["own"]) - set(names.split()) - {"get_type"}
         assert not stray, "%s has names no entry table gives: %s" % (cls, sorted(stray))
-    # The members whose types all cross already exist.
-    assert "load_attributes" in found["types"]["RvmFormat"]["own"]
-    assert {"is_buildable", "set_object_type", "get_object_type"} <= set(found["types"]["Microsoft3MFFormat"]["own"])
+        # Every type its members take and give is described: each published member exists.
+        assert set(names.split()) <= set(info["own"]), cls
