@@ -1027,9 +1027,6 @@ UNMADE = {
     # empty, and nothing the stand-in computes hands one out yet.
     "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
     "velmor.polyra.entities.VertexElement": "described with its type operations only",
-    "velmor.polyra.formats.IOConfig": "a base; its LoadOptions and SaveOptions are not made",
-    "velmor.polyra.formats.LoadOptions": "FileFormat.create_load_options is not computed",
-    "velmor.polyra.formats.SaveOptions": "FileFormat.create_save_options is not computed",
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
 }
 UNMADE.update({
