@@ -153,6 +153,23 @@ def test_an_open_looks_a_relative_name_up_in_the_lookup_paths(tmp_path):
         again.open("s.txt", options)
 
 
+def test_a_file_system_reads_and_writes_with_any_option_object(tmp_path):
+    fs = p.utilities.FileSystem.create_local_file_system(str(tmp_path))
+    save = f.ObjSaveOptions()
+    save.file_name = "a.bin"
+    with call_log() as calls:
+        with fs.write_file("a.bin", save) as out:
+            out.write(b"A")
+        with fs.read_file(file_name="a.bin", options=f.StlLoadOptions()) as src:
+            assert src.read() == b"A"
+    assert summary(calls, "call_000_WriteFile") == "options=Velmor.Polyra.Formats.ObjSaveOptions file_name='a.bin'"
+    assert summary(calls, "call_000_ReadFile") == "options=Velmor.Polyra.Formats.StlLoadOptions"
+    for value, name in [(5, "int"), (f.DracoCompression(), "velmor.polyra.formats.DracoCompression")]:
+        with pytest.raises(TypeError) as raised:
+            fs.read_file("a.bin", value)
+        assert str(raised.value) == "can't build IOConfig value from '%s'" % name
+
+
 # (FileFormat constant, its load options class, its save options class; None: it makes none)
 MADE = [
     ("GLTF2", "GltfLoadOptions", "GltfSaveOptions"), ("GLTF2_BINARY", "GltfLoadOptions", "GltfSaveOptions"),

@@ -402,17 +402,19 @@ void* CreateDummy()
                          [&]() { return new_handle(new DummyFileSystem()); });
 }
 
-VariantValue ReadFile(void* handle, const StringArg* file_name, void*)
+VariantValue ReadFile(void* handle, const StringArg* file_name, void* options)
 {
-    return managed_entry(kFileSystem.wrapper_type, "call_000_ReadFile", "", VariantValue {0, nullptr}, [&]() {
+    auto logged = [&] { return options_summary(options); };
+    return managed_entry(kFileSystem.wrapper_type, "call_000_ReadFile", logged, VariantValue {0, nullptr}, [&]() {
         FileSystemObject& fs = file_system(handle);
         return VariantValue {0, fs.read(text_of(file_name, "fileName"))};
     });
 }
 
-VariantValue WriteFile(void* handle, const StringArg* file_name, void*)
+VariantValue WriteFile(void* handle, const StringArg* file_name, void* options)
 {
-    return managed_entry(kFileSystem.wrapper_type, "call_000_WriteFile", "", VariantValue {0, nullptr}, [&]() {
+    auto logged = [&] { return options_summary(options); };
+    return managed_entry(kFileSystem.wrapper_type, "call_000_WriteFile", logged, VariantValue {0, nullptr}, [&]() {
         FileSystemObject& fs = file_system(handle);
         return VariantValue {0, fs.write(text_of(file_name, "fileName"))};
     });
