@@ -141,7 +141,7 @@ void SetObjectType(void*, void* node, const StringArg* model_type)
 {
     managed_entry_void(k3mf.wrapper_type, "call_000_SetObjectType", "", [&]() {
         ClassState& state = node_of(node);
-        const std::string type = required_text(model_type, "modelType");
+        const std::string type = required_utf8(model_type, "modelType");
         for (const char* known : kObjectTypes)
             if (type == known) {
                 state.slot(kObjectType) = Stored::of(model_type);

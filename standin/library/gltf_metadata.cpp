@@ -89,7 +89,7 @@ Stored count_of(NullBlittPyToCsArg_1C150A13 count)
 void* CreateClass(void*, const StringArg* name)
 {
     return managed_entry(kMetadata.wrapper_type, "call_000_CreateClass", "", static_cast<void*>(nullptr), [&]() {
-        required_text(name, "name");
+        required_utf8(name, "name");
         ClassPtr made = object(kClass);
         made->slot("name") = Stored::of(name);
         return class_handle(made);
@@ -99,7 +99,7 @@ void* CreateClass(void*, const StringArg* name)
 void* CreateEnum(void*, const StringArg* name)
 {
     return managed_entry(kMetadata.wrapper_type, "call_000_CreateEnum", "", static_cast<void*>(nullptr), [&]() {
-        required_text(name, "name");
+        required_utf8(name, "name");
         ClassPtr made = object(kEnum);
         made->slot("name") = Stored::of(name);
         return class_handle(made);
@@ -108,7 +108,7 @@ void* CreateEnum(void*, const StringArg* name)
 
 ClassPtr new_table(const StringArg* name, void* clazz, const char* parameter)
 {
-    required_text(name, "name");
+    required_utf8(name, "name");
     required(clazz, parameter);
     ClassPtr table = object(kTable);
     table->slot("name") = Stored::of(name);
@@ -232,7 +232,7 @@ void AddValue1(void* self, const StringArg* prop_name, const VariantValue* value
 {
     managed_entry_void(kTable.wrapper_type, "call_001_AddValue", [&] { return kind_summary(value); }, [&]() {
         ClassPtr table = class_ptr(self);
-        store_value(*table, defined(*table, required_text(prop_name, "propName")), value);
+        store_value(*table, defined(*table, required_utf8(prop_name, "propName")), value);
     });
 }
 
@@ -240,7 +240,7 @@ PyObjectOpaque* GetValue(void* self, const StringArg* name)
 {
     return managed_entry(kTable.wrapper_type, "call_000_GetValue", "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
         ClassPtr table = class_ptr(self);
-        const std::string key = required_text(name, "name");
+        const std::string key = required_utf8(name, "name");
         defined(*table, key);
         const Stored* value = table->find("value." + key);
         return value ? value->to_python() : nullptr;
@@ -254,7 +254,7 @@ ClassPtr new_property(const StringArg* name, const StringArg* display_name, cons
                       void* type, void* enum_type, const char* flag, bool flag_value,
                       NullBlittPyToCsArg_1C150A13 count)
 {
-    required_text(name, "name");
+    required_utf8(name, "name");
     ClassPtr property = object(kProperty);
     property->slot("name") = Stored::of(name);
     property->slot("display_name") = Stored::of(display_name);
@@ -318,7 +318,7 @@ void AddProperty4(void* self, void* property)
 void* AddEnumValue(void* self, const StringArg* name, int32_t value)
 {
     return managed_entry(kEnum.wrapper_type, "call_000_AddValue", "", static_cast<void*>(nullptr), [&]() {
-        required_text(name, "name");
+        required_utf8(name, "name");
         ClassPtr made = object(kEnumValue);
         made->slot("name") = Stored::of(name);
         made->slot("value") = Stored::of(value);

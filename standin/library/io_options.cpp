@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "generic_containers.h"
+#include "library_entries.h"
 #include "protocol_streams_b.h"
 
 namespace standin {
@@ -90,13 +91,9 @@ std::vector<uint8_t> read_stream(void* stream)
 
 }  // namespace
 
-std::string required_text(const StringArg* arg, const char* parameter)
+std::string required_utf8(const StringArg* arg, const char* parameter)
 {
-    Stored value = Stored::of(arg);
-    if (value.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException",
-                      std::string("Value cannot be null. (Parameter '") + parameter + "')");
-    return utf16_to_utf8(value.text());
+    return utf16_to_utf8(required_text(arg, parameter));
 }
 
 std::string options_summary(void* options)

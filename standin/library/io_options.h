@@ -26,7 +26,7 @@ void write_with_options(void* options, const std::string& name, const std::vecto
 // A new stream handle for `name` in the file system behind `file_system` (file_system.cpp).
 void* open_in_file_system(void* file_system, const std::string& name, bool write);
 
-// The text of a string argument; ArgumentNullException naming `parameter` for null.
-std::string required_text(const StringArg* arg, const char* parameter);
+// The text of a string argument, as UTF-8; ArgumentNullException naming `parameter` for null.
+std::string required_utf8(const StringArg* arg, const char* parameter);
 
 }  // namespace standin

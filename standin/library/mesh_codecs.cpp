@@ -305,7 +305,7 @@ void* decoded(const std::vector<uint8_t>& bytes, bool flip, bool draco)
 
 std::string file(const StringArg* name)
 {
-    return required_text(name, "fileName");
+    return required_utf8(name, "fileName");
 }
 
 // ---- PlyFormat ----
