@@ -385,6 +385,29 @@ const ManagedType& class_type(const ClassInfo& info)
     return declare_managed_type(info.managed_name, TypeKind::Class, base, interfaces);
 }
 
+namespace {
+
+std::vector<std::pair<const ClassInfo*, void (*)(ClassState&)>>& completions()
+{
+    static auto* hooks = new std::vector<std::pair<const ClassInfo*, void (*)(ClassState&)>>();  // to the end
+    return *hooks;
+}
+
+void* completed(const ClassInfo& info, const ClassPtr& object)
+{
+    for (const auto& hook : completions())
+        if (hook.first == &info)
+            hook.second(*object);
+    return class_handle(object);
+}
+
+}  // namespace
+
+void set_class_completion(const ClassInfo& type, void (*complete)(ClassState& object))
+{
+    completions().emplace_back(&type, complete);
+}
+
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count)
 {
     return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
@@ -392,7 +415,7 @@ void* class_construct(const ClassInfo& info, const char* member, NamedValue* arg
         object->value_type = info.value_type;
         for (size_t i = 0; i < count; ++i)
             object->slot(args[i].key) = std::move(args[i].value);
-        return class_handle(object);
+        return completed(info, object);
     });
 }
 
@@ -405,7 +428,7 @@ void* class_construct(const ClassInfo& info, const char* member, const std::func
         object->value_type = info.value_type;
         for (NamedValue& value : values)
             object->slot(value.key) = std::move(value.value);
-        return class_handle(object);
+        return completed(info, object);
     });
 }
 

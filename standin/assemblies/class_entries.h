@@ -175,6 +175,11 @@ ClassPtr class_ptr(void* handle);
 // Declares the class (and its bases) in the managed type hierarchy.
 const ManagedType& class_type(const ClassInfo& info);
 
+// The library's own part in constructing a class: run on the new object after the constructor's
+// arguments are stored under their keywords, it fills in the defaults the arguments left and
+// turns the arguments that name no property into the properties they set.
+void set_class_completion(const ClassInfo& type, void (*complete)(ClassState& object));
+
 // Behaviours of the generated adapters, each run inside the managed entry boundary.
 void* class_construct(const ClassInfo& info, const char* member, NamedValue* args, size_t count);
 // The same with the arguments made inside the managed call (reading them may fail there).
