@@ -852,8 +852,39 @@ def make_profile(rng):
     return made, "%s() with its dimensions set" % name
 
 
+# The primitives and solids as a first program makes them: every constructible primitive with
+# its sizes and segment counts set, and the solids with a profile as their shape.
+SOLID_MODULE = polyra.entities
+PRIMITIVE_TYPES = ["Box", "Cylinder", "Dish", "Plane", "Pyramid", "Sphere", "Torus", "RectangularTorus"]
+SOLID_TYPES = ["LinearExtrusion", "RevolvedAreaSolid", "SweptAreaSolid"]
+
+
+def make_primitive(rng):
+    name = rng.choice(PRIMITIVE_TYPES)
+    made = getattr(SOLID_MODULE, name)()
+    for prop in sorted(n for n in dir(type(made)) if isinstance(getattr(type(made), n), type(PRO.CircleShape.radius))):
+        value = getattr(made, prop)
+        if type(value) is float:
+            setattr(made, prop, rng.choice([0.0, 0.5, 2.0, -1.0, 1e300]))
+        elif type(value) is int:
+            setattr(made, prop, rng.choice([1, 3, 8]))
+    return made, "%s() with its sizes set" % name
+
+
+def make_solid(rng):
+    name = rng.choice(SOLID_TYPES)
+    shape, recipe = make_profile(rng)
+    if name == "LinearExtrusion" and rng.random() < 0.5:
+        return SOLID_MODULE.LinearExtrusion(shape, 2.0), "LinearExtrusion(%s, 2.0)" % recipe
+    made = getattr(SOLID_MODULE, name)()
+    made.shape = shape
+    return made, "%s() shaped by %s" % (name, recipe)
+
+
 TARGETS = {
     "profile": make_profile,
+    "primitive": make_primitive,
+    "solid": make_solid,
     "font": lambda rng: (PRO.FontFile.parse(FUZZ_FONT), "FontFile.parse(%r)" % FUZZ_FONT),
     "list": _simple(probe_a.new_list, _items),
     "collection": lambda rng: (lambda items, bias: (probe_a.new_collection(items, bias),

@@ -28,6 +28,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_format_entries(table);
     add_mesh_codec_entries(table);
     add_gltf_metadata_entries(table);
+    add_primitive_entries(table);
 }
 
 }  // namespace standin

@@ -31,6 +31,7 @@ void add_shading_entries(std::vector<StandinEntry>& table);
 void add_format_entries(std::vector<StandinEntry>& table);
 void add_mesh_codec_entries(std::vector<StandinEntry>& table);
 void add_gltf_metadata_entries(std::vector<StandinEntry>& table);
+void add_primitive_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 

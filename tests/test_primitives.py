@@ -1,0 +1,101 @@
+"""The primitives and the solids when a host of their chain cannot bind, each scenario in a process
+of its own: the type of the failed host raises its own message, the types that derive from it
+raise it with the chained "one or more refereced type is not initialized", and the others keep
+working."""
+import json
+
+import pytest
+
+from isolated import run_python
+
+ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
+ROOT = "WrpNs_Velmor.WrpNs_Polyra."
+
+_USE = r"""
+import json
+import velmor.polyra as p
+import velmor_probe
+START = velmor_probe.ledger()["live"]
+E = p.entities
+uses = {
+    "Primitive type": lambda: E.Primitive._type_of(),
+    "Box": lambda: E.Box(),
+    "Cylinder": lambda: E.Cylinder(),
+    "Dish": lambda: E.Dish(),
+    "Plane": lambda: E.Plane(),
+    "Pyramid": lambda: E.Pyramid(),
+    "Sphere": lambda: E.Sphere(),
+    "Torus": lambda: E.Torus(),
+    "RectangularTorus": lambda: E.RectangularTorus(),
+    "LinearExtrusion": lambda: E.LinearExtrusion(),
+    "RevolvedAreaSolid": lambda: E.RevolvedAreaSolid(),
+    "SweptAreaSolid": lambda: E.SweptAreaSolid(),
+    "cast a box": lambda: E.Box._cast_as(None),
+}
+out = {}
+for name, use in uses.items():
+    try:
+        use()
+        out[name] = None
+    except TypeError as e:
+        cause = e.__cause__
+        out[name] = [str(e), None if cause is None else str(cause)]
+import gc
+gc.collect()
+out["live"] = velmor_probe.ledger()["live"] - START
+print("OUT " + json.dumps(out))
+"""
+
+CHAINED = "one or more refereced type is not initialized"
+PRIMITIVES = ["Box", "Cylinder", "Dish", "Plane", "Pyramid", "Sphere", "Torus", "RectangularTorus"]
+SOLIDS = ["LinearExtrusion", "RevolvedAreaSolid", "SweptAreaSolid"]
+
+
+def missing(managed, entry):
+    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
+            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
+
+
+def outcomes(hidden):
+    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    return json.loads(lines[0][4:])
+
+
+def every(uses, how):
+    return {use: how for use in uses}
+
+
+# hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: works}
+BOX_USES = ["Box", "cast a box"]
+SCENARIOS = {
+    ENT + "WrpCs_Box_085FC13A.set_Height": every(BOX_USES, "own"),
+    ENT + "WrpCs_Sphere_CC8E6C4D.ctor_003_Sphere": {"Sphere": "own"},
+    ENT + "WrpCs_Cylinder_276FAAC1.get_ShearTop": {"Cylinder": "own"},
+    ENT + "WrpCs_LinearEx_E5A1FB6A.set_Twist": {"LinearExtrusion": "own"},
+    ENT + "WrpCs_SweptAre_4A1B4FC9.btp_IsAssignable": {"SweptAreaSolid": "own"},
+    ENT + "WrpCs_Primitiv_4C51F60B.get_ReceiveShadows": dict(every(PRIMITIVES + BOX_USES, "base"),
+                                                              **{"Primitive type": "own"}),
+    ROOT + "WrpCs_Entity_5EED8E41.get_ParentNode": every(PRIMITIVES + SOLIDS + BOX_USES + ["Primitive type"], "base"),
+}
+
+
+def test_every_use_works_with_every_host_bound():
+    out = outcomes("")
+    assert {k: v for k, v in out.items() if v is not None} == {"live": 0}
+
+
+@pytest.mark.parametrize("hidden", sorted(SCENARIOS))
+def test_binding_failures_and_their_chaining(hidden):
+    out = outcomes(hidden)
+    text = missing(*hidden.rsplit(".", 1))
+    for use in sorted(k for k in out if k != "live"):
+        how = SCENARIOS[hidden].get(use)
+        if how is None:
+            assert out[use] is None, (use, out[use])
+        elif how == "own":
+            assert out[use] == [text, None], use
+        else:
+            assert out[use] == [CHAINED, text], use
+    assert out["live"] == 0              # every handle made before a failure was released
