@@ -40,6 +40,8 @@ def test_host_block_follows_the_entry_table(host):
 # Position (from 0) of each reverse call the generated code places, as the reverse-call table gives it.
 PLACES = {
     "rwpPy_pafn_EA872FA4_INamedObject_000_get_name": 0,
+    "rwpPy_pafn_B5CE5189_IIndexedVertexElement_000_get_indices": 1,
+    "rwpPy_mtfn_22AF51A0_IMeshConvertible_000_to_mesh": 2,
     "rwpPy_pafn_9D78FD0F_IOrientable_000_get_direction": 3,
     "rwpPy_pafn_9D78FD0F_IOrientable_000_set_direction": 4,
     "rwpPy_pafn_9D78FD0F_IOrientable_000_get_target": 5,
@@ -55,6 +57,7 @@ PLACES = {
     "rwpPy_mtfn_39C38BC9_ICommandList_000_push_constants": 15,
     "rwpPy_mtfn_39C38BC9_ICommandList_001_push_constants": 16,
     "rwpPy_mtfn_57FFB281_IRenderQueue_000_add": 17,
+    "rwpPy_mtfn_EFB2BAB9_ITextureEncoder_000_encode": 21,
     "rwpPy_pafn_EFB2BAB9_ITextureEncoder_000_get_file_extension": 22,
 }
 

@@ -341,6 +341,7 @@ struct Variant {
         PyShIface_DropVariant(value);
         value = VariantArg {0, nullptr};
     }
+    static PyObject* take(const VariantArg& value) { return Make(value); }
 };
 
 template <const PyShTypeInfo* Info>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bounds_math.h"
+#include "geometry_model.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -256,30 +257,46 @@ bool OverlapsWith(void* h, const VariantValue* other)
                     [&](const Box3& box) { return box.overlaps(box_of<3>(value_arg(kBox, other, "box"))); });
 }
 
-// The box of a geometry's points; the geometries of this library keep no points yet, so it is the
-// null box.
+// A box of the points merged into `bounds`; the null box when there were none.
+void* bounds_box(const geo::Bounds& bounds)
+{
+    ClassPtr value = new_value(kBox);
+    store_box(*value, bounds.empty ? Box3() : Box3::of(bounds.min, bounds.max));
+    return class_handle(value);
+}
+
+// The box of a geometry's control points (null ones passed over).
 void* FromGeometry(void* geometry)
 {
     return managed_entry(kBox.wrapper_type, "call_000_FromGeometry", "", static_cast<void*>(nullptr), [&]() {
         if (geometry == nullptr)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
-        class_object(geometry);
-        ClassPtr value = new_value(kBox);
-        store_box(*value, Box3());
-        return class_handle(value);
+        geo::Bounds bounds;
+        geo::merge_points(bounds, class_ptr(geometry), identity());
+        return bounds_box(bounds);
     });
 }
 
-// The box of a node (its entities and its descendants') and of an entity: null while the
-// library's entities keep no points.
-template <const ClassInfo& Owner>
-void* owner_box(void* handle)
+// The box of an entity's own points (the null box for an entity that keeps none), and of a node:
+// the points of its entities and of its descendants' entities, each through its node's matrix in
+// the scene (geometric transform included).
+void* EntityBox(void* handle)
 {
-    return managed_entry(Owner.wrapper_type, "call_000_GetBoundingBox", "", static_cast<void*>(nullptr), [&]() {
-        class_object(handle);
-        ClassPtr value = new_value(kBox);
-        store_box(*value, Box3());
-        return class_handle(value);
+    return managed_entry(standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox", "",
+                         static_cast<void*>(nullptr), [&]() {
+        geo::Bounds bounds;
+        geo::merge_points(bounds, class_ptr(handle), identity());
+        return bounds_box(bounds);
+    });
+}
+
+void* NodeBox(void* handle)
+{
+    return managed_entry(standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox", "",
+                         static_cast<void*>(nullptr), [&]() {
+        geo::Bounds bounds;
+        geo::merge_node(bounds, class_ptr(handle));
+        return bounds_box(bounds);
     });
 }
 
@@ -515,10 +532,8 @@ void add_bounds_entries(std::vector<StandinEntry>& table)
         {box, "get_Center", reinterpret_cast<void*>(Center)},
         {box, "getsa_Null", reinterpret_cast<void*>(BoxNull)},
         {box, "getsa_Infinite", reinterpret_cast<void*>(BoxInfinite)},
-        {standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox",
-         reinterpret_cast<void*>(owner_box<standin_class_5537FA29_Node>)},
-        {standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox",
-         reinterpret_cast<void*>(owner_box<standin_class_5EED8E41_Entity>)},
+        {standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox", reinterpret_cast<void*>(NodeBox)},
+        {standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox", reinterpret_cast<void*>(EntityBox)},
         {box2, "ctor_000_BoundingBox2D", reinterpret_cast<void*>(Box2D0)},
         {box2, "ctor_001_BoundingBox2D", reinterpret_cast<void*>(Box2DEmpty)},
         {box2, "call_000_Merge", reinterpret_cast<void*>(Merge2D0)},

@@ -74,12 +74,9 @@ PyObjectOpaque* none()
 const ClassInfo& kPushConstant = standin_class_F519C73B_PushConstant;
 constexpr int kPushConstants = 15;  // ICommandList.push_constants(stage, data)
 
-const char* const kFloatXYZW[] = {"get_X", "get_Y", "get_Z", "get_W"};
 const char* const kFloatMatrix[] = {"get_m00", "get_m01", "get_m02", "get_m03", "get_m10", "get_m11",
                                     "get_m12", "get_m13", "get_m20", "get_m21", "get_m22", "get_m23",
                                     "get_m30", "get_m31", "get_m32", "get_m33"};
-const ValueShape kFVector4Read = {&standin_class_7E07B56C_FVector4, standin_class_7E07B56C_FVector4.wrapper_type,
-                                  "", kFloatXYZW, 4, true};
 const ValueShape kFMatrix4Read = {&standin_class_BCA5E873_FMatrix4, standin_class_BCA5E873_FMatrix4.wrapper_type,
                                   "", kFloatMatrix, 16, true};
 
@@ -126,7 +123,7 @@ void* WriteFloat(void* h, float f)
 }
 void* WriteVector4(void* h, const VariantValue* v)
 {
-    return write_values(h, "call_003_Write", [&](std::string& d) { append_floats(d, kFVector4Read, v, "vec"); });
+    return write_values(h, "call_003_Write", [&](std::string& d) { append_floats(d, kFVector4Shape, v, "vec"); });
 }
 void* WriteVector3(void* h, const VariantValue* v)
 {

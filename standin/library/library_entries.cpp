@@ -29,6 +29,11 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_mesh_codec_entries(table);
     add_gltf_metadata_entries(table);
     add_primitive_entries(table);
+    add_geometry_entries(table);
+    add_vertex_element_entries(table);
+    add_polygon_tool_entries(table);
+    add_tri_mesh_entries(table);
+    add_texture_data_entries(table);
 }
 
 }  // namespace standin

@@ -32,6 +32,11 @@ void add_format_entries(std::vector<StandinEntry>& table);
 void add_mesh_codec_entries(std::vector<StandinEntry>& table);
 void add_gltf_metadata_entries(std::vector<StandinEntry>& table);
 void add_primitive_entries(std::vector<StandinEntry>& table);
+void add_geometry_entries(std::vector<StandinEntry>& table);
+void add_vertex_element_entries(std::vector<StandinEntry>& table);
+void add_polygon_tool_entries(std::vector<StandinEntry>& table);
+void add_tri_mesh_entries(std::vector<StandinEntry>& table);
+void add_texture_data_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
@@ -67,6 +72,10 @@ struct StringArg;
 std::u16string required_text(const StringArg* text, const char* parameter);
 // The first object of `list` whose value under `key` is the text `text`, or null.
 ClassPtr find_by_text(const std::vector<ClassPtr>& list, const char* key, const std::u16string& text);
+struct Matrix4x4;
+// A node's matrix in the scene: its geometric transform first when asked, then its local matrix
+// and each ancestor's in turn (transforms.cpp).
+Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric);
 
 // Every entry of the library, in one table.
 void add_library_entries(std::vector<StandinEntry>& table);

@@ -384,6 +384,11 @@ void node_global_translation(const ClassState& node, double* out)
         out[i] = m.at(3, i);
 }
 
+Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric)
+{
+    return global_matrix(node, with_geometric);
+}
+
 void add_transform_entries(std::vector<StandinEntry>& table)
 {
     const char* t = kTransform.wrapper_type;

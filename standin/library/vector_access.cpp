@@ -25,6 +25,10 @@ const ValueShape kVector3Shape = {
     &standin_class_9F231F2D_Vector3, standin_class_9F231F2D_Vector3.wrapper_type, "ctor_000_Vector3", kXYZW, 3, false};
 const ValueShape kVector4Shape = {
     &standin_class_C0CA0D23_Vector4, standin_class_C0CA0D23_Vector4.wrapper_type, "ctor_004_Vector4", kXYZW, 4, false};
+const ValueShape kFVector2Shape = {
+    &standin_class_0829A688_FVector2, standin_class_0829A688_FVector2.wrapper_type, "ctor_000_FVector2", kXYZW, 2, true};
+const ValueShape kFVector4Shape = {
+    &standin_class_7E07B56C_FVector4, standin_class_7E07B56C_FVector4.wrapper_type, "ctor_000_FVector4", kXYZW, 4, true};
 const ValueShape kFVector3Shape = {&standin_class_71A3A8AE_FVector3,
                                    standin_class_71A3A8AE_FVector3.wrapper_type,
                                    "ctor_000_FVector3",
@@ -77,6 +81,16 @@ void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char
 void* make_value(const ValueShape& shape, const double* c)
 {
     void* ctor = value_entry(shape.wrapper_type, shape.ctor);
+    if (shape.single) {
+        float f[4] = {};
+        for (int i = 0; i < shape.components && i < 4; ++i)
+            f[i] = static_cast<float>(c[i]);
+        if (shape.components == 2)
+            return reinterpret_cast<void* (*)(float, float)>(ctor)(f[0], f[1]);
+        if (shape.components == 3)
+            return reinterpret_cast<void* (*)(float, float, float)>(ctor)(f[0], f[1], f[2]);
+        return reinterpret_cast<void* (*)(float, float, float, float)>(ctor)(f[0], f[1], f[2], f[3]);
+    }
     switch (shape.components) {
     case 2:
         return reinterpret_cast<void* (*)(double, double)>(ctor)(c[0], c[1]);
@@ -111,6 +125,20 @@ void stored_components(const ClassState& state, const char* key, const ValueShap
     }
     OwnedHandle copy(value->new_handle());
     read_value(shape, copy.handle, out);
+}
+
+void check_components(const ValueShape& shape, int32_t count)
+{
+    if (count != shape.components)
+        throw_managed("System.InvalidOperationException", "The field has " + std::to_string(count)
+                                                              + " components; this read needs "
+                                                              + std::to_string(shape.components) + ".");
+}
+
+void* make_read_value(const ValueShape& shape, const double* c, int32_t count)
+{
+    check_components(shape, count);
+    return make_value(shape, c);
 }
 
 }  // namespace standin

@@ -19,7 +19,8 @@ struct ValueShape {
     bool single;
 };
 
-extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector3Shape, kMatrix4Shape, kQuaternionShape;
+extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector2Shape, kFVector3Shape, kFVector4Shape,
+    kMatrix4Shape, kQuaternionShape;
 
 // The entry `member` of the managed type `type` (MissingMethodException when there is none).
 void* value_entry(const char* type, const char* member);
@@ -30,7 +31,7 @@ void read_value(const ValueShape& shape, void* handle, double* out);
 // The components of a value argument; a null argument throws ArgumentNullException naming `name`.
 void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char* name, double* out);
 
-// A new value handle of the components.
+// A new value handle of the components (narrowed to 32 bits for the single-precision shapes).
 void* make_value(const ValueShape& shape, const double* c);
 
 // A value of the components as an object keeps it.
@@ -52,5 +53,12 @@ struct OwnedHandle {
             services().handle_free(handle);
     }
 };
+
+// A typed read of vertex data (a field's `count` components) in the shape it asks for:
+// InvalidOperationException when the counts differ.
+void check_components(const ValueShape& shape, int32_t count);
+// The new value of such a read; null when the value type could not make it (its constructor
+// reported why).
+void* make_read_value(const ValueShape& shape, const double* c, int32_t count);
 
 }  // namespace standin

@@ -3,7 +3,6 @@
 // size of one component, both read from the data type's value (low digit: components; high
 // digit: float, double, byte, int16, int32, int64). A vertex keeps one number per component of
 // its declaration's fields and reads a field's components back.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,9 +12,8 @@
 #include "generic_containers.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
-
-// The assembly's own entry table (assembly_table.cpp), complete before any entry runs.
-extern "C" const StandinEntry* velmor_standin_register_assembly(const StandinServices* services, size_t* count);
+#include "vector_access.h"
+#include "vertex_layout.h"
 
 namespace standin {
 
@@ -26,34 +24,6 @@ const ClassInfo& kField = standin_class_C7714828_VertexField;
 const ClassInfo& kVertex = standin_class_A5D09DA7_Vertex;
 constexpr const char kFixtures[] = "Velmor.Standin.Fixtures.Utilities";
 constexpr int32_t kLastSemantic = 13;  // MORPH_NORMAL
-
-struct Layout {
-    int32_t components;
-    int32_t component_size;
-};
-
-// Zero components for a value that names no data type.
-Layout layout_of(int32_t data_type)
-{
-    static const int32_t sizes[] = {0, 4, 8, 1, 2, 4, 8};  // by the high digit
-    const int32_t kind = data_type >> 4, count = data_type & 0xF;
-    static const int32_t known[] = {17, 18, 19, 20, 33, 34, 35, 36, 52, 49, 65, 81, 97};
-    for (int32_t k : known)
-        if (k == data_type)
-            return {count, sizes[kind]};
-    return {0, 0};
-}
-
-int32_t int_of(const ClassState& state, const char* key)
-{
-    const Stored* value = state.find(key);
-    return value ? static_cast<int32_t>(value->as_int()) : 0;
-}
-
-std::vector<ClassPtr>& fields_of(ClassState& declaration)
-{
-    return declaration.slot("fields").many();
-}
 
 std::u16string alias_of(const ClassState& field)
 {
@@ -77,63 +47,30 @@ int32_t order(const T& a, const T& b)
 int32_t compare_fields(const ClassState& a, const ClassState& b)
 {
     for (const char* key : {"semantic", "index", "data_type"})
-        if (int32_t c = order(int_of(a, key), int_of(b, key)))
+        if (int32_t c = order(stored_int(a, key), stored_int(b, key)))
             return c;
     if (int32_t c = order(has_alias(a), has_alias(b)))
         return c;
     if (int32_t c = order(alias_of(a), alias_of(b)))
         return c;
-    return order(int_of(a, "offset"), int_of(b, "offset"));
+    return order(stored_int(a, "offset"), stored_int(b, "offset"));
 }
 
-int32_t declaration_size(ClassState& declaration)
-{
-    int32_t size = 0;
-    for (const ClassPtr& field : fields_of(declaration))
-        size += int_of(*field, "size");
-    return size;
-}
 
 void Clear(void* handle)
 {
     managed_entry_void(kDeclaration.wrapper_type, "call_000_Clear", "", [&]() {
         ClassState& declaration = class_object(handle);
-        if (int_of(declaration, "sealed"))
+        if (stored_int(declaration, "sealed"))
             throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
-        fields_of(declaration).clear();
+        declaration_fields(declaration).clear();
     });
 }
 
 void* AddField(void* handle, int32_t data_type, int32_t semantic, int32_t index, const StringArg* alias)
 {
     return managed_entry(kDeclaration.wrapper_type, "call_000_AddField", "", static_cast<void*>(nullptr), [&]() {
-        ClassState& declaration = class_object(handle);
-        if (int_of(declaration, "sealed"))
-            throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
-        const Layout layout = layout_of(data_type);
-        if (layout.components == 0)
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Unknown vertex field data type " + std::to_string(data_type) + ". (Parameter 'dataType')");
-        if (semantic < 0 || semantic > kLastSemantic)
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Unknown vertex field semantic " + std::to_string(semantic) + ". (Parameter 'semantic')");
-        if (index < 0)
-            throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'index')");
-        auto field = std::make_shared<ClassState>(class_type(kField).name);
-        field->slot("data_type") = Stored::of(data_type);
-        field->slot("semantic") = Stored::of(semantic);
-        field->slot("index") = Stored::of(index);
-        field->slot("alias") = Stored::of(alias);
-        for (const ClassPtr& other : fields_of(declaration))
-            if (int_of(*other, "semantic") == semantic && int_of(*other, "index") == index
-                && has_alias(*other) == has_alias(*field) && alias_of(*other) == alias_of(*field))
-                throw_managed("System.ArgumentException", "The vertex declaration already has a field of semantic "
-                                                              + std::to_string(semantic) + " and index "
-                                                              + std::to_string(index) + ".");
-        field->slot("offset") = Stored::of(declaration_size(declaration));
-        field->slot("size") = Stored::of(layout.components * layout.component_size);
-        fields_of(declaration).push_back(field);
-        return class_handle(field);
+        return class_handle(add_declaration_field(class_object(handle), data_type, semantic, index, alias));
     });
 }
 
@@ -142,8 +79,8 @@ int32_t CompareDeclarations(void* handle, void* other)
     return managed_entry(kDeclaration.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
         if (other == nullptr)
             return int32_t(1);
-        std::vector<ClassPtr>& a = fields_of(class_object(handle));
-        std::vector<ClassPtr>& b = fields_of(class_object(other));
+        std::vector<ClassPtr>& a = declaration_fields(class_object(handle));
+        std::vector<ClassPtr>& b = declaration_fields(class_object(other));
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
             if (int32_t c = compare_fields(*a[i], *b[i]))
                 return c;
@@ -154,7 +91,7 @@ int32_t CompareDeclarations(void* handle, void* other)
 int32_t Count(void* handle)
 {
     return managed_entry(kDeclaration.wrapper_type, "get_Count", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(fields_of(class_object(handle)).size()); });
+                         [&]() { return static_cast<int32_t>(declaration_fields(class_object(handle)).size()); });
 }
 
 int32_t Size(void* handle)
@@ -177,7 +114,7 @@ int32_t EnumerateFields(void* handle, VariantValue* out)
         // The enumerator's type implements IDisposable, which must be known as an interface
         // before that type is declared.
         declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &fields_of(*declaration); });
+        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &declaration_fields(*declaration); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
         return int32_t(0);
     });
@@ -189,7 +126,7 @@ int32_t SqGetItem(void* handle, int32_t index, void** out)
 {
     *out = nullptr;
     return managed_entry(kDeclaration.wrapper_type, "btp_SqGetItem", "", int32_t(-1), [&]() {
-        std::vector<ClassPtr>& fields = fields_of(class_object(handle));
+        std::vector<ClassPtr>& fields = declaration_fields(class_object(handle));
         if (index < 0 || static_cast<size_t>(index) >= fields.size())
             return int32_t(2);
         *out = class_handle(fields[static_cast<size_t>(index)]);
@@ -218,8 +155,8 @@ Span components_of(ClassState& vertex, void* field_handle)
     const Stored* declaration = vertex.find("declaration");
     int32_t first = 0;
     if (declaration && declaration->object())
-        for (const ClassPtr& f : fields_of(*declaration->object())) {
-            const int32_t count = layout_of(int_of(*f, "data_type")).components;
+        for (const ClassPtr& f : declaration_fields(*declaration->object())) {
+            const int32_t count = vertex_layout_of(stored_int(*f, "data_type")).components;
             if (f == field)
                 return {first, count};
             first += count;
@@ -239,70 +176,26 @@ double read_scalar(void* handle, void* field)
     return vertex.numbers[static_cast<size_t>(at.first)];
 }
 
-// The vector types a field reads as: the wrapper type and the constructor that takes the
-// components, by the names the interop contract gives them.
-struct VectorType {
-    const ClassInfo& info;
-    const char* ctor;
-    int32_t components;
-    bool single;
-};
-const VectorType kVector2 = {standin_class_36A91C07_Vector2, "ctor_003_Vector2", 2, false};
-const VectorType kVector3 = {standin_class_9F231F2D_Vector3, "ctor_000_Vector3", 3, false};
-const VectorType kVector4 = {standin_class_C0CA0D23_Vector4, "ctor_004_Vector4", 4, false};
-const VectorType kFVector2 = {standin_class_0829A688_FVector2, "ctor_000_FVector2", 2, true};
-const VectorType kFVector3 = {standin_class_71A3A8AE_FVector3, "ctor_000_FVector3", 3, true};
-const VectorType kFVector4 = {standin_class_7E07B56C_FVector4, "ctor_000_FVector4", 4, true};
-
-void* entry_named(const char* type, const char* member)
-{
-    size_t count = 0;
-    const StandinEntry* table = velmor_standin_register_assembly(nullptr, &count);  // built by now
-    for (size_t i = 0; i < count; ++i)
-        if (std::strcmp(table[i].type_name, type) == 0 && std::strcmp(table[i].member_name, member) == 0)
-            return table[i].function;
-    throw_managed("System.MissingMethodException", std::string("Method not found: ") + type + "." + member + ".");
-}
-
-// A new vector value of the field's components; null (with the constructor's error reported)
-// when the value type could not make it.
-void* read_vector(const char* member, void* handle, void* field, const VectorType& type)
+// A new vector value of the field's components, in the shape the read asks for; null (with the
+// constructor's error reported) when the value type could not make it.
+void* read_vector(const char* member, void* handle, void* field, const ValueShape& shape)
 {
     return managed_entry(kVertex.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() -> void* {
         ClassState& vertex = class_object(handle);
         const Span at = components_of(vertex, field);
-        if (at.count != type.components)
-            throw_managed("System.InvalidOperationException", "The field has " + std::to_string(at.count)
-                                                                  + " components; this read needs "
-                                                                  + std::to_string(type.components) + ".");
+        check_components(shape, at.count);
         if (static_cast<size_t>(at.first + at.count) > vertex.numbers.size())
             throw_managed("System.InvalidOperationException", "The vertex holds no value for the field.");
-        const double* c = vertex.numbers.data() + at.first;
-        void* made = entry_named(type.info.wrapper_type, type.ctor);
-        if (type.single) {
-            const float f[4] = {static_cast<float>(c[0]), static_cast<float>(c[1]),
-                                at.count > 2 ? static_cast<float>(c[2]) : 0.0f,
-                                at.count > 3 ? static_cast<float>(c[3]) : 0.0f};
-            if (at.count == 2)
-                return reinterpret_cast<void* (*)(float, float)>(made)(f[0], f[1]);
-            if (at.count == 3)
-                return reinterpret_cast<void* (*)(float, float, float)>(made)(f[0], f[1], f[2]);
-            return reinterpret_cast<void* (*)(float, float, float, float)>(made)(f[0], f[1], f[2], f[3]);
-        }
-        if (at.count == 2)
-            return reinterpret_cast<void* (*)(double, double)>(made)(c[0], c[1]);
-        if (at.count == 3)
-            return reinterpret_cast<void* (*)(double, double, double)>(made)(c[0], c[1], c[2]);
-        return reinterpret_cast<void* (*)(double, double, double, double)>(made)(c[0], c[1], c[2], c[3]);
+        return make_value(shape, vertex.numbers.data() + at.first);
     });
 }
 
-void* ReadVector4(void* h, void* f) { return read_vector("call_000_ReadVector4", h, f, kVector4); }
-void* ReadFVector4(void* h, void* f) { return read_vector("call_000_ReadFVector4", h, f, kFVector4); }
-void* ReadVector3(void* h, void* f) { return read_vector("call_000_ReadVector3", h, f, kVector3); }
-void* ReadFVector3(void* h, void* f) { return read_vector("call_000_ReadFVector3", h, f, kFVector3); }
-void* ReadVector2(void* h, void* f) { return read_vector("call_000_ReadVector2", h, f, kVector2); }
-void* ReadFVector2(void* h, void* f) { return read_vector("call_000_ReadFVector2", h, f, kFVector2); }
+void* ReadVector4(void* h, void* f) { return read_vector("call_000_ReadVector4", h, f, kVector4Shape); }
+void* ReadFVector4(void* h, void* f) { return read_vector("call_000_ReadFVector4", h, f, kFVector4Shape); }
+void* ReadVector3(void* h, void* f) { return read_vector("call_000_ReadVector3", h, f, kVector3Shape); }
+void* ReadFVector3(void* h, void* f) { return read_vector("call_000_ReadFVector3", h, f, kFVector3Shape); }
+void* ReadVector2(void* h, void* f) { return read_vector("call_000_ReadVector2", h, f, kVector2Shape); }
+void* ReadFVector2(void* h, void* f) { return read_vector("call_000_ReadFVector2", h, f, kFVector2Shape); }
 
 double ReadDouble(void* handle, void* field)
 {
@@ -336,16 +229,11 @@ void* NewVertex(void* declaration, const double* values, int32_t count)
 {
     return managed_entry(kFixtures, "NewVertex", "", static_cast<void*>(nullptr), [&]() {
         ClassPtr layout = class_ptr(declaration);
-        int32_t components = 0;
-        for (const ClassPtr& f : fields_of(*layout))
-            components += layout_of(int_of(*f, "data_type")).components;
+        const int32_t components = declaration_components(*layout);
         if (count != components || (count > 0 && values == nullptr))
             throw_managed("System.ArgumentException", "The declaration has " + std::to_string(components)
                                                           + " components, not " + std::to_string(count) + ".");
-        auto vertex = std::make_shared<ClassState>(class_type(kVertex).name);
-        vertex->slot("declaration") = Stored::of_object(layout);
-        vertex->numbers.assign(values, values + count);
-        return class_handle(vertex);
+        return class_handle(new_vertex(layout, std::vector<double>(values, values + count)));
     });
 }
 
@@ -359,6 +247,88 @@ void* NewIOConfig()
 }
 
 }  // namespace
+
+VertexLayout vertex_layout_of(int32_t data_type)
+{
+    static const int32_t sizes[] = {0, 4, 8, 1, 2, 4, 8};  // by the high digit
+    const int32_t kind = data_type >> 4, count = data_type & 0xF;
+    static const int32_t known[] = {17, 18, 19, 20, 33, 34, 35, 36, 52, 49, 65, 81, 97};
+    for (int32_t k : known)
+        if (k == data_type)
+            return {count, sizes[kind]};
+    return {0, 0};
+}
+
+int32_t stored_int(const ClassState& state, const char* key)
+{
+    const Stored* value = state.find(key);
+    return value ? static_cast<int32_t>(value->as_int()) : 0;
+}
+
+std::vector<ClassPtr>& declaration_fields(ClassState& declaration)
+{
+    return declaration.slot("fields").many();
+}
+
+int32_t declaration_size(ClassState& declaration)
+{
+    int32_t size = 0;
+    for (const ClassPtr& field : declaration_fields(declaration))
+        size += stored_int(*field, "size");
+    return size;
+}
+
+int32_t declaration_components(ClassState& declaration)
+{
+    int32_t components = 0;
+    for (const ClassPtr& f : declaration_fields(declaration))
+        components += vertex_layout_of(stored_int(*f, "data_type")).components;
+    return components;
+}
+
+ClassPtr new_declaration()
+{
+    return std::make_shared<ClassState>(class_type(kDeclaration).name);
+}
+
+ClassPtr add_declaration_field(ClassState& declaration, int32_t data_type, int32_t semantic, int32_t index,
+                               const StringArg* alias)
+{
+    if (stored_int(declaration, "sealed"))
+        throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
+    const VertexLayout layout = vertex_layout_of(data_type);
+    if (layout.components == 0)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "Unknown vertex field data type " + std::to_string(data_type) + ". (Parameter 'dataType')");
+    if (semantic < 0 || semantic > kLastSemantic)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "Unknown vertex field semantic " + std::to_string(semantic) + ". (Parameter 'semantic')");
+    if (index < 0)
+        throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required. (Parameter 'index')");
+    auto field = std::make_shared<ClassState>(class_type(kField).name);
+    field->slot("data_type") = Stored::of(data_type);
+    field->slot("semantic") = Stored::of(semantic);
+    field->slot("index") = Stored::of(index);
+    field->slot("alias") = Stored::of(alias);
+    for (const ClassPtr& other : declaration_fields(declaration))
+        if (stored_int(*other, "semantic") == semantic && stored_int(*other, "index") == index
+            && has_alias(*other) == has_alias(*field) && alias_of(*other) == alias_of(*field))
+            throw_managed("System.ArgumentException", "The vertex declaration already has a field of semantic "
+                                                          + std::to_string(semantic) + " and index "
+                                                          + std::to_string(index) + ".");
+    field->slot("offset") = Stored::of(declaration_size(declaration));
+    field->slot("size") = Stored::of(layout.components * layout.component_size);
+    declaration_fields(declaration).push_back(field);
+    return field;
+}
+
+ClassPtr new_vertex(const ClassPtr& declaration, std::vector<double> numbers)
+{
+    auto vertex = std::make_shared<ClassState>(class_type(kVertex).name);
+    vertex->slot("declaration") = Stored::of_object(declaration);
+    vertex->numbers = std::move(numbers);
+    return vertex;
+}
 
 void add_vertex_entries(std::vector<StandinEntry>& table)
 {

@@ -40,6 +40,13 @@ def _word(record, value, line):
     return value
 
 
+def _element(record, value, line):
+    """An element type as generics.api writes it: a type name, or a scalar or "int32[]"."""
+    if not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.]*(\[\])?", value):
+        record.fail("expected an element type, got %r" % value, line)
+    return value
+
+
 def _hash(record, value, line):
     if not re.fullmatch(r"[0-9A-F]{8,9}", value):
         record.fail("hash must be eight (or nine) upper-case hexadecimal digits, got %r" % value,
@@ -109,7 +116,7 @@ SCHEMA = {
         "converters": (True, _converters),
         "disposable": (False, _flag),
         "type_of_only": (False, _flag),
-        "iterable": (False, _word),
+        "iterable": (False, _element),
         "indexer": (False, lambda record, value, line: (value, line)),
         "owner": (False, _word),
         # The described interfaces the managed class implements (the stand-in's type hierarchy).
@@ -407,10 +414,15 @@ def _resolve_members(desc, listed):
             t.owner_key = found
         t.iterable_key = None
         if t.get("iterable"):
-            found, described = _find(desc, listed, key[0], t.get("iterable"))
-            if found is None or not described:
-                r.fail("iterable element %r is not described" % t.get("iterable"), r.fields["iterable"][1])
-            t.iterable_key = found
+            import generics
+            element = t.get("iterable")
+            if element in generics.SCALAR_CATEGORIES:
+                t.iterable_key = element  # a scalar or int32[] element, keyed as its tag is
+            else:
+                found, described = _find(desc, listed, key[0], element)
+                if found is None or not described:
+                    r.fail("iterable element %r is not described" % element, r.fields["iterable"][1])
+                t.iterable_key = found
         t.implements_keys = []
         for name in t.get("implements", []):
             found, described = _find(desc, listed, key[0], name)

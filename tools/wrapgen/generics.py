@@ -349,9 +349,8 @@ def _why_not(ref, tags, uses):
 def _iterable_tag(desc, t):
     """The generic tag whose enumerable host iterates the instances ("iterable Element"): the tag
     over the named element type, once its hosts exist."""
-    target = desc.types.get(t.iterable_key)
     for tag in desc.generics:
-        if tag.target is target and tag.pending is None and tag.kinds.get("Iterable", "missing") is None:
+        if tag_key(tag) == t.iterable_key and tag.pending is None and tag.kinds.get("Iterable", "missing") is None:
             return tag
     t.record.fail("no generic instantiation with a full Iterable host over %s" % t.get("iterable"),
                   t.record.fields["iterable"][1])
@@ -363,6 +362,12 @@ def bind_members(desc):
     tags = {tag_key(t): t for t in desc.generics}
 
     def bind(ref, *uses):
+        if ref.kind == "out" and isinstance(ref.element, typerefs.GenericRef):
+            # An output the entry makes: its element crosses as a result does.
+            bind(ref.element, "out")
+            if ref.element.pending:
+                ref.kind, ref.pending = "pending", ref.element.pending
+            return
         if not isinstance(ref, typerefs.GenericRef):
             return
         why = _why_not(ref, tags, uses)

@@ -44,7 +44,7 @@ KINDS.update({
     "bytes": Kind("PyBytesArg*", "PyObject*", "PyShArgBytes", "PyShResReady", reverse=True),
     "object": Kind("VariantArg*", "PyObject*", "PyShArgObject", "PyShResReady", reverse=True),
     "Type": Kind("void*", "void*", "PyShArgType", "PyShResType"),
-    "Stream": Kind("VariantArg*", "VariantArg", "PyShArgStream", "PyShResStream"),
+    "Stream": Kind("VariantArg*", "VariantArg", "PyShArgStream", "PyShResStream", reverse=True),
     "enum": Kind("{enum}", "{enum}", "PyShArgEnum<{enum}, &{info}>", "PyShResEnum<{enum}, &{info}>", reverse=True),
     "class": Kind("void*", "void*", "PyShArgClass<&{info}>", "PyShResClass<&{info}>", reverse=True),
     "struct": Kind("VariantArg*", "void*", "PyShArgValue<&{info}>", "PyShResValue<&{info}>", reverse=True),
@@ -77,7 +77,7 @@ KINDS.update({
 })
 
 # The element kinds an out parameter can have: the entry fills a local of the element's native
-# result kind.
+# result kind. Arrays and collections are out elements too, once their generic tag binds.
 OUT_ELEMENTS = ("double", "float", "int32", "bool", "struct")
 
 

@@ -117,6 +117,10 @@ def parse(text, resolve):
         return TypeRef(text, "nullable", element=element, record=record)
     if text.startswith("out "):
         element = parse(text[4:], resolve)
+        if isinstance(element, GenericRef):
+            # An array or collection the entry makes: it waits with its element until the generic
+            # tags are bound (generics.bind_members).
+            return TypeRef(text, "out", element=element)
         if element.pending:
             return TypeRef(text, "pending", pending=element.pending)
         if element.kind not in kinds.OUT_ELEMENTS:

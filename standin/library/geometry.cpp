@@ -1,0 +1,471 @@
+// Geometries, meshes and point clouds of the library: control points, polygons and vertex elements
+// kept as the live lists of their properties (geometry_model.h), element factories that make the
+// concrete element kind of a type, polygons made and counted, fan triangulation, the manifold
+// test, the merge of equal control points, height-map meshes and point clouds sampled from a
+// geometry. Boolean operations between meshes are beyond the library.
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "geometry_model.h"
+#include "library_entries.h"
+#include "texture_pixels.h"
+#include "transform_math.h"
+#include "vector_access.h"
+
+namespace standin {
+
+namespace {
+
+using namespace geo;
+
+const ClassInfo& kTextureData = standin_class_22B12904_TextureData;
+
+std::string kind_text(const VariantValue* value)
+{
+    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
+}
+
+// --- geometries and their element factories ---
+
+void* new_geometry_handle(const ClassInfo& type, const char* member, const StringArg* name)
+{
+    return managed_entry(type.wrapper_type, member, "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_geometry(type, name)); });
+}
+
+void* Geometry0(const StringArg* name)
+{
+    return new_geometry_handle(kGeometry, "ctor_000_Geometry", name);
+}
+
+void* create_element(void* handle, const char* member, int32_t type, int32_t mapping, int32_t reference,
+                     int32_t texture_mapping)
+{
+    return managed_entry(kGeometry.wrapper_type, member, [&] { return "type=" + std::to_string(type); },
+                         static_cast<void*>(nullptr), [&]() {
+        ClassPtr geometry = class_ptr(handle);
+        ClassPtr element = new_element(type, mapping, reference);
+        if (texture_mapping >= 0)
+            element->slot("texture_mapping") = Stored::of(texture_mapping);
+        vertex_elements(geometry).push_back(element);
+        kept<gn::ClassCat>(geometry, "vertex_elements", "3FC6F691").changed();
+        return class_handle(element);
+    });
+}
+
+void* CreateElement0(void* h, int32_t type)
+{
+    return create_element(h, "call_000_CreateElement", type, kControlPoint, kDirect, -1);
+}
+void* CreateElement1(void* h, int32_t type, int32_t mapping, int32_t reference)
+{
+    return create_element(h, "call_001_CreateElement", type, mapping, reference, -1);
+}
+void* CreateElementUV0(void* h, int32_t texture_mapping)
+{
+    return create_element(h, "call_000_CreateElementUV", kUV, kControlPoint, kDirect, texture_mapping);
+}
+void* CreateElementUV1(void* h, int32_t texture_mapping, int32_t mapping, int32_t reference)
+{
+    return create_element(h, "call_001_CreateElementUV", kUV, mapping, reference, texture_mapping);
+}
+
+// The first element the geometry keeps that `match` accepts, or null.
+template <typename Match>
+void* find_element(void* handle, const char* member, Match match)
+{
+    return managed_entry(kGeometry.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() -> void* {
+        for (const ClassPtr& element : vertex_elements(class_ptr(handle)))
+            if (element && match(*element))
+                return class_handle(element);
+        return nullptr;
+    });
+}
+
+void* GetElement(void* h, int32_t type)
+{
+    return find_element(h, "call_000_GetElement", [&](const ClassState& e) { return element_type(e) == type; });
+}
+
+void* GetVertexElementOfUV(void* h, int32_t texture_mapping)
+{
+    return find_element(h, "call_000_GetVertexElementOfUV", [&](const ClassState& e) {
+        const Stored* mapping = e.find("texture_mapping");
+        return is_a(e, kVertexElementUV) && mapping && mapping->as_int() == texture_mapping;
+    });
+}
+
+void AddElement(void* handle, void* element)
+{
+    managed_entry_void(kGeometry.wrapper_type, "call_000_AddElement", [&] { return pointer_text(element); }, [&]() {
+        if (element == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'element')");
+        ClassPtr geometry = class_ptr(handle);
+        vertex_elements(geometry).push_back(class_ptr(element));
+        kept<gn::ClassCat>(geometry, "vertex_elements", "3FC6F691").changed();
+    });
+}
+
+// --- meshes ---
+
+void* Mesh0()
+{
+    return new_geometry_handle(kMesh, "ctor_000_Mesh", nullptr);
+}
+
+void* Mesh4(const StringArg* name)
+{
+    return new_geometry_handle(kMesh, "ctor_004_Mesh", name);
+}
+
+// A grid of one control point a pixel: x the column, z the row, y the pixel's luminance in [0, 1],
+// each point through `transform`; quadrilaterals (or two triangles each) facing up.
+void* height_map_mesh(const char* member, void* texture, bool triangles, const VariantValue* transform)
+{
+    return managed_entry(kMesh.wrapper_type, member, [&] { return std::string("height_map=") + presence(texture); },
+                         static_cast<void*>(nullptr), [&]() {
+        if (texture == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'heightMap')");
+        Matrix4x4 m = identity();
+        if (transform != nullptr)
+            read_value_arg(kMatrix4Shape, transform, "transform", m.m);
+        ClassState& data = class_object(texture);
+        if (!is_a(data, kTextureData))
+            throw_managed("System.InvalidCastException", "The height map is no texture data.");
+        int32_t width = 0, height = 0;
+        std::vector<double> heights;
+        if (!texture_luminance(data, &width, &height, &heights))
+            throw_managed("System.NotSupportedException", "The height map's pixel format is not read by the library.");
+        ClassPtr mesh = new_geometry(kMesh, nullptr);
+        std::vector<Point> points;
+        for (int32_t row = 0; row < height; ++row)
+            for (int32_t col = 0; col < width; ++col) {
+                const double at[3] = {static_cast<double>(col), heights[static_cast<size_t>(row * width + col)],
+                                      static_cast<double>(row)};
+                Point p;
+                transform_point(m, at, p.v);
+                p.v[3] = 1.0;
+                p.present = true;
+                points.push_back(p);
+            }
+        std::vector<Polygon> polygons;
+        for (int32_t row = 0; row + 1 < height; ++row)
+            for (int32_t col = 0; col + 1 < width; ++col) {
+                const int32_t a = row * width + col, b = a + width, c = b + 1, d = a + 1;
+                if (triangles) {
+                    polygons.push_back({a, b, c});
+                    polygons.push_back({a, c, d});
+                } else {
+                    polygons.push_back({a, b, c, d});
+                }
+            }
+        set_control_points(mesh, points);
+        set_polygons(mesh, polygons);
+        return class_handle(mesh);
+    });
+}
+
+void* Mesh1(void* texture)
+{
+    return height_map_mesh("ctor_001_Mesh", texture, false, nullptr);
+}
+void* Mesh2(void* texture, const VariantValue* transform)
+{
+    return height_map_mesh("ctor_002_Mesh", texture, false, transform);
+}
+void* Mesh3(void* texture, bool triangles, const VariantValue* transform)
+{
+    return height_map_mesh("ctor_003_Mesh", texture, triangles, transform);
+}
+
+template <typename Make>
+void create_polygon(void* handle, const char* member, const VariantValue* indices, Make make)
+{
+    managed_entry_void(kMesh.wrapper_type, member, [&] { return kind_text(indices); }, [&]() {
+        // Held while a Python list's items are read: its code may release the caller's handle.
+        ClassPtr mesh = class_ptr(handle);
+        add_polygon(mesh, make());
+    });
+}
+
+void CreatePolygon0(void* h, const VariantValue* indices, int32_t offset, int32_t length)
+{
+    create_polygon(h, "call_000_CreatePolygon", indices, [&]() {
+        const Polygon all = gn::int32_items(indices);
+        if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > static_cast<int64_t>(all.size()))
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Offset and length were out of bounds for the array. (Parameter 'length')");
+        return Polygon(all.begin() + offset, all.begin() + offset + length);
+    });
+}
+
+void CreatePolygon1(void* h, const VariantValue* indices)
+{
+    create_polygon(h, "call_001_CreatePolygon", indices, [&]() { return gn::int32_items(indices); });
+}
+
+void CreatePolygon2(void* h, int32_t v1, int32_t v2, int32_t v3, int32_t v4)
+{
+    create_polygon(h, "call_002_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3, v4}; });
+}
+
+void CreatePolygon3(void* h, int32_t v1, int32_t v2, int32_t v3)
+{
+    create_polygon(h, "call_003_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3}; });
+}
+
+int32_t PolygonCount(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "get_PolygonCount", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(polygons(class_ptr(handle)).size()); });
+}
+
+int32_t GetPolygonSize(void* handle, int32_t index)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_GetPolygonSize", [&] { return std::to_string(index); },
+                         int32_t(0), [&]() {
+        const std::vector<Polygon> all = polygons(class_ptr(handle));
+        if (index < 0 || static_cast<size_t>(index) >= all.size())
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Index was out of range. Must be non-negative and less than the size of the collection. "
+                          "(Parameter 'index')");
+        return static_cast<int32_t>(all[static_cast<size_t>(index)].size());
+    });
+}
+
+void* ToMesh(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(class_ptr(handle)); });
+}
+
+void* Triangulate(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_Triangulate", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr mesh = class_ptr(handle);
+        return class_handle(triangulated_copy(mesh));
+    });
+}
+
+// Closed and consistently oriented: every edge of the polygons is run by exactly two polygons,
+// once in each direction.
+bool IsManifold(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_IsManifold", "", false, [&]() {
+        const std::vector<Polygon> all = polygons(class_ptr(handle));
+        std::map<std::pair<int32_t, int32_t>, int> runs;
+        for (const Polygon& p : all) {
+            if (p.size() < 3)
+                return false;
+            for (size_t i = 0; i < p.size(); ++i)
+                ++runs[{p[i], p[(i + 1) % p.size()]}];
+        }
+        if (runs.empty())
+            return false;
+        for (const auto& run : runs) {
+            const auto back = runs.find({run.first.second, run.first.first});
+            if (run.second != 1 || back == runs.end() || back->second != 1)
+                return false;
+        }
+        return true;
+    });
+}
+
+// Control points closer than `tolerance` in every component become the first of them; polygons
+// name the points kept, and points that no polygon names go (unless the mesh has no polygons).
+// Per-point element data follow the points kept when `elements` is set; otherwise the optimised
+// mesh keeps no elements.
+void* optimize(void* handle, const char* member, bool elements, double tolerance)
+{
+    return managed_entry(kMesh.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr mesh = class_ptr(handle);
+        const std::vector<Point> points = control_points(mesh);
+        std::vector<Polygon> faces = polygons(mesh);
+        std::vector<int32_t> first(points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            first[i] = static_cast<int32_t>(i);
+            for (size_t j = 0; j < i && first[i] == static_cast<int32_t>(i); ++j) {
+                if (first[j] != static_cast<int32_t>(j) || points[j].present != points[i].present)
+                    continue;
+                bool near = true;
+                for (int c = 0; c < 4; ++c)
+                    near = near && std::fabs(points[i].v[c] - points[j].v[c]) <= tolerance;
+                if (near)
+                    first[i] = static_cast<int32_t>(j);
+            }
+        }
+        std::vector<bool> used(points.size(), faces.empty());
+        for (const Polygon& p : faces)
+            for (int32_t at : p)
+                if (at >= 0 && static_cast<size_t>(at) < points.size())
+                    used[static_cast<size_t>(first[static_cast<size_t>(at)])] = true;
+        std::vector<int32_t> renumbered(points.size(), -1), kept_points;
+        std::vector<Point> out_points;
+        for (size_t i = 0; i < points.size(); ++i)
+            if (first[i] == static_cast<int32_t>(i) && used[i]) {
+                renumbered[i] = static_cast<int32_t>(out_points.size());
+                kept_points.push_back(static_cast<int32_t>(i));
+                out_points.push_back(points[i]);
+            }
+        for (Polygon& p : faces)
+            for (int32_t& at : p) {
+                point_at(points, at);
+                at = renumbered[static_cast<size_t>(first[static_cast<size_t>(at)])];
+            }
+        ClassPtr out = new_geometry(kMesh, nullptr);
+        if (const Stored* name = mesh->find("name"))
+            out->slot("name") = name->copy();
+        set_control_points(out, out_points);
+        set_polygons(out, faces);
+        if (elements)
+            for (const ClassPtr& element : std::vector<ClassPtr>(vertex_elements(mesh)))
+                if (element)
+                    vertex_elements(out).push_back(
+                        copy_element(element, mapping_mode(*element) == kControlPoint ? &kept_points : nullptr));
+        return class_handle(out);
+    });
+}
+
+void* Optimize0(void* h, bool elements)
+{
+    return optimize(h, "call_000_Optimize", elements, 0.0);
+}
+void* Optimize1(void* h, bool elements, float tolerance, float, float)
+{
+    return optimize(h, "call_001_Optimize", elements, static_cast<double>(tolerance));
+}
+
+// A mesh is an enumerable of its polygons: the enumerator walks the list its `polygons` property
+// hands out; the generic containers of polygons keep their own enumerators.
+constexpr const char kPolygonEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_E2EB6BB6";
+
+int32_t EnumeratePolygons(void* handle, VariantValue* out)
+{
+    *out = VariantValue {0, nullptr};
+    bool container = false;
+    try {
+        container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
+    } catch (...) {
+        container = true;  // no live object: the containers' entry reports it
+    }
+    const gn::TagInfo* tag = gn::find_tag("E2EB6BB6");
+    if (container && tag != nullptr)
+        return gn::get_enumerator(*tag, kPolygonEnumerable, handle, out);
+    return managed_entry(kPolygonEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        const gn::TagInfo& polygons_tag = tag_named("E2EB6BB6");
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
+        void* list = gn::object_collection(handle, "polygons", "E2EB6BB6", false);
+        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(polygons_tag, list))};
+        return int32_t(0);
+    });
+}
+
+// --- point clouds ---
+
+void* PointCloud0(const StringArg* name)
+{
+    return new_geometry_handle(kPointCloud, "ctor_000_PointCloud", name);
+}
+void* PointCloud1()
+{
+    return new_geometry_handle(kPointCloud, "ctor_001_PointCloud", nullptr);
+}
+
+// The control points of the geometry; with a density, also the points that divide every edge of
+// its polygons into that many equal parts.
+void* point_cloud_of(const char* member, void* geometry, int32_t density)
+{
+    return managed_entry(kPointCloud.wrapper_type, member, [&] { return "density=" + std::to_string(density); },
+                         static_cast<void*>(nullptr), [&]() {
+        if (geometry == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'g')");
+        if (density < 1)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "The density must be one or more. (Parameter 'density')");
+        ClassPtr source = class_ptr(geometry);
+        if (!is_a(*source, kGeometry))
+            throw_managed("System.InvalidCastException", "The object is no geometry.");
+        std::vector<Point> points = control_points(source);
+        if (density > 1 && is_a(*source, kMesh)) {
+            const std::vector<Point> corners = points;
+            std::set<std::pair<int32_t, int32_t>> done;
+            for (const Polygon& p : polygons(source))
+                for (size_t i = 0; i < p.size(); ++i) {
+                    int32_t a = p[i], b = p[(i + 1) % p.size()];
+                    if (p.size() < 2 || !done.insert({std::min(a, b), std::max(a, b)}).second)
+                        continue;
+                    const Point& from = point_at(corners, a);
+                    const Point& to = point_at(corners, b);
+                    for (int32_t k = 1; k < density; ++k) {
+                        Point q;
+                        const double t = static_cast<double>(k) / density;
+                        for (int c = 0; c < 4; ++c)
+                            q.v[c] = from.v[c] + (to.v[c] - from.v[c]) * t;
+                        q.present = true;
+                        points.push_back(q);
+                    }
+                }
+        }
+        ClassPtr cloud = new_geometry(kPointCloud, nullptr);
+        set_control_points(cloud, points);
+        return class_handle(cloud);
+    });
+}
+
+void* FromGeometry0(void* g)
+{
+    return point_cloud_of("call_000_FromGeometry", g, 1);
+}
+void* FromGeometry1(void* g, int32_t density)
+{
+    return point_cloud_of("call_001_FromGeometry", g, density);
+}
+
+}  // namespace
+
+void add_geometry_entries(std::vector<StandinEntry>& table)
+{
+    const char* g = kGeometry.wrapper_type;
+    const char* m = kMesh.wrapper_type;
+    const char* p = kPointCloud.wrapper_type;
+    const StandinEntry entries[] = {
+        {g, "ctor_000_Geometry", reinterpret_cast<void*>(Geometry0)},
+        {g, "call_000_CreateElement", reinterpret_cast<void*>(CreateElement0)},
+        {g, "call_001_CreateElement", reinterpret_cast<void*>(CreateElement1)},
+        {g, "call_000_CreateElementUV", reinterpret_cast<void*>(CreateElementUV0)},
+        {g, "call_001_CreateElementUV", reinterpret_cast<void*>(CreateElementUV1)},
+        {g, "call_000_GetElement", reinterpret_cast<void*>(GetElement)},
+        {g, "call_000_GetVertexElementOfUV", reinterpret_cast<void*>(GetVertexElementOfUV)},
+        {g, "call_000_AddElement", reinterpret_cast<void*>(AddElement)},
+        {m, "ctor_000_Mesh", reinterpret_cast<void*>(Mesh0)},
+        {m, "ctor_001_Mesh", reinterpret_cast<void*>(Mesh1)},
+        {m, "ctor_002_Mesh", reinterpret_cast<void*>(Mesh2)},
+        {m, "ctor_003_Mesh", reinterpret_cast<void*>(Mesh3)},
+        {m, "ctor_004_Mesh", reinterpret_cast<void*>(Mesh4)},
+        {m, "call_000_CreatePolygon", reinterpret_cast<void*>(CreatePolygon0)},
+        {m, "call_001_CreatePolygon", reinterpret_cast<void*>(CreatePolygon1)},
+        {m, "call_002_CreatePolygon", reinterpret_cast<void*>(CreatePolygon2)},
+        {m, "call_003_CreatePolygon", reinterpret_cast<void*>(CreatePolygon3)},
+        {m, "call_000_Optimize", reinterpret_cast<void*>(Optimize0)},
+        {m, "call_001_Optimize", reinterpret_cast<void*>(Optimize1)},
+        {m, "call_000_GetPolygonSize", reinterpret_cast<void*>(GetPolygonSize)},
+        {m, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh)},
+        {m, "call_000_IsManifold", reinterpret_cast<void*>(IsManifold)},
+        {m, "call_000_Triangulate", reinterpret_cast<void*>(Triangulate)},
+        {m, "get_PolygonCount", reinterpret_cast<void*>(PolygonCount)},
+        {kPolygonEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumeratePolygons)},
+        {p, "ctor_000_PointCloud", reinterpret_cast<void*>(PointCloud0)},
+        {p, "ctor_001_PointCloud", reinterpret_cast<void*>(PointCloud1)},
+        {p, "call_000_FromGeometry", reinterpret_cast<void*>(FromGeometry0)},
+        {p, "call_001_FromGeometry", reinterpret_cast<void*>(FromGeometry1)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin

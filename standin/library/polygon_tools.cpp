@@ -1,0 +1,449 @@
+// The library's polygon tools: the polygon builder, which adds a polygon to its mesh one index at a
+// time; the polygon modifier's triangulation (fans, see geometry_model.h), merging of the meshes of
+// a scene or of nodes into one (each through its node's matrix in the scene), scaling and normal
+// generation; and the boolean operands and operators as the objects they are. Boolean evaluation,
+// UV and tangent generation, mesh splitting and applying transforms are beyond the library.
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "generic_containers.h"
+#include "geometry_model.h"
+#include "library_entries.h"
+#include "vector_access.h"
+
+namespace standin {
+
+namespace {
+
+using namespace geo;
+
+const ClassInfo& kBuilder = standin_class_1875AF17_PolygonBuilder;
+const ClassInfo& kModifier = standin_class_76FB6B2D_PolygonModifier;
+const ClassInfo& kOperand = standin_class_9AC2C653_BooleanOperand;
+const ClassInfo& kOperator = standin_class_B97E2427_BooleanOperator;
+const ClassInfo& kNode = standin_class_5537FA29_Node;
+const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
+const ClassInfo& kScene = standin_class_2B399D41_Scene;
+
+std::string kind_text(const VariantValue* value)
+{
+    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
+}
+
+ClassPtr object_arg(void* handle, const ClassInfo& type, const char* name)
+{
+    if (handle == nullptr)
+        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + name + "')");
+    ClassPtr object = class_ptr(handle);
+    if (!is_a(*object, type))
+        throw_managed("System.InvalidCastException",
+                      std::string("The ") + name + " is no " + type.managed_name + ".");
+    return object;
+}
+
+// --- the polygon builder: the indices of the open polygon are kept in its numbers ---
+
+void* NewBuilder(void* mesh)
+{
+    return managed_entry(kBuilder.wrapper_type, "ctor_000_PolygonBuilder", "", static_cast<void*>(nullptr), [&]() {
+        auto builder = std::make_shared<ClassState>(class_type(kBuilder).name);
+        builder->slot("mesh") = Stored::of_object(object_arg(mesh, kMesh, "mesh"));
+        return class_handle(builder);
+    });
+}
+
+bool is_open(const ClassState& builder)
+{
+    const Stored* open = builder.find("open");
+    return open && open->as_int() != 0;
+}
+
+void Begin(void* handle)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_Begin", "", [&]() {
+        ClassState& builder = class_object(handle);
+        if (is_open(builder))
+            throw_managed("System.InvalidOperationException", "A polygon is already begun; end it first.");
+        builder.numbers.clear();
+        builder.slot("open") = Stored::of(true);
+    });
+}
+
+void AddVertex(void* handle, int32_t index)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_AddVertex", [&] { return std::to_string(index); }, [&]() {
+        ClassState& builder = class_object(handle);
+        if (!is_open(builder))
+            throw_managed("System.InvalidOperationException", "No polygon is begun.");
+        point_at(control_points(builder.find("mesh")->object()), index);
+        builder.numbers.push_back(index);
+    });
+}
+
+void End(void* handle)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_End", "", [&]() {
+        ClassState& builder = class_object(handle);
+        if (!is_open(builder))
+            throw_managed("System.InvalidOperationException", "No polygon is begun.");
+        if (builder.numbers.size() < 3)
+            throw_managed("System.InvalidOperationException", "A polygon needs three vertices or more.");
+        Polygon polygon(builder.numbers.begin(), builder.numbers.end());
+        add_polygon(builder.find("mesh")->object(), polygon);
+        builder.numbers.clear();
+        builder.slot("open") = Stored::of(false);
+    });
+}
+
+// --- the polygon modifier ---
+
+// The meshes of a scene, each once.
+std::vector<ClassPtr> meshes_of_scene(void* scene)
+{
+    std::vector<PlacedMesh> placed;
+    meshes_under(root_of(object_arg(scene, kScene, "scene")), placed);
+    std::vector<ClassPtr> out;
+    std::set<ClassState*> seen;
+    for (const PlacedMesh& p : placed)
+        if (seen.insert(p.mesh.get()).second)
+            out.push_back(p.mesh);
+    return out;
+}
+
+void TriangulateScene(void* scene)
+{
+    managed_entry_void(kModifier.wrapper_type, "call_000_Triangulate", "", [&]() {
+        for (const ClassPtr& mesh : meshes_of_scene(scene))
+            triangulate_in_place(mesh);
+    });
+}
+
+void* TriangulateMesh(void* mesh)
+{
+    return managed_entry(kModifier.wrapper_type, "call_001_Triangulate", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(triangulated_copy(object_arg(mesh, kMesh, "mesh"))); });
+}
+
+// The Vector4 items of an IList<Vector4> argument: a managed list of them or a Python list or
+// sequence (each item converted as it is read).
+std::vector<Point> points_arg(const VariantValue* value)
+{
+    if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr))
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'controlPoints')");
+    const gn::TagInfo& tag = tag_named("6FDAD6C7");
+    std::vector<gn::TicketCat::Item> items = value->kind == 0 || value->kind == 1
+        ? gn::typed<gn::TicketCat>(value->value, tag).items()
+        : gn::python_items<gn::TicketCat>(tag, value);
+    std::vector<Point> points;
+    for (const gn::TicketCat::Item& item : items) {
+        Point p;
+        if (item.ticket != nullptr) {
+            read_value(kVector4Shape, item.ticket, p.v);
+            p.present = true;
+        }
+        points.push_back(p);
+    }
+    return points;
+}
+
+std::vector<Polygon> polygons_arg(const VariantValue* value)
+{
+    if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr))
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'polygons')");
+    const gn::TagInfo& tag = tag_named("E2EB6BB6");
+    std::vector<gn::TicketCat::Item> items = value->kind == 0 || value->kind == 1
+        ? gn::typed<gn::TicketCat>(value->value, tag).items()
+        : gn::python_items<gn::TicketCat>(tag, value);
+    std::vector<Polygon> out;
+    const gn::TagInfo& ints = tag_named("1C150A13");
+    for (const gn::TicketCat::Item& item : items)
+        out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
+    return out;
+}
+
+// The triangles of the polygons over the points, as a new int32[][] array; with `normals`, also
+// a new Vector3[] array of the normal of every triangle.
+void* triangles_of(const std::vector<Point>& points, const std::vector<Polygon>& polygons, void** normals)
+{
+    for (const Polygon& p : polygons)
+        for (int32_t at : p)
+            point_at(points, at);
+    const Fan fan = fan_triangulate(polygons);
+    if (normals != nullptr) {
+        const gn::TagInfo& vectors = tag_named("A8761733");
+        void* made = gn::new_container<gn::TicketCat>(vectors, true, 0);
+        *normals = made;  // the caller's from here, whatever follows
+        auto& list = gn::typed<gn::TicketCat>(made, vectors).own;
+        for (const Polygon& t : fan.triangles) {
+            double n[3];
+            polygon_normal(points, t, n);
+            list.emplace_back(make_value(kVector3Shape, n));
+        }
+    }
+    const gn::TagInfo& arrays = tag_named("E2EB6BB6");
+    void* made = gn::new_container<gn::TicketCat>(arrays, true, 0);
+    auto& list = gn::typed<gn::TicketCat>(made, arrays).own;
+    for (const Polygon& t : fan.triangles)
+        list.emplace_back(new_int_array(t));
+    return made;
+}
+
+void* Triangulate2(const VariantValue* cp, const VariantValue* polygons, bool normals, void** nor_out)
+{
+    *nor_out = nullptr;
+    return managed_entry(kModifier.wrapper_type, "call_002_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygons) + (normals ? " normals" : ""); },
+                         static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, polygons_arg(polygons), normals ? nor_out : nullptr);
+    });
+}
+
+void* Triangulate3(const VariantValue* cp, const VariantValue* polygons)
+{
+    return managed_entry(kModifier.wrapper_type, "call_003_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygons); }, static_cast<void*>(nullptr),
+                         [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, polygons_arg(polygons), nullptr);
+    });
+}
+
+void* Triangulate4(const VariantValue* cp, const VariantValue* polygon)
+{
+    return managed_entry(kModifier.wrapper_type, "call_004_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygon); }, static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, {gn::int32_items(polygon)}, nullptr);
+    });
+}
+
+// The control points taken as one polygon, in their order.
+void* Triangulate5(const VariantValue* cp)
+{
+    return managed_entry(kModifier.wrapper_type, "call_005_Triangulate", [&] { return kind_text(cp); },
+                         static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        Polygon all;
+        for (size_t i = 0; i < points.size(); ++i)
+            all.push_back(static_cast<int32_t>(i));
+        return triangles_of(points, {all}, nullptr);
+    });
+}
+
+// One mesh of the meshes given, their points through their matrices.
+void* merged(const std::vector<PlacedMesh>& meshes)
+{
+    ClassPtr out = new_geometry(kMesh, nullptr);
+    std::vector<Point> points;
+    std::vector<Polygon> faces;
+    for (const PlacedMesh& placed : meshes) {
+        const int32_t offset = static_cast<int32_t>(points.size());
+        for (const Point& p : control_points(placed.mesh)) {
+            Point q = p;
+            if (p.present)
+                transform_point(placed.matrix, p.v, q.v);
+            points.push_back(q);
+        }
+        for (Polygon p : polygons(placed.mesh)) {
+            for (int32_t& at : p)
+                at += offset;
+            faces.push_back(p);
+        }
+    }
+    set_control_points(out, points);
+    set_polygons(out, faces);
+    return class_handle(out);
+}
+
+void* MergeScene(void* scene)
+{
+    return managed_entry(kModifier.wrapper_type, "call_000_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
+        std::vector<PlacedMesh> placed;
+        meshes_under(root_of(object_arg(scene, kScene, "scene")), placed);
+        return merged(placed);
+    });
+}
+
+void* MergeNodes(const VariantValue* nodes)
+{
+    return managed_entry(kModifier.wrapper_type, "call_001_MergeMesh", [&] { return kind_text(nodes); },
+                         static_cast<void*>(nullptr), [&]() {
+        if (nodes == nullptr || ((nodes->kind == 0 || nodes->kind == 1) && nodes->value == nullptr))
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'nodes')");
+        const gn::TagInfo& tag = tag_named("BA8236A1");
+        const std::vector<ClassPtr> list = nodes->kind == 0 || nodes->kind == 1
+            ? gn::typed<gn::ClassCat>(nodes->value, tag).items()
+            : gn::python_items<gn::ClassCat>(tag, nodes);
+        std::vector<PlacedMesh> placed;
+        for (const ClassPtr& node : list)
+            meshes_under(node, placed);
+        return merged(placed);
+    });
+}
+
+void* MergeNode(void* node)
+{
+    return managed_entry(kModifier.wrapper_type, "call_002_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
+        std::vector<PlacedMesh> placed;
+        meshes_under(object_arg(node, kNode, "node"), placed);
+        return merged(placed);
+    });
+}
+
+// Every mesh under the node, each once, scaled about its own origin.
+void scale_meshes(const ClassPtr& node, const VariantValue* scale)
+{
+    double s[3];
+    read_value_arg(kVector3Shape, scale, "scale", s);
+    std::vector<PlacedMesh> placed;
+    meshes_under(node, placed);
+    std::set<ClassState*> seen;
+    for (const PlacedMesh& p : placed) {
+        if (!seen.insert(p.mesh.get()).second)
+            continue;
+        std::vector<Point> points = control_points(p.mesh);
+        for (Point& q : points)
+            for (int c = 0; c < 3; ++c)
+                q.v[c] *= s[c];
+        set_control_points(p.mesh, points);
+    }
+}
+
+void* ScaleScene(void* scene, const VariantValue* scale)
+{
+    return managed_entry(kModifier.wrapper_type, "call_000_Scale", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr self = object_arg(scene, kScene, "scene");
+        scale_meshes(root_of(self), scale);
+        return class_handle(self);
+    });
+}
+
+void ScaleNode(void* node, const VariantValue* scale)
+{
+    managed_entry_void(kModifier.wrapper_type, "call_001_Scale", "",
+                       [&]() { scale_meshes(object_arg(node, kNode, "node"), scale); });
+}
+
+// Per control point: the mean of the normals of the polygons around it, of unit length (zero for
+// a point no polygon uses).
+void* GenerateNormal(void* handle)
+{
+    return managed_entry(kModifier.wrapper_type, "call_000_GenerateNormal", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr mesh = object_arg(handle, kMesh, "mesh");
+        const std::vector<Point> points = control_points(mesh);
+        std::vector<Point> normals(points.size());
+        for (const Polygon& p : polygons(mesh)) {
+            double n[3];
+            polygon_normal(points, p, n);
+            for (int32_t at : p)
+                for (int c = 0; c < 3; ++c)
+                    normals[static_cast<size_t>(at)].v[c] += n[c];
+        }
+        for (Point& n : normals) {
+            const double length = std::sqrt(n.v[0] * n.v[0] + n.v[1] * n.v[1] + n.v[2] * n.v[2]);
+            if (length > 0.0)
+                for (int c = 0; c < 3; ++c)
+                    n.v[c] /= length;
+            n.present = true;
+        }
+        ClassPtr element = new_element(kNormal, kControlPoint, kDirect);
+        set_element_items(element, normals);
+        return class_handle(element);
+    });
+}
+
+// --- boolean operands and operators ---
+
+ClassPtr new_operand(const ClassPtr& operand, const VariantValue* transform)
+{
+    auto made = std::make_shared<ClassState>(class_type(kOperand).name);
+    made->slot("operand") = Stored::of_object(operand);
+    if (transform != nullptr)
+        made->slot("transform") = Stored::of_value(transform);
+    return made;
+}
+
+void* Of0(void* node)
+{
+    return managed_entry(kOperand.wrapper_type, "call_000_Of", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_operand(object_arg(node, kNode, "node"), nullptr)); });
+}
+
+void* Of1(void* entity)
+{
+    return managed_entry(kOperand.wrapper_type, "call_001_Of", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_operand(object_arg(entity, kEntity, "mesh"), nullptr)); });
+}
+
+void* Of2(void* entity, NullBlittPyToCsArg_2D01B8A1 transform)
+{
+    return managed_entry(kOperand.wrapper_type, "call_002_Of",
+                         [&] { return "has_value=" + std::to_string(transform.has_value); },
+                         static_cast<void*>(nullptr), [&]() {
+        ClassPtr operand = object_arg(entity, kEntity, "mesh");
+        return class_handle(new_operand(operand, transform.has_value ? transform.value : nullptr));
+    });
+}
+
+// An operand is taken as it is; a node or an entity becomes the operand of it.
+Stored operand_of(void* handle)
+{
+    if (handle == nullptr)
+        return Stored();
+    ClassPtr object = class_ptr(handle);
+    if (is_a(*object, kOperand))
+        return Stored::of_object(object);
+    if (!is_a(*object, kNode) && !is_a(*object, kEntity))
+        throw_managed("System.ArgumentException", "A boolean operand is a node or an entity.");
+    return Stored::of_object(new_operand(object, nullptr));
+}
+
+void* NewOperator1(int32_t operation, void* first, void* second)
+{
+    return managed_entry(kOperator.wrapper_type, "ctor_001_BooleanOperator",
+                         [&] { return "operation=" + std::to_string(operation); }, static_cast<void*>(nullptr), [&]() {
+        auto made = std::make_shared<ClassState>(class_type(kOperator).name);
+        made->slot("operator") = Stored::of(operation);
+        made->slot("first") = operand_of(first);
+        made->slot("second") = operand_of(second);
+        return class_handle(made);
+    });
+}
+
+}  // namespace
+
+void add_polygon_tool_entries(std::vector<StandinEntry>& table)
+{
+    const char* b = kBuilder.wrapper_type;
+    const char* m = kModifier.wrapper_type;
+    const StandinEntry entries[] = {
+        {b, "ctor_000_PolygonBuilder", reinterpret_cast<void*>(NewBuilder)},
+        {b, "call_000_Begin", reinterpret_cast<void*>(Begin)},
+        {b, "call_000_AddVertex", reinterpret_cast<void*>(AddVertex)},
+        {b, "call_000_End", reinterpret_cast<void*>(End)},
+        {m, "call_000_Triangulate", reinterpret_cast<void*>(TriangulateScene)},
+        {m, "call_001_Triangulate", reinterpret_cast<void*>(TriangulateMesh)},
+        {m, "call_002_Triangulate", reinterpret_cast<void*>(Triangulate2)},
+        {m, "call_003_Triangulate", reinterpret_cast<void*>(Triangulate3)},
+        {m, "call_004_Triangulate", reinterpret_cast<void*>(Triangulate4)},
+        {m, "call_005_Triangulate", reinterpret_cast<void*>(Triangulate5)},
+        {m, "call_000_MergeMesh", reinterpret_cast<void*>(MergeScene)},
+        {m, "call_001_MergeMesh", reinterpret_cast<void*>(MergeNodes)},
+        {m, "call_002_MergeMesh", reinterpret_cast<void*>(MergeNode)},
+        {m, "call_000_Scale", reinterpret_cast<void*>(ScaleScene)},
+        {m, "call_001_Scale", reinterpret_cast<void*>(ScaleNode)},
+        {m, "call_000_GenerateNormal", reinterpret_cast<void*>(GenerateNormal)},
+        {kOperand.wrapper_type, "call_000_Of", reinterpret_cast<void*>(Of0)},
+        {kOperand.wrapper_type, "call_001_Of", reinterpret_cast<void*>(Of1)},
+        {kOperand.wrapper_type, "call_002_Of", reinterpret_cast<void*>(Of2)},
+        {kOperator.wrapper_type, "ctor_001_BooleanOperator", reinterpret_cast<void*>(NewOperator1)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+}
+
+}  // namespace standin

@@ -1,0 +1,248 @@
+// Vertex elements of the library: each concrete kind is made with its VertexElementType and the
+// modes CONTROL_POINT and DIRECT (a UV element maps DIFFUSE), and keeps its data as
+// geometry_model.h says. Data set from vectors of fewer components are kept as FVector4 values
+// whose missing components are zero; an element copied to another gives it its data, indices and
+// modes.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "class_entries.h"
+#include "generated_classes.h"
+#include "generic_containers.h"
+#include "geometry_model.h"
+#include "library_entries.h"
+#include "vector_access.h"
+
+namespace standin {
+
+namespace {
+
+using namespace geo;
+
+const ClassInfo& kElement = standin_class_2BF64E40_VertexElement;
+const ClassInfo& kBools = standin_class_768E867E_VertexElementBoolsTemplate;
+const ClassInfo& kDoubles = standin_class_2D8A432C_VertexElementDoublesTemplate;
+const ClassInfo& kInts = standin_class_2BCEBDF1_VertexElementIntsTemplate;
+const ClassInfo& kFVector = standin_class_04BEE807_VertexElementFVector;
+const ClassInfo& kMaterialInfo = standin_class_682485BC_VertexElementMaterial;
+const ClassInfo& kUserDataInfo = standin_class_828DCF0F_VertexElementUserData;
+
+std::string kind_text(const VariantValue* value)
+{
+    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
+}
+
+// The constructors of the concrete kinds, by VertexElementType.
+const char* const kConstructors[] = {
+    "ctor_000_VertexElementBinormal", "ctor_000_VertexElementNormal", "ctor_000_VertexElementTangent",
+    "ctor_000_VertexElementMaterial", "ctor_000_VertexElementPolygonGroup", "ctor_000_VertexElementUV",
+    "ctor_000_VertexElementVertexColor", "ctor_000_VertexElementSmoothingGroup",
+    "ctor_000_VertexElementVertexCrease", "ctor_000_VertexElementEdgeCrease", "ctor_000_VertexElementUserData",
+    "ctor_000_VertexElementVisibility", "ctor_000_VertexElementSpecular", "ctor_000_VertexElementWeight",
+    "ctor_000_VertexElementHole",
+};
+constexpr int32_t kKinds = sizeof(kConstructors) / sizeof(kConstructors[0]);
+
+template <int32_t Type>
+void* NewElement()
+{
+    return managed_entry(element_class(Type).wrapper_type, kConstructors[Type], "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_element(Type, kControlPoint, kDirect)); });
+}
+
+template <int32_t... Types>
+void add_constructors(std::vector<StandinEntry>& table, std::integer_sequence<int32_t, Types...>)
+{
+    (table.push_back(StandinEntry {element_class(Types).wrapper_type, kConstructors[Types],
+                                   reinterpret_cast<void*>(NewElement<Types>)}),
+     ...);
+}
+
+void* NewUV(int32_t texture_mapping)
+{
+    return managed_entry(kVertexElementUV.wrapper_type, "ctor_001_VertexElementUV",
+                         [&] { return "texture_mapping=" + std::to_string(texture_mapping); },
+                         static_cast<void*>(nullptr), [&]() {
+        ClassPtr element = new_element(kUV, kControlPoint, kDirect);
+        element->slot("texture_mapping") = Stored::of(texture_mapping);
+        return class_handle(element);
+    });
+}
+
+void SetIndices(void* handle, const VariantValue* data)
+{
+    managed_entry_void(kElement.wrapper_type, "call_000_SetIndices", [&] { return kind_text(data); }, [&]() {
+        ClassPtr element = class_ptr(handle);
+        set_element_indices(element, gn::int32_items(data));
+    });
+}
+
+template <const ClassInfo& Info>
+void Clear(void* handle)
+{
+    managed_entry_void(Info.wrapper_type, "call_000_Clear", "", [&]() { clear_element(class_ptr(handle)); });
+}
+
+template <const ClassInfo& Info>
+void CopyTo(void* handle, void* target)
+{
+    managed_entry_void(Info.wrapper_type, "call_000_CopyTo", [&] { return std::string(presence(target)); }, [&]() {
+        if (target == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'target')");
+        ClassPtr from = class_ptr(handle), to = class_ptr(target);
+        if (element_store(element_type(*from)) != element_store(element_type(*to)))
+            throw_managed("System.ArgumentException", "The target keeps another kind of data. (Parameter 'target')");
+        set_element_items(to, element_items(from));
+        set_element_indices(to, element_indices(from));
+        to->slot("mapping_mode") = Stored::of(mapping_mode(*from));
+        to->slot("reference_mode") = Stored::of(reference_mode(*from));
+    });
+}
+
+// The items of an array argument of the element tag `tag`: a managed array or list of it (kind
+// 0, read from its container when it is one of the library's) or a Python list or sequence,
+// each item read as `shape` (scalars: `read` gives the number).
+std::vector<Point> vectors_of(const VariantValue* data, const char* tag, const ValueShape* shape, bool iterate)
+{
+    if (data == nullptr || ((data->kind == 0 || data->kind == 1) && data->value == nullptr))
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
+    std::vector<Point> items;
+    const auto add = [&](void* value) {
+        Point p;
+        if (value != nullptr) {
+            read_value(*shape, value, p.v);
+            p.present = true;
+        }
+        items.push_back(p);
+    };
+    if (data->kind == 0 || data->kind == 1) {
+        for (const gn::TicketCat::Item& item : gn::typed<gn::TicketCat>(data->value, tag_named(tag)).items())
+            add(item.ticket);
+        return items;
+    }
+    gn::read_python_items(data, tag_named(tag), iterate,
+                          [&](const void* native) { add(static_cast<const VariantValue*>(native)->value); });
+    return items;
+}
+
+template <typename T>
+std::vector<Point> numbers_of(const VariantValue* data, const char* tag)
+{
+    if (data == nullptr || ((data->kind == 0 || data->kind == 1) && data->value == nullptr))
+        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'data')");
+    std::vector<Point> items;
+    const auto add = [&](double v) {
+        Point p;
+        p.v[0] = v;
+        p.present = true;
+        items.push_back(p);
+    };
+    if (data->kind == 0 || data->kind == 1) {
+        for (T v : gn::typed<gn::NumberCat<T>>(data->value, tag_named(tag)).items())
+            add(static_cast<double>(v));
+        return items;
+    }
+    gn::read_python_items(data, tag_named(tag), false,
+                          [&](const void* native) { add(static_cast<double>(*static_cast<const T*>(native))); });
+    return items;
+}
+
+template <const ClassInfo& Info, typename Read>
+void set_data(void* handle, const char* member, const VariantValue* data, Read read)
+{
+    managed_entry_void(Info.wrapper_type, member, [&] { return kind_text(data); }, [&]() {
+        // Held while a Python list's items are read: its code may release the caller's handle.
+        ClassPtr element = class_ptr(handle);
+        set_element_items(element, read());
+    });
+}
+
+void SetBools(void* h, const VariantValue* data)
+{
+    set_data<kBools>(h, "call_000_SetData", data, [&]() { return numbers_of<uint8_t>(data, "422E2CC8"); });
+}
+void SetDoubles(void* h, const VariantValue* data)
+{
+    set_data<kDoubles>(h, "call_000_SetData", data, [&]() { return numbers_of<double>(data, "23DE84C0"); });
+}
+void SetInts(void* h, const VariantValue* data)
+{
+    set_data<kInts>(h, "call_000_SetData", data, [&]() {
+        std::vector<Point> items;
+        for (int32_t v : gn::int32_items(data)) {
+            Point p;
+            p.v[0] = v;
+            p.present = true;
+            items.push_back(p);
+        }
+        return items;
+    });
+}
+void SetFVector4(void* h, const VariantValue* data)
+{
+    set_data<kFVector>(h, "call_000_SetData", data, [&]() { return vectors_of(data, "F99DC78D", &kFVector4Shape, false); });
+}
+void SetFVector3(void* h, const VariantValue* data)
+{
+    set_data<kFVector>(h, "call_001_SetData", data, [&]() { return vectors_of(data, "BEE56651", &kFVector3Shape, false); });
+}
+void SetFVector2(void* h, const VariantValue* data)
+{
+    set_data<kFVector>(h, "call_002_SetData", data, [&]() { return vectors_of(data, "FFF3AE3D", &kFVector2Shape, false); });
+}
+
+// UV data are added after what the element holds; any iterable of vectors serves.
+void add_data(void* handle, const char* member, const VariantValue* data, const char* tag, const ValueShape& shape)
+{
+    managed_entry_void(kVertexElementUV.wrapper_type, member, [&] { return kind_text(data); }, [&]() {
+        ClassPtr element = class_ptr(handle);
+        std::vector<Point> items = element_items(element);
+        for (const Point& p : vectors_of(data, tag, &shape, true))
+            items.push_back(p);
+        set_element_items(element, items);
+    });
+}
+
+void AddData0(void* h, const VariantValue* data)
+{
+    add_data(h, "call_000_AddData", data, "690D13E3", kVector2Shape);
+}
+void AddData1(void* h, const VariantValue* data)
+{
+    add_data(h, "call_001_AddData", data, "A8761733", kVector3Shape);
+}
+
+}  // namespace
+
+void add_vertex_element_entries(std::vector<StandinEntry>& table)
+{
+    const StandinEntry entries[] = {
+        {kElement.wrapper_type, "call_000_SetIndices", reinterpret_cast<void*>(SetIndices)},
+        {kElement.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kElement>)},
+        {kBools.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kBools>)},
+        {kBools.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetBools)},
+        {kBools.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kBools>)},
+        {kDoubles.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kDoubles>)},
+        {kDoubles.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetDoubles)},
+        {kDoubles.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kDoubles>)},
+        {kInts.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kInts>)},
+        {kInts.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetInts)},
+        {kInts.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kInts>)},
+        {kFVector.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetFVector4)},
+        {kFVector.wrapper_type, "call_001_SetData", reinterpret_cast<void*>(SetFVector3)},
+        {kFVector.wrapper_type, "call_002_SetData", reinterpret_cast<void*>(SetFVector2)},
+        {kFVector.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kFVector>)},
+        {kFVector.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kFVector>)},
+        {kMaterialInfo.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kMaterialInfo>)},
+        {kUserDataInfo.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kUserDataInfo>)},
+        {kVertexElementUV.wrapper_type, "ctor_001_VertexElementUV", reinterpret_cast<void*>(NewUV)},
+        {kVertexElementUV.wrapper_type, "call_000_AddData", reinterpret_cast<void*>(AddData0)},
+        {kVertexElementUV.wrapper_type, "call_001_AddData", reinterpret_cast<void*>(AddData1)},
+    };
+    table.insert(table.end(), std::begin(entries), std::end(entries));
+    // Every concrete kind's constructor: the element of its type.
+    add_constructors(table, std::make_integer_sequence<int32_t, kKinds>());
+}
+
+}  // namespace standin
