@@ -879,6 +879,105 @@ def make_solid(rng):
     made = getattr(SOLID_MODULE, name)()
     made.shape = shape
     return made, "%s() shaped by %s" % (name, recipe)
+# The mesh types as a first program makes them: a mesh of a few points and polygons (with some
+# vertex elements), each vertex element kind with data, a triangle mesh of a mesh, a point cloud,
+# texture data and a mapping of it, a polygon builder, boolean operands and operators, and Python
+# implementations of the mesh interfaces.
+ENT = polyra.entities
+MESH_SHAPES = [[], [[0, 1, 2]], [[0, 1, 2, 3]], [[0, 1, 2], [0, 2, 3]]]
+MESH_ELEMENTS = {
+    "NORMAL": (ENT.VertexElementNormal, lambda: [polyra.utilities.FVector4(0.0, 0.0, 1.0, 0.0)] * 4),
+    "VERTEX_COLOR": (ENT.VertexElementVertexColor, lambda: [polyra.utilities.FVector4(1.0, 1.0, 1.0, 1.0)] * 4),
+    "SMOOTHING_GROUP": (ENT.VertexElementSmoothingGroup, lambda: [1, 2, 3, 4]),
+    "WEIGHT": (ENT.VertexElementWeight, lambda: [0.5] * 4),
+}
+
+
+def make_mesh(rng):
+    faces = rng.choice(MESH_SHAPES)
+    mesh = ENT.Mesh("fuzz")
+    mesh.control_points.extend(polyra.utilities.Vector4(float(x), float(y), 0.0, 1.0)
+                               for x, y in ((0, 0), (1, 0), (1, 1), (0, 1)))
+    for face in faces:
+        mesh.create_polygon(face)
+    kinds = rng.sample(sorted(MESH_ELEMENTS), rng.randrange(3))
+    for kind in kinds:
+        cls, data = MESH_ELEMENTS[kind]
+        element = cls._cast_to(mesh.create_element(ENT.VertexElementType[kind])).value
+        element.set_data(data())  # one item a control point
+    return mesh, "Mesh with polygons %r and elements %r" % (faces, kinds)
+
+
+ELEMENT_DATA = {
+    "FVector": lambda: [polyra.utilities.FVector4(1.0, 0.0, 0.0, 0.0)] * 4, "Doubles": lambda: [0.5, 1.0],
+    "Bools": lambda: [True, False], "Ints": lambda: [1, 2, 3],
+}
+
+
+def make_vertex_element(rng):
+    kind = rng.choice(sorted(n for n in vars(ENT) if n.startswith("VertexElement") and n != "VertexElementType"
+                             and isinstance(getattr(ENT, n), type) and "Template" not in n and n != "VertexElement"
+                             and n != "VertexElementFVector"))
+    element = getattr(ENT, kind)()
+    for base, data in ELEMENT_DATA.items():
+        if any(base in b.__name__ for b in type(element).__mro__):
+            element.set_data(data())
+    return element, "%s() with data" % kind
+
+
+def make_tri_mesh(rng):
+    mesh, recipe = make_mesh(rng)
+    return ENT.TriMesh.from_mesh(mesh, rng.random() < 0.5), "TriMesh.from_mesh(%s)" % recipe
+
+
+def make_texture(rng):
+    fmt = rng.choice(["L8", "R8G8B8A8", "B8G8R8"])
+    texture = polyra.render.TextureData(3, 2, polyra.render.PixelFormat[fmt])
+    return texture, "TextureData(3, 2, %s)" % fmt
+
+
+def make_pixel_mapping(rng):
+    texture, recipe = make_texture(rng)
+    return texture.map_pixels(polyra.render.PixelMapMode.READ_ONLY), "%s.map_pixels(READ_ONLY)" % recipe
+
+
+def make_polygon_builder(rng):
+    mesh, recipe = make_mesh(rng)
+    builder = ENT.PolygonBuilder(mesh)
+    if rng.random() < 0.5:
+        builder.begin()
+    return builder, "PolygonBuilder(%s)" % recipe
+
+
+def make_boolean(rng):
+    a, _ = make_mesh(rng)
+    if rng.random() < 0.5:
+        return ENT.BooleanOperand.of(a), "BooleanOperand.of(mesh)"
+    return ENT.BooleanOperator(ENT.BooleanOperation.SUB, a, polyra.Node()), "BooleanOperator(SUB, mesh, node)"
+
+
+class FuzzIndexed(ENT.IIndexedVertexElement):
+    def __init__(self, value):
+        self.value = value
+
+    @property
+    def indices(self):
+        return self.value
+
+
+class FuzzConvertible(ENT.IMeshConvertible):
+    def __init__(self, value):
+        self.value = value
+
+    def to_mesh(self):
+        return self.value
+
+
+def make_mesh_implementation(rng):
+    value = rng.choice([None, [1, 2], (3,), 5, "ab"])
+    if rng.random() < 0.5:
+        return FuzzIndexed(value), "FuzzIndexed(%r)" % (value,)
+    return FuzzConvertible(value), "FuzzConvertible(%r)" % (value,)
 
 
 TARGETS = {
@@ -886,6 +985,16 @@ TARGETS = {
     "primitive": make_primitive,
     "solid": make_solid,
     "font": lambda rng: (PRO.FontFile.parse(FUZZ_FONT), "FontFile.parse(%r)" % FUZZ_FONT),
+    "mesh": make_mesh,
+    "vertex element": make_vertex_element,
+    "triangle mesh": make_tri_mesh,
+    "point cloud": lambda rng: (lambda mesh: (ENT.PointCloud.from_geometry(mesh[0]), "PointCloud.from_geometry(%s)"
+                                              % mesh[1]))(make_mesh(rng)),
+    "texture data": make_texture,
+    "pixel mapping": make_pixel_mapping,
+    "polygon builder": make_polygon_builder,
+    "boolean operand or operator": make_boolean,
+    "mesh interface implementation": make_mesh_implementation,
     "list": _simple(probe_a.new_list, _items),
     "collection": lambda rng: (lambda items, bias: (probe_a.new_collection(items, bias),
                                                     "new_collection(%r, %d)" % (items, bias)))(

@@ -12,10 +12,11 @@ from standin_controls import controls
 
 
 @contextlib.contextmanager
-def call_log(fixtures=True, typed=False):
+def call_log(fixtures=True, typed=False, within=None):
     """Collects the stand-in entry calls made inside the block as (member, summary) pairs, with
     `typed` as (managed type, member, summary); `fixtures=False` leaves out the entries of the
-    fixture types."""
+    fixture types, and `within` (a text) keeps only the entries of the managed types whose names
+    hold it (the calls a member makes of other types' entries are left out)."""
     fd, path = tempfile.mkstemp(prefix="velmor-calls-")
     os.close(fd)
     calls = []
@@ -29,6 +30,8 @@ def call_log(fixtures=True, typed=False):
                 if len(parts) < 3 or parts[0] != "call" or (not fixtures and ".Fixtures." in parts[2]):
                     continue
                 owner, member = parts[2].rsplit(".", 1)
+                if within is not None and within not in owner:
+                    continue
                 summary = parts[3] if len(parts) > 3 else ""
                 calls.append((owner, member, summary) if typed else (member, summary))
         os.unlink(path)

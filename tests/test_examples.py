@@ -38,3 +38,16 @@ def test_materials_lists_each_nodes_slots_and_the_converted_material():
         # the PBR material took over the Phong material's slots; its albedo texture is the diffuse slot
         ["floor:", "PbrMaterial", "'oak'"], ["slot", "Diffuse", "oak.png"], ["slot", "Normal", "bricks_normal.png"],
         ["oak", "albedo", "(0.6,", "0.2,", "0.1),", "uv", "scale", "(2.0,", "2.0)"]]
+
+
+def test_mesh_vertex_data_reads_the_vertices_and_the_box():
+    path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "mesh_vertex_data.py"
+    done = run_python(path.read_text())
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    assert lines[0] == "pyramid: 5 control points, 5 polygons, manifold: True"
+    assert lines[1].startswith("triangulated: 6 triangles [[0, 1, 2], [0, 2, 3], [1, 0, 4]")
+    assert lines[2] == "5 vertices of 24 bytes, 18 indices"
+    assert "  vertex 4: position ( 0.00,  1.50,  0.00)  normal ( 0.00,  1.00,  0.00)" in lines
+    assert "bounding box: min (-1.00, 0.00, -1.00) max (1.00, 1.50, 1.00)" in lines
+    assert lines[-1] == "the node's box: min y 2.00, max y 3.50"

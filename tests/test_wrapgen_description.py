@@ -3,6 +3,7 @@ the line and the record; the listing of a few types matches their published entr
 second run rewrites nothing."""
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -159,6 +160,45 @@ def test_value_types_and_out_parameters(tmp_path):
                        "  converters none\n", registration="module root\n  types Axis Point\n")
     with pytest.raises(description.DescriptionError, match="struct 'Point': unknown key 'base'"):
         description.load(str(broken))
+
+
+def _generic_tree(tmp_path, classes, tags):
+    api = make_tree(tmp_path, enums=GOOD_ENUM + classes, registration="module root\n  types Axis Holder Other\n")
+    (api / "generics.api").write_text("generics collections\n" + "".join("  tag %s\n" % t for t in tags))
+    return api
+
+
+INT_TAGS = ("1C150A13 int32: IList Array Iterable Iter", "E2EB6BB6 int32[]: IList Array Iterable Iter")
+
+
+def test_iterable_scalar_elements_and_array_outputs(tmp_path):
+    import hosts
+    classes = ("class Holder\n  hash 00000005\n  converters none\n  iterable int32[]\n"
+               "  method Fill(result: out int32[])\n  method Pairs(result: out int32[][])\n"
+               "  method Later(result: out Other[])\n")
+    desc = description.load(str(_generic_tree(tmp_path, classes, INT_TAGS)))
+    holder = desc.types[("", "Holder")]
+    # Instances iterate through the enumerable host over the element's tag, as a described
+    # element's would.
+    assert holder.iterable_tag.hash == "E2EB6BB6"
+    listing = hosts.listing(desc)
+    # An output array is a pointer to the handle the entry fills; it crosses once its tag has a
+    # full host of its kind, and waits with its element otherwise.
+    assert "   0 call_000_Fill void(void*, void**)\n" in listing
+    assert "   1 call_000_Pairs void(void*, void**)\n" in listing
+    assert "call_000_Later void(void*, void*)  (no Python member yet: Other is not described yet)" in listing
+    fill = holder.members.methods[0].overloads[0].params[0].type
+    assert fill.holder() == "PyShArgOut<PyShResGenericHandle<wrpPygn_conv_clr_to_py_array_1C150A13>>"
+
+
+@pytest.mark.parametrize("iterable, message", [
+    ("int32[x]", "expected an element type, got 'int32[x]'"),
+    ("double", "no generic instantiation with a full Iterable host over double"),
+])
+def test_iterable_elements_are_checked(tmp_path, iterable, message):
+    classes = "class Holder\n  hash 00000005\n  converters none\n  iterable %s\n" % iterable
+    with pytest.raises(description.DescriptionError, match=re.escape(message)):
+        description.load(str(_generic_tree(tmp_path, classes, INT_TAGS)))
 
 
 def test_listed_but_undescribed_types_are_not_an_error(tmp_path):
