@@ -9,10 +9,9 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import Node, Scene, entities as e, render as r, utilities as u
 
-import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-START = ledger_probe.ledger()
 
 V4 = u.Vector4
 CUBE_POINTS = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (0, 0, 1), (1, 0, 1), (1, 1, 1), (0, 1, 1)]
@@ -544,10 +543,3 @@ def test_a_geometry_result_narrows_to_its_mesh():
     assert type(narrowed) is e.Mesh and narrowed.polygon_count == 6
     assert e.Mesh._cast_as(Node()).status == 0
     assert narrowed._cast_from(geometry).status == 0
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0

@@ -13,11 +13,10 @@ import pytest
 import velmor.brenlow as brenlow
 from velmor.polyra import Node, entities as e, utilities as u
 
-import velmor_probe as ledger_probe
 from conftest import BUILD_DIR
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-START = ledger_probe.ledger()
 ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
 for _driver in ("velmor_standin_indices_of", "velmor_standin_mesh_of"):
     getattr(ASSEMBLY, _driver).argtypes = [ctypes.py_object]
@@ -261,10 +260,3 @@ def test_subclasses_and_the_rightmost_base():
     del after
     gc.collect()
     assert ref() is None
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0

@@ -11,6 +11,7 @@ from velmor.polyra import Node, Scene, entities as e, utilities as u
 
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 PM = e.PolygonModifier
 
@@ -37,8 +38,7 @@ def v4(x, y, z=0.0):
     return u.Vector4(float(x), float(y), float(z), 1.0)
 
 
-SQUARE = [v4(0, 0), v4(1, 0), v4(1, 1), v4(0, 1)]  # held to the end
-START = ledger_probe.ledger()
+SQUARE = [v4(0, 0), v4(1, 0), v4(1, 1), v4(0, 1)]
 
 
 def square_mesh():
@@ -323,10 +323,3 @@ def test_boolean_operators():
                                    "can't build BooleanOperation value from 'int'"]
     with pytest.raises(RuntimeError, match="NotSupportedException"):
         op.to_mesh()
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0

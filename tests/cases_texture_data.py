@@ -10,10 +10,9 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import render as r, utilities as u
 
-import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-START = ledger_probe.ledger()
 F = r.PixelFormat
 
 
@@ -179,10 +178,3 @@ def test_the_static_readers():
 def test_texture_data_is_what_meshes_take():
     with pytest.raises(TypeError, match="can't build TextureData value from 'velmor.polyra.Node'"):
         polyra.entities.Mesh(polyra.Node(), True, u.Matrix4.identity)
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0

@@ -14,9 +14,9 @@ from velmor.polyra import entities as e, utilities as u
 
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 from standin_controls import controls
 
-START = ledger_probe.ledger()
 
 QUAD = [(0.0, 0.0, 0.0), (1.0, 0.0, 0.0), (1.0, 1.0, 0.0), (0.0, 1.0, 0.0)]
 
@@ -286,10 +286,3 @@ def test_vertices_one_at_a_time():
     tri.begin_vertex()
     assert tri.end_vertex() == 1
     assert tri.vertices_count == 2 and tri.vertices_to_array() == bytes(16) and tri.capacity >= 2
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0

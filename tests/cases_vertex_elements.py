@@ -8,10 +8,9 @@ import pytest
 
 from velmor.polyra import entities as e, utilities as u
 
-import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-START = ledger_probe.ledger()
 
 TEMPLATES = [e.VertexElementBoolsTemplate, e.VertexElementDoublesTemplate, e.VertexElementIntsTemplate,
              e.VertexElementFVector]
@@ -330,10 +329,3 @@ def test_an_element_received_as_the_base_narrows_to_its_kind():
     assert e.VertexElementFVector._cast_to(element).value.data is not None
     assert e.VertexElementSmoothingGroup._cast_as(element).status == 0
     assert e.VertexElementTangent._is_assignable(mesh) is False
-
-
-def test_the_ledger_is_back_at_its_start():
-    gc.collect()
-    now = ledger_probe.ledger()
-    assert now["live"] == START["live"]
-    assert now["double_frees"] == 0 and now["stale_uses"] == 0
