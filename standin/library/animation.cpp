@@ -349,13 +349,7 @@ int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void*
 {
     *out = VariantValue {0, nullptr};
     const gn::TagInfo* tag = gn::find_tag(tag_name);
-    bool container = false;
-    try {
-        container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
-    } catch (...) {
-        container = true;  // no live object: the containers' entry reports it
-    }
-    if (container && tag != nullptr)
+    if (is_generic_container(handle) && tag != nullptr)
         return gn::get_enumerator(*tag, enumerable, handle, out);
     return managed_entry(enumerable, "GetEnumerator", "", int32_t(-1), [&]() {
         if (tag == nullptr)

@@ -38,6 +38,15 @@ VariantValue Weights(void* handle)
 
 }  // namespace
 
+bool is_generic_container(void* handle)
+{
+    try {
+        return handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
+    } catch (...) {
+        return true;
+    }
+}
+
 namespace {
 
 // A live view of the objects (class or interface elements, by `Cat`) the object keeps under `key`.

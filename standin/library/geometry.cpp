@@ -26,11 +26,6 @@ using namespace geo;
 
 const ClassInfo& kTextureData = standin_class_22B12904_TextureData;
 
-std::string kind_text(const VariantValue* value)
-{
-    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
-}
-
 // --- geometries and their element factories ---
 
 void* new_geometry_handle(const ClassInfo& type, const char* member, const StringArg* name)
@@ -348,14 +343,8 @@ constexpr const char kPolygonEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerab
 int32_t EnumeratePolygons(void* handle, VariantValue* out)
 {
     *out = VariantValue {0, nullptr};
-    bool container = false;
-    try {
-        container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
-    } catch (...) {
-        container = true;  // no live object: the containers' entry reports it
-    }
     const gn::TagInfo* tag = gn::find_tag("E2EB6BB6");
-    if (container && tag != nullptr)
+    if (is_generic_container(handle) && tag != nullptr)
         return gn::get_enumerator(*tag, kPolygonEnumerable, handle, out);
     return managed_entry(kPolygonEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
         const gn::TagInfo& polygons_tag = tag_named("E2EB6BB6");

@@ -86,6 +86,21 @@ bool is_a(const ClassState& object, const ClassInfo& type)
     return is_assignable_to(managed_type(object.type_name), class_type(type));
 }
 
+ClassPtr object_arg(void* handle, const ClassInfo& type, const char* name)
+{
+    if (handle == nullptr)
+        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + name + "')");
+    ClassPtr object = class_ptr(handle);
+    if (!is_a(*object, type))
+        throw_managed("System.InvalidCastException", std::string("The ") + name + " is no " + type.managed_name + ".");
+    return object;
+}
+
+std::string kind_text(const VariantValue* value)
+{
+    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
+}
+
 const gn::TagInfo& tag_named(const char* tag)
 {
     const gn::TagInfo* found = gn::find_tag(tag);

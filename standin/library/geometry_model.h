@@ -30,6 +30,11 @@ typedef std::vector<int32_t> Polygon;
 
 // Whether an object's run-time type is `type` or derives from it.
 bool is_a(const ClassState& object, const ClassInfo& type);
+// The object of an argument of class `type` named `name`: ArgumentNullException for null,
+// InvalidCastException for an object of another class.
+ClassPtr object_arg(void* handle, const ClassInfo& type, const char* name);
+// "kind=K" of a collection or stream argument ("kind=null" without one), for the call log.
+std::string kind_text(const VariantValue* value);
 
 // The generic tag of a hash (InvalidOperationException when there is none).
 const gn::TagInfo& tag_named(const char* tag);

@@ -47,6 +47,10 @@ typedef std::shared_ptr<ClassState> ClassPtr;
 namespace gn {
 struct ListRules;
 }
+// Whether a handle given to a GetEnumerator entry stands for one of the generic containers (which
+// keep their own enumerators) rather than for an object of the library; a handle that is not live
+// counts as a container, so that the containers' entry reports it.
+bool is_generic_container(void* handle);
 // GetEnumerator of the enumerable over class elements of `tag`: a generic container keeps its
 // own enumerator; a described object enumerates the live list `list_of` finds for it.
 int32_t enumerate_class_list(const char* tag, const char* enumerable, void* handle, VariantValue* out,

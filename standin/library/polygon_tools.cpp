@@ -29,22 +29,6 @@ const ClassInfo& kNode = standin_class_5537FA29_Node;
 const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 
-std::string kind_text(const VariantValue* value)
-{
-    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
-}
-
-ClassPtr object_arg(void* handle, const ClassInfo& type, const char* name)
-{
-    if (handle == nullptr)
-        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + name + "')");
-    ClassPtr object = class_ptr(handle);
-    if (!is_a(*object, type))
-        throw_managed("System.InvalidCastException",
-                      std::string("The ") + name + " is no " + type.managed_name + ".");
-    return object;
-}
-
 // --- the polygon builder: the indices of the open polygon are kept in its numbers ---
 
 void* NewBuilder(void* mesh)

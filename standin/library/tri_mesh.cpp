@@ -241,16 +241,6 @@ ClassPtr declaration_of_geometry(const ClassPtr& geometry, bool use_float)
     return declaration;
 }
 
-ClassPtr object_arg(void* handle, const ClassInfo& type, const char* name)
-{
-    if (handle == nullptr)
-        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + name + "')");
-    ClassPtr object = class_ptr(handle);
-    if (!is_a(*object, type))
-        throw_managed("System.InvalidCastException", std::string("The ") + name + " is no " + type.managed_name + ".");
-    return object;
-}
-
 // --- entries ---
 
 void* NewTriMesh(const StringArg* name, void* declaration)
@@ -401,7 +391,7 @@ template <typename Bytes>
 void write_to(void* handle, const char* member, const VariantValue* stream, Bytes bytes)
 {
     managed_entry_void(kTriMesh.wrapper_type, member,
-                       [&] { return stream == nullptr ? std::string("kind=null") : "kind=" + std::to_string(stream->kind); },
+                       [&] { return kind_text(stream); },
                        [&]() {
         if (stream == nullptr || (stream->kind == 0 && stream->value == nullptr))
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
@@ -479,8 +469,7 @@ void check_indices(const std::vector<int32_t>& indices, int32_t count)
 void* FromRawData(void* declaration, const void* vertices, const VariantValue* indices, bool mapping)
 {
     return managed_entry(kTriMesh.wrapper_type, "call_000_FromRawData",
-                         [&] { return (indices == nullptr ? std::string("kind=null") : "kind=" + std::to_string(indices->kind))
-                                      + (mapping ? " mapping" : ""); },
+                         [&] { return kind_text(indices) + (mapping ? " mapping" : ""); },
                          static_cast<void*>(nullptr), [&]() {
         ClassPtr out = new_tri_mesh(nullptr, object_arg(declaration, kDeclaration, "vertexDeclaration"));
         const int32_t size = vertex_size(*out);
@@ -617,14 +606,8 @@ constexpr const char kVertexEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerabl
 int32_t EnumerateVertices(void* handle, VariantValue* out)
 {
     *out = VariantValue {0, nullptr};
-    bool container = false;
-    try {
-        container = handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
-    } catch (...) {
-        container = true;  // no live object: the containers' entry reports it
-    }
     const gn::TagInfo* tag = gn::find_tag("BA0E49D5");
-    if (container && tag != nullptr)
+    if (is_generic_container(handle) && tag != nullptr)
         return gn::get_enumerator(*tag, kVertexEnumerable, handle, out);
     return managed_entry(kVertexEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
         ClassState& mesh = class_object(handle);

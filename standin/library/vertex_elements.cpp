@@ -28,11 +28,6 @@ const ClassInfo& kFVector = standin_class_04BEE807_VertexElementFVector;
 const ClassInfo& kMaterialInfo = standin_class_682485BC_VertexElementMaterial;
 const ClassInfo& kUserDataInfo = standin_class_828DCF0F_VertexElementUserData;
 
-std::string kind_text(const VariantValue* value)
-{
-    return value == nullptr ? std::string("kind=null") : "kind=" + std::to_string(value->kind);
-}
-
 // The constructors of the concrete kinds, by VertexElementType.
 const char* const kConstructors[] = {
     "ctor_000_VertexElementBinormal", "ctor_000_VertexElementNormal", "ctor_000_VertexElementTangent",
