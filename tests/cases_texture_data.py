@@ -1,6 +1,7 @@
 """Texture data and pixel mappings, in a fresh interpreter that imports velmor.polyra (a case file,
 see isolated.py): the three constructors and their messages, real pixels read back, format
 conversion and mapping, and the members the stand-in leaves to image codecs."""
+import ctypes
 import gc
 import io
 import pathlib
@@ -10,6 +11,7 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import render as r, utilities as u
 
+from conftest import BUILD_DIR
 from protocol_helpers import call_log
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
@@ -178,3 +180,34 @@ def test_the_static_readers():
 def test_texture_data_is_what_meshes_take():
     with pytest.raises(TypeError, match="can't build TextureData value from 'velmor.polyra.Node'"):
         polyra.entities.Mesh(polyra.Node(), True, u.Matrix4.identity)
+
+
+# ITextureEncoder.encode takes texture data: the managed side hands a Python encoder the texture
+# and the stream it writes to (a Python file as itself, a managed stream as a stream wrapper).
+ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY.velmor_standin_encode.argtypes = [ctypes.py_object, ctypes.py_object, ctypes.c_int]
+ASSEMBLY.velmor_standin_encode.restype = ctypes.py_object
+
+
+class Encoder(r.ITextureEncoder):
+    file_extension = ".raw"
+
+    def __init__(self):
+        self.seen = []
+
+    def encode(self, texture, stream):
+        self.seen.append((type(texture), texture.width, bytes(texture.data), type(stream).__name__))
+        start = stream.tell()
+        stream.write(b"RAW" + bytes(texture.data))
+        stream.seek(start)
+
+
+def test_a_python_encoder_receives_the_texture_and_the_stream():
+    encoder = Encoder()
+    target = io.BytesIO()
+    assert ASSEMBLY.velmor_standin_encode(encoder, target, 0) == bytearray()
+    assert target.getvalue() == b"RAW\x07\x09"
+    assert ASSEMBLY.velmor_standin_encode(encoder, None, 1) == bytearray(b"RAW\x07\x09")
+    assert encoder.seen == [(r.TextureData, 2, b"\x07\x09", "BytesIO"), (r.TextureData, 2, b"\x07\x09", "_StreamWrapper")]
+    with pytest.raises(NotImplementedError, match="'encode' abstract method should be implemented in subclasses"):
+        ASSEMBLY.velmor_standin_encode(type("Bare", (r.ITextureEncoder,), {})(), None, 1)

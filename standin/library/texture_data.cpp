@@ -13,6 +13,7 @@
 #include "generic_containers.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "protocol_streams_b.h"
 #include "texture_pixels.h"
 #include "vertex_layout.h"
 
@@ -320,3 +321,47 @@ void add_texture_data_entries(std::vector<StandinEntry>& table)
 }
 
 }  // namespace standin
+
+// Exported for the tests (no member of the library encodes textures yet): ITextureEncoder.encode of
+// `obj` through its reverse call, given a new 2x1 L8 texture data (pixels 7 and 9) and a stream:
+// `python_stream` handed through as itself, or with `managed` set a new managed memory stream,
+// whose bytes from where the encoder left its position are returned (empty for a Python stream);
+// null with the Python error when the call failed.
+extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmor_standin_encode(
+    standin::PyObjectOpaque* obj, standin::PyObjectOpaque* python_stream, int32_t managed)
+{
+    using namespace standin;
+    constexpr int kEncode = 21;
+    void** table = registrations().reverse_calls;
+    if (table == nullptr || table[kEncode] == nullptr)
+        return nullptr;
+    typedef int (*Encode)(PyObjectOpaque*, void*, VariantValue, PyObjectOpaque**);
+    auto texture = std::make_shared<ClassState>(class_type(kTexture).name);
+    store(*texture, 2, 1, 2, 1, 1, std::string("\x07\x09", 2));
+    VariantValue stream {2, python_stream};
+    void* kept = nullptr;  // the driver's own share of the managed stream
+    if (managed) {
+        void* made = new_memory_stream({}, 0);
+        kept = services().handle_share(made);
+        stream = VariantValue {0, made};  // the stream wrapper made for the call takes it over
+    }
+    PyObjectOpaque* slots[3] = {nullptr, nullptr, nullptr};
+    const int done = reinterpret_cast<Encode>(table[kEncode])(obj, class_handle(texture), stream, slots);
+    for (PyObjectOpaque* slot : slots)
+        if (slot != nullptr)
+            py_release(slot);
+    PyObjectOpaque* result = nullptr;
+    if (done)
+        result = managed_entry("Velmor.Polyra.Render.ITextureEncoder", "call_000_Encode", "",
+                               static_cast<PyObjectOpaque*>(nullptr), [&]() {
+            const VariantValue written {0, kept};
+            const std::vector<uint8_t> bytes = kept ? read_stream_parameter(&written) : std::vector<uint8_t>();
+            PyObjectOpaque* made = registrations().bytes_builder(bytes.data(), static_cast<int32_t>(bytes.size()));
+            if (made == nullptr)
+                throw_python_error("the encoded bytes");
+            return made;
+        });
+    if (kept != nullptr)
+        services().handle_free(kept);
+    return result;
+}
