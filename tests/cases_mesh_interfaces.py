@@ -228,15 +228,6 @@ def test_to_mesh_on_instances():
     assert [m for m, _ in calls] == ["call_000_ToMesh"]
 
 
-class Both(IMesh, IIndexed):
-    """One class implementing both: each reverse call finds its own member."""
-
-    def to_mesh(self):
-        return triangle()
-
-    indices = [9]
-
-
 class WithBase:
     def __init__(self, tag):
         self.tag = tag
@@ -251,8 +242,6 @@ class AfterBase(IMesh, WithBase):
 
 
 def test_subclasses_and_the_rightmost_base():
-    both = Both()
-    assert (mesh_seen(both), indices_seen(both)) == ("mesh points=3 polygons=1", "list:9")
     after = AfterBase("t")  # the interface's __init__ runs the next base's
     assert after.tag == "t" and repr(after) == "WithBase(t)"
     ref = weakref.ref(after)

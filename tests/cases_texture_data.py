@@ -110,6 +110,13 @@ def test_the_pixel_format_converts():
         texture.transform_pixel_format(F.FLOAT32_RGBA)
     with pytest.raises(TypeError, match="^can't build PixelFormat value from 'int'$"):
         texture.transform_pixel_format(1)
+    # Pixels given a size that is not their format's are kept as they are, never read by it.
+    odd = r.TextureData(1, 1, 1, 1, F.R8G8B8A8, b"x")
+    with pytest.raises(RuntimeError, match="InvalidOperationException.*not the size of their format"):
+        odd.transform_pixel_format(F.L8)
+    assert odd.map_pixels(r.PixelMapMode.READ_ONLY).data == bytearray(b"x")
+    with pytest.raises(RuntimeError, match="NotSupportedException"):
+        polyra.entities.Mesh(odd)
 
 
 @pytest.mark.parametrize("args, entry", [

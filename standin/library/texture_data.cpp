@@ -112,6 +112,10 @@ std::string convert_area(const ClassState& texture, int32_t x, int32_t y, int32_
     if (!same && (source == nullptr || source->channels == nullptr || target->channels == nullptr))
         throw_managed("System.NotSupportedException", "Pixels of format " + std::to_string(from)
                                                           + " are not converted to format " + std::to_string(to) + ".");
+    // Pixels given with a size of their own that is not their format's are kept, not read.
+    if (!same && size != source->size)
+        throw_managed("System.InvalidOperationException", "The pixels are " + std::to_string(size)
+                                                              + " bytes each, not the size of their format.");
     const std::string pixels = pixels_of(texture);
     const int32_t out_size = same ? size : target->size;
     std::string out(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(out_size), '\0');
@@ -145,14 +149,12 @@ void* new_texture(const char* member, int32_t width, int32_t height, int32_t str
         if (static_cast<int64_t>(stride) < static_cast<int64_t>(width) * size)
             throw_managed("System.ArgumentOutOfRangeException", "The stride is shorter than a row. (Parameter 'stride')");
         const size_t length = static_cast<size_t>(stride) * static_cast<size_t>(height);
-        std::string pixels(length, '\0');
-        if (data != nullptr && data->data != nullptr) {
-            if (static_cast<size_t>(data->length) < length)
-                throw_managed("System.ArgumentException", "The data holds " + std::to_string(data->length)
-                                                              + " bytes; the texture needs " + std::to_string(length)
-                                                              + ". (Parameter 'data')");
-            pixels.assign(static_cast<const char*>(data->data), length);
-        }
+        const bool given = data != nullptr && data->data != nullptr;
+        if (given && static_cast<size_t>(data->length) < length)
+            throw_managed("System.ArgumentException", "The data holds " + std::to_string(data->length)
+                                                          + " bytes; the texture needs " + std::to_string(length)
+                                                          + ". (Parameter 'data')");
+        std::string pixels = given ? std::string(static_cast<const char*>(data->data), length) : std::string(length, '\0');
         auto texture = std::make_shared<ClassState>(class_type(kTexture).name);
         store(*texture, width, height, stride, size, format, pixels);
         return class_handle(texture);
@@ -287,7 +289,7 @@ bool pixel_format_converts(int32_t format)
 bool texture_luminance(const ClassState& texture, int32_t* width, int32_t* height, std::vector<double>* out)
 {
     const Format* format = format_of(stored_int(texture, "pixel_format"));
-    if (format == nullptr || format->channels == nullptr)
+    if (format == nullptr || format->channels == nullptr || stored_int(texture, "bytes_per_pixel") != format->size)
         return false;
     *width = stored_int(texture, "width");
     *height = stored_int(texture, "height");
