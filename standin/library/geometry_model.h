@@ -87,7 +87,7 @@ enum Mapping : int32_t { kControlPoint = 0, kPolygonVertex = 1, kPolygon = 2, kE
 enum Reference : int32_t { kDirect = 0, kIndex = 1, kIndexToDirect = 2 };
 
 // The class of the concrete element kind of a VertexElementType value, and how it keeps its
-// data (InvalidCastException... ArgumentOutOfRangeException for a value that names no kind).
+// data (ArgumentOutOfRangeException for a value that names no kind).
 const ClassInfo& element_class(int32_t type);
 Store element_store(int32_t type);
 // A new element of the kind, with its modes.
