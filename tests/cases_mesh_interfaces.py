@@ -171,6 +171,18 @@ def test_a_bound_instance_reads_its_managed_indices():
     assert repr(element) == "Velmor.Polyra.Entities.IIndexedVertexElement"
 
 
+def test_managed_vertex_elements_are_indexed_vertex_elements():
+    element = e.VertexElementNormal()
+    element.set_indices([4, 2])
+    assert IIndexed._is_assignable(element) is True and IIndexed._is_assignable(e.Mesh()) is False
+    indexed = IIndexed._cast_to(element).value
+    assert type(indexed) is IIndexed
+    view = indexed.indices
+    assert list(view) == [4, 2] and view == element.indices  # one list of the element's
+    view.append(1)
+    assert list(element.indices) == [4, 2, 1]
+
+
 # --- Python implementations of IMeshConvertible ---
 
 class Convertible(IMesh):
@@ -226,6 +238,12 @@ def test_to_mesh_on_instances():
         with pytest.raises(RuntimeError, match="NotSupportedException"):
             managed.to_mesh()
     assert [m for m, _ in calls] == ["call_000_ToMesh"]
+    # A managed mesh is a mesh-convertible object that converts to itself.
+    assert IMesh._is_assignable(mesh) is True and IMesh._is_assignable(e.PointCloud()) is False
+    convertible = IMesh._cast_to(mesh).value
+    assert type(convertible) is IMesh
+    again = convertible.to_mesh()
+    assert type(again) is e.Mesh and again == mesh
 
 
 class WithBase:

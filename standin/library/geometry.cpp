@@ -336,6 +336,18 @@ void* Optimize1(void* h, bool elements, float tolerance, float, float)
     return optimize(h, "call_001_Optimize", elements, static_cast<double>(tolerance));
 }
 
+// A mesh is the IMeshConvertible that converts to itself; the library has no other.
+void* ConvertibleToMesh(void* handle)
+{
+    const ClassInfo& convertible = standin_class_22AF51A0_IMeshConvertible;
+    return managed_entry(convertible.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr self = class_ptr(handle);
+        if (!is_a(*self, kMesh))
+            not_supported(convertible, "call_000_ToMesh");
+        return class_handle(self);
+    });
+}
+
 // A mesh is an enumerable of its polygons: the enumerator walks the list its `polygons` property
 // hands out; the generic containers of polygons keep their own enumerators.
 constexpr const char kPolygonEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_E2EB6BB6";
@@ -449,6 +461,8 @@ void add_geometry_entries(std::vector<StandinEntry>& table)
         {m, "call_000_Triangulate", reinterpret_cast<void*>(Triangulate)},
         {m, "get_PolygonCount", reinterpret_cast<void*>(PolygonCount)},
         {kPolygonEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumeratePolygons)},
+        {standin_class_22AF51A0_IMeshConvertible.wrapper_type, "call_000_ToMesh",
+         reinterpret_cast<void*>(ConvertibleToMesh)},
         {p, "ctor_000_PointCloud", reinterpret_cast<void*>(PointCloud0)},
         {p, "ctor_001_PointCloud", reinterpret_cast<void*>(PointCloud1)},
         {p, "call_000_FromGeometry", reinterpret_cast<void*>(FromGeometry0)},
