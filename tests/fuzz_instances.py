@@ -1020,9 +1020,8 @@ UNMADE = {
     "velmor.polyra.utilities.IOExtension": "a class of static members",
     "velmor.polyra.utilities.MathUtils": "a class of static members",
     "velmor.polyra.utilities.Watermark": "a class of static members",
+    "velmor.polyra.entities.PolygonModifier": "a class of static members",
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
-    "velmor.polyra.utilities.Vertex": "no described member hands one out yet",
-    "velmor.polyra._loomix._generic._IterWrapper_BA0E49D5": "the iterator over vertices: nothing iterates them yet",
     # Described with their type operations only (or as bases): collections of them are made
     # empty, and nothing the stand-in computes hands one out yet.
     "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
