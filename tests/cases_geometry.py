@@ -2,14 +2,13 @@
 file, see isolated.py): the published constructors, overloads, properties and their messages, the
 live lists of control points, polygons and vertex elements, and what the stand-in computes of
 them (polygons, fans, the manifold test, boxes)."""
-import gc
 
 import pytest
 
 import velmor.polyra as polyra
 from velmor.polyra import Node, Scene, entities as e, render as r, utilities as u
 
-from protocol_helpers import call_log
+from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 
@@ -37,15 +36,7 @@ def cube(faces=CUBE_FACES):
 def entries(fn):
     """The entries of the Entities types the stand-in saw during fn(), with their summaries, and
     fn's outcome."""
-    gc.disable()
-    try:
-        with call_log(within="WrpNs_Entities") as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
+    calls, outcome = entries_during(fn, "WrpNs_Entities")
     return [(m, s) for m, s in calls if m not in ("FreeInstance", "FreeStruct")], outcome
 
 

@@ -10,7 +10,7 @@ import pytest
 from velmor.polyra import Node, Scene, entities as e, utilities as u
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 PM = e.PolygonModifier
@@ -22,16 +22,7 @@ def live():
 
 
 def entries(fn, within="WrpNs_Entities"):
-    gc.disable()
-    try:
-        with call_log(within=within) as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
-    return calls, outcome
+    return entries_during(fn, within)
 
 
 def v4(x, y, z=0.0):

@@ -2,7 +2,6 @@
 see isolated.py): the three constructors and their messages, real pixels read back, format
 conversion and mapping, and the members the stand-in leaves to image codecs."""
 import ctypes
-import gc
 import io
 import pathlib
 
@@ -12,23 +11,14 @@ import velmor.polyra as polyra
 from velmor.polyra import render as r, utilities as u
 
 from conftest import BUILD_DIR
-from protocol_helpers import call_log
+from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 F = r.PixelFormat
 
 
 def entries(fn):
-    gc.disable()
-    try:
-        with call_log(within="WrpNs_Render") as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
-    return calls, outcome
+    return entries_during(fn, "WrpNs_Render")
 
 
 def rgba_texture():

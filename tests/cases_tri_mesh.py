@@ -13,7 +13,7 @@ import velmor.tivorn as tivorn
 from velmor.polyra import entities as e, utilities as u
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log
+from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 from standin_controls import controls
 
@@ -27,16 +27,7 @@ def live():
 
 
 def entries(fn):
-    gc.disable()
-    try:
-        with call_log(within="TriMesh") as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
-    return calls, outcome
+    return entries_during(fn, "TriMesh")
 
 
 def quad_mesh(normals=True):

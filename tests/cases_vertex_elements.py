@@ -8,7 +8,7 @@ import pytest
 
 from velmor.polyra import entities as e, utilities as u
 
-from protocol_helpers import call_log
+from protocol_helpers import call_log, entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 
@@ -35,16 +35,7 @@ KINDS = [
 
 
 def entries(fn):
-    gc.disable()
-    try:
-        with call_log(within="WrpNs_Entities") as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
-    return calls, outcome
+    return entries_during(fn, "WrpNs_Entities")
 
 
 def f4(x, y=0.0, z=0.0, w=0.0):

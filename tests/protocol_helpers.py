@@ -52,6 +52,22 @@ def called(fn):
     return entries(calls), outcome
 
 
+def entries_during(fn, within):
+    """The stand-in entries of the managed types whose names hold `within` that fn() called, as
+    (member, summary) pairs, and fn's outcome: its result or the exception it raised. No collection
+    runs meanwhile, so the garbage of earlier calls is never freed inside the log."""
+    gc.disable()
+    try:
+        with call_log(within=within) as calls:
+            try:
+                outcome = fn()
+            except Exception as error:  # noqa: BLE001 - the outcome is compared
+                outcome = error
+    finally:
+        gc.enable()
+    return calls, outcome
+
+
 @contextlib.contextmanager
 def throwing(*members):
     """Makes the named stand-in entries throw a managed exception inside the block."""
