@@ -1024,8 +1024,6 @@ UNMADE = {
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
     # Described with their type operations only (or as bases): collections of them are made
     # empty, and nothing the stand-in computes hands one out yet.
-    "velmor.polyra.entities.Mesh": "described with its type operations only; Watermark.encode_watermark is not computed",
-    "velmor.polyra.entities.VertexElement": "described with its type operations only",
     "velmor.polyra.render.PostProcessing": "described with its type operations only",
 }
 UNMADE.update({
