@@ -21,26 +21,20 @@ BUILT_INS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as
 UNIT = ["type", "width", "height", "depth", "u_wrap", "v_wrap", "w_wrap", "minification", "magnification",
         "mipmap", "scroll", "scale"]
 
-# type: (methods between __exit__ and the built-ins, properties), in table order. A method waits
-# until the types of all its overloads are described (the derived buffers' load_data on the mesh
-# type, the textures' pixel moves on texture data): until then it is not listed at all, not even
-# as the base's.
-_MESH = hasattr(p.entities, "TriMesh")
-_PIXELS = hasattr(R, "TextureData")
-_FLAT = ["save", "load", "to_bitmap"] if _PIXELS else []
+# type: (methods between __exit__ and the built-ins, properties), in table order.
 SURFACE = {
     "IBuffer": (["load_data"], ["size"]),
-    "IIndexBuffer": (["load_data"] if _MESH else [], ["index_data_type", "count", "size"]),
-    "IVertexBuffer": (["load_data"] if _MESH else [], ["vertex_declaration", "size"]),
+    "IIndexBuffer": (["load_data"], ["index_data_type", "count", "size"]),
+    "IVertexBuffer": (["load_data"], ["vertex_declaration", "size"]),
     "IDescriptorSet": (["begin_update"], []),
     "IPipeline": ([], []),
     "IRenderTarget": (["create_viewport"], ["size", "viewports"]),
     "IRenderTexture": (["create_viewport"], ["targets", "depth_texture", "size", "viewports"]),
     "IRenderWindow": (["create_viewport"], ["size", "viewports"]),
     "ITextureUnit": ([], UNIT),
-    "ITexture1D": (_FLAT, UNIT),
-    "ITexture2D": (_FLAT, UNIT),
-    "ITextureCubemap": (["load", "save", "to_bitmap"] if _PIXELS else [], UNIT),
+    "ITexture1D": (["save", "load", "to_bitmap"], UNIT),
+    "ITexture2D": (["save", "load", "to_bitmap"], UNIT),
+    "ITextureCubemap": (["load", "save", "to_bitmap"], UNIT),
 }
 
 
@@ -77,6 +71,19 @@ def test_static_interface_surface(name):
             T._reinterpret_obj(value)
         assert str(e.value) == "cannot convert from  '%s' to 'velmor.polyra.render.%s'" % (
             type(value).__name__ if value == 1 else "velmor.polyra.render." + name, name)
+
+
+@pytest.mark.parametrize("name, member, args, kwargs, message", [
+    ("ITexture1D", "save", (5,), {}, ["can't build String from 'int'", "can't build TextureData value from 'int'"]),
+    ("ITexture2D", "load", (5,), {}, "can't build TextureData value from 'int'"),
+    ("ITextureCubemap", "load", (), {"face": R.CubeFace.POSITIVE_X, "data": 5}, "can't build TextureData value from 'int'"),
+    ("ITextureCubemap", "save", (R.CubeFace.POSITIVE_X,), {"bitmap": 1.5}, "can't build TextureData value from 'float'"),
+])
+def test_texture_members_parse_texture_data(name, member, args, kwargs, message):
+    T = getattr(R, name)
+    with pytest.raises(TypeError) as e:
+        getattr(T.__new__(T), member)(*args, **kwargs)
+    assert e.value.args[0] == message if isinstance(message, list) else str(e.value) == message
 
 
 def test_shared_members_are_exported_once_under_the_base():
