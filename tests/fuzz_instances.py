@@ -1024,8 +1024,12 @@ UNMADE = {
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
     # Described with their type operations only (or as bases): collections of them are made
     # empty, and nothing the stand-in computes hands one out yet.
-    "velmor.polyra.render.PostProcessing": "described with its type operations only",
+    "velmor.polyra.render.PostProcessing": "the renderer hands effects out; nothing makes a renderer yet",
 }
+# The renderer hands out its factory, its variable table and its effects, and the factory makes the
+# programs; a window handle stands for a native window and is only cast from one.
+UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
+    "RenderFactory", "RendererVariableManager", "ShaderProgram", "WindowHandle")})
 UNMADE.update({
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",

@@ -34,6 +34,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_polygon_tool_entries(table);
     add_tri_mesh_entries(table);
     add_texture_data_entries(table);
+    add_render_state_entries(table);
 }
 
 }  // namespace standin
