@@ -1,6 +1,7 @@
 """The parametric primitives and the extruded, revolved and swept solids, in a fresh interpreter
 that imports velmor.polyra (a case file, see isolated.py). Expectations come from the published
-class tables; the defaults are the stand-in library's choice."""
+class tables; the defaults and the meshes are the stand-in library's model choice (the published
+tables leave the mesh to the library), computed here in Python from the properties."""
 import gc
 import math
 import sys
@@ -334,10 +335,178 @@ def test_the_end_points_of_a_sweep_are_copies(name):
         delattr(sweep, name)
 
 
+# --- meshes ---
+
+def mesh_of(obj):
+    mesh = obj.to_mesh()
+    assert type(mesh) is E.Mesh
+    points = [(p.x, p.y, p.z) for p in mesh.control_points]
+    polygons = [list(p) for p in mesh.polygons]
+    assert mesh.polygon_count == len(polygons)
+    for polygon in polygons:
+        assert len(polygon) >= 3 and all(0 <= i < len(points) for i in polygon)
+    return points, polygons
+
+
+def bounds(points):
+    return [min(p[k] for p in points) for k in range(3)], [max(p[k] for p in points) for k in range(3)]
+
+
+def made(cls, *args, **props):
+    obj = cls(*args)
+    for key, value in props.items():
+        setattr(obj, key, value)
+    return obj
+
+
+def grid(nu, nv):
+    return (nu + 1) * (nv + 1), nu * nv
+
+
+def box_counts(ls, ws, hs):
+    faces = [grid(ls, hs), grid(hs, ws), grid(ws, ls)]
+    return 2 * sum(f[0] for f in faces), 2 * sum(f[1] for f in faces)
+
+
+def cylinder_counts(radial, rows, open_ended):
+    points, quads = grid(radial, rows)
+    return (points, quads) if open_ended else (points + 2 * (radial + 2), quads + 2 * radial)
+
+
+# (object, (points, polygons) computed from its properties, its bounding box)
+MESHES = [
+    (lambda: Box(), box_counts(1, 1, 1), ([-0.5] * 3, [0.5] * 3)),
+    (lambda: Box("b", 2.0, 4.0, 6.0, 3, 2, 5), box_counts(3, 2, 5), ([-1.0, -3.0, -2.0], [1.0, 3.0, 2.0])),
+    (lambda: Cylinder(1.0, 2.0, 3.0), cylinder_counts(16, 1, False), ([-2.0, -1.5, -2.0], [2.0, 1.5, 2.0])),
+    (lambda: Cylinder(1.0, 2.0, 3.0, 8, 3, True), cylinder_counts(8, 3, True), ([-2.0, -1.5, -2.0], [2.0, 1.5, 2.0])),
+    (lambda: made(Cylinder, 1.0, 1.0, 2.0, offset_top=Vector3(5.0, 1.0, 0.0)), cylinder_counts(16, 1, False),
+     ([-1.0, -1.0, -1.0], [6.0, 2.0, 1.0])),
+    # Half a turn from theta 0: sin >= 0, so x stays on one side.
+    (lambda: Cylinder("c", 1.0, 1.0, 2.0, 4, 1, True, 0.0, math.pi), cylinder_counts(4, 1, True),
+     ([0.0, -1.0, -1.0], [1.0, 1.0, 1.0])),
+    (lambda: Dish(2.0, 0.5), grid(16, 8), ([-2.0, 0.0, -2.0], [2.0, 0.5, 2.0])),
+    (lambda: Dish("d", 1.0, 1.0, 4, 2), grid(4, 2), ([-1.0, 0.0, -1.0], [1.0, 1.0, 1.0])),
+    (lambda: Plane("p", 2.0, 3.0, 4, 6), grid(6, 4), ([-1.0, 0.0, -1.5], [1.0, 0.0, 1.5])),
+    (lambda: made(Plane, 2.0, 3.0, up=Vector3(0.0, 0.0, 5.0)), grid(1, 1), ([-1.0, -1.5, 0.0], [1.0, 1.5, 0.0])),
+    (lambda: Pyramid(2.0, 4.0, 1.0, 1.0, 3.0), (8, 6), ([-1.0, 0.0, -2.0], [1.0, 3.0, 2.0])),
+    (lambda: made(Pyramid, 2.0, 4.0, 3.0, bottom_offset=Vector3(1.0, 0.0, 0.0)), (8, 6),
+     ([0.0, 0.0, -2.0], [2.0, 3.0, 2.0])),
+    (lambda: Sphere(2.0), grid(16, 8), ([-2.0] * 3, [2.0] * 3)),
+    (lambda: Sphere(1.0, 4, 2), grid(4, 2), ([-1.0] * 3, [1.0] * 3)),
+    (lambda: Torus(2.0, 0.5), grid(16, 8), ([-2.5, -0.5, -2.5], [2.5, 0.5, 2.5])),
+    (lambda: Torus("t", 2.0, 0.5, 4, 4, math.pi / 2), grid(4, 4), ([0.0, -0.5, 0.0], [2.5, 0.5, 2.5])),
+    (lambda: made(RectangularTorus, inner_radius=1.0, outer_radius=2.0, height=1.0), (4 * 17, 4 * 16),
+     ([-2.0, -0.5, -2.0], [2.0, 0.5, 2.0])),
+    # Less than a full turn: both ends are closed.
+    (lambda: made(RectangularTorus, inner_radius=1.0, outer_radius=2.0, arc=math.pi / 2, radial_segments=4),
+     (4 * 5, 4 * 4 + 2), ([0.0, -0.25, 0.0], [2.0, 0.25, 2.0])),
+]
+
+
+@pytest.mark.parametrize("make, counts, box", MESHES, ids=[str(i) for i in range(len(MESHES))])
+def test_primitives_turn_into_meshes_drawn_from_their_properties(make, counts, box):
+    obj = make()
+    points, polygons = mesh_of(obj)
+    assert (len(points), len(polygons)) == counts
+    low, high = bounds(points)
+    assert low == pytest.approx(box[0], abs=1e-9) and high == pytest.approx(box[1], abs=1e-9)
+
+
+def test_each_call_makes_a_new_mesh_that_follows_the_object():
+    box = Box()
+    first, second = box.to_mesh(), box.to_mesh()
+    assert first is not second and first != second and type(first) is E.Mesh
+    box.length_segments, box.name, box.cast_shadows = 4, "crate", False
+    mesh = box.to_mesh()
+    assert len(list(mesh.polygons)) == box_counts(4, 1, 1)[1] and mesh.name == "crate"
+    assert mesh.cast_shadows is False and mesh.receive_shadows is True
+    # Through the base: the base's own entry, the same model.
+    with call_log() as calls:
+        through_base = Primitive.to_mesh(box)
+    assert entries(calls, "call_") == ["call_000_ToMesh"] and len(list(through_base.polygons)) == len(list(mesh.polygons))
+    assert Primitive.to_mesh is not Box.to_mesh
+    with pytest.raises(TypeError):
+        box.to_mesh(1)
+
+
+@pytest.mark.parametrize("make, message", [
+    (lambda: made(Box, length_segments=0), "System.ArgumentOutOfRangeException): A segment count of the "
+                                          "Velmor.Polyra.Entities.Box is less than 1."),
+    (lambda: made(Sphere, width_segments=-3), "System.ArgumentOutOfRangeException): A segment count of the "
+                                              "Velmor.Polyra.Entities.Sphere is less than 1."),
+    (lambda: made(Torus, radial_segments=2 ** 31 - 1, tubular_segments=2 ** 31 - 1),
+     "System.ArgumentOutOfRangeException): The Velmor.Polyra.Entities.Torus has too many segments for a mesh."),
+    (lambda: made(Plane, up=Vector3(0.0, 0.0, 0.0)), "System.InvalidOperationException): The up vector of the plane "
+                                                     "has no direction."),
+    (lambda: LinearExtrusion(), "System.InvalidOperationException): The extrusion has no shape."),
+    (lambda: LinearExtrusion(P.Text(), 1.0), "System.NotSupportedException): "
+                                             "Velmor.Polyra.Entities.LinearExtrusion.call_000_ToMesh is not supported"
+                                             " by the stand-in."),
+    (lambda: made(LinearExtrusion, P.CircleShape(1.0), 1.0, twist=1.0),
+     "System.NotSupportedException): Velmor.Polyra.Entities.LinearExtrusion.call_000_ToMesh of a twisted extrusion"
+     " is not supported by the stand-in."),
+    (lambda: RevolvedAreaSolid(), "System.NotSupportedException): Velmor.Polyra.Entities.RevolvedAreaSolid."
+                                  "call_000_ToMesh is not supported by the stand-in."),
+    (lambda: SweptAreaSolid(), "System.NotSupportedException): Velmor.Polyra.Entities.SweptAreaSolid."
+                               "call_000_ToMesh is not supported by the stand-in."),
+])
+def test_meshes_the_library_refuses(make, message):
+    obj = make()
+    with pytest.raises(RuntimeError) as caught:
+        obj.to_mesh()
+    assert str(caught.value) == "Proxy error(" + message
+
+
+def outline_counts(loops, slices, closed):
+    ring = sum(loops)
+    return (slices + 1) * ring, slices * ring + (2 if closed else 0)
+
+
+def rectangle(x, y):
+    return P.RectangleShape(x, y)
+
+
+# (extrusion, (points, polygons) of the prism of the profile's outline, its bounding box)
+EXTRUSIONS = [
+    (lambda: LinearExtrusion(rectangle(2.0, 1.0), 3.0), outline_counts([4], 1, True),
+     ([-1.0, -0.5, 0.0], [1.0, 0.5, 3.0])),
+    (lambda: made(LinearExtrusion, rectangle(2.0, 1.0), 3.0, slices=3, center=True), outline_counts([4], 3, True),
+     ([-1.0, -0.5, -1.5], [1.0, 0.5, 1.5])),
+    # Along a slanted direction the prism leans: the top is moved by height along it.
+    (lambda: made(LinearExtrusion, rectangle(2.0, 1.0), 2.0, direction=Vector3(1.0, 0.0, 1.0)),
+     outline_counts([4], 1, True), ([-1.0, -0.5, 0.0], [1.0 + math.sqrt(2), 0.5, math.sqrt(2)])),
+    # A hole is a loop of its own; a profile with holes has no end faces.
+    (lambda: LinearExtrusion(made(P.HollowRectangleShape, x_dim=4.0, y_dim=2.0, wall_thickness=0.5), 1.0),
+     outline_counts([4, 4], 1, False), ([-2.0, -1.0, 0.0], [2.0, 1.0, 1.0])),
+    (lambda: LinearExtrusion(P.CircleShape(1.5), 2.0), outline_counts([32], 1, True), ([-1.5, -1.5, 0.0], [1.5, 1.5, 2.0])),
+    (lambda: LinearExtrusion(made(P.LShape, depth=6.0, width=4.0, thickness=0.5), 1.0), outline_counts([6], 1, True),
+     ([-2.0, -3.0, 0.0], [2.0, 3.0, 1.0])),
+    (lambda: LinearExtrusion(P.MirroredProfile(made(P.TrapeziumShape, bottom_x_dim=4.0, top_x_dim=1.0, y_dim=2.0,
+                                                      top_x_offset=0.0)), 1.0),
+     outline_counts([4], 1, True), ([-2.0, -1.0, 0.0], [2.0, 1.0, 1.0])),
+]
+
+
+@pytest.mark.parametrize("make, counts, box", EXTRUSIONS, ids=[str(i) for i in range(len(EXTRUSIONS))])
+def test_a_linear_extrusion_is_a_prism_of_its_profile(make, counts, box):
+    points, polygons = mesh_of(make())
+    assert (len(points), len(polygons)) == counts
+    low, high = bounds(points)
+    assert low == pytest.approx(box[0], abs=1e-9) and high == pytest.approx(box[1], abs=1e-9)
+
+
+def test_the_prism_of_a_rectangle_point_by_point():
+    points, polygons = mesh_of(LinearExtrusion(rectangle(2.0, 1.0), 3.0))
+    corners = [(-1.0, -0.5), (1.0, -0.5), (1.0, 0.5), (-1.0, 0.5)]
+    assert points == [(x, y, 0.0) for x, y in corners] + [(x, y, 3.0) for x, y in corners]
+    assert polygons[:4] == [[0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 6], [3, 0, 4, 7]]
+    assert polygons[4:] == [[3, 2, 1, 0], [4, 5, 6, 7]]
+
+
 def test_a_managed_failure_makes_no_wrapper():
     box = Box()
     gc.collect()
-    for member, call in (("get_Length", lambda: box.length),
+    for member, call in (("call_000_ToMesh", box.to_mesh), ("get_Length", lambda: box.length),
                          ("set_Height", lambda: setattr(box, "height", 1.0)), ("ctor_001_Box", lambda: Box(1.0, 1.0, 1.0)),
                          ("get_Direction", lambda: LinearExtrusion().direction)):
         with throwing(member):
@@ -377,6 +546,7 @@ def test_calls_leave_argument_reference_counts_as_they_were():
             extrusion.shape = circle
             extrusion.direction = vector
             extrusion.shape
+            extrusion.to_mesh()
             LinearExtrusion(circle, value)
             with pytest.raises(TypeError):
                 Box(name)

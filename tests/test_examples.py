@@ -51,3 +51,14 @@ def test_mesh_vertex_data_reads_the_vertices_and_the_box():
     assert "  vertex 4: position ( 0.00,  1.50,  0.00)  normal ( 0.00,  1.00,  0.00)" in lines
     assert "bounding box: min (-1.00, 0.00, -1.00) max (1.00, 1.50, 1.00)" in lines
     assert lines[-1] == "the node's box: min y 2.00, max y 3.50"
+def test_primitives_to_meshes_reads_the_meshes_of_the_properties():
+    path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "primitives_to_meshes.py"
+    done = run_python(path.read_text())
+    assert done.returncode == 0, done.stdout + done.stderr
+    lines = done.stdout.splitlines()
+    # The stand-in's mesh model: each box face a grid of its own, caps fans of triangles.
+    assert lines[0] == "box: 32 control points, 10 polygons, from (-1.00, -0.50, -0.50) to (1.00, 0.50, 0.50)"
+    assert lines[1].endswith("from (-1.00, -1.50, -0.50) to (1.00, 1.50, 0.50)")
+    assert lines[2].startswith("cone: 70 control points, 48 polygons")
+    assert lines[4] == "beam: 24 control points, 14 polygons, from (-0.10, -0.15, 0.00) to (0.10, 0.15, 4.00)"
+    assert lines[-1] == "the beam's shape is a Profile; as an H shape its depth is 0.30"

@@ -30,6 +30,7 @@ uses = {
     "LinearExtrusion": lambda: E.LinearExtrusion(),
     "RevolvedAreaSolid": lambda: E.RevolvedAreaSolid(),
     "SweptAreaSolid": lambda: E.SweptAreaSolid(),
+    "mesh": lambda: E.Box().to_mesh(),
     "cast a box": lambda: E.Box._cast_as(None),
 }
 out = {}
@@ -68,7 +69,7 @@ def every(uses, how):
 
 
 # hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: works}
-BOX_USES = ["Box", "cast a box"]
+BOX_USES = ["Box", "mesh", "cast a box"]
 SCENARIOS = {
     ENT + "WrpCs_Box_085FC13A.set_Height": every(BOX_USES, "own"),
     ENT + "WrpCs_Sphere_CC8E6C4D.ctor_003_Sphere": {"Sphere": "own"},
@@ -78,6 +79,8 @@ SCENARIOS = {
     ENT + "WrpCs_Primitiv_4C51F60B.get_ReceiveShadows": dict(every(PRIMITIVES + BOX_USES, "base"),
                                                               **{"Primitive type": "own"}),
     ROOT + "WrpCs_Entity_5EED8E41.get_ParentNode": every(PRIMITIVES + SOLIDS + BOX_USES + ["Primitive type"], "base"),
+    # The mesh's type fails only the member that returns it.
+    ENT + "WrpCs_Mesh_CE3293EA.btp_IsAssignable": {"mesh": "own"},
 }
 
 
