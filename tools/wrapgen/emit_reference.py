@@ -168,8 +168,12 @@ def _usage(desc, t, here):
     if ix is not None and not ix.type.pending:
         found.append("`obj[i]` reads%s items of type `%s`" % (" and sets" if ix.settable else "",
                                                              py_type(ix.type, here)))
-    if getattr(t, "iterable_key", None):
-        found.append("iterating gives `%s` items" % _type_name(desc.types[t.iterable_key], here))
+    key = getattr(t, "iterable_key", None)
+    if key in desc.types:
+        found.append("iterating gives `%s` items" % _type_name(desc.types[key], here))
+    elif isinstance(key, str) and key.endswith("[]"):
+        # An element that is an array of a scalar kind (a mesh's polygons).
+        found.append("iterating gives `array of %s` items" % _SCALARS.get(key[:-2], key[:-2]))
     if t.get("disposable"):
         found.append("a context manager (`with`) that disposes of the object at the end")
     return found
