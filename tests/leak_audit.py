@@ -18,6 +18,7 @@ import json
 import os
 import random
 import sys
+import tempfile
 
 import velmor_probe as ledger_probe
 import velmor_protocol_probe_a as probe_a
@@ -107,6 +108,9 @@ def audit_type(cls, rng, findings, counts):
 
 
 def main():
+    # The members save scenes and files under the names they are given: in a folder of their own.
+    folder = tempfile.TemporaryDirectory(prefix="velmor-leaks-")
+    os.chdir(folder.name)
     findings, rounds = [], []
     counts = {"calls": 0, "members": 0, "types": 0}
     start = live()
