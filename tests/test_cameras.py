@@ -1,10 +1,9 @@
 """Frustums, cameras, lights, skeletons and the render key and error classes: their behaviour in a
 fresh interpreter (cases_cameras.py), and the binding failures, each in a process of its own."""
-import json
-
 import pytest
 
-from isolated import run_python
+import host_failures
+from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
@@ -44,19 +43,10 @@ out["live"] = velmor_probe.ledger()["live"] - START
 print("OUT " + json.dumps(out))
 """
 
-CHAINED = "one or more refereced type is not initialized"
-
-
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
-            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
 
 
 def outcomes(hidden):
-    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
-    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
-    assert lines, done.stdout + done.stderr
-    return json.loads(lines[0][4:])
+    return host_failures.outcomes(_USE, hidden)
 
 
 # hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: works}

@@ -2,11 +2,10 @@
 of its own: the type of the failed host raises its own message, the types that derive from it
 raise it with the chained "one or more refereced type is not initialized", and the others keep
 working."""
-import json
-
 import pytest
 
-from isolated import run_python
+import host_failures
+from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
@@ -47,21 +46,12 @@ out["live"] = velmor_probe.ledger()["live"] - START
 print("OUT " + json.dumps(out))
 """
 
-CHAINED = "one or more refereced type is not initialized"
 PRIMITIVES = ["Box", "Cylinder", "Dish", "Plane", "Pyramid", "Sphere", "Torus", "RectangularTorus"]
 SOLIDS = ["LinearExtrusion", "RevolvedAreaSolid", "SweptAreaSolid"]
 
 
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
-            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
-
-
 def outcomes(hidden):
-    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
-    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
-    assert lines, done.stdout + done.stderr
-    return json.loads(lines[0][4:])
+    return host_failures.outcomes(_USE, hidden)
 
 
 def every(uses, how):

@@ -1,11 +1,10 @@
 """The profile types when a host of the profile chain cannot bind, each scenario in a process of
 its own: the type of the failed host raises its own message, the types that derive from it raise
 it with the chained "one or more refereced type is not initialized", and the others keep working."""
-import json
-
 import pytest
 
-from isolated import run_python
+import host_failures
+from host_failures import CHAINED, missing
 
 PRO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Profiles."
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
@@ -48,22 +47,13 @@ out["live"] = velmor_probe.ledger()["live"] - START
 print("OUT " + json.dumps(out))
 """
 
-CHAINED = "one or more refereced type is not initialized"
 SHAPES = ["ParameterizedProfile type", "CircleShape", "HollowCircleShape", "EllipseShape", "RectangleShape",
           "HollowRectangleShape", "CShape", "HShape", "extent", "shape as a profile"]
 PROFILES = ["ArbitraryProfile", "CenterLineProfile", "MirroredProfile", "Text"] + SHAPES
 
 
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
-            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
-
-
 def outcomes(hidden):
-    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
-    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
-    assert lines, done.stdout + done.stderr
-    return json.loads(lines[0][4:])
+    return host_failures.outcomes(_USE, hidden)
 
 
 def everything(uses, how):

@@ -4,17 +4,16 @@ order; no constructor; the shared members exported once under the base's name; a
 host state (own host, the disposable protocol's, then the base's), each failure in a process of
 its own."""
 import ctypes
-import json
 
 import pytest
 
+import host_failures
 import velmor.polyra as p
-from isolated import run_python
+from host_failures import CHAINED, missing
 
 R = p.render
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 DISPOSABLE = "Velmor.Loomix.Interop.SiApiDisposable"
-CHAINED = "one or more refereced type is not initialized"
 
 BUILT_INS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
              "_vlmsc2p_asserttp", "_vlmsc2p_gettpextrabind"]
@@ -129,16 +128,8 @@ print("OUT " + json.dumps(out))
 """
 
 
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
-            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
-
-
 def outcomes(hidden):
-    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
-    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
-    assert lines, done.stdout + done.stderr
-    return json.loads(lines[0][4:])
+    return host_failures.outcomes(_USE, hidden)
 
 
 # What the uses give with every host bound.

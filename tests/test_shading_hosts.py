@@ -7,6 +7,7 @@ import json
 
 import pytest
 
+from host_failures import missing
 from isolated import run_python
 
 SHADING = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Shading."
@@ -39,11 +40,6 @@ for name, use in uses.items():
         out[name] = [str(e), None if cause is None else str(cause), cause is e.__context__]
 print("OUT " + json.dumps(out))
 """
-
-
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' "
-            "type, an error occurred - Method '" + entry + "' not found (error=-5)")
 
 
 # hidden entry: {use: "own" or "referenced"}; every use not named works
