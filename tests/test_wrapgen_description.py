@@ -305,15 +305,30 @@ def test_a_second_run_rewrites_nothing(tmp_path):
     assert {p: p.stat().st_mtime_ns for p in stamps} == stamps
 
 
-def test_types_not_described_yet():
-    """Lists the registered types that still wait for their description (informational)."""
+# Registered types whose description is being written now; each name goes when its type lands.
+# Once empty, the list stays as the check that every registered type is described.
+STILL_UNDESCRIBED = {"render.Renderer", "render.EntityRenderer", "render.ITextureCodec", "render.TextureCodec"}
+
+
+def test_every_registered_type_is_described_or_generated():
+    """The generic wrapper types the registration list names are exactly those the generator makes
+    from the generic tags; every other registered type is described, but for those still waiting."""
+    import generics
     desc = description.load(str(ROOT / "polyra" / "api"))
-    waiting = ["%s.%s" % (m or "root", n) for m, n in desc.undescribed]
-    print("\n%d of %d registered types are not described yet" %
-          (len(waiting), len(waiting) + len(desc.registration)))
-    for name in waiting:
-        print("  " + name)
-    assert len(waiting) + len(desc.registration) == 391
+    registered_generic = {n for m, n in desc.undescribed if m == "_loomix._generic"}
+    generated = {h.python_type() for h in generics.hosts_of(desc) if h.python_type()}
+    assert not [t.hash for t in desc.generics if t.pending]
+    assert sorted(registered_generic - generated) == []
+    assert sorted(generated - registered_generic) == []
+    waiting = {"%s.%s" % (m or "root", n) for m, n in desc.undescribed if m != "_loomix._generic"}
+    assert sorted(waiting) == sorted(STILL_UNDESCRIBED)
+    assert len(desc.undescribed) + len(desc.registration) == 391
+
+
+def test_no_member_of_the_built_listing_waits_on_a_type():
+    from conftest import BUILD_DIR
+    listing = (BUILD_DIR / "generated" / "polyra" / "listing.txt").read_text().splitlines()
+    assert [line for line in listing if "no Python member yet" in line] == []
 
 
 WIDE_PROBE = """class Probe
