@@ -19,6 +19,11 @@ ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int3
 ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
 ASSEMBLY.velmor_standin_command.argtypes = [ctypes.py_object] + [ctypes.c_int32] * 4
 ASSEMBLY.velmor_standin_command.restype = ctypes.py_object
+ASSEMBLY.velmor_standin_index_array.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int64), ctypes.c_int32]
+ASSEMBLY.velmor_standin_index_array.restype = ctypes.c_void_p
+# A managed object of no described type reaches Python as the sibling module's Object.
+AS_OBJECT = LIB._Z36wrpPye_tran_clr_to_py_FFFFFFF_ObjectPv
+AS_OBJECT.argtypes, AS_OBJECT.restype = [ctypes.c_void_p], ctypes.py_object
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 RESULT = {"buffer": "E4AD2D12_IBuffer", "index_buffer": "82935345_IIndexBuffer",
@@ -31,6 +36,20 @@ def made(kind):
     convert = getattr(LIB, "wrpPy_conv_clr_to_py_" + RESULT[kind])
     convert.argtypes, convert.restype = [ctypes.c_void_p], ctypes.py_object
     return convert(ASSEMBLY.velmor_standin_render_object(kind.encode(), 4, 4))
+
+
+def managed_indices(element, values):
+    """A managed array of the index element ("uint32", "int16") holding the values, as the managed
+    object a user would hold it as."""
+    items = (ctypes.c_int64 * len(values))(*values)
+    return AS_OBJECT(ASSEMBLY.velmor_standin_index_array(element.encode(), items, len(values)))
+
+
+def load_entries(buffer, *args, **kwargs):
+    """The load entries (owner's last word, member) that buffer.load_data(*args, **kwargs) calls."""
+    with call_log(typed=True) as calls:
+        assert buffer.load_data(*args, **kwargs) is None
+    return [(t.rsplit("_", 1)[-1], m) for t, m, _ in calls if m.endswith("_LoadData")]
 
 
 def managed_command(obj, position, a=0, b=0, c=0):
@@ -54,6 +73,55 @@ def test_buffers_keep_what_is_loaded_and_share_the_size_on_the_buffer_host():
         assert (index.size, vertex.size, index.count) == (0, 0, 0)
     assert [t for t, m, _ in calls if m == "get_Size"] == [REN + "WrpCs_IBuffer_E4AD2D12"] * 2
     assert index.index_data_type is R.IndexDataType.INT32 and vertex.vertex_declaration is None
+
+
+def test_index_loads_keep_the_indices_at_their_width():
+    index = made("index_buffer")
+    INT32, INT16 = R.IndexDataType.INT32, R.IndexDataType.INT16
+    own = "82935345"
+    # argument -> (entry, count, size, width)
+    cases = [
+        ([0, 1, 2], "call_001_LoadData", 3, 12, INT32),
+        # Every sized sequence is taken by the int32 overload: its items are read one by one.
+        ((5, 6), "call_001_LoadData", 2, 8, INT32),
+        (b"\x01\x02\x03", "call_001_LoadData", 3, 12, INT32),
+        ([], "call_001_LoadData", 0, 0, INT32),
+        # Managed arrays the int32 converter refuses reach the uint32 and int16 overloads.
+        (managed_indices("uint32", [0, 4294967295, 7]), "call_002_LoadData", 3, 12, INT32),
+        (managed_indices("int16", [1, -1, 32767, 3]), "call_003_LoadData", 4, 8, INT16),
+        (managed_indices("int16", []), "call_003_LoadData", 0, 0, INT16),
+    ]
+    for indices, entry, count, size, width in cases:
+        assert load_entries(index, indices) == [(own, entry)], indices
+        assert (index.count, index.size, index.index_data_type) == (count, size, width), indices
+    # The byte overload, by its keyword, on the buffer's host: the bytes, the indices' count kept.
+    assert load_entries(index, data=b"abcde") == [("E4AD2D12", "call_000_LoadData")]
+    assert (index.size, index.count) == (5, 0)
+    for bad in (["a"], [2 ** 31]):
+        with pytest.raises(RuntimeError):
+            index.load_data(bad)
+    assert index.size == 5  # a failed load keeps what was loaded
+    with pytest.raises(TypeError) as e:
+        index.load_data(1.5)
+    assert e.value.args[0] == ["can't build TriMesh value from 'float'"] + ["can't build Array value from 'float'"] * 3 + [
+        "can't build byte[] from 'float'"]
+
+
+def test_vertex_array_loads_keep_numbers_as_32_bit_words():
+    vertex = made("vertex_buffer")
+    for array, size in (([0.5, 1.0, -2.0], 12), ((1, 2), 8), ([], 0), ("", 0)):
+        assert load_entries(vertex, array) == [("2418E672", "call_001_LoadData")], array
+        assert vertex.size == size, array
+    assert load_entries(vertex, data=bytearray(5)) == [("E4AD2D12", "call_000_LoadData")] and vertex.size == 5
+    for bad, text in (([1.0, "x"], "System.ArgumentException"), ([2 ** 40], "System.OverflowException"),
+                      ([None], "System.ArgumentException")):
+        with pytest.raises(RuntimeError) as e:
+            vertex.load_data(bad)
+        assert text in str(e.value), bad
+    assert vertex.size == 5
+    with pytest.raises(TypeError) as e:
+        vertex.load_data()
+    assert len(e.value.args[0]) == 3 and "data" in e.value.args[0][2]
 
 
 def test_casts_between_the_buffer_interfaces():

@@ -7,6 +7,25 @@ from isolated import run_python
 # The text a use of a type whose host chain holds a failed host is chained onto.
 CHAINED = "one or more refereced type is not initialized"
 
+# The end of a family's script, after its `uses` (name: call) and START (the live handles when it
+# began): calls each use, reports None or the TypeError's text and its cause's, the handles still
+# live, on an "OUT " line.
+TAIL = r"""
+out = {}
+for name, use in uses.items():
+    try:
+        use()
+        out[name] = None
+    except TypeError as e:
+        cause = e.__cause__
+        out[name] = [str(e), None if cause is None else str(cause)]
+del uses, use
+import gc
+gc.collect()
+out["live"] = velmor_probe.ledger()["live"] - START
+print("OUT " + json.dumps(out))
+"""
+
 
 def missing(managed, entry):
     """The text of a host that failed because `entry` of `managed` was not found."""

@@ -448,8 +448,8 @@ void* NewSequence(const VariantValue* items, int32_t count, int32_t fixed)
         });
 }
 
-// The items of an `object` collection parameter: a managed list (kind 0), or a Python list
-// (kind 2) or other sized sequence (kind 3) read back through the collection callbacks.
+}  // namespace
+
 std::vector<Boxed> items_of_parameter(const VariantValue* value)
 {
     if (!value)
@@ -490,6 +490,8 @@ std::vector<Boxed> items_of_parameter(const VariantValue* value)
     }
     return items;
 }
+
+namespace {
 
 // ToArray(items): a managed method with an array parameter; a new array of its items.
 void* ToArray(const VariantValue* value)

@@ -21,6 +21,10 @@ struct ManagedSeq : ManagedList {
 // The sequence of a live handle of an array (fixed) or array list; throws InvalidCastException otherwise.
 ManagedSeq* seq_of(void* handle);
 
+// The items of an `object` collection parameter: a managed list (kind 0), or a Python list
+// (kind 2) or other sized sequence (kind 3) read back through the collection callbacks.
+std::vector<Boxed> items_of_parameter(const VariantValue* value);
+
 void add_protocol_array_entries(std::vector<StandinEntry>& table);
 
 }  // namespace standin

@@ -1,13 +1,20 @@
 // Buffers, descriptor sets and pipelines of the library's software render model (see
 // render_model.h). A buffer keeps the bytes loaded into it and reports their size; an index buffer
-// loaded with int32 indices keeps them as their bytes and counts them. A descriptor set's updater
+// keeps the indices loaded into it as their bytes (int32 and uint32 indices four bytes each, int16
+// ones two), counts them and reports their width; a vertex buffer loaded with an array of numbers
+// keeps each as a 32-bit float (floats) or int32 (integers). A descriptor set's updater
 // binds buffers and texture units into the set by binding number (the next free one when none is
 // given) and hands itself back, so that binds chain.
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "generated_classes.h"
 #include "generic_containers.h"
+#include "protocol_arrays_b.h"
 #include "render_model.h"
 
 namespace standin {
@@ -21,12 +28,21 @@ const ClassInfo& kDescriptorSet = standin_class_35D4CD23_IDescriptorSet;
 const ClassInfo& kPipeline = standin_class_BE34624C_IPipeline;
 const ClassInfo& kUpdater = standin_class_CFDC9923_DescriptorSetUpdater;
 
-constexpr int32_t kIndexInt32 = 0;  // IndexDataType.INT32
+constexpr int32_t kIndexInt32 = 0, kIndexInt16 = 1;  // IndexDataType
 
 void keep_bytes(ClassState& buffer, const std::string& bytes)
 {
     buffer.slot("data") = Stored::of_bits(bytes.data(), bytes.size());
     buffer.slot("size") = Stored::of(static_cast<int32_t>(bytes.size()));
+}
+
+template <typename T>
+std::string bytes_of(const std::vector<T>& values)
+{
+    std::string bytes(values.size() * sizeof(T), '\0');
+    if (!values.empty())
+        std::memcpy(&bytes[0], values.data(), bytes.size());
+    return bytes;
 }
 
 void LoadBytes(void* handle, const void* data)
@@ -39,19 +55,83 @@ void LoadBytes(void* handle, const void* data)
     });
 }
 
+bool null_array(const VariantValue* value)
+{
+    return value == nullptr || (value->kind != 2 && value->kind != 3 && value->value == nullptr);
+}
+
+// The items of an index array of the element `tag` (a managed array of it, or a Python list or
+// sequence read item by item), copied as a managed method copies its argument.
+template <typename T>
+std::vector<T> index_items(const VariantValue* indices, const char* tag)
+{
+    const gn::TagInfo* info = gn::find_tag(tag);
+    if (info == nullptr)
+        throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
+    if (indices->kind == 0 || indices->kind == 1)
+        return gn::typed<gn::NumberCat<T>>(indices->value, *info).items();
+    return gn::python_items<gn::NumberCat<T>>(*info, indices);
+}
+
+void load_indices(const char* member, void* handle, const VariantValue* indices,
+                  const std::function<std::pair<std::string, size_t>()>& read, int32_t type)
+{
+    managed_entry_void(kIndexBuffer.wrapper_type, member, "", [&]() {
+        if (null_array(indices))
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'indices')");
+        const std::pair<std::string, size_t> loaded = read();
+        ClassState& buffer = class_object(handle);
+        keep_bytes(buffer, loaded.first);
+        buffer.slot("count") = Stored::of(static_cast<int32_t>(loaded.second));
+        buffer.slot("index_data_type") = Stored::of(type);
+    });
+}
+
+template <typename T>
+std::pair<std::string, size_t> loaded(const std::vector<T>& values)
+{
+    return {bytes_of(values), values.size()};
+}
+
 void LoadIndices(void* handle, const VariantValue* indices)
 {
-    managed_entry_void(kIndexBuffer.wrapper_type, "call_001_LoadData", "", [&]() {
-        if (indices == nullptr || (indices->kind != 2 && indices->kind != 3 && indices->value == nullptr))
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'indices')");
-        const std::vector<int32_t> values = gn::int32_items(indices);
-        std::string bytes(values.size() * sizeof(int32_t), '\0');
-        if (!values.empty())
-            std::memcpy(&bytes[0], values.data(), bytes.size());
-        ClassState& buffer = class_object(handle);
-        keep_bytes(buffer, bytes);
-        buffer.slot("count") = Stored::of(static_cast<int32_t>(values.size()));
-        buffer.slot("index_data_type") = Stored::of(kIndexInt32);
+    load_indices("call_001_LoadData", handle, indices, [&] { return loaded(gn::int32_items(indices)); }, kIndexInt32);
+}
+void LoadUInt32Indices(void* handle, const VariantValue* indices)
+{
+    load_indices("call_002_LoadData", handle, indices,
+                 [&] { return loaded(index_items<uint32_t>(indices, "A987E49E")); }, kIndexInt32);
+}
+void LoadInt16Indices(void* handle, const VariantValue* indices)
+{
+    load_indices("call_003_LoadData", handle, indices,
+                 [&] { return loaded(index_items<int16_t>(indices, "FAEE3A42")); }, kIndexInt16);
+}
+
+// An array of numbers: each float as a 32-bit float, each integer as an int32, in order.
+void LoadVertices(void* handle, const VariantValue* array)
+{
+    managed_entry_void(kVertexBuffer.wrapper_type, "call_001_LoadData", "", [&]() {
+        if (null_array(array))
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'array')");
+        std::string bytes;
+        for (const Boxed& item : items_of_parameter(array)) {
+            char word[4];
+            if (item.kind() == Boxed::Float) {
+                const float v = static_cast<float>(item.as_double());
+                std::memcpy(word, &v, sizeof(word));
+            } else if (item.kind() == Boxed::Int) {
+                if (item.as_int() < INT32_MIN || item.as_int() > INT32_MAX)
+                    throw_managed("System.OverflowException", "Value was either too large or too small for an Int32.");
+                const int32_t v = static_cast<int32_t>(item.as_int());
+                std::memcpy(word, &v, sizeof(word));
+            } else {
+                throw_managed("System.ArgumentException", "Only numbers are loaded into a vertex buffer, not "
+                                                          + item.describe() + ".");
+            }
+            bytes.append(word, sizeof(word));
+        }
+        keep_bytes(class_object(handle), bytes);
     });
 }
 
@@ -145,6 +225,9 @@ void add_render_buffer_entries(std::vector<StandinEntry>& table)
     const StandinEntry entries[] = {
         {kBuffer.wrapper_type, "call_000_LoadData", reinterpret_cast<void*>(LoadBytes)},
         {kIndexBuffer.wrapper_type, "call_001_LoadData", reinterpret_cast<void*>(LoadIndices)},
+        {kIndexBuffer.wrapper_type, "call_002_LoadData", reinterpret_cast<void*>(LoadUInt32Indices)},
+        {kIndexBuffer.wrapper_type, "call_003_LoadData", reinterpret_cast<void*>(LoadInt16Indices)},
+        {kVertexBuffer.wrapper_type, "call_001_LoadData", reinterpret_cast<void*>(LoadVertices)},
         {kDescriptorSet.wrapper_type, "call_000_BeginUpdate", reinterpret_cast<void*>(BeginUpdate)},
         {u, "call_000_Bind", reinterpret_cast<void*>(Bind0)},
         {u, "call_001_Bind", reinterpret_cast<void*>(Bind1)},
@@ -157,3 +240,31 @@ void add_render_buffer_entries(std::vector<StandinEntry>& table)
 }
 
 }  // namespace standin
+
+// Exported for the tests, which have no managed member that makes one: a new ticket for a managed
+// array of the index element ("uint32" or "int16") holding the values (ArgumentException for
+// another element).
+extern "C" __attribute__((visibility("default"))) void* velmor_standin_index_array(const char* element,
+                                                                                 const int64_t* values, int32_t count)
+{
+    using namespace standin;
+    return managed_entry("Velmor.Standin.Fixtures.Render", "IndexArray",
+                         [&] { return std::string(element ? element : "null"); }, static_cast<void*>(nullptr), [&]() {
+        const std::string e = element ? element : "";
+        auto make = [&](auto zero, const char* tag) {
+            typedef decltype(zero) T;
+            const gn::TagInfo* info = gn::find_tag(tag);
+            if (info == nullptr)
+                throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag);
+            void* made = gn::new_container<gn::NumberCat<T>>(*info, true, 0);
+            for (int32_t i = 0; i < count; ++i)
+                gn::typed<gn::NumberCat<T>>(made, *info).own.push_back(static_cast<T>(values[i]));
+            return made;
+        };
+        if (e == "uint32")
+            return make(uint32_t(0), "A987E49E");
+        if (e == "int16")
+            return make(int16_t(0), "FAEE3A42");
+        throw_managed("System.ArgumentException", "No index array of the element " + e + ".");
+    });
+}

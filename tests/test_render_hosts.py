@@ -1,0 +1,118 @@
+"""The shader, state, post-processing and factory types of `render` when a host fails to bind, each
+in a process of its own: a type whose own host failed raises that host's text without a cause; a
+type whose base's host or the disposable protocol's host failed chains it under "one or more
+refereced type is not initialized"; the types beside them stay usable, and every handle made
+before a failure is released."""
+import pytest
+
+import host_failures
+from host_failures import CHAINED, missing
+
+REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
+
+_USE = r"""
+import json
+import velmor.polyra as p
+import velmor_probe
+START = velmor_probe.ledger()["live"]
+R = p.render
+uses = {
+    "ShaderSource": lambda: R.ShaderSource(),
+    "ShaderSource type": lambda: R.ShaderSource._type_of(),
+    "GLSLSource": lambda: R.GLSLSource(),
+    "SPIRVSource": lambda: R.SPIRVSource(),
+    "SPIRVSource cast": lambda: R.SPIRVSource._cast_as(None),
+    "ShaderProgram": lambda: R.ShaderProgram(),
+    "ShaderProgram type": lambda: R.ShaderProgram._type_of(),
+    "ShaderSet": lambda: R.ShaderSet(),
+    # The program converter asks the program's host about an object of another type.
+    "lambert = a set": lambda: setattr(R.ShaderSet(), "lambert", R.ShaderSet()),
+    "ShaderVariable": lambda: R.ShaderVariable("v"),
+    "ShaderException": lambda: R.ShaderException("m"),
+    "RendererVariableManager": lambda: R.RendererVariableManager(),
+    "RendererVariableManager type": lambda: R.RendererVariableManager._is_assignable(None),
+    "RenderState": lambda: R.RenderState(),
+    "compare_to a set": lambda: R.RenderState().compare_to(R.ShaderSet()),
+    "stencil_front_face": lambda: R.RenderState().stencil_front_face,
+    "StencilState type": lambda: R.StencilState._type_of(),
+    "PostProcessing": lambda: R.PostProcessing(),
+    "PostProcessing type": lambda: R.PostProcessing._type_of(),
+    "RenderFactory": lambda: R.RenderFactory(),
+    "RenderFactory type": lambda: R.RenderFactory._cast_as(None),
+    "RenderParameters": lambda: R.RenderParameters(True, 8, 24, 8),
+    "WindowHandle": lambda: R.WindowHandle(),
+    "WindowHandle type": lambda: R.WindowHandle._type_of(),
+}
+""" + host_failures.TAIL
+
+
+def outcomes(hidden):
+    return host_failures.outcomes(_USE, hidden)
+
+
+NO_CONSTRUCTOR = ["type has no available constructor", None]
+# What the uses give with every host bound.
+WORKING = {
+    "ShaderSource": NO_CONSTRUCTOR, "ShaderProgram": NO_CONSTRUCTOR, "RendererVariableManager": NO_CONSTRUCTOR,
+    "PostProcessing": NO_CONSTRUCTOR, "RenderFactory": NO_CONSTRUCTOR, "WindowHandle": NO_CONSTRUCTOR,
+    "lambert = a set": ["can't build ShaderProgram value from 'velmor.polyra.render.ShaderSet'", None],
+    "compare_to a set": ["can't build RenderState value from 'velmor.polyra.render.ShaderSet'", None],
+}
+
+SOURCE = REN + "WrpCs_ShaderSo_412C1C62.btp_IsAssignable"
+PROGRAM = REN + "WrpCs_ShaderPr_C8004457.btp_TypeOf"
+STATE = REN + "WrpCs_RenderSt_605190F5.set_PolygonMode"
+DISPOSED = "Velmor.Loomix.Interop.SiApiDisposable.btp_TypeOf"
+DISPOSABLE_USES = ["ShaderProgram", "ShaderProgram type", "ShaderSet", "lambert = a set", "RenderState",
+                   "compare_to a set", "stencil_front_face"]
+
+# hidden entries -> {use: ("own", entry): that host's text; ("base", entry): the chained text over
+# it}; the other uses give what they give with every host bound.
+SCENARIOS = {
+    SOURCE: {"ShaderSource": ("own", SOURCE), "ShaderSource type": ("own", SOURCE),
+             "GLSLSource": ("base", SOURCE), "SPIRVSource": ("base", SOURCE), "SPIRVSource cast": ("base", SOURCE)},
+    REN + "WrpCs_GLSLSour_5CF4AFB5.set_FragmentShader": {"GLSLSource": "own"},
+    REN + "WrpCs_SPIRVSou_0E1A75A6.get_MaximumDescriptorSets": {"SPIRVSource": "own", "SPIRVSource cast": "own"},
+    PROGRAM: {"ShaderProgram": "own", "ShaderProgram type": "own", "lambert = a set": "own"},
+    # The set's state does not fold the program's in; the set's own host fails its setter's use.
+    REN + "WrpCs_ShaderSe_E622D818.set_Fallback": {"ShaderSet": "own", "lambert = a set": "own",
+                                                   "compare_to a set": "own"},
+    REN + "WrpCs_ShaderVa_221B6E53.get_Name": {"ShaderVariable": "own"},
+    REN + "WrpCs_ShaderEx_03312F84.ctor_000_ShaderException": {"ShaderException": "own"},
+    REN + "WrpCs_Renderer_3DD6DA12.get_WorldAmbient": {"RendererVariableManager": "own",
+                                                       "RendererVariableManager type": "own"},
+    STATE: {"RenderState": "own", "compare_to a set": "own", "stencil_front_face": "own"},
+    # A stencil state read from a render state is made through the stencil state's type.
+    REN + "WrpCs_StencilS_A8D62AD0.set_PassAction": {"StencilState type": "own", "stencil_front_face": "own"},
+    REN + "WrpCs_PostProc_7E6E7D59.set_Input": {"PostProcessing": "own", "PostProcessing type": "own"},
+    "WrpNs_Velmor.WrpNs_Polyra.WrpCs_QorObjec_AE7C9C0E.btp_IsAssignable": {"PostProcessing": "base",
+                                                                           "PostProcessing type": "base"},
+    REN + "WrpCs_RenderFa_B33EB51E.call_000_CreateUniformBuffer": {"RenderFactory": "own", "RenderFactory type": "own"},
+    REN + "WrpCs_RenderPa_95461659.set_StencilBits": {"RenderParameters": "own"},
+    REN + "WrpCs_WindowHa_834C2C11.btp_IsAssignable": {"WindowHandle": "own", "WindowHandle type": "own"},
+    # The disposable types fold the protocol's host in after their own.
+    DISPOSED: {u: ("base", DISPOSED) for u in DISPOSABLE_USES},
+    DISPOSED + "," + STATE: dict({u: ("base", DISPOSED) for u in DISPOSABLE_USES},
+                                 **{u: ("own", STATE) for u in ["RenderState", "compare_to a set", "stencil_front_face"]}),
+    DISPOSED + "," + PROGRAM: dict({u: ("base", DISPOSED) for u in DISPOSABLE_USES},
+                                   **{u: ("own", PROGRAM) for u in ["ShaderProgram", "ShaderProgram type"]}),
+}
+
+
+def test_every_use_works_with_every_host_bound():
+    out = outcomes("")
+    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+
+
+@pytest.mark.parametrize("hidden", sorted(SCENARIOS))
+def test_binding_failures_and_their_chaining(hidden):
+    out = outcomes(hidden)
+    for use in sorted(k for k in out if k != "live"):
+        how = SCENARIOS[hidden].get(use)
+        if how is None:
+            assert out[use] == WORKING.get(use), use
+            continue
+        how, entry = how if isinstance(how, tuple) else (how, hidden)
+        text = missing(*entry.rsplit(".", 1))
+        assert out[use] == ([text, None] if how == "own" else [CHAINED, text]), use
+    assert out["live"] == 0          # every handle made before a failure was released
