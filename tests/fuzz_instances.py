@@ -692,8 +692,8 @@ REVERSE_CALLS = {
 }
 
 # The objects of the stand-in's software render model, made by its test entry as the render
-# factory makes them (of random sizes), through the result converter of the declared type; the
-# texture kinds are reached through a cast, as a user reaches them.
+# factory (or the renderer) makes them (of random sizes), through the result converter of the
+# declared type; the texture kinds are reached through a cast, as a user reaches them.
 _ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
 _ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
 _MODULE = ctypes.PyDLL(polyra.__file__)
@@ -712,7 +712,8 @@ for _kind, _cls in (("render_texture", R.IRenderTarget), ("render_window", R.IRe
                     ("render_window", R.IRenderWindow), ("texture_1d", R.ITextureUnit),
                     ("texture_2d", R.ITextureUnit), ("cubemap", R.ITextureUnit), ("buffer", R.IBuffer),
                     ("index_buffer", R.IIndexBuffer), ("vertex_buffer", R.IVertexBuffer),
-                    ("descriptor_set", R.IDescriptorSet), ("pipeline", R.IPipeline)):
+                    ("descriptor_set", R.IDescriptorSet), ("pipeline", R.IPipeline),
+                    ("renderer_variables", R.RendererVariableManager), ("post_processing", R.PostProcessing)):
     _add(_cls, Recipe("the stand-in's render %s" % _kind, 4, _render_object(_kind, _cls)))
 for _kind, _cls in (("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D), ("cubemap", R.ITextureCubemap)):
     _add(_cls, Recipe("%s._cast_as(<the stand-in's render %s>)" % (_cls.__name__, _kind), 3,
@@ -1022,14 +1023,11 @@ UNMADE = {
     "velmor.polyra.utilities.Watermark": "a class of static members",
     "velmor.polyra.entities.PolygonModifier": "a class of static members",
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
-    # Described with their type operations only (or as bases): collections of them are made
-    # empty, and nothing the stand-in computes hands one out yet.
-    "velmor.polyra.render.PostProcessing": "the renderer hands effects out; nothing makes a renderer yet",
 }
-# The renderer hands out its factory, its variable table and its effects, and the factory makes the
-# programs; a window handle stands for a native window and is only cast from one.
+# The renderer hands out its factory, and the factory makes the programs; a window handle stands
+# for a native window and is only cast from one.
 UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
-    "RenderFactory", "RendererVariableManager", "ShaderProgram", "WindowHandle")})
+    "RenderFactory", "ShaderProgram", "WindowHandle")})
 UNMADE.update({
     "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
                                        "are no font, and a text's font reads None",

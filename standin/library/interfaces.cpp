@@ -74,12 +74,6 @@ PyObjectOpaque* none()
 const ClassInfo& kPushConstant = standin_class_F519C73B_PushConstant;
 constexpr int kPushConstants = 15;  // ICommandList.push_constants(stage, data)
 
-const char* const kFloatMatrix[] = {"get_m00", "get_m01", "get_m02", "get_m03", "get_m10", "get_m11",
-                                    "get_m12", "get_m13", "get_m20", "get_m21", "get_m22", "get_m23",
-                                    "get_m30", "get_m31", "get_m32", "get_m33"};
-const ValueShape kFMatrix4Read = {&standin_class_BCA5E873_FMatrix4, standin_class_BCA5E873_FMatrix4.wrapper_type,
-                                  "", kFloatMatrix, 16, true};
-
 template <typename T>
 void append(std::string& data, T value)
 {
@@ -111,7 +105,7 @@ void append_floats(std::string& data, const ValueShape& shape, const VariantValu
 
 void* WriteMatrix(void* h, const VariantValue* m)
 {
-    return write_values(h, "call_000_Write", [&](std::string& d) { append_floats(d, kFMatrix4Read, m, "mat"); });
+    return write_values(h, "call_000_Write", [&](std::string& d) { append_floats(d, kFMatrix4Shape, m, "mat"); });
 }
 void* WriteInt(void* h, int32_t n)
 {

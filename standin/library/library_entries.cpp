@@ -1,5 +1,6 @@
 #include "library_entries.h"
 #include "render_model.h"
+#include "render_variables.h"
 
 namespace standin {
 
@@ -35,6 +36,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_tri_mesh_entries(table);
     add_texture_data_entries(table);
     add_render_state_entries(table);
+    add_render_variable_entries(table);
 }
 
 }  // namespace standin

@@ -14,6 +14,7 @@
 #include "generated_classes.h"
 #include "generic_containers.h"
 #include "library_entries.h"
+#include "render_variables.h"
 #include "vector_access.h"
 
 namespace standin {
@@ -254,8 +255,8 @@ void add_render_target_entries(std::vector<StandinEntry>& table)
 }  // namespace standin
 
 // Exported for the tests, which have no render factory of their own: a new ticket for an object of
-// the software render model of the kind, as the factory makes it (ArgumentException for a kind it
-// does not know).
+// the software render model of the kind, as the factory (or the renderer: its variable table, an
+// effect named "effect") makes it (ArgumentException for a kind it does not know).
 extern "C" __attribute__((visibility("default"))) void* velmor_standin_render_object(const char* kind, int32_t width,
                                                                                    int32_t height)
 {
@@ -278,6 +279,12 @@ extern "C" __attribute__((visibility("default"))) void* velmor_standin_render_ob
             {"vertex_buffer", [&] { return new_buffer(standin_class_2418E672_IVertexBuffer); }},
             {"descriptor_set", [&] { return new_descriptor_set(); }},
             {"pipeline", [&] { return new_pipeline(); }},
+            {"renderer_variables", [&] { return new_renderer_variables(); }},
+            {"post_processing", [&] {
+                 const std::u16string name = u"effect";
+                 const StringArg arg {static_cast<int32_t>(name.size()), 2, name.data()};
+                 return new_post_processing(&arg);
+             }},
         };
         for (const auto& entry : kinds)
             if (k == entry.kind)

@@ -41,6 +41,12 @@ const ValueShape kMatrix4Shape = {&standin_class_E2E12ED3_Matrix4,
                                   kMatrix,
                                   16,
                                   false};
+const ValueShape kFMatrix4Shape = {&standin_class_BCA5E873_FMatrix4,
+                                   standin_class_BCA5E873_FMatrix4.wrapper_type,
+                                   "ctor_000_FMatrix4",
+                                   kMatrix,
+                                   16,
+                                   true};
 const ValueShape kQuaternionShape = {&standin_class_3566568D_Quaternion,
                                      standin_class_3566568D_Quaternion.wrapper_type,
                                      "ctor_000_Quaternion",
@@ -82,9 +88,13 @@ void* make_value(const ValueShape& shape, const double* c)
 {
     void* ctor = value_entry(shape.wrapper_type, shape.ctor);
     if (shape.single) {
-        float f[4] = {};
-        for (int i = 0; i < shape.components && i < 4; ++i)
+        float f[16] = {};
+        for (int i = 0; i < shape.components && i < 16; ++i)
             f[i] = static_cast<float>(c[i]);
+        if (shape.components == 16)
+            return reinterpret_cast<void* (*)(float, float, float, float, float, float, float, float, float, float,
+                                              float, float, float, float, float, float)>(ctor)(
+                f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11], f[12], f[13], f[14], f[15]);
         if (shape.components == 2)
             return reinterpret_cast<void* (*)(float, float)>(ctor)(f[0], f[1]);
         if (shape.components == 3)

@@ -20,7 +20,7 @@ struct ValueShape {
 };
 
 extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector2Shape, kFVector3Shape, kFVector4Shape,
-    kMatrix4Shape, kQuaternionShape;
+    kMatrix4Shape, kFMatrix4Shape, kQuaternionShape;
 
 // The entry `member` of the managed type `type` (MissingMethodException when there is none).
 void* value_entry(const char* type, const char* member);
