@@ -91,6 +91,49 @@ def test_failures():
     assert isinstance(error.value.args[0], list) and len(error.value.args[0]) == 5
 
 
+V2, OPTIONS, BITMAP = polyra.utilities.Vector2, polyra.ImageRenderOptions, polyra.render.TextureData
+# The arguments are made by each case, so that none outlives it.
+RENDERS = [
+    (lambda: (None, "out.png"), {}, "call_000_Render"),
+    (lambda: (None, None), {}, "call_000_Render"),  # None is a null file name
+    (lambda: (), {"camera": None, "file_name": "out.png"}, "call_000_Render"),
+    (lambda: (None, "out.png", V2(4.0, 3.0), "png"), {}, "call_001_Render"),
+    (lambda: (None, "out.png", V2(4.0, 3.0), None, OPTIONS()), {}, "call_002_Render"),
+    (lambda: (None, BITMAP()), {}, "call_003_Render"),
+    (lambda: (polyra.entities.Camera(), BITMAP(), OPTIONS()), {}, "call_004_Render"),
+    # Three arguments fit the bitmap-and-options form alone.
+    (lambda: (None, None, None), {}, "call_004_Render"),
+    (lambda: (None,), {"bitmap": None}, "call_003_Render"),
+]
+
+
+@pytest.mark.parametrize("args, kwargs, entry", RENDERS)
+def test_render_takes_the_first_form_its_arguments_fit(args, kwargs, entry):
+    scene, args = Scene(), args()
+    with call_log() as calls:
+        try:
+            scene.render(*args, **kwargs)
+        except RuntimeError:
+            pass  # the stand-in need not draw into every destination: the entry chosen is the point
+    assert [m for m, _ in calls if m.endswith("_Render")] == [entry]
+
+
+@pytest.mark.parametrize("args, messages", [
+    # The size must be a Vector2; the counts of the other forms do not fit.
+    ((None, "out.png", (4, 3), "png"), ["function takes at most 2 arguments (4 given)",
+                                        "can't build Vector2 value from 'tuple'", "can't build Vector2 value from 'tuple'",
+                                        "function takes at most 2 arguments (4 given)",
+                                        "function takes at most 3 arguments (4 given)"]),
+    ((None, 1.5), ["can't build String from 'float'"] * 3 + ["can't build TextureData value from 'float'"] * 2),
+])
+def test_render_lists_every_forms_message_when_none_fits(args, messages):
+    with call_log() as calls:
+        with pytest.raises(TypeError) as e:
+            Scene().render(*args)
+    assert e.value.args[0] == messages
+    assert [m for m, _ in calls if m.endswith("_Render")] == []
+
+
 def test_ledger_is_back_at_its_start():
     gc.collect()
     end = ledger_probe.ledger()
