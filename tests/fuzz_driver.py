@@ -831,7 +831,6 @@ def make_enum_member(rng):
 # The profiles as a first program makes them: every constructible profile and shape type, each
 # dimension given a value; a mirrored profile of one of them; a text in a font.
 PRO = polyra.profiles
-FUZZ_FONT = b"OTTO" + bytes(12)
 PROFILE_TYPES = sorted(n for n in vars(PRO) if n.endswith("Shape")) + ["ArbitraryProfile", "CenterLineProfile", "Text"]
 
 
@@ -844,7 +843,7 @@ def make_profile(rng):
         return PRO.CenterLineProfile(None, 0.5), "CenterLineProfile(None, 0.5)"
     made = getattr(PRO, name)()
     if name == "Text":
-        made.content, made.font, made.font_size = "fuzz", PRO.FontFile.parse(FUZZ_FONT), 12.0
+        made.content, made.font, made.font_size = "fuzz", PRO.FontFile.parse(instances.FONT_BYTES), 12.0
     for prop in sorted(n for n in dir(type(made)) if isinstance(getattr(type(made), n), type(PRO.CircleShape.radius))):
         value = getattr(made, prop)
         if type(value) is float:
@@ -984,7 +983,7 @@ TARGETS = {
     "profile": make_profile,
     "primitive": make_primitive,
     "solid": make_solid,
-    "font": lambda rng: (PRO.FontFile.parse(FUZZ_FONT), "FontFile.parse(%r)" % FUZZ_FONT),
+    "font": lambda rng: (PRO.FontFile.parse(instances.FONT_BYTES), "FontFile.parse(%r)" % instances.FONT_BYTES),
     "mesh": make_mesh,
     "vertex element": make_vertex_element,
     "triangle mesh": make_tri_mesh,

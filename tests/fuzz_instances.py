@@ -691,6 +691,16 @@ REVERSE_CALLS = {
                       lambda obj: _ASSEMBLY.velmor_standin_command(obj, 17, 0, -1, 0))],
 }
 
+# The mesh interfaces' drivers: what the managed side reads of an implementation's indices, and
+# the mesh its to_mesh gives.
+for _name in ("velmor_standin_indices_of", "velmor_standin_mesh_of"):
+    getattr(_ASSEMBLY, _name).argtypes = [ctypes.py_object]
+    getattr(_ASSEMBLY, _name).restype = ctypes.py_object
+REVERSE_CALLS.update({
+    "IIndexedVertexElement": [("the managed side reads indices", lambda obj: _ASSEMBLY.velmor_standin_indices_of(obj))],
+    "IMeshConvertible": [("the managed side converts it to a mesh", lambda obj: _ASSEMBLY.velmor_standin_mesh_of(obj))],
+})
+
 # The objects of the stand-in's software render model, made by its test entry as the render
 # factory (or the renderer) makes them (of random sizes), through the result converter of the
 # declared type; the texture kinds are reached through a cast, as a user reaches them.
@@ -719,6 +729,12 @@ for _kind, _cls in (("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D), 
     _add(_cls, Recipe("%s._cast_as(<the stand-in's render %s>)" % (_cls.__name__, _kind), 3,
                       (lambda c, k: lambda rng, depth: c._cast_as(_render_object(k, R.ITextureUnit)(rng, depth)).value)(
                           _cls, _kind)))
+
+# A font is read from a font file's bytes only, which no scalar of the tables is: the stand-in
+# takes any data that starts with a font signature.
+FONT_BYTES = b"OTTO" + bytes(12)
+_add(polyra.profiles.FontFile, Recipe("FontFile.parse(<a font signature>)", 4,
+                                      lambda rng, depth: polyra.profiles.FontFile.parse(FONT_BYTES)))
 
 
 # ---------------------------------------------------------------------------------------------
@@ -1028,10 +1044,6 @@ UNMADE = {
 # for a native window and is only cast from one.
 UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
     "RenderFactory", "ShaderProgram", "WindowHandle")})
-UNMADE.update({
-    "velmor.polyra.profiles.FontFile": "read from a font file's bytes or name only: the recipes' bytes and names "
-                                       "are no font, and a text's font reads None",
-})
 
 
 def made_bound(cls, tries=60):
