@@ -1,6 +1,6 @@
 // The renderer's shader variables and post-processing effects (see render_variables.h). The
 // table keeps every variable by its property's name, as every object of the library does, so the
-// settable ones round trip (a texture unit as the unit itself); the three products are read from the matrices they are made of, in the
+// settable ones round trip; the three products are read from the matrices they are made of, in the
 // library's row-vector convention (a point p is drawn at p World View Projection).
 #include "render_variables.h"
 
@@ -73,23 +73,6 @@ void* WorldNormal(void* handle)
                    [](const ClassState& v) { return world_normal(stored_matrix(v, "matrix_world")); });
 }
 
-// A texture unit argument (a managed reference, null for none) is kept as the unit itself, which
-// reads give back.
-void keep_unit(const ClassInfo& info, const char* member, void* handle, const char* key, const VariantValue* unit)
-{
-    class_set(info, member, handle, key, [&]() { return Stored::of_handle(unit != nullptr ? unit->value : nullptr); });
-}
-
-void SetShadowmap(void* handle, const VariantValue* unit)
-{
-    keep_unit(kVariables, "set_Shadowmap", handle, "shadowmap", unit);
-}
-
-void SetInput(void* handle, const VariantValue* unit)
-{
-    keep_unit(kPostProcessing, "set_Input", handle, "input", unit);
-}
-
 }  // namespace
 
 ClassPtr new_renderer_variables()
@@ -143,8 +126,6 @@ void add_render_variable_entries(std::vector<StandinEntry>& table)
         {v, "get_MatrixViewProjection", reinterpret_cast<void*>(ViewProjection)},
         {v, "get_MatrixWorldViewProjection", reinterpret_cast<void*>(WorldViewProjection)},
         {v, "get_MatrixWorldNormal", reinterpret_cast<void*>(WorldNormal)},
-        {v, "set_Shadowmap", reinterpret_cast<void*>(SetShadowmap)},
-        {kPostProcessing.wrapper_type, "set_Input", reinterpret_cast<void*>(SetInput)},
     });
 }
 

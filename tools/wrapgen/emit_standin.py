@@ -258,6 +258,9 @@ def _stored(type_ref, arg):
         return "standin::Stored::of_value(%s)" % arg
     if type_ref.native_arg() == "void*":
         return "standin::Stored::of_handle(%s)" % arg
+    if type_ref.kind == "sealed_interface":
+        # A static interface crosses as a managed reference alone: the object itself is kept.
+        return "standin::Stored::of_handle(%s != nullptr ? %s->value : nullptr)" % (arg, arg)
     if type_ref.kind == "bytes":
         return "standin::Stored::of_bytes(static_cast<const standin::BytesArg*>(%s))" % arg
     if type_ref.kind in ("decimal", "Guid", "Version"):
