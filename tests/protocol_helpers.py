@@ -42,20 +42,10 @@ def entries(calls):
     return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
 
 
-def called(fn):
-    """The entries the stand-in saw during fn() (releases left out), and fn's result or exception."""
-    with call_log() as calls:
-        try:
-            outcome = fn()
-        except Exception as error:  # noqa: BLE001 - the outcome is what is compared
-            outcome = error
-    return entries(calls), outcome
-
-
-def entries_during(fn, within):
-    """The stand-in entries of the managed types whose names hold `within` that fn() called, as
-    (member, summary) pairs, and fn's outcome: its result or the exception it raised. No collection
-    runs meanwhile, so the garbage of earlier calls is never freed inside the log."""
+def entries_during(fn, within=None):
+    """The stand-in entries fn() called (of the managed types whose names hold `within`, if given),
+    as (member, summary) pairs, and fn's outcome: its result or the exception it raised. No
+    collection runs meanwhile, so the garbage of earlier calls is never freed inside the log."""
     gc.disable()
     try:
         with call_log(within=within) as calls:
@@ -66,6 +56,12 @@ def entries_during(fn, within):
     finally:
         gc.enable()
     return calls, outcome
+
+
+def called(fn):
+    """The entries the stand-in saw during fn() (releases left out), and fn's result or exception."""
+    calls, outcome = entries_during(fn)
+    return entries(calls), outcome
 
 
 @contextlib.contextmanager

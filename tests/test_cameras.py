@@ -3,16 +3,11 @@ fresh interpreter (cases_cameras.py), and the binding failures, each in a proces
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 E, R = p.entities, p.render
 uses = {
     "Camera": lambda: E.Camera(),
@@ -29,18 +24,6 @@ uses = {
     "IOrientable type": lambda: E.IOrientable._type_of(),
     "implementation": lambda: type("Impl", (E.IOrientable,), {})(),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-import gc
-gc.collect()
-out["live"] = velmor_probe.ledger()["live"] - START
-print("OUT " + json.dumps(out))
 """
 
 
@@ -77,21 +60,9 @@ WORKING = {"IOrientable": ["Can't directly instantiate the 'velmor.polyra.entiti
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+    host_failures.check(outcomes(""), "", {}, WORKING)
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    text = missing(*hidden.rsplit(".", 1))
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        got = out[use]
-        if how is None:
-            assert got == WORKING.get(use), (use, got)
-        elif how == "own":
-            assert got == [text, None], use
-        else:
-            assert got == [CHAINED, text], use
-    assert out["live"] == 0          # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)

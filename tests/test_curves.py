@@ -3,17 +3,13 @@ binding failures, each in a process of its own."""
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 E = p.entities
 node = p.Node()
+START += 1  # the node lives on
 
 
 def segment_item():
@@ -36,19 +32,6 @@ uses = {
     "EndPoint": lambda: E.EndPoint(),
     "from_degree": lambda: E.EndPoint.from_degree(1.0),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-del uses, use
-import gc
-gc.collect()
-out["live"] = velmor_probe.ledger()["live"] - START - 1     # the node
-print("OUT " + json.dumps(out))
 """
 
 
@@ -79,21 +62,9 @@ WORKING = {"curve converter": ["can't build Curve value from 'velmor.polyra.Node
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+    host_failures.check(outcomes(""), "", {}, WORKING)
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    text = missing(*hidden.rsplit(".", 1))
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        got = out[use]
-        if how is None:
-            assert got == WORKING.get(use), (use, got)
-        elif how == "own":
-            assert got == [text, None], (use, got)
-        else:
-            assert got == [CHAINED, text], (use, got)
-    assert out["live"] == 0          # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)

@@ -1,20 +1,17 @@
 """Binding failures of the mesh types, each in a process of its own: a type whose own host failed
 raises its host's message; one whose base or folded-in generic host failed chains it under "one
 or more refereced type is not initialized"; the types beside them stay usable."""
-import json
-
 import pytest
 
-from isolated import run_python
+import host_failures
+from host_failures import CHAINED, missing
 
 ENTITIES = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 GENERIC = "Velmor.Loomix.Generic."
 
 _USE = r"""
-import json
-import velmor.polyra as p
 from velmor.polyra import entities as e, utilities as u
-mesh_calls = {
+uses = {
     "Mesh()": lambda: e.Mesh(),
     "Mesh.union": lambda: e.Mesh.union(None, None),
     "Geometry": lambda: e.Geometry("g"),
@@ -29,33 +26,11 @@ mesh_calls = {
     "TextureData": lambda: p.render.TextureData(),
     "Mesh(None)": lambda: e.Mesh("named"),
 }
-out = {}
-for name, call in mesh_calls.items():
-    try:
-        call()
-        out[name] = None
-    except TypeError as error:
-        cause = error.__cause__
-        out[name] = [str(error), None if cause is None else str(cause)]
-    except Exception as error:
-        out[name] = type(error).__name__
-print("OUT " + json.dumps(out))
 """
 
 
-def missing(managed, entry):
-    return ("While initializing the host for the '" + managed + " (Assembly=Haldex.Velmor.Polyra)' type, "
-            "an error occurred - Method '" + entry + "' not found (error=-5)")
-
-
-CHAINED = "one or more refereced type is not initialized"
-
-
 def outcomes(hidden):
-    done = run_python(_USE, VELMOR_STANDIN_HIDE=hidden)
-    lines = [l for l in done.stdout.splitlines() if l.startswith("OUT ")]
-    assert lines, done.stdout + done.stderr
-    return json.loads(lines[0][4:])
+    return host_failures.outcomes(_USE, hidden)
 
 
 @pytest.mark.parametrize("hidden, own, chained", [
@@ -75,8 +50,8 @@ def outcomes(hidden):
 ])
 def test_binding_failures_and_their_chaining(hidden, own, chained):
     out = outcomes(hidden)
-    managed, entry = hidden.rsplit(".", 1)
-    text = missing(managed, entry)
+    text = missing(*hidden.rsplit(".", 1))
+    assert out.pop("live") == 0          # every handle made before a failure was released
     for name, got in out.items():
         if name in own:
             assert got == [text, None], name

@@ -5,16 +5,11 @@ working."""
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 E = p.entities
 uses = {
     "Primitive type": lambda: E.Primitive._type_of(),
@@ -32,18 +27,6 @@ uses = {
     "mesh": lambda: E.Box().to_mesh(),
     "cast a box": lambda: E.Box._cast_as(None),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-import gc
-gc.collect()
-out["live"] = velmor_probe.ledger()["live"] - START
-print("OUT " + json.dumps(out))
 """
 
 PRIMITIVES = ["Box", "Cylinder", "Dish", "Plane", "Pyramid", "Sphere", "Torus", "RectangularTorus"]
@@ -75,20 +58,9 @@ SCENARIOS = {
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == {"live": 0}
+    host_failures.check(outcomes(""), "", {}, {})
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    text = missing(*hidden.rsplit(".", 1))
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        if how is None:
-            assert out[use] is None, (use, out[use])
-        elif how == "own":
-            assert out[use] == [text, None], use
-        else:
-            assert out[use] == [CHAINED, text], use
-    assert out["live"] == 0              # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], {})

@@ -4,16 +4,11 @@ it with the chained "one or more refereced type is not initialized", and the oth
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 PRO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Profiles."
 ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 P = p.profiles
 uses = {
     "FontFile": lambda: P.FontFile.parse(b"OTTO"),
@@ -33,18 +28,6 @@ uses = {
     "extent": lambda: P.ZShape().get_extent(),
     "shape as a profile": lambda: P.MirroredProfile(P.TShape()),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-import gc
-gc.collect()
-out["live"] = velmor_probe.ledger()["live"] - START
-print("OUT " + json.dumps(out))
 """
 
 SHAPES = ["ParameterizedProfile type", "CircleShape", "HollowCircleShape", "EllipseShape", "RectangleShape",
@@ -80,21 +63,9 @@ SCENARIOS = {
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == {"live": 0}
+    host_failures.check(outcomes(""), "", {}, {})
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    text = missing(*hidden.rsplit(".", 1))
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        got = out[use]
-        if how is None:
-            assert got is None, (use, got)
-        elif how == "own":
-            assert got == [text, None], use
-        else:
-            assert got == [CHAINED, text], use
-    assert out["live"] == 0          # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], {})

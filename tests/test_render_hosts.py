@@ -6,15 +6,10 @@ before a failure is released."""
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 R = p.render
 uses = {
     "ShaderSource": lambda: R.ShaderSource(),
@@ -43,7 +38,7 @@ uses = {
     "WindowHandle": lambda: R.WindowHandle(),
     "WindowHandle type": lambda: R.WindowHandle._type_of(),
 }
-""" + host_failures.TAIL
+"""
 
 
 def outcomes(hidden):
@@ -100,19 +95,9 @@ SCENARIOS = {
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+    host_failures.check(outcomes(""), "", {}, WORKING)
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        if how is None:
-            assert out[use] == WORKING.get(use), use
-            continue
-        how, entry = how if isinstance(how, tuple) else (how, hidden)
-        text = missing(*entry.rsplit(".", 1))
-        assert out[use] == ([text, None] if how == "own" else [CHAINED, text]), use
-    assert out["live"] == 0          # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)

@@ -9,7 +9,6 @@ import pytest
 
 import host_failures
 import velmor.polyra as p
-from host_failures import CHAINED, missing
 
 R = p.render
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
@@ -102,8 +101,6 @@ def test_shared_members_are_exported_once_under_the_base():
 
 
 _USE = r"""
-import json
-import velmor.polyra as p
 R = p.render
 uses = {
     "IRenderTarget type": lambda: R.IRenderTarget._type_of(),
@@ -116,15 +113,6 @@ uses = {
     "IPipeline type": lambda: R.IPipeline._type_of(),
     "IRenderTexture reinterpret": lambda: R.IRenderTexture._reinterpret_obj(1),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-print("OUT " + json.dumps(out))
 """
 
 
@@ -158,16 +146,9 @@ SCENARIOS = {
 
 
 def test_every_use_works_with_every_host_bound():
-    assert {k: v for k, v in outcomes("").items() if v is not None} == WORKING
+    host_failures.check(outcomes(""), "", {}, WORKING)
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    for use in sorted(out):
-        if use not in SCENARIOS[hidden]:
-            assert out[use] == WORKING.get(use), use
-            continue
-        how, entry = SCENARIOS[hidden][use]
-        text = missing(*entry.rsplit(".", 1))
-        assert out[use] == ([text, None] if how == "own" else [CHAINED, text]), use
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)

@@ -3,15 +3,10 @@ interpreter (cases_surfaces.py), and the binding failures, each in a process of 
 import pytest
 
 import host_failures
-from host_failures import CHAINED, missing
 
 ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 
 _USE = r"""
-import json
-import velmor.polyra as p
-import velmor_probe
-START = velmor_probe.ledger()["live"]
 E = p.entities
 uses = {
     "NurbsSurface": lambda: E.NurbsSurface(),
@@ -25,21 +20,6 @@ uses = {
     "HalfSpace": lambda: E.HalfSpace(),
     "HalfSpace type": lambda: E.HalfSpace._type_of(),
 }
-out = {}
-for name, use in uses.items():
-    try:
-        use()
-        out[name] = None
-    except TypeError as e:
-        cause = e.__cause__
-        out[name] = [str(e), None if cause is None else str(cause)]
-    except RuntimeError:
-        out[name] = "managed"
-del uses, use
-import gc
-gc.collect()
-out["live"] = velmor_probe.ledger()["live"] - START
-print("OUT " + json.dumps(out))
 """
 
 
@@ -49,7 +29,7 @@ def outcomes(hidden):
 
 
 # What the uses give with every host bound: the stand-in makes no shape from control points.
-WORKING = {"from_control_points": "managed"}
+WORKING = {"from_control_points": "RuntimeError"}
 GEOMETRIES = {"NurbsSurface": "base", "surface u": "base", "Patch": "base", "patch v": "base", "Shape": "base",
               "from_control_points": "base"}
 # hidden entry -> {use: "own" (the host's own message), "base" (chained onto it), absent: as WORKING}
@@ -69,21 +49,9 @@ SCENARIOS = {
 
 
 def test_every_use_works_with_every_host_bound():
-    out = outcomes("")
-    assert {k: v for k, v in out.items() if v is not None} == dict(WORKING, live=0)
+    host_failures.check(outcomes(""), "", {}, WORKING)
 
 
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
-    out = outcomes(hidden)
-    text = missing(*hidden.rsplit(".", 1))
-    for use in sorted(k for k in out if k != "live"):
-        how = SCENARIOS[hidden].get(use)
-        got = out[use]
-        if how is None:
-            assert got == WORKING.get(use), (use, got)
-        elif how == "own":
-            assert got == [text, None], (use, got)
-        else:
-            assert got == [CHAINED, text], (use, got)
-    assert out["live"] == 0          # every handle made before a failure was released
+    host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)
