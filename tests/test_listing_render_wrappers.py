@@ -1,7 +1,8 @@
 """The generated host blocks of the shader sources, programs, sets and variables, the renderer's
 variable table, the render and stencil states, post-processing, the render factory, render
-parameters and window handles: host class, managed wrapper type and entry names in binding order,
-as the published entry tables give them (the entry counts are those tables' own)."""
+parameters, window handles, the renderer and entity renderers: host class, managed wrapper type and
+entry names in binding order, as the published entry tables give them (the entry counts are those
+tables' own)."""
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
@@ -56,6 +57,19 @@ HOSTS = {
         "ctor_000_RenderParameters get_DoubleBuffering set_DoubleBuffering get_ColorBits set_ColorBits"
         " get_DepthBits set_DepthBits get_StencilBits set_StencilBits", 14),
     "PyHost_cs_834C2C11_WindowHandle": ("WrpCs_WindowHa_834C2C11", "", 5),
+    "PyHost_cs_C0356501_Renderer": (
+        "WrpCs_Renderer_C0356501",
+        "call_000_ClearCache call_000_GetPostProcessing call_000_Execute call_000_CreateRenderer"
+        " call_000_RegisterEntityRenderer call_000_Render get_ShaderSet set_ShaderSet get_Variables"
+        " get_PresetShaders set_PresetShaders get_RenderFactory get_AssetDirectories get_PostProcessings"
+        " get_EnableShadows set_EnableShadows get_RenderTarget get_Node set_Node get_Frustum set_Frustum"
+        " get_RenderStage get_Material set_Material get_Shader set_Shader get_FallbackEntityRenderer"
+        " set_FallbackEntityRenderer", 33),
+    "PyHost_cs_1B899216_EntityRenderer": (
+        "WrpCs_EntityRe_1B899216",
+        "ctor_000_EntityRenderer ctor_001_EntityRenderer call_000_Initialize call_000_ResetSceneCache"
+        " call_000_FrameBegin call_000_FrameEnd call_000_PrepareRenderQueue call_000_RenderEntity"
+        " call_000_Dispose", 14),
 }
 
 

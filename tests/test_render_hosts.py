@@ -1,7 +1,7 @@
-"""The shader, state, post-processing and factory types of `render` when a host fails to bind, each
-in a process of its own: a type whose own host failed raises that host's text without a cause; a
-type whose base's host or the disposable protocol's host failed chains it under "one or more
-refereced type is not initialized"; the types beside them stay usable, and every handle made
+"""The shader, state, post-processing, factory and renderer types of `render` when a host fails to
+bind, each in a process of its own: a type whose own host failed raises that host's text without a
+cause; a type whose base's host or the disposable protocol's host failed chains it under "one or
+more refereced type is not initialized"; the types beside them stay usable, and every handle made
 before a failure is released."""
 import pytest
 
@@ -37,6 +37,13 @@ uses = {
     "RenderParameters": lambda: R.RenderParameters(True, 8, 24, 8),
     "WindowHandle": lambda: R.WindowHandle(),
     "WindowHandle type": lambda: R.WindowHandle._type_of(),
+    "Renderer": lambda: R.Renderer(),
+    "create_renderer": lambda: R.Renderer.create_renderer(),
+    "Renderer type": lambda: R.Renderer._type_of(),
+    # The entity renderer's converter asks its host about an object of another type.
+    "register a set": lambda: R.Renderer.create_renderer().register_entity_renderer(R.ShaderSet()),
+    "EntityRenderer": lambda: R.EntityRenderer("key"),
+    "EntityRenderer type": lambda: R.EntityRenderer._cast_as(None),
 }
 """
 
@@ -50,6 +57,8 @@ NO_CONSTRUCTOR = ["type has no available constructor", None]
 WORKING = {
     "ShaderSource": NO_CONSTRUCTOR, "ShaderProgram": NO_CONSTRUCTOR, "RendererVariableManager": NO_CONSTRUCTOR,
     "PostProcessing": NO_CONSTRUCTOR, "RenderFactory": NO_CONSTRUCTOR, "WindowHandle": NO_CONSTRUCTOR,
+    "Renderer": NO_CONSTRUCTOR,
+    "register a set": ["can't build EntityRenderer value from 'velmor.polyra.render.ShaderSet'", None],
     "lambert = a set": ["can't build ShaderProgram value from 'velmor.polyra.render.ShaderSet'", None],
     "compare_to a set": ["can't build RenderState value from 'velmor.polyra.render.ShaderSet'", None],
 }
@@ -59,7 +68,8 @@ PROGRAM = REN + "WrpCs_ShaderPr_C8004457.btp_TypeOf"
 STATE = REN + "WrpCs_RenderSt_605190F5.set_PolygonMode"
 DISPOSED = "Velmor.Loomix.Interop.SiApiDisposable.btp_TypeOf"
 DISPOSABLE_USES = ["ShaderProgram", "ShaderProgram type", "ShaderSet", "lambert = a set", "RenderState",
-                   "compare_to a set", "stencil_front_face"]
+                   "compare_to a set", "stencil_front_face", "Renderer", "create_renderer", "Renderer type",
+                   "register a set"]
 
 # hidden entries -> {use: ("own", entry): that host's text; ("base", entry): the chained text over
 # it}; the other uses give what they give with every host bound.
@@ -71,7 +81,7 @@ SCENARIOS = {
     PROGRAM: {"ShaderProgram": "own", "ShaderProgram type": "own", "lambert = a set": "own"},
     # The set's state does not fold the program's in; the set's own host fails its setter's use.
     REN + "WrpCs_ShaderSe_E622D818.set_Fallback": {"ShaderSet": "own", "lambert = a set": "own",
-                                                   "compare_to a set": "own"},
+                                                   "compare_to a set": "own", "register a set": "own"},
     REN + "WrpCs_ShaderVa_221B6E53.get_Name": {"ShaderVariable": "own"},
     REN + "WrpCs_ShaderEx_03312F84.ctor_000_ShaderException": {"ShaderException": "own"},
     REN + "WrpCs_Renderer_3DD6DA12.get_WorldAmbient": {"RendererVariableManager": "own",
@@ -85,6 +95,10 @@ SCENARIOS = {
     REN + "WrpCs_RenderFa_B33EB51E.call_000_CreateUniformBuffer": {"RenderFactory": "own", "RenderFactory type": "own"},
     REN + "WrpCs_RenderPa_95461659.set_StencilBits": {"RenderParameters": "own"},
     REN + "WrpCs_WindowHa_834C2C11.btp_IsAssignable": {"WindowHandle": "own", "WindowHandle type": "own"},
+    REN + "WrpCs_Renderer_C0356501.set_FallbackEntityRenderer": {u: "own" for u in [
+        "Renderer", "create_renderer", "Renderer type", "register a set"]},
+    REN + "WrpCs_EntityRe_1B899216.btp_IsAssignable": {u: "own" for u in [
+        "EntityRenderer", "EntityRenderer type", "register a set"]},
     # The disposable types fold the protocol's host in after their own.
     DISPOSED: {u: ("base", DISPOSED) for u in DISPOSABLE_USES},
     DISPOSED + "," + STATE: dict({u: ("base", DISPOSED) for u in DISPOSABLE_USES},

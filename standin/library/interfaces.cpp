@@ -15,11 +15,35 @@
 #include "interop_registrations.h"
 #include "library_entries.h"
 #include "render_model.h"
+#include "reverse_calls.h"
 #include "vector_access.h"
 
 namespace standin {
 
+void* reverse_call(int position)
+{
+    void** table = registrations().reverse_calls;
+    if (table == nullptr || table[position] == nullptr)
+        throw_managed("System.NotSupportedException", "The reverse call " + std::to_string(position) + " is not registered.");
+    return table[position];
+}
+
+void check_reverse_call(int done, const char* what)
+{
+    if (!done)
+        throw_python_error(what);
+}
+
+PyObjectOpaque* python_none()
+{
+    return Boxed().to_python();
+}
+
 namespace {
+
+typedef ReverseSlots Slots;
+const auto check = check_reverse_call;
+const auto none = python_none;
 
 constexpr int kNamedObjectName = 0;  // the reverse call of INamedObject.name
 constexpr int kFileExtension = 22;   // and of ITextureEncoder.file_extension, of the same shape
@@ -35,38 +59,6 @@ constexpr int kFirstBind = 7;  // bind_pipeline, bind_vertex_buffer, bind_index_
 constexpr int kFirstCommand = 11;  // draw(a, b), draw(), draw_index(), draw_index(a, b), push_constants x2
 constexpr int kLastCommand = 16;
 constexpr int kQueueAdd = 17;  // IRenderQueue.add
-
-constexpr int kMaxSlots = 5;
-
-// The slots of one reverse call, released as the managed caller releases them.
-struct Slots {
-    PyObjectOpaque* items[kMaxSlots] = {};
-    ~Slots()
-    {
-        for (PyObjectOpaque* item : items)
-            if (item != nullptr)
-                py_release(item);
-    }
-};
-
-void* reverse_call(int position)
-{
-    void** table = registrations().reverse_calls;
-    if (table == nullptr || table[position] == nullptr)
-        throw_managed("System.NotSupportedException", "The reverse call " + std::to_string(position) + " is not registered.");
-    return table[position];
-}
-
-void check(int done, const char* what)
-{
-    if (!done)
-        throw_python_error(what);
-}
-
-PyObjectOpaque* none()
-{
-    return Boxed().to_python();
-}
 
 // --- the push-constant builder: the values written, as the bytes a shader reads (float32 and
 // int32, little-endian, in writing order), kept until the builder dies ---

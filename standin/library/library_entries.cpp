@@ -36,6 +36,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_tri_mesh_entries(table);
     add_texture_data_entries(table);
     add_render_state_entries(table);
+    add_renderer_entries(table);
     add_render_variable_entries(table);
 }
 

@@ -38,6 +38,7 @@ void add_polygon_tool_entries(std::vector<StandinEntry>& table);
 void add_tri_mesh_entries(std::vector<StandinEntry>& table);
 void add_texture_data_entries(std::vector<StandinEntry>& table);
 void add_render_state_entries(std::vector<StandinEntry>& table);
+void add_renderer_entries(std::vector<StandinEntry>& table);
 
 void add_collection_entries(std::vector<StandinEntry>& table);
 
