@@ -2,7 +2,8 @@
 // render_model.h). A target keeps its size and its viewports; a viewport keeps what it was made
 // with (its frustum, area and background colour: the whole target and black by default), is
 // enabled at z-order 0 with a depth clear of 1, and names the target that made it, which it does
-// not keep alive. Texture units keep their properties by name, as every object of the library does.
+// not keep alive. Texture units keep their properties by name, as every object of the library does,
+// and hand their pixels back as texture data.
 #include "render_model.h"
 
 #include <algorithm>
@@ -30,12 +31,14 @@ const ClassInfo& kTexture2DInfo = standin_class_8583C4E8_ITexture2D;
 const ClassInfo& kCubemap = standin_class_56088ECA_ITextureCubemap;
 const ClassInfo& kViewport = standin_class_E95F693B_Viewport;
 const ClassInfo& kRelative = standin_class_98523053_RelativeRectangle;
+const ClassInfo& kTextureData = standin_class_22B12904_TextureData;
 
 constexpr char kViewports[] = "viewports";
 constexpr char kTargets[] = "targets";
 constexpr char kPixels[] = "pixels";
 constexpr int32_t kFaces = 6;
 constexpr int32_t kLinear = 2;  // TextureFilter.LINEAR
+constexpr int32_t kR8G8B8A8 = 16;  // PixelFormat.R8G8B8A8
 
 ClassPtr new_target(const char* name, const ClassInfo& iface, int32_t width, int32_t height)
 {
@@ -129,6 +132,45 @@ uint8_t channel(double c)
     if (!(c > 0))
         return 0;
     return c >= 1 ? 255 : static_cast<uint8_t>(std::lround(c * 255));
+}
+
+// The pixels of a texture unit (of one face of a cube map) as new texture data, R8G8B8A8 with
+// rows top down; a texture that keeps no colours (a depth texture) has none to give.
+void* to_bitmap(const ClassInfo& info, const char* member, void* handle, int32_t face)
+{
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        const ClassState& unit = class_object(handle);
+        const int32_t type = stored_int(unit, "type");
+        const int32_t width = stored_int(unit, "width"), height = stored_int(unit, "height");
+        const Stored* kept = unit.find(kPixels);
+        if (kept == nullptr || kept->kind() == Stored::Empty)
+            throw_managed("System.InvalidOperationException", "The texture keeps no colours to read back.");
+        if (face < 0 || face >= (type == kCubeMap ? kFaces : 1))
+            throw_managed("System.ArgumentOutOfRangeException", "No such face of the texture. (Parameter 'side')");
+        const size_t plane = pixel_bytes(kTexture2D, width, height);
+        const std::string pixels = kept->bits().substr(plane * static_cast<size_t>(face), plane);
+        auto data = std::make_shared<ClassState>(class_type(kTextureData).name);
+        data->slot("width") = Stored::of(width);
+        data->slot("height") = Stored::of(height);
+        data->slot("stride") = Stored::of(width * 4);
+        data->slot("bytes_per_pixel") = Stored::of(int32_t(4));
+        data->slot("pixel_format") = Stored::of(kR8G8B8A8);
+        data->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
+        return class_handle(data);
+    });
+}
+
+void* ToBitmap1D(void* handle)
+{
+    return to_bitmap(kTexture1DInfo, "call_000_ToBitmap", handle, 0);
+}
+void* ToBitmap2D(void* handle)
+{
+    return to_bitmap(kTexture2DInfo, "call_000_ToBitmap", handle, 0);
+}
+void* ToBitmapCubemap(void* handle, int32_t side)
+{
+    return to_bitmap(kCubemap, "call_000_ToBitmap", handle, side);
 }
 
 }  // namespace
@@ -248,6 +290,9 @@ void add_render_target_entries(std::vector<StandinEntry>& table)
         {kTarget.wrapper_type, "get_Viewports", reinterpret_cast<void*>(Viewports)},
         {kRenderTexture.wrapper_type, "get_Targets", reinterpret_cast<void*>(Targets)},
         {kViewport.wrapper_type, "get_RenderTarget", reinterpret_cast<void*>(RenderTarget)},
+        {kTexture1DInfo.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmap1D)},
+        {kTexture2DInfo.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmap2D)},
+        {kCubemap.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmapCubemap)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
 }

@@ -1,0 +1,154 @@
+"""Rendering from Python against the stand-in's software render model, in a fresh interpreter (a
+case file, see isolated.py): the renderer's factory makes render textures, texture units, buffers,
+programs and pipelines; a render clears each enabled viewport of the target to its background
+colour in z-order and runs the frame hooks of the registered entity renderers; an effect runs into a
+target; the pixels come back as texture data."""
+import pytest
+
+import velmor.polyra as polyra
+
+from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+
+R, U = polyra.render, polyra.utilities
+PARAMETERS = R.RenderParameters(True, 32, 24, 8)
+RED, GREEN, BLUE, GREY, WHITE = (255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (128, 128, 128, 255), (
+    255, 255, 255, 255)
+
+
+def area(x, y, w, h):
+    return U.RelativeRectangle.from_scale(x, y, w, h)
+
+
+WHOLE = area(0.0, 0.0, 1.0, 1.0)
+
+
+def colour(c):
+    return U.Vector3(*[float(v) for v in c])
+
+
+def pixels(texture_unit, *face):
+    """The unit's pixels, read back as texture data, as rows of RGBA tuples."""
+    kind = {R.TextureType.TEXTURE_2D: R.ITexture2D, R.TextureType.CUBE_MAP: R.ITextureCubemap}[texture_unit.type]
+    data = kind._cast_as(texture_unit).value.to_bitmap(*face)
+    assert type(data) is R.TextureData and data.pixel_format == R.PixelFormat.R8G8B8A8
+    raw = bytes(data.data)
+    assert data.stride == data.width * 4 and len(raw) == data.stride * data.height
+    return [[tuple(raw[r * data.stride + c * 4:r * data.stride + c * 4 + 4]) for c in range(data.width)]
+            for r in range(data.height)]
+
+
+def scene_texture(r, width=4, height=2):
+    return r.render_factory.create_render_texture(PARAMETERS, width, height)
+
+
+def test_render_clears_each_enabled_viewport_in_z_order():
+    r = R.Renderer.create_renderer()
+    texture = scene_texture(r)
+    assert type(texture) is R.IRenderTexture
+    assert pixels(texture.targets[0]) == [[(0, 0, 0, 0)] * 4] * 2  # nothing drawn yet
+    texture.create_viewport(None, colour((1, 0, 0)), area(0.0, 0.0, 0.5, 1.0))
+    texture.create_viewport(None, colour((0, 0, 1)), area(0.5, 0.0, 0.5, 1.0))
+    top = texture.create_viewport(None, colour((0, 1, 0)), area(0.25, 0.0, 0.5, 0.5))
+    top.z_order = 1
+    hidden = texture.create_viewport(None, colour((1, 1, 1)), WHOLE)
+    hidden.enabled = False
+    # Made last, drawn first: the lowest z-order.
+    back = texture.create_viewport(None, colour((0.5, 0.5, 0.5)), WHOLE)
+    back.z_order = -1
+    assert r.render(texture) is None
+    assert pixels(texture.targets[0]) == [[RED, GREEN, GREEN, BLUE], [RED, RED, BLUE, BLUE]]
+    # The renderer names the target it rendered last, as a render target; the last viewport's size
+    # is in its variables.
+    target = r.render_target
+    assert type(target) is R.IRenderTarget and R.IRenderTexture._cast_as(target).value == texture
+    size = r.variables.viewport_size
+    assert (size.x, size.y) == (2.0, 1.0)
+    assert r.render_stage == R.RenderStage.IDLE
+    hidden.enabled, hidden.z_order = True, 5
+    r.render(texture)
+    assert pixels(texture.targets[0]) == [[WHITE] * 4] * 2
+
+
+def test_each_colour_target_of_a_render_texture_is_cleared():
+    r = R.Renderer.create_renderer()
+    texture = r.render_factory.create_render_texture(PARAMETERS, 3, 2, 1)
+    texture.create_viewport(None, colour((0.5, 0.5, 0.5)), WHOLE)
+    r.render(texture)
+    assert [pixels(t) for t in texture.targets] == [[[GREY, GREY]]] * 3
+    # The depth texture keeps no colours to give back.
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\)"):
+        pixels(texture.depth_texture)
+
+
+def test_a_render_runs_the_frame_hooks_the_entity_renderers_ask_for():
+    r = R.Renderer.create_renderer()
+    texture = scene_texture(r)
+    Features = R.EntityRendererFeatures
+    for entity_renderer in (R.EntityRenderer("sky", Features.FRAME_BEGIN | Features.FRAME_END),
+                            R.EntityRenderer("plain"), R.EntityRenderer("overlay", Features.FRAME_END)):
+        r.register_entity_renderer(entity_renderer)
+    disposed = R.EntityRenderer("gone", Features.FRAME_BEGIN)
+    r.register_entity_renderer(disposed)
+    disposed.dispose()
+    with call_log(within="EntityRe_1B899216") as calls:
+        r.render(texture)
+    assert [m for m, _ in calls] == ["call_000_FrameBegin", "call_000_FrameEnd", "call_000_FrameEnd"]
+
+
+def test_an_effect_runs_into_a_target_of_the_size_of_its_input():
+    r = R.Renderer.create_renderer()
+    source, result = scene_texture(r, 2, 1), scene_texture(r, 2, 1)
+    source.create_viewport(None, colour((1, 0, 0)), area(0.0, 0.0, 0.5, 1.0))
+    source.create_viewport(None, colour((0, 0, 1)), area(0.5, 0.0, 0.5, 1.0))
+    r.render(source)
+    grayscale, copy = r.get_post_processing("grayscale"), r.get_post_processing("copy")
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\)"):
+        r.execute(grayscale, result)  # no input yet
+    grayscale.input = copy.input = source.targets[0]
+    assert r.execute(grayscale, result) is None
+    assert pixels(result.targets[0]) == [[(76, 76, 76, 255), (29, 29, 29, 255)]]
+    r.execute(copy, result)
+    assert pixels(result.targets[0]) == [[RED, BLUE]]
+    assert r.render_stage == R.RenderStage.IDLE
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentException\)"):
+        r.execute(copy, scene_texture(r, 3, 1))
+    for effect, target in ((None, result), (copy, None)):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentNullException\)"):
+            r.execute(effect, target)
+
+
+def test_what_the_factory_makes():
+    f = R.Renderer.create_renderer().render_factory
+    two = f.create_render_texture(PARAMETERS, 2, 3, 1)
+    assert [t.type for t in two.targets] == [R.TextureType.TEXTURE_2D] * 2
+    assert (two.size.x, two.size.y) == (3.0, 1.0)
+    # Render parameters may be left out.
+    assert type(f.create_render_texture(None, 1, 1)) is R.IRenderTexture
+    cube = f.create_cube_render_texture(PARAMETERS, 2, 2)
+    assert [t.type for t in cube.targets] == [R.TextureType.CUBE_MAP]
+    cube.create_viewport(None, colour((0, 1, 0)), WHOLE)
+    R.Renderer.create_renderer().render(cube)  # a cube map's faces are not the viewports' to clear
+    assert pixels(cube.targets[0], R.CubeFace.NEGATIVE_Z) == [[(0, 0, 0, 0)] * 2] * 2
+    assert f.create_texture_unit(R.TextureType.TEXTURE_1D).type == R.TextureType.TEXTURE_1D
+    assert f.create_texture_unit().type == R.TextureType.TEXTURE_2D
+    assert f.create_uniform_buffer(16).size == 16 and type(f.create_index_buffer()) is R.IIndexBuffer
+    assert type(f.create_vertex_buffer(U.VertexDeclaration())) is R.IVertexBuffer
+    program = f.create_shader_program(R.GLSLSource())
+    assert type(program) is R.ShaderProgram
+    assert type(f.create_descriptor_set(program)) is R.IDescriptorSet
+    pipeline = f.create_pipeline(program, R.RenderState(), U.VertexDeclaration(), R.DrawOperation.TRIANGLES)
+    assert type(pipeline) is R.IPipeline
+
+
+@pytest.mark.parametrize("make, error", [
+    (lambda f: f.create_render_texture(PARAMETERS, 0, 2), "ArgumentOutOfRangeException"),
+    (lambda f: f.create_render_texture(PARAMETERS, 0, 2, 2), "ArgumentOutOfRangeException"),
+    (lambda f: f.create_cube_render_texture(PARAMETERS, 2, -1), "ArgumentOutOfRangeException"),
+    (lambda f: f.create_uniform_buffer(-1), "ArgumentOutOfRangeException"),
+    (lambda f: f.create_shader_program(None), "ArgumentNullException"),
+    (lambda f: f.create_descriptor_set(None), "ArgumentNullException"),
+    (lambda f: f.create_render_window(PARAMETERS, None), "NotSupportedException"),
+])
+def test_what_the_factory_refuses(make, error):
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.%s\)" % error):
+        make(R.Renderer.create_renderer().render_factory)
