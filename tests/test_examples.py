@@ -62,3 +62,38 @@ def test_primitives_to_meshes_reads_the_meshes_of_the_properties():
     assert lines[2].startswith("cone: 70 control points, 48 polygons")
     assert lines[4] == "beam: 24 control points, 14 polygons, from (-0.10, -0.15, 0.00) to (0.10, 0.15, 4.00)"
     assert lines[-1] == "the beam's shape is a Profile; as an H shape its depth is 0.30"
+
+
+def read_png(path):
+    """The size and the RGBA rows of an 8-bit RGBA PNG whose rows are unfiltered."""
+    import struct
+    import zlib
+    data = path.read_bytes()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    chunks, at = {}, 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        assert struct.unpack(">I", data[at + 8 + length:at + 12 + length])[0] == zlib.crc32(kind + body) & 0xFFFFFFFF
+        chunks[kind] = chunks.get(kind, b"") + body
+        at += 12 + length
+    width, height, depth, kind = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
+    assert (depth, kind) == (8, 6) and b"IEND" in chunks
+    raw = zlib.decompress(chunks[b"IDAT"])
+    rows = [raw[y * (1 + 4 * width):(y + 1) * (1 + 4 * width)] for y in range(height)]
+    assert all(row[0] == 0 for row in rows)
+    return width, height, [[tuple(row[1 + 4 * x:5 + 4 * x]) for x in range(width)] for row in rows]
+
+
+def test_render_to_png_writes_the_viewports_colours(tmp_path):
+    path = pathlib.Path(__file__).resolve().parents[1] / "examples" / "render_to_png.py"
+    done = run_python(path.read_text(), str(tmp_path))
+    assert done.returncode == 0, done.stdout + done.stderr
+    assert done.stdout.splitlines()[-1] == "the centre pixel is RGBA (26, 204, 51, 255)"
+    width, height, rows = read_png(tmp_path / "render_to_png.png")
+    assert (width, height) == (64, 32)
+    sky, red, green = (102, 179, 255, 255), (230, 26, 26, 255), (26, 204, 51, 255)
+    assert rows[0][0] == rows[31][63] == sky and rows[31][0] == rows[16][31 - 8] == red
+    assert rows[8][24] == rows[23][39] == green and rows[7][24] == sky and rows[23][40] == sky
+    _, _, gray = read_png(tmp_path / "render_to_png_gray.png")
+    assert gray[0][0] == (165, 165, 165, 255) and gray[31][0] == (87, 87, 87, 255)
