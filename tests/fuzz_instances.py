@@ -691,6 +691,17 @@ REVERSE_CALLS = {
                       lambda obj: _ASSEMBLY.velmor_standin_command(obj, 17, 0, -1, 0))],
 }
 
+# An entity renderer's hooks call back the queue and the command list they are given.
+_FEATURES = polyra.render.EntityRendererFeatures
+REVERSE_CALLS["IRenderQueue"] += [
+    ("an entity renderer's frame_begin adds its item", lambda obj: polyra.render.EntityRenderer(
+        "sky", _FEATURES.FRAME_BEGIN).frame_begin(polyra.render.Renderer.create_renderer(), obj)),
+    ("an entity renderer's prepare_render_queue adds an entity", lambda obj: polyra.render.EntityRenderer(
+        "box").prepare_render_queue(polyra.render.Renderer.create_renderer(), obj, None, polyra.entities.Camera("c")))]
+REVERSE_CALLS["ICommandList"].append(
+    ("an entity renderer's render_entity binds and draws", lambda obj: polyra.render.EntityRenderer(
+        "box").render_entity(polyra.render.Renderer.create_renderer(), obj, None, None, 0)))
+
 # The mesh interfaces' drivers: what the managed side reads of an implementation's indices, and
 # the mesh its to_mesh gives.
 for _name in ("velmor_standin_indices_of", "velmor_standin_mesh_of"):
@@ -1040,10 +1051,8 @@ UNMADE = {
     "velmor.polyra.entities.PolygonModifier": "a class of static members",
     "velmor.polyra.render.RenderResource": "a disposable base without constructors; nothing hands one out yet",
 }
-# The renderer hands out its factory, and the factory makes the programs; a window handle stands
-# for a native window and is only cast from one.
-UNMADE.update({"velmor.polyra.render." + name: "no member of the library hands one out yet" for name in (
-    "RenderFactory", "ShaderProgram", "WindowHandle")})
+# A window handle stands for a native window and is only cast from one.
+UNMADE["velmor.polyra.render.WindowHandle"] = "no member of the library hands one out yet"
 
 
 def made_bound(cls, tries=60):
