@@ -3,13 +3,15 @@ case file, see isolated.py): the renderer's factory makes render textures, textu
 programs and pipelines; a render clears each enabled viewport of the target to its background
 colour in z-order and runs the frame hooks of the registered entity renderers; an effect runs into a
 target; the pixels come back as texture data."""
+import gc
+
 import pytest
 
 import velmor.polyra as polyra
 
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-R, U = polyra.render, polyra.utilities
+R, U, E = polyra.render, polyra.utilities, polyra.entities
 PARAMETERS = R.RenderParameters(True, 32, 24, 8)
 RED, GREEN, BLUE, GREY, WHITE = (255, 0, 0, 255), (0, 255, 0, 255), (0, 0, 255, 255), (128, 128, 128, 255), (
     255, 255, 255, 255)
@@ -93,6 +95,67 @@ def test_a_render_runs_the_frame_hooks_the_entity_renderers_ask_for():
     with call_log(within="EntityRe_1B899216") as calls:
         r.render(texture)
     assert [m for m, _ in calls] == ["call_000_FrameBegin", "call_000_FrameEnd", "call_000_FrameEnd"]
+
+
+def test_a_render_draws_the_scene_each_viewport_camera_is_on():
+    r = R.Renderer.create_renderer()
+    texture = scene_texture(r)
+    scene, camera = polyra.Scene(), E.Camera("eye")
+    root = scene.root_node
+    root.create_child_node("camera", camera)
+    boxes = root.create_child_node("boxes")
+    boxes.transform.set_translation(1.0, 2.0, 3.0)
+    boxes.create_child_node("box", E.Box())
+    hidden = root.create_child_node("hidden")
+    hidden.create_child_node("ball", E.Sphere())
+    hidden.visible = False
+    r.register_entity_renderer(R.EntityRenderer("Box"))
+    texture.create_viewport(camera, colour((0, 0, 1)), WHOLE)
+    drawn = [("call_000_PrepareRenderQueue", "key=fallback"), ("call_000_RenderEntity", "key=fallback"),
+             ("call_000_PrepareRenderQueue", "key=Box"), ("call_000_RenderEntity", "key=Box")]
+    with call_log(within="EntityRe_1B899216") as calls:
+        r.render(texture)
+    # The camera by the fallback entity renderer, the box by the one of its key; the hidden
+    # node's ball not at all.
+    assert calls == drawn
+    assert pixels(texture.targets[0]) == [[BLUE] * 4] * 2
+    # The variable table was told the world matrix of the last node drawn.
+    world = r.variables.matrix_world
+    assert (world.m30, world.m31, world.m32) == (1.0, 2.0, 3.0)
+    # A second viewport on the same camera draws the scene again; one without a camera draws none.
+    texture.create_viewport(camera)
+    texture.create_viewport(None)
+    with call_log(within="EntityRe_1B899216") as calls:
+        r.render(texture)
+    assert calls == drawn * 2
+
+
+def test_a_camera_shows_the_scene_of_the_last_node_that_took_it_while_that_holds_it():
+    r = R.Renderer.create_renderer()
+    texture = scene_texture(r)
+    camera = E.Camera("eye")
+    texture.create_viewport(camera)
+
+    def drawn():
+        with call_log(within="EntityRe_1B899216") as calls:
+            r.render(texture)
+        return [m for m, _ in calls]
+
+    assert drawn() == []  # on no node
+    holder = polyra.Node("holder", camera)
+    assert drawn() == ["call_000_PrepareRenderQueue", "call_000_RenderEntity"]
+    holder.entity = None
+    assert drawn() == []  # no longer held
+    taken = polyra.Node("later")
+    taken.add_entity(camera)
+    merged = polyra.Node("merged")
+    merged.merge(taken)
+    del holder, taken
+    gc.collect()
+    assert drawn() == ["call_000_PrepareRenderQueue", "call_000_RenderEntity"]
+    del merged
+    gc.collect()
+    assert drawn() == []
 
 
 def test_an_effect_runs_into_a_target_of_the_size_of_its_input():

@@ -5,8 +5,10 @@
 // directories, its post-processing effects ("copy" and "grayscale") and a fallback entity renderer
 // (key "fallback"); its other properties keep what they are set to. Rendering into a target runs
 // one frame: the frame_begin hooks of the registered entity renderers that ask for them, then every
-// enabled viewport of the target cleared to its background colour in z-order (lowest first), then
-// the frame_end hooks. The hooks fill the renderer's own queue, which it keeps for nothing else.
+// enabled viewport of the target in z-order (lowest first), cleared to its background colour, and
+// the scene its camera is on drawn (each entity of a visible node by the entity renderer of its
+// key, else by the fallback one, which queues it and draws what it queued), then the frame_end
+// hooks. The hooks fill the renderer's own queue and command list, which it keeps for nothing else.
 //
 // An entity renderer keeps its key and its features. Its hooks work on any queue or command list,
 // the renderer's own or a Python implementation, which they call back: frame_begin queues one
@@ -93,10 +95,10 @@ ClassPtr managed_argument(const VariantValue* value, const char* parameter)
 }
 
 // The call log's line for a hook the renderer runs itself, as its entry would write it.
-void note_hook(const char* member)
+void note_hook(const char* member, const char* summary = "")
 {
     if (entry_controls() & kStandinEntryLog)
-        services().log_call(assembly_name(), kEntityRenderer.wrapper_type, member, "");
+        services().log_call(assembly_name(), kEntityRenderer.wrapper_type, member, summary);
 }
 
 // --- queues and command lists: the renderer's own, or a Python implementation called back ---
@@ -359,6 +361,85 @@ void run_frame_hooks(const ClassPtr& renderer, const VariantValue& queue, int32_
     }
 }
 
+// --- the scene a viewport's camera looks at ---
+
+const std::string& node_type()
+{
+    return class_type(standin_class_5537FA29_Node).name;
+}
+
+std::vector<ClassPtr>* kept_list(ClassState& state, const char* key)
+{
+    Stored* kept = const_cast<Stored*>(state.find(key));
+    return kept != nullptr && kept->kind() == Stored::Many ? &kept->many() : nullptr;
+}
+
+// The topmost node above the node that holds the camera, while that node still holds it; null
+// for a camera on no node.
+ClassPtr scene_of(const ClassPtr& camera)
+{
+    ClassPtr node = camera ? camera->parent.lock() : nullptr;
+    std::vector<ClassPtr>* held = node && node->type_name == node_type() ? kept_list(*node, "entities") : nullptr;
+    if (held == nullptr || std::find(held->begin(), held->end(), camera) == held->end())
+        return nullptr;
+    for (ClassPtr up = node->parent.lock(); up && up->type_name == node_type(); up = up->parent.lock())
+        node = up;
+    return node;
+}
+
+// The registered entity renderer whose key is the entity's (the simple name of its class), else
+// the fallback one.
+ClassPtr entity_renderer_for(ClassState& renderer, const ClassState& entity)
+{
+    const std::u16string key = utf8_to_utf16(entity.type_name.substr(entity.type_name.rfind('.') + 1));
+    if (ClassPtr found = find_by_text(renderer.slot(kRegistered).many(), "key", key))
+        return found;
+    const Stored* fallback = renderer.find("fallback_entity_renderer");
+    return fallback != nullptr && fallback->kind() == Stored::Object ? fallback->object() : nullptr;
+}
+
+struct Frame {
+    ClassPtr renderer;
+    VariantValue queue;     // the renderer's own
+    VariantValue commands;  // the renderer's own
+    ClassState* variables;  // null when the renderer has none
+};
+
+// Draws the visible nodes of the tree, each entity by its entity renderer: the renderer tells the
+// variable table the node's world matrix, the entity renderer queues the entity, and draws what it
+// queued.
+void draw_tree(const Frame& frame, const ClassPtr& node)
+{
+    const Stored* visible = node->find("visible");
+    if (visible != nullptr && visible->kind() != Stored::Empty && visible->as_int() == 0)
+        return;  // nor its children
+    std::vector<ClassPtr> held;
+    if (std::vector<ClassPtr>* list = kept_list(*node, "entities"))
+        held = *list;
+    for (const ClassPtr& entity : held) {
+        ClassPtr entity_renderer = entity ? entity_renderer_for(*frame.renderer, *entity) : nullptr;
+        if (entity_renderer == nullptr || stored_number(*entity_renderer, "disposed") != 0)
+            continue;
+        if (frame.variables != nullptr)
+            set_world_matrix(*frame.variables, node_global_matrix(*node, true));
+        std::vector<ClassPtr>& queued = *kept_list(class_object(frame.queue.value), kQueued);
+        const size_t before = queued.size();
+        const std::string summary = "key=" + utf16_to_utf8(entity_renderer->slot("key").text());
+        note_hook("call_000_PrepareRenderQueue", summary.c_str());
+        queue_add(&frame.queue, QueueItem{kOpaque, new_pipeline(), stored_text(*entity, "name"), 0});
+        for (size_t i = before; i < queued.size(); ++i) {
+            note_hook("call_000_RenderEntity", summary.c_str());
+            record_drawing(&frame.commands);
+        }
+    }
+    std::vector<ClassPtr> children;
+    if (std::vector<ClassPtr>* list = kept_list(*node, "child_nodes"))
+        children = *list;
+    for (const ClassPtr& child : children)
+        if (child)
+            draw_tree(frame, child);
+}
+
 void Render(void* handle, const VariantValue* render_target)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Render", "", [&]() {
@@ -369,6 +450,7 @@ void Render(void* handle, const VariantValue* render_target)
         ClassPtr queue = software_object("RenderQueue", kQueue);
         queue->slot(kQueued).many();
         OwnedHandle queue_handle(class_handle(queue));
+        OwnedHandle commands_handle(class_handle(software_object("CommandList", kCommandList)));
         const VariantValue own_queue{0, queue_handle.handle};
         run_frame_hooks(renderer, own_queue, kFrameBegin);
         std::vector<ClassPtr> viewports = target_viewports(*target);
@@ -379,15 +461,22 @@ void Render(void* handle, const VariantValue* render_target)
         const double none[2] = {0, 0};
         stored_components(*target, "size", kVector2Shape, none, size);
         const Stored* variables = renderer->find("variables");
+        const Frame frame{renderer, own_queue, VariantValue{0, commands_handle.handle},
+                          variables != nullptr && variables->kind() == Stored::Object ? variables->object().get()
+                                                                                      : nullptr};
         for (const ClassPtr& viewport : viewports) {
             if (stored_number(*viewport, "enabled") == 0)
                 continue;
             int32_t x, y, w, h;
-            if (variables != nullptr && variables->object() != nullptr
+            if (frame.variables != nullptr
                 && viewport_pixels(*viewport, static_cast<int32_t>(size[0]), static_cast<int32_t>(size[1]), &x, &y,
                                    &w, &h))
-                set_viewport_size(*variables->object(), w, h);
+                set_viewport_size(*frame.variables, w, h);
             clear_viewport(*target, *viewport);
+            const Stored* camera = viewport->find("frustum");
+            if (ClassPtr scene = scene_of(camera != nullptr && camera->kind() == Stored::Object ? camera->object()
+                                                                                                : nullptr))
+                draw_tree(frame, scene);
         }
         run_frame_hooks(renderer, own_queue, kFrameEnd);
     });

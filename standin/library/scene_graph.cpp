@@ -1,5 +1,5 @@
 // The scene graph of the managed library behind the stand-in: nodes own their child nodes and
-// entities, and know their parent without owning it.
+// entities, and know their parent without owning it; an entity knows the last node that took it.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,6 +24,15 @@ std::vector<ClassPtr>& children(ClassState& node)
 std::vector<ClassPtr>& entities(ClassState& node)
 {
     return node.slot("entities").many();
+}
+
+// Puts the entity on the node. An entity names the last node that took it while that node lives
+// (a renderer reaches a camera's scene through it).
+void hold_entity(ClassState& node, const ClassPtr& entity)
+{
+    entities(node).push_back(entity);
+    if (entity)
+        entity->parent = node.shared_from_this();
 }
 
 
@@ -111,7 +120,7 @@ void* construct_node(const char* member, const StringArg* name, void* entity)
     return managed_entry(kNode.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
         ClassPtr node = new_node(name);
         if (entity)
-            entities(*node).push_back(class_ptr(entity));
+            hold_entity(*node, class_ptr(entity));
         return class_handle(node);
     });
 }
@@ -126,7 +135,7 @@ void* create_child(void* handle, const StringArg* name, void* entity, const char
         ClassState& parent = class_object(handle);
         ClassPtr child = new_node(name);
         if (entity)
-            entities(*child).push_back(class_ptr(entity));
+            hold_entity(*child, class_ptr(entity));
         if (material)
             child->slot("material") = Stored::of_object(class_ptr(material));
         adopt(parent, child);
@@ -213,7 +222,8 @@ void Merge(void* handle, void* node)
         gained.swap(entities(*source));
         gn::list_changed(*source, "entities");
         if (source != target) {
-            entities(*target).insert(entities(*target).end(), gained.begin(), gained.end());
+            for (const ClassPtr& entity : gained)
+                hold_entity(*target, entity);
             gn::list_changed(*target, "entities");
         } else {
             entities(*target).swap(gained);
@@ -227,7 +237,7 @@ void AddEntity(void* handle, void* entity)
         if (!entity)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
         ClassState& node = class_object(handle);
-        entities(node).push_back(class_ptr(entity));
+        hold_entity(node, class_ptr(entity));
         gn::list_changed(node, "entities");
     });
 }
@@ -248,7 +258,7 @@ void SetEntity(void* handle, void* entity)
         auto& list = entities(node);
         list.clear();
         if (kept)
-            list.push_back(kept);
+            hold_entity(node, kept);
         gn::list_changed(node, "entities");
     });
 }
@@ -445,7 +455,7 @@ void* new_scene(const char* member, void* entity, void* parent, const StringArg*
         auto scene = std::make_shared<ClassState>(class_type(kScene).name);
         ClassPtr root = new_node(nullptr);
         if (entity)
-            entities(*root).push_back(class_ptr(entity));
+            hold_entity(*root, class_ptr(entity));
         scene->slot("root_node") = Stored::of_object(root);
         if (name)
             scene->slot("name") = Stored::of(name);
