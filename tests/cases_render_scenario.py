@@ -3,12 +3,14 @@ case file, see isolated.py): the renderer's factory makes render textures, textu
 programs and pipelines; a render clears each enabled viewport of the target to its background
 colour in z-order and runs the frame hooks of the registered entity renderers; an effect runs into a
 target; the pixels come back as texture data."""
+import ctypes
 import gc
 
 import pytest
 
 import velmor.polyra as polyra
 
+from conftest import BUILD_DIR
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 R, U, E = polyra.render, polyra.utilities, polyra.entities
@@ -69,6 +71,32 @@ def test_render_clears_each_enabled_viewport_in_z_order():
     hidden.enabled, hidden.z_order = True, 5
     r.render(texture)
     assert pixels(texture.targets[0]) == [[WHITE] * 4] * 2
+
+
+def a_window(width, height):
+    """A render window of the software render model, as a result of its declared type (the
+    factory opens none: the stand-in's test entry makes it)."""
+    assembly = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+    assembly.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
+    assembly.velmor_standin_render_object.restype = ctypes.c_void_p
+    convert = ctypes.PyDLL(polyra.__file__).wrpPy_conv_clr_to_py_A2DB69EC_IRenderWindow
+    convert.argtypes, convert.restype = [ctypes.c_void_p], ctypes.py_object
+    return convert(assembly.velmor_standin_render_object(b"render_window", width, height))
+
+
+def test_a_window_is_rendered_into_and_named_as_a_render_target():
+    r = R.Renderer.create_renderer()
+    window = a_window(6, 4)
+    window.create_viewport(None, colour((1, 0, 0)), area(0.0, 0.0, 0.5, 0.5))
+    r.render(window)
+    target = r.render_target
+    assert type(target) is R.IRenderTarget and R.IRenderWindow._cast_as(target).value == window
+    size = r.variables.viewport_size
+    assert (size.x, size.y) == (3.0, 2.0)
+    # An effect into a window draws nothing: a window keeps no pixels of its own.
+    copy = r.get_post_processing("copy")
+    copy.input = scene_texture(r).targets[0]
+    assert r.execute(copy, window) is None
 
 
 def test_each_colour_target_of_a_render_texture_is_cleared():
