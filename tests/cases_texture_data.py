@@ -1,6 +1,6 @@
 """Texture data and pixel mappings, in a fresh interpreter that imports velmor.polyra (a case file,
 see isolated.py): the three constructors and their messages, real pixels read back, format
-conversion and mapping, and the members the stand-in leaves to image codecs."""
+conversion and mapping, and the members that go to the texture codecs."""
 import ctypes
 import io
 import pathlib
@@ -142,19 +142,18 @@ def test_a_mapping_holds_a_copy_of_its_pixels():
         whole.width = 3
 
 
-@pytest.mark.parametrize("args, entry", [
-    (("picture.png",), "call_001_Save"),
-    ((None,), "call_001_Save"),
-    (("picture.png", "png"), "call_002_Save"),
-    ((io.BytesIO, "png"), "call_000_Save"),
+@pytest.mark.parametrize("args, entry, error", [
+    (("picture.png",), "call_001_Save", "NotSupportedException): No texture encoder writes the format '.png'."),
+    ((None,), "call_001_Save", "ArgumentNullException): Value cannot be null. (Parameter 'fileName')"),
+    (("picture.png", "png"), "call_002_Save", "NotSupportedException): No texture encoder writes the format 'png'."),
+    ((io.BytesIO, "png"), "call_000_Save", "NotSupportedException): No texture encoder writes the format 'png'."),
 ])
-def test_save_overloads_and_the_codecs_beyond_the_library(args, entry):
+def test_save_overloads_go_to_the_texture_codecs(args, entry, error):
     texture = rgba_texture()
     args = tuple(a() if callable(a) else a for a in args)
-    calls, error = entries(lambda: texture.save(*args))
+    calls, outcome = entries(lambda: texture.save(*args))
     assert [m for m, _ in calls] == [entry]
-    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Render.TextureData.%s "
-                          "is not supported by the stand-in." % entry)
+    assert str(outcome) == "Proxy error(System." + error
 
 
 def test_paths_are_no_file_names():
@@ -166,10 +165,10 @@ def test_paths_are_no_file_names():
 
 
 def test_the_static_readers():
-    calls, error = entries(lambda: r.TextureData.from_file("picture.png"))
-    assert [m for m, _ in calls] == ["call_000_FromFile"] and "NotSupportedException" in str(error)
+    calls, error = entries(lambda: r.TextureData.from_file("no-such-picture.png"))
+    assert [m for m, _ in calls] == ["call_000_FromFile"] and "FileNotFoundException" in str(error)
     calls, error = entries(lambda: r.TextureData.from_stream(io.BytesIO(b"x")))
-    assert calls == [("call_000_FromStream", "")] and "NotSupportedException" in str(error)
+    assert calls == [("call_000_FromStream", "")] and "No texture decoder reads the data" in str(error)
     with pytest.raises(TypeError, match="^can't build Stream from 'bytes'$"):
         r.TextureData.from_stream(b"x")
 

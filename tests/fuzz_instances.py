@@ -712,6 +712,62 @@ REVERSE_CALLS.update({
     "IMeshConvertible": [("the managed side converts it to a mesh", lambda obj: _ASSEMBLY.velmor_standin_mesh_of(obj))],
 })
 
+# The texture codecs: a codec registered once whose decoders and encoders a driver sets for one
+# call, so that the managed side calls an implementation through the registry without keeping it;
+# a Python codec's own members are called by a test entry, outside the registry.
+_ASSEMBLY.velmor_standin_codec_parts.argtypes = [ctypes.py_object, ctypes.c_int32]
+_ASSEMBLY.velmor_standin_codec_parts.restype = ctypes.py_object
+
+
+class _CodecHarness(polyra.render.ITextureCodec):
+    decoders = encoders = None
+
+    def get_decoders(self):
+        return self.decoders
+
+    def get_encoders(self):
+        return self.encoders
+
+
+_HARNESS = _CodecHarness()
+polyra.render.TextureCodec.register_codec(_HARNESS)
+_TGA = bytes([0, 0, 3] + [0] * 9 + [1, 0, 1, 0, 8, 0x20, 7])
+
+
+def _through_harness(call, decoders=None, encoders=None):
+    _HARNESS.decoders, _HARNESS.encoders = decoders, encoders
+    try:
+        return call()
+    finally:
+        _HARNESS.decoders = _HARNESS.encoders = None
+
+
+def _texture():
+    return polyra.render.TextureData(1, 1, polyra.render.PixelFormat.L8)
+
+
+def _decode_through(obj):
+    return _through_harness(lambda: polyra.render.TextureCodec.decode(io.BytesIO(_TGA), True), decoders=[obj])
+
+
+def _list_formats_through(obj):
+    return _through_harness(lambda: list(polyra.render.TextureCodec.get_supported_encoder_formats()), encoders=(obj,))
+
+
+def _encode_through(obj):
+    return _through_harness(lambda: polyra.render.TextureCodec.encode(_texture(), io.BytesIO(), "tga"), encoders=[obj])
+
+
+REVERSE_CALLS.update({
+    "ITextureCodec": [("the managed side asks for its decoders",
+                       lambda obj: _ASSEMBLY.velmor_standin_codec_parts(obj, 1)),
+                      ("the managed side asks for its encoders",
+                       lambda obj: _ASSEMBLY.velmor_standin_codec_parts(obj, 0))],
+    "ITextureDecoder": [("the registry decodes through it", _decode_through)],
+    "ITextureEncoder": [("the registry lists its format", _list_formats_through),
+                        ("the registry encodes through it", _encode_through)],
+})
+
 # The objects of the stand-in's software render model, made by its test entry as the render
 # factory (or the renderer) makes them (of random sizes), through the result converter of the
 # declared type; the texture kinds are reached through a cast, as a user reaches them.
@@ -740,6 +796,23 @@ for _kind, _cls in (("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D), 
     _add(_cls, Recipe("%s._cast_as(<the stand-in's render %s>)" % (_cls.__name__, _kind), 3,
                       (lambda c, k: lambda rng, depth: c._cast_as(_render_object(k, R.ITextureUnit)(rng, depth)).value)(
                           _cls, _kind)))
+
+# The registry seen as a codec, and the library's own decoder and encoder it lists last.
+def _registry_codec(rng, depth):
+    return R.ITextureCodec._cast_to(R.TextureCodec()).value
+
+
+def _library_part(decoders):
+    def make_it(rng, depth):
+        codec = _registry_codec(rng, depth)
+        parts = codec.get_decoders() if decoders else codec.get_encoders()
+        return parts[len(parts) - 1]
+    return make_it
+
+
+_add(R.ITextureCodec, Recipe("ITextureCodec._cast_to(TextureCodec())", 3, _registry_codec))
+_add(R.ITextureDecoder, Recipe("the library's decoder of the registry's codec", 3, _library_part(True)))
+_add(R.ITextureEncoder, Recipe("the library's encoder of the registry's codec", 3, _library_part(False)))
 
 # A font is read from a font file's bytes only, which no scalar of the tables is: the stand-in
 # takes any data that starts with a font signature.

@@ -19,8 +19,16 @@ EXPECTED = {
         "call_000_Draw call_001_Draw call_000_DrawIndex call_001_DrawIndex call_000_PushConstants"
         " call_001_PushConstants call_000_BindPipeline call_000_BindVertexBuffer call_000_BindIndexBuffer"
         " call_000_BindDescriptorSet" + IFACE_OPS),
+    "PyHost_cs_75AC1BD5_ITextureCodec": (
+        ROOT + "WrpNs_Render.WrpCs_ITexture_75AC1BD5", "call_000_GetDecoders call_000_GetEncoders" + IFACE_OPS),
+    "PyHost_cs_4DC0613B_ITextureDecoder": (ROOT + "WrpNs_Render.WrpCs_ITexture_4DC0613B", "call_000_Decode" + IFACE_OPS),
     "PyHost_cs_EFB2BAB9_ITextureEncoder": (
         ROOT + "WrpNs_Render.WrpCs_ITexture_EFB2BAB9", "call_000_Encode get_FileExtension" + IFACE_OPS),
+    # The registry of codecs: static members, no instance handle.
+    "PyHost_cs_BC429D46_TextureCodec": (
+        ROOT + "WrpNs_Render.WrpCs_TextureC_BC429D46",
+        "ctor_000_TextureCodec call_000_GetSupportedEncoderFormats call_000_RegisterCodec call_000_Encode"
+        " call_000_Decode btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable"),
     "PyHost_cs_57FFB281_IRenderQueue": (
         ROOT + "WrpNs_Render.WrpCs_IRenderQ_57FFB281", "call_000_Add" + IFACE_OPS),
     # The class that takes an ICommandList.
@@ -57,6 +65,9 @@ PLACES = {
     "rwpPy_mtfn_39C38BC9_ICommandList_000_push_constants": 15,
     "rwpPy_mtfn_39C38BC9_ICommandList_001_push_constants": 16,
     "rwpPy_mtfn_57FFB281_IRenderQueue_000_add": 17,
+    "rwpPy_mtfn_75AC1BD5_ITextureCodec_000_get_decoders": 18,
+    "rwpPy_mtfn_75AC1BD5_ITextureCodec_000_get_encoders": 19,
+    "rwpPy_mtfn_4DC0613B_ITextureDecoder_000_decode": 20,
     "rwpPy_mtfn_EFB2BAB9_ITextureEncoder_000_encode": 21,
     "rwpPy_pafn_EFB2BAB9_ITextureEncoder_000_get_file_extension": 22,
 }

@@ -307,7 +307,7 @@ def test_a_second_run_rewrites_nothing(tmp_path):
 
 # Registered types whose description is being written now; each name goes when its type lands.
 # Once empty, the list stays as the check that every registered type is described.
-STILL_UNDESCRIBED = {"render.ITextureCodec", "render.TextureCodec"}
+STILL_UNDESCRIBED = set()
 
 
 def test_every_registered_type_is_described_or_generated():

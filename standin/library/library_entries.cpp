@@ -35,6 +35,7 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_polygon_tool_entries(table);
     add_tri_mesh_entries(table);
     add_texture_data_entries(table);
+    add_texture_codec_entries(table);
     add_render_state_entries(table);
     add_renderer_entries(table);
     add_render_variable_entries(table);

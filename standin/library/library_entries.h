@@ -37,6 +37,7 @@ void add_vertex_element_entries(std::vector<StandinEntry>& table);
 void add_polygon_tool_entries(std::vector<StandinEntry>& table);
 void add_tri_mesh_entries(std::vector<StandinEntry>& table);
 void add_texture_data_entries(std::vector<StandinEntry>& table);
+void add_texture_codec_entries(std::vector<StandinEntry>& table);
 void add_render_state_entries(std::vector<StandinEntry>& table);
 void add_renderer_entries(std::vector<StandinEntry>& table);
 

@@ -1,8 +1,8 @@
 // Texture data of the library: real pixels, rows of `stride` bytes, kept with their size and
 // pixel format (the generated property entries read those back), converted between the formats
 // of 8-bit channels, and mapped: a pixel mapping holds a copy of the pixels of the whole texture
-// or of a rectangle of it, in the format asked for. Reading and writing image files and streams
-// is beyond the library.
+// or of a rectangle of it, in the format asked for. The texture codecs (texture_codecs.cpp) save
+// texture data to image files and streams and read it back.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -303,6 +303,19 @@ bool texture_luminance(const ClassState& texture, int32_t* width, int32_t* heigh
             out->push_back(luminance(rgba) / 255.0);
         }
     return true;
+}
+
+std::string texture_pixels_in(const ClassState& texture, int32_t format)
+{
+    return convert_area(texture, 0, 0, stored_int(texture, "width"), stored_int(texture, "height"), format);
+}
+
+ClassPtr new_texture_data(int32_t width, int32_t height, int32_t format, const std::string& pixels)
+{
+    const int32_t size = pixel_size(format);
+    auto texture = std::make_shared<ClassState>(class_type(kTexture).name);
+    store(*texture, width, height, width * size, size, format, pixels);
+    return texture;
 }
 
 void add_texture_data_entries(std::vector<StandinEntry>& table)

@@ -23,4 +23,11 @@ bool pixel_format_converts(int32_t format);
 // its pixels do not convert.
 bool texture_luminance(const ClassState& texture, int32_t* width, int32_t* height, std::vector<double>* out);
 
+// The pixels of the whole texture in the format `format`, rows packed (the texture's own bytes
+// when it is its format); NotSupportedException when they do not convert.
+std::string texture_pixels_in(const ClassState& texture, int32_t format);
+
+// A new texture data object of `pixels`, rows of `width` pixels of the format's size, packed.
+ClassPtr new_texture_data(int32_t width, int32_t height, int32_t format, const std::string& pixels);
+
 }  // namespace standin
