@@ -3,9 +3,12 @@ bind, each in a process of its own: a type whose own host failed raises that hos
 cause; a type whose base's host or the disposable protocol's host failed chains it under "one or
 more refereced type is not initialized"; the types beside them stay usable, and every handle made
 before a failure is released."""
+import json
+
 import pytest
 
 import host_failures
+from isolated import run_python
 
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
@@ -115,3 +118,51 @@ def test_every_use_works_with_every_host_bound():
 @pytest.mark.parametrize("hidden", sorted(SCENARIOS))
 def test_binding_failures_and_their_chaining(hidden):
     host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)
+
+
+_HOOK = r"""
+R = p.render
+
+
+class Commands(R.ICommandList):
+    def bind_pipeline(self, pipeline):
+        raise AssertionError("never called: the pipeline cannot be made")
+
+    def draw(self, *start_count):
+        pass
+
+
+class Queue(R.IRenderQueue):
+    def add(self, group_id, pipeline, renderable_resource, sub_entity):
+        raise AssertionError("never called: the pipeline cannot be made")
+
+
+out = {}
+for name, hook in (("render_entity", lambda r: R.EntityRenderer("box").render_entity(r, Commands(), None, None, 0)),
+                   ("prepare_render_queue", lambda r: R.EntityRenderer("box").prepare_render_queue(
+                       r, Queue(), None, p.entities.Camera("c")))):
+    try:
+        hook(R.Renderer.create_renderer())
+        out[name] = None
+    except RuntimeError as failure:
+        out[name] = str(failure)
+import gc
+gc.collect()
+out["live"] = velmor_probe.ledger()["live"] - START
+print("OUT " + json.dumps(out))
+"""
+
+
+def test_a_hook_whose_pipeline_type_failed_fails_and_releases_the_pipeline():
+    """The managed side hands a Python command list or queue a new pipeline: with the pipeline's
+    host failed, the reverse call releases the handle and fails with that host's text, which the
+    hook reports."""
+    hidden = REN + "WrpCs_IPipelin_BE34624C.btp_GetTpExtraBind"
+    done = run_python(host_failures.HEAD + _HOOK, VELMOR_STANDIN_HIDE=hidden)
+    lines = [line for line in done.stdout.splitlines() if line.startswith("OUT ")]
+    assert lines, done.stdout + done.stderr
+    out = json.loads(lines[0][4:])
+    text = host_failures.missing(*hidden.rsplit(".", 1))
+    for hook in ("render_entity", "prepare_render_queue"):
+        assert out[hook].startswith("Proxy error(Velmor.Loomix.Interop.PythonException)") and text in out[hook], out
+    assert out["live"] == 0
