@@ -1,6 +1,7 @@
 """Texture codecs, in a fresh interpreter that imports velmor.polyra (a case file, see isolated.py):
 the three interfaces Python implements and the registry of TextureCodec, with the library's own
 TGA codec and Python codecs the managed side calls back, and what their results may be."""
+import ctypes
 import gc
 import io
 import sys
@@ -10,6 +11,7 @@ import pytest
 import velmor.polyra as polyra
 import velmor.tivorn as tivorn
 
+from conftest import BUILD_DIR
 from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
@@ -174,6 +176,26 @@ def test_texture_data_saves_and_reads_through_the_registry(tmp_path):
         R.TextureData.from_file(str(tmp_path / "missing.tga"))
 
 
+ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
+ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+AS_UNIT = ctypes.PyDLL(polyra.__file__).wrpPy_conv_clr_to_py_C5EBA752_ITextureUnit
+AS_UNIT.argtypes, AS_UNIT.restype = [ctypes.c_void_p], ctypes.py_object
+
+
+@pytest.mark.parametrize("kind, T", [("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D)])
+def test_textures_save_their_pixels_through_the_registry(kind, T, tmp_path):
+    unit = T._cast_as(AS_UNIT(ASSEMBLY.velmor_standin_render_object(kind.encode(), 2, 1))).value
+    path = tmp_path / "unit.bin"
+    calls, outcome = entries_during(lambda: unit.save(str(path), ".TGA"), "WrpNs_Render")
+    assert outcome is None and [m for m, _ in calls] == ["call_000_Save"]
+    # R8G8B8A8 pixels, every one zero, written as B8G8R8A8.
+    assert path.read_bytes() == bytes([0, 0, 2]) + bytes(9) + bytes([2, 0, 1, 0, 32, 0x28]) + bytes(8)
+    with pytest.raises(RuntimeError, match="NotSupportedException.*'gif'"):
+        unit.save(str(tmp_path / "unit.gif"), "gif")
+    assert [p.name for p in tmp_path.iterdir()] == ["unit.bin"]
+
+
 def test_a_python_codec_is_called_by_the_managed_side():
     out = io.BytesIO()
     TextureCodec.encode(texture(F.L8), out, ".PYTX")
@@ -196,6 +218,10 @@ def test_supported_formats_list_every_encoder_with_an_extension():
         def file_extension(self):
             return self.extension
 
+    HARNESS.encoders = [Named(b".raw")]
+    bytes_refused = "file_extension failed in Python: TypeError: can't build String from 'bytes'"
+    with pytest.raises(RuntimeError, match=bytes_refused):
+        TextureCodec.get_supported_encoder_formats()
     HARNESS.encoders = [Named(None), Named(""), Named(".Bmp")]
     formats = TextureCodec.get_supported_encoder_formats()
     assert type(formats).__name__ == "_ArrayWrapper_B3A70401"

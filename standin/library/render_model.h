@@ -27,6 +27,10 @@ ClassPtr new_render_window(int32_t width, int32_t height);
 // properties), every pixel zero.
 ClassPtr new_texture_unit(int32_t type, int32_t width, int32_t height, int32_t depth);
 
+// The pixels of a 1D or 2D texture unit or of one face of a cube map as new texture data
+// (R8G8B8A8, rows top down); InvalidOperationException for a texture that keeps no colours.
+ClassPtr texture_unit_bitmap(const ClassState& unit, int32_t face);
+
 // The viewports a target keeps, in creation order (the live list its viewports property shows).
 std::vector<ClassPtr>& target_viewports(ClassState& target);
 // The area of the target's pixels a viewport covers, clipped to the target; false when it covers

@@ -134,30 +134,10 @@ uint8_t channel(double c)
     return c >= 1 ? 255 : static_cast<uint8_t>(std::lround(c * 255));
 }
 
-// The pixels of a texture unit (of one face of a cube map) as new texture data, R8G8B8A8 with
-// rows top down; a texture that keeps no colours (a depth texture) has none to give.
 void* to_bitmap(const ClassInfo& info, const char* member, void* handle, int32_t face)
 {
-    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
-        const ClassState& unit = class_object(handle);
-        const int32_t type = stored_int(unit, "type");
-        const int32_t width = stored_int(unit, "width"), height = stored_int(unit, "height");
-        const Stored* kept = unit.find(kPixels);
-        if (kept == nullptr || kept->kind() == Stored::Empty)
-            throw_managed("System.InvalidOperationException", "The texture keeps no colours to read back.");
-        if (face < 0 || face >= (type == kCubeMap ? kFaces : 1))
-            throw_managed("System.ArgumentOutOfRangeException", "No such face of the texture. (Parameter 'side')");
-        const size_t plane = pixel_bytes(kTexture2D, width, height);
-        const std::string pixels = kept->bits().substr(plane * static_cast<size_t>(face), plane);
-        auto data = std::make_shared<ClassState>(class_type(kTextureData).name);
-        data->slot("width") = Stored::of(width);
-        data->slot("height") = Stored::of(height);
-        data->slot("stride") = Stored::of(width * 4);
-        data->slot("bytes_per_pixel") = Stored::of(int32_t(4));
-        data->slot("pixel_format") = Stored::of(kR8G8B8A8);
-        data->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
-        return class_handle(data);
-    });
+    return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(texture_unit_bitmap(class_object(handle), face)); });
 }
 
 void* ToBitmap1D(void* handle)
@@ -174,6 +154,27 @@ void* ToBitmapCubemap(void* handle, int32_t side)
 }
 
 }  // namespace
+
+ClassPtr texture_unit_bitmap(const ClassState& unit, int32_t face)
+{
+    const int32_t type = stored_int(unit, "type");
+    const int32_t width = stored_int(unit, "width"), height = stored_int(unit, "height");
+    const Stored* kept = unit.find(kPixels);
+    if (kept == nullptr || kept->kind() == Stored::Empty)
+        throw_managed("System.InvalidOperationException", "The texture keeps no colours to read back.");
+    if (face < 0 || face >= (type == kCubeMap ? kFaces : 1))
+        throw_managed("System.ArgumentOutOfRangeException", "No such face of the texture. (Parameter 'side')");
+    const size_t plane = pixel_bytes(kTexture2D, width, height);
+    const std::string pixels = kept->bits().substr(plane * static_cast<size_t>(face), plane);
+    auto data = std::make_shared<ClassState>(class_type(kTextureData).name);
+    data->slot("width") = Stored::of(width);
+    data->slot("height") = Stored::of(height);
+    data->slot("stride") = Stored::of(width * 4);
+    data->slot("bytes_per_pixel") = Stored::of(int32_t(4));
+    data->slot("pixel_format") = Stored::of(kR8G8B8A8);
+    data->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
+    return data;
+}
 
 ClassPtr software_object(const char* name, const ClassInfo& iface)
 {

@@ -13,7 +13,8 @@
 // A TextureCodec object is the registry seen as a codec: its decoders and encoders are the
 // registry's, in the order they are asked.
 //
-// Texture data saves and reads its files and streams through the registry.
+// Texture data saves and reads its files and streams through the registry, and so do 1D and 2D
+// textures save their pixels as files.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -29,6 +30,7 @@
 #include "interop_registrations.h"
 #include "library_entries.h"
 #include "protocol_streams_b.h"
+#include "render_model.h"
 #include "reverse_calls.h"
 #include "texture_pixels.h"
 #include "vertex_layout.h"
@@ -42,6 +44,8 @@ const ClassInfo& kRegistry = standin_class_BC429D46_TextureCodec;
 const ClassInfo& kCodec = standin_class_75AC1BD5_ITextureCodec;
 const ClassInfo& kDecoder = standin_class_4DC0613B_ITextureDecoder;
 const ClassInfo& kEncoder = standin_class_EFB2BAB9_ITextureEncoder;
+const ClassInfo& kUnit1D = standin_class_96C2F038_ITexture1D;
+const ClassInfo& kUnit2D = standin_class_8583C4E8_ITexture2D;
 
 // The library's TGA codec and its decoder and encoder: classes of the library that no
 // description names.
@@ -362,10 +366,11 @@ void* open_file(const std::string& path, bool write)
     return new_file_stream(fd, !write, write);
 }
 
-// The stream handle of a file, released however the work ends.
-struct FileStream {
+// A handle of the work's own (a file's stream, texture data made for the work), released however
+// the work ends.
+struct OwnHandle {
     void* handle;
-    ~FileStream() { services().handle_free(handle); }
+    ~OwnHandle() { services().handle_free(handle); }
 };
 
 void encode_file(void* texture, const StringArg* file_name, const std::u16string* format)
@@ -387,7 +392,7 @@ void encode_file(void* texture, const StringArg* file_name, const std::u16string
     Depth nested;
     ClassPtr held = class_ptr(texture);
     const Part encoder = find_encoder(chosen);  // before the file is made
-    FileStream file {open_file(path, true)};
+    OwnHandle file {open_file(path, true)};
     encode_with(encoder, texture, VariantValue {0, file.handle});
 }
 
@@ -539,6 +544,26 @@ void Save2(void* texture, const StringArg* file_name, const StringArg* format)
     });
 }
 
+// A 1D or 2D texture's pixels saved as a file, through the registry.
+void save_texture_unit(const ClassInfo& info, void* handle, const StringArg* path, const StringArg* format)
+{
+    managed_entry_void(info.wrapper_type, "call_000_Save", "", [&]() {
+        const std::u16string chosen = required_format(format);
+        OwnHandle bitmap {class_handle(texture_unit_bitmap(class_object(handle), 0))};
+        encode_file(bitmap.handle, path, &chosen);
+    });
+}
+
+void SaveTexture1D(void* handle, const StringArg* path, const StringArg* format)
+{
+    save_texture_unit(kUnit1D, handle, path, format);
+}
+
+void SaveTexture2D(void* handle, const StringArg* path, const StringArg* format)
+{
+    save_texture_unit(kUnit2D, handle, path, format);
+}
+
 void* FromStream(const VariantValue* stream)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromStream", "", static_cast<void*>(nullptr),
@@ -548,7 +573,7 @@ void* FromStream(const VariantValue* stream)
 void* FromFile(const StringArg* file_name)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
-        FileStream file {open_file(file_path(file_name), false)};
+        OwnHandle file {open_file(file_path(file_name), false)};
         const VariantValue stream {0, file.handle};
         return decode_stream(&stream, false);
     });
@@ -574,6 +599,8 @@ void add_texture_codec_entries(std::vector<StandinEntry>& table)
         {t, "call_001_Save", reinterpret_cast<void*>(Save1)},
         {t, "call_002_Save", reinterpret_cast<void*>(Save2)},
         {t, "call_000_FromStream", reinterpret_cast<void*>(FromStream)},
+        {kUnit1D.wrapper_type, "call_000_Save", reinterpret_cast<void*>(SaveTexture1D)},
+        {kUnit2D.wrapper_type, "call_000_Save", reinterpret_cast<void*>(SaveTexture2D)},
         {t, "call_000_FromFile", reinterpret_cast<void*>(FromFile)},
     };
     table.insert(table.end(), std::begin(entries), std::end(entries));
