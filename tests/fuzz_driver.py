@@ -23,8 +23,9 @@ Environment: VELMOR_FUZZ_CALLS (default 20000), VELMOR_FUZZ_SEED (default 1),
 VELMOR_FUZZ_KNOWN=all also makes the calls that KNOWN_DEFECTS keeps out (or a comma-separated
 list of its keys makes those of the named defects), VELMOR_FUZZ_VERBOSE=1
 prints every call before it is made. The last line of output is "FUZZ <json summary>"; its
-"calls_per_type" gives, per generated type, the calls made and those made on bound instances.
-"""
+"calls_per_type" gives, per generated type, the calls made: all of them, and those made on bound
+instances, on unbound ones and on the type object; "unmade_types" names the types never made
+bound, with their rows of UNMADE."""
 import array
 import datetime
 import decimal
@@ -1029,10 +1030,17 @@ TARGETS = {
 
 
 def _generated(cls):
-    """An instance of a generated type by one of its recipes, now and then the type itself."""
+    """An instance of a generated type by one of its recipes; one target in ten of the family is
+    the type itself and one in ten an unbound instance, in turn, so that both are reached at every
+    type however many recipes compete with its one recipe of an unbound instance."""
+    made = [0]
+
     def maker(rng):
-        if rng.random() < 0.1:
+        made[0] += 1
+        if made[0] % 10 == 1:
             return cls, "the type " + cls.__qualname__
+        if made[0] % 10 == 3:
+            return instances.make_unbound(cls)
         return instances.make_target(cls, rng)
     return maker
 
@@ -1244,6 +1252,8 @@ class Driver:
                       "calls_per_type": {}, "slow_calls": []}
         self.findings = []
         self.unraisable = []
+        # (generated type, on the type object) -> {operation offered: whether a call made it}
+        self.ops_offered = {}
         self.last = None
         if last_path:
             fd = os.open(last_path, os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o644)
@@ -1310,6 +1320,13 @@ class Driver:
             recipe += " -> its %s" % type(target).__qualname__
         ops = ops_of(target)
         op_name, op = call_rng.choice(ops)
+        offered = None
+        if not isinstance(target, ModuleSurface) and target is not convert_probe and target is not ORACLES:
+            base = instances.generated_base(target if isinstance(target, type) else type(target))
+            if base is not None:
+                offered = self.ops_offered.setdefault((instances.qualified(base), isinstance(target, type)), {})
+                for name, _ in ops:
+                    offered.setdefault(name, False)
         instances.CURRENT.target, instances.CURRENT.companions = target, [entry[0]] + companions
         call = Call()
         call.index, call.family, call.slot, call.recipe, call.op = index, family, slot, recipe, op_name
@@ -1347,11 +1364,14 @@ class Driver:
                 self.findings.append(finding)
             return
         self.stats["calls"] += 1
+        if offered is not None:
+            offered[op_name] = True
         nested = len(CTX.findings)
         if call.type is not None:
-            counts = self.stats["calls_per_type"].setdefault(instances.qualified(call.type), [0, 0])
+            # [all, on bound instances, on unbound instances, on the type object]
+            counts = self.stats["calls_per_type"].setdefault(instances.qualified(call.type), [0, 0, 0, 0])
             counts[0] += 1
-            counts[1] += recipe not in instances.UNBOUND_LABELS and not isinstance(target, type)
+            counts[3 if isinstance(target, type) else 2 if recipe in instances.UNBOUND_LABELS else 1] += 1
         CTX.target = target
         started = time.monotonic()
         try:
@@ -1442,11 +1462,23 @@ class Driver:
             "seed": self.seed, "budget": self.calls, "stats": self.stats,
             "generated_types": [instances.qualified(cls) for cls in instances.ALL_TYPES],
             "unmade_types": {"unlisted": sorted(set(unmade) - set(instances.UNMADE)),
-                             "listed_but_made": sorted(set(instances.UNMADE) - set(unmade))},
+                             "listed_but_made": sorted(set(instances.UNMADE) - set(unmade)),
+                             "reasons": {name: instances.UNMADE.get(name, "no row") for name in unmade}},
+            "operations": self.operation_coverage(),
             "findings": [[kind, where, text[:300]] for kind, where, text in self.findings], "unraisable": self.unraisable[:20],
             "ledger": {"start": ledger_start, "end": ledger_end},
             "witness_refs": {"start": refs_start, "end": refs_end},
         }
+
+    def operation_coverage(self):
+        """How many of the operations the targets of generated types offered a call made, and
+        the ones none made ("type: operation", "type.class: ..." for those of the type object)."""
+        never = sorted("%s%s: %s" % (name, ".class" if on_type else "", op)
+                       for (name, on_type), offered in self.ops_offered.items()
+                       for op, done in offered.items() if done is not True)
+        return {"offered": sum(len(offered) for offered in self.ops_offered.values()),
+                "made": sum(done is True for offered in self.ops_offered.values() for done in offered.values()),
+                "never_made": never}
 
     def on_unraisable(self, info):
         error = info.exc_value
@@ -1504,9 +1536,11 @@ SANITIZER_LIMITS = {
     "extension by a sequence of 2**31-1 items": lambda c: c.op in ("call extend", "method extend", "+= v")
     and "LenLies()" in c.arg_names,
     # An index or count of 2**31-1 is in range for a member of a generated type, and the stand-in
-    # library sizes its containers by it (a bone's weights, ...).
+    # library sizes its containers by it (a bone's weights, a descriptor set's bindings, ...),
+    # given by position or by keyword ("binding=2**31-1 for int32").
     "an index of 2**31-1 to a generated member": lambda c: c.type is not None and any(
-        name == "2**31-1" or name.startswith("2**31-1 for ") for name in c.arg_names),
+        value == "2**31-1" or value.startswith("2**31-1 for ")
+        for value in (name.split("=", 1)[-1] for name in c.arg_names)),
 } if UNDER_SANITIZER else {}
 
 

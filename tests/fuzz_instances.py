@@ -347,6 +347,12 @@ def make_target(cls, rng):
     return obj, label, sources
 
 
+def make_unbound(cls):
+    """An unbound instance of `cls` (made by `__new__` alone), its recipe's label and no sources."""
+    recipe = next(r for r in MAKERS[cls] if not r.bound)
+    return recipe.make(None, 0), recipe.label, []
+
+
 def source(cls, rng, depth, hint=None):
     """A bound instance to make another one from (three tries: a recipe may give None)."""
     for attempt in range(3):

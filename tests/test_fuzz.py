@@ -6,6 +6,9 @@ is the same test with a larger budget and any seed:
     VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 ./run test -k test_fuzz
     VELMOR_FUZZ_CALLS=1300000 VELMOR_FUZZ_SEED=7 VELMOR_SANITIZE_PASS=0 ./run test -k test_fuzz
 
+From COVERAGE_CALLS on, the test also asserts that every generated type was called on its type
+object, on an unbound instance and on a bound one (unless the type is a row of UNMADE).
+
 VELMOR_FUZZ_KNOWN=all (or a comma-separated list of keys of the driver's KNOWN_DEFECTS) also
 makes the calls that reach defects still being mended. A crash is reported with the call the
 child was making and with the first budget that crashes (found by replaying shorter runs of the
@@ -23,6 +26,9 @@ from isolated import clean_environment
 HERE = pathlib.Path(__file__).resolve().parent
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 CI_CALLS = 20000
+# The budget from which every generated type is called on its type object, on an unbound instance
+# and on a bound one (seeds 11 to 14 and 31 to 34 checked).
+COVERAGE_CALLS = 250000
 
 
 def _environment(**controls):
@@ -86,19 +92,31 @@ def test_random_calls_meet_the_outcome_rules():
     assert code == 0, err[-4000:]
     per_type = summary["stats"].pop("calls_per_type")
     sys.stdout.write("fuzz: %s\n" % json.dumps(summary["stats"]))
-    sys.stdout.write("".join("  %s: %d calls, %d on bound instances\n" % (name, *per_type.get(name, (0, 0)))
-                             for name in summary["generated_types"]))
+    sys.stdout.write("".join("  %s: %d calls, %d on bound instances, %d on unbound ones, %d on the type\n"
+                             % (name, *per_type.get(name, (0, 0, 0, 0))) for name in summary["generated_types"]))
     assert not summary["findings"], "\n".join(" | ".join(f) for f in summary["findings"][:40])
     # Every generated type is a target, and each one without a maker of bound instances says why.
     assert [t for t in summary["generated_types"] if t not in per_type] == []
     # (The recipes are tried a fixed number of times, so a type made bound only now and then can
     # turn up on either side as types are added: a row whose type is made is only reported.)
     unmade = summary["unmade_types"]
+    sys.stdout.write("".join("  never made bound: %s (%s)\n" % row for row in sorted(unmade["reasons"].items())))
     if unmade["listed_but_made"]:
         sys.stdout.write("fuzz: rows of UNMADE whose types are made bound now: %s\n" % unmade["listed_but_made"])
     assert unmade["unlisted"] == [], (
         "a generated type that no recipe makes bound is a row of UNMADE in tests/fuzz_instances.py, saying why: %s"
         % unmade["unlisted"])
+    operations = summary["operations"]
+    sys.stdout.write("fuzz: %d of the %d operations offered on generated types made\n"
+                     % (operations["made"], operations["offered"]))
+    if calls >= COVERAGE_CALLS:
+        # From this budget on, every type is reached every way: through its type object, as an
+        # unbound instance, and as a bound one unless its row of UNMADE says why not.
+        ways = ("bound instances", "unbound instances", "the type object")
+        missed = {way: [name for name in summary["generated_types"] if per_type[name][at] == 0
+                        and not (at == 1 and name in unmade["reasons"])]
+                  for at, way in enumerate(ways, 1)}
+        assert missed == {way: [] for way in ways}
     start, end = summary["ledger"]["start"], summary["ledger"]["end"]
     assert end["live"] == start["live"] and end["double_frees"] == end["stale_uses"] == 0, summary["ledger"]
     assert summary["witness_refs"]["end"] == summary["witness_refs"]["start"], summary["witness_refs"]
