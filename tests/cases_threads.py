@@ -6,6 +6,7 @@ import os
 import sys
 import tempfile
 import threading
+import time
 
 import pytest
 
@@ -137,3 +138,46 @@ def test_eight_threads_with_objects_of_their_own():
         assert out[1::2] == [bool(k % 2) for k in range(50)]
         assert last == i + 50.0
     assert polyra.Node  # the module is intact
+
+
+def test_eight_threads_change_one_managed_list_every_way():
+    # Appends, extensions from a generator that lets other threads in between its items,
+    # insertions, pops, deletions, assignments, reversals, walks and clears, all at once: each
+    # ends in a result or an exception with a message, and the list holds only its own nodes.
+    owner = Node("owner")
+    children = owner.child_nodes
+
+    def nodes(i, k, count):
+        for j in range(count):
+            time.sleep(0)
+            yield Node("g%d-%d-%d" % (i, k, j))
+
+    operations = [
+        lambda i, k: children.append(Node("a%d-%d" % (i, k))),
+        lambda i, k: children.extend(nodes(i, k, 3)),
+        lambda i, k: children.insert(k % 7 - 3, Node("i%d-%d" % (i, k))),
+        lambda i, k: children.pop(),
+        lambda i, k: children.pop(0),
+        lambda i, k: children.__delitem__(0),
+        lambda i, k: children.__setitem__(0, Node("s%d-%d" % (i, k))),
+        lambda i, k: children.remove(children[-1]),
+        lambda i, k: [n.name for n in children],
+        lambda i, k: children.index(children[0]),
+        lambda i, k: children.reverse(),
+        lambda i, k: children.copy(),
+        lambda i, k: k % 50 == 0 and children.clear(),
+    ]
+
+    def work(i):
+        raised = collections.Counter()
+        for k in range(300):
+            try:
+                operations[(i + k * 5) % len(operations)](i, k)
+            except (IndexError, ValueError, RuntimeError) as e:
+                assert str(e) and not isinstance(e, SystemError), repr(e)
+                raised[type(e).__name__] += 1
+        return raised
+    run_together(work)
+    assert all(isinstance(n, Node) and n.parent_node == owner for n in children)
+    names = [n.name for n in children]
+    assert len(set(names)) == len(names)

@@ -11,14 +11,16 @@ a round must not grow the interpreter's memory blocks or the process size beyond
 Run in a child by tests/test_leak_audit.py with a small budget; on demand:
     PYTHONPATH=build/testsite:tests ./run python tests/leak_audit.py
 Environment: VELMOR_LEAK_CALLS (calls per member and round, default 200), VELMOR_LEAK_ROUNDS
-(default 3). The last line of output is "LEAKS <json summary>".
-"""
+(default 3). The last line of output is "LEAKS <json summary>": the rounds' memory blocks,
+process size, live handles and seconds, and the five slowest member loops ("slowest")."""
 import gc
+import heapq
 import json
 import os
 import random
 import sys
 import tempfile
+import time
 
 import velmor_probe as ledger_probe
 import velmor_protocol_probe_a as probe_a
@@ -75,7 +77,7 @@ def calls_of(obj, rng):
     return found
 
 
-def audit_type(cls, rng, findings, counts):
+def audit_type(cls, rng, findings, counts, timings):
     try:
         obj = instances.make(cls, rng, bound=True)[0]
     except Exception:  # noqa: BLE001 - no recipe makes a bound instance of it today
@@ -89,12 +91,16 @@ def audit_type(cls, rng, findings, counts):
             except Exception:  # noqa: BLE001 - only growth is judged here
                 pass
         before = live(collect=False)
+        started = time.monotonic()
         for _ in range(CALLS):
             try:
                 call()
             except Exception:  # noqa: BLE001
                 pass
         after = live(collect=False)
+        # The five slowest loops only: a record of every loop would itself grow the blocks.
+        spent = (round(time.monotonic() - started, 2), "%s.%s" % (instances.qualified(cls), name))
+        (heapq.heappush if len(timings) < 5 else heapq.heappushpop)(timings, spent)
         if after != before:
             # A result in a reference cycle is freed by the collector: only what survives it counts.
             after = live()
@@ -113,14 +119,17 @@ def main():
     os.chdir(folder.name)
     findings, rounds = [], []
     counts = {"calls": 0, "members": 0, "types": 0}
+    timings = []
     start = live()
     for round_index in range(ROUNDS):
+        started = time.monotonic()
         rng = random.Random(round_index)
         types = 0
         for cls in sorted(instances.TYPE_KEYS, key=instances.qualified):
-            types += audit_type(cls, rng, findings, counts)
+            types += audit_type(cls, rng, findings, counts, timings)
         gc.collect()
-        rounds.append({"blocks": sys.getallocatedblocks(), "size": process_size(), "live": live()})
+        rounds.append({"blocks": sys.getallocatedblocks(), "size": process_size(), "live": live(),
+                       "seconds": round(time.monotonic() - started, 1)})
         counts["types"] = types
     growth = []
     for previous, current in zip(rounds[1:], rounds[2:]):
@@ -128,7 +137,7 @@ def main():
                 not UNDER_SANITIZER and current["size"] - previous["size"] > SIZE_MARGIN):
             growth.append({"from": previous, "to": current})
     summary = dict(counts, rounds=rounds, findings=findings, growth=growth, live_at_start=start,
-                   live_at_end=live())
+                   live_at_end=live(), slowest=sorted(timings, reverse=True)[:5])
     print("LEAKS " + json.dumps(summary))
 
 

@@ -17,7 +17,8 @@ def test_members_called_in_loops_leave_nothing_behind():
     lines = [line for line in done.stdout.splitlines() if line.startswith("LEAKS ")]
     assert done.returncode == 0 and lines, done.stdout[-4000:] + done.stderr[-4000:]
     summary = json.loads(lines[-1][len("LEAKS "):])
-    print("leak audit: %(types)d types, %(members)d member loops, %(calls)d calls; rounds %(rounds)s" % summary)
+    print("leak audit: %(types)d types, %(members)d member loops, %(calls)d calls; rounds %(rounds)s; "
+          "slowest loops %(slowest)s" % summary)
     assert summary["findings"] == []
     assert summary["growth"] == []
     assert summary["live_at_end"] == summary["live_at_start"]
