@@ -305,14 +305,9 @@ def test_a_second_run_rewrites_nothing(tmp_path):
     assert {p: p.stat().st_mtime_ns for p in stamps} == stamps
 
 
-# Registered types whose description is being written now; each name goes when its type lands.
-# Once empty, the list stays as the check that every registered type is described.
-STILL_UNDESCRIBED = set()
-
-
 def test_every_registered_type_is_described_or_generated():
     """The generic wrapper types the registration list names are exactly those the generator makes
-    from the generic tags; every other registered type is described, but for those still waiting."""
+    from the generic tags; every other registered type is described."""
     import generics
     desc = description.load(str(ROOT / "polyra" / "api"))
     registered_generic = {n for m, n in desc.undescribed if m == "_loomix._generic"}
@@ -320,8 +315,8 @@ def test_every_registered_type_is_described_or_generated():
     assert not [t.hash for t in desc.generics if t.pending]
     assert sorted(registered_generic - generated) == []
     assert sorted(generated - registered_generic) == []
-    waiting = {"%s.%s" % (m or "root", n) for m, n in desc.undescribed if m != "_loomix._generic"}
-    assert sorted(waiting) == sorted(STILL_UNDESCRIBED)
+    undescribed = {"%s.%s" % (m or "root", n) for m, n in desc.undescribed if m != "_loomix._generic"}
+    assert sorted(undescribed) == []
     assert len(desc.undescribed) + len(desc.registration) == 391
 
 
