@@ -386,6 +386,13 @@ def test_write_and_construction_refusals():
     assert len(error.value.args[0]) == 6
     with pytest.raises(TypeError):
         PushConstant(1)
+    # A bool is no int32 and no float: every overload's converter refuses it, the four-float
+    # overload's on its first argument before the count.
+    with pytest.raises(TypeError) as error:
+        PushConstant().write(True)
+    assert error.value.args[0] == ["can't build FMatrix4 value from 'bool'", "integer argument expected, got 'bool'",
+                                   "numeric argument expected, got 'bool'", "can't build FVector4 value from 'bool'",
+                                   "can't build FVector3 value from 'bool'", "numeric argument expected, got 'bool'"]
 
 
 class LooksLikeOne:

@@ -7,10 +7,11 @@ import gc
 
 import pytest
 
+import velmor.brenlow as brenlow
 import velmor.polyra as polyra
 
 from conftest import BUILD_DIR
-from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import call_log, called, ledger_back_at_its_start, throwing  # noqa: F401 (autouse fixture)
 
 R = polyra.render
 LIB = ctypes.PyDLL(polyra.__file__)
@@ -137,6 +138,28 @@ def test_casts_between_the_buffer_interfaces():
                             "'velmor.polyra.render.IIndexBuffer'")
 
 
+
+@pytest.mark.parametrize("kind", ["buffer", "index_buffer", "pipeline", "descriptor_set", "texture_2d"])
+def test_cast_from_get_type_and_the_binder_of_the_static_interfaces(kind):
+    obj = made(kind)
+    interface, (hash_, name) = type(obj), RESULT[kind].split("_")
+    seen, result = called(lambda: obj._cast_from(obj))
+    assert seen == [] and (result.status, result.value) == (0, None)
+    # The managed object's own type, asked of the object host: an interface host binds no GetType.
+    with call_log(typed=True) as calls:
+        managed = obj.get_type()
+    assert type(managed) is brenlow.Type
+    assert [(t, m) for t, m, _ in calls] == [("Velmor.Loomix.Interop.ObjectHost", "GetObjType")]
+    with call_log(typed=True) as calls:
+        binder = interface._vlmsc2p_gettpextrabind()
+    assert [(t, m) for t, m, _ in calls] == [(REN + "WrpCs_%s_%s" % (name[:8], hash_), "btp_GetTpExtraBind")]
+    # A safe target handle over the managed binder: its handle follows the object header.
+    assert type(binder).__name__ == "_SafeTargetHandle"
+    assert ctypes.c_void_p.from_address(id(binder) + object.__basicsize__).value
+    with throwing("btp_GetTpExtraBind"):
+        with pytest.raises(RuntimeError, match="btp_GetTpExtraBind"):
+            interface._vlmsc2p_gettpextrabind()
+
 def test_descriptor_updates_bind_by_overload():
     sets, buffer, texture = made("descriptor_set"), made("buffer"), made("texture_2d")
     first, second = sets.begin_update(), sets.begin_update()
@@ -234,3 +257,51 @@ def test_the_render_queue_type():
         R.IRenderQueue.__new__(R.IRenderQueue).add(R.RenderQueueGroupId.MAIN, None, 1, 0)
     assert str(e.value) == "the method cannot be invoked on an object that is not bound to clr object"
     assert R.IRenderQueue._cast_as(5).status == 0
+
+
+def bound(kind, interface):
+    """The renderer's own command list or render queue, as a bound instance of the interface."""
+    own = AS_OBJECT(ASSEMBLY.velmor_standin_render_object(kind.encode(), 0, 0))
+    return interface._cast_to(own).value
+
+
+@pytest.mark.parametrize("call, entry, summary", [
+    (lambda c, q: c.draw(2, 5), "call_000_Draw", "start=2 count=5"),
+    (lambda c, q: c.draw(start=0, count=1), "call_000_Draw", "start=0 count=1"),
+    (lambda c, q: c.draw(), "call_001_Draw", ""),
+    (lambda c, q: c.draw_index(), "call_000_DrawIndex", ""),
+    (lambda c, q: c.draw_index(3, count=4), "call_001_DrawIndex", "start=3 count=4"),
+    (lambda c, q: q.add(R.RenderQueueGroupId.OPAQUE, made("pipeline"), "mesh", 2), "call_000_Add",
+     "group=4 pipeline=set sub_entity=2"),
+    (lambda c, q: q.add(group_id=R.RenderQueueGroupId.MAIN, pipeline=None, renderable_resource=None, sub_entity=0),
+     "call_000_Add", "group=%d pipeline=null sub_entity=0" % int(R.RenderQueueGroupId.MAIN)),
+])
+def test_members_of_a_bound_command_list_and_queue_choose_their_entry(call, entry, summary):
+    commands, queue = bound("command_list", R.ICommandList), bound("render_queue", R.IRenderQueue)
+    assert type(commands) is R.ICommandList and type(queue) is R.IRenderQueue
+    with call_log() as calls:
+        assert call(commands, queue) is None
+    assert [(m, s) for m, s in calls if m.startswith("call_0")] == [(entry, summary)]
+
+
+@pytest.mark.parametrize("call, messages", [
+    (lambda c, q: c.draw(1), ["function missing required argument 'count' (pos 2)",
+                              "function takes at most 0 arguments (1 given)"]),
+    (lambda c, q: c.draw(1.0, 2.0), ["integer argument expected, got 'float'",
+                                     "function takes at most 0 arguments (2 given)"]),
+    (lambda c, q: c.draw_index(1), ["function takes at most 0 arguments (1 given)",
+                                    "function missing required argument 'count' (pos 2)"]),
+    (lambda c, q: c.push_constants(1, b"\0"), ["can't build ShaderStage value from 'int'",
+                                               "can't build ShaderStage value from 'int'"]),
+    (lambda c, q: q.add(4, None, None, 0), "can't build RenderQueueGroupId value from 'int'"),
+])
+def test_what_a_bound_command_list_and_queue_refuse(call, messages):
+    commands, queue = bound("command_list", R.ICommandList), bound("render_queue", R.IRenderQueue)
+    with call_log() as calls:
+        with pytest.raises(TypeError) as e:
+            call(commands, queue)
+    if isinstance(messages, list):
+        assert e.value.args[0] == messages
+    else:
+        assert str(e.value) == messages  # one form: its converter's error as it stands
+    assert [m for m, _ in calls if m.startswith("call_0")] == []

@@ -5,6 +5,7 @@ colour in z-order and runs the frame hooks of the registered entity renderers; a
 target; the pixels come back as texture data."""
 import ctypes
 import gc
+import re
 
 import pytest
 
@@ -243,3 +244,32 @@ def test_what_the_factory_makes():
 def test_what_the_factory_refuses(make, error):
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.%s\)" % error):
         make(R.Renderer.create_renderer().render_factory)
+
+
+@pytest.mark.parametrize("make, error, value", [
+    (lambda f: f.create_render_texture(PARAMETERS, 2), TypeError,
+     ["function missing required argument 'width' (pos 3)", "function missing required argument 'height' (pos 3)"]),
+    (lambda f: f.create_texture_unit(None), TypeError,
+     ["can't build TextureType value from 'NoneType'", "function takes at most 0 arguments (1 given)"]),
+    (lambda f: f.create_pipeline(None, None, None, 4), TypeError, "can't build DrawOperation value from 'int'"),
+    (lambda f: f.create_uniform_buffer(2**31), OverflowError, "value '2147483648' is out of the INT32 range"),
+    (lambda f: f.create_uniform_buffer(1.0), TypeError, "integer argument expected, got 'float'"),
+    # The interpreter's own text, with the type's name from 3.10 on.
+    (lambda f: f.create_index_buffer(1), TypeError,
+     re.compile(r"^(RenderFactory\.)?create_index_buffer\(\) takes no arguments \(1 given\)$")),
+    (lambda f: f.create_render_window(PARAMETERS, 5), TypeError, "can't build WindowHandle value from 'int'"),
+    (lambda f: f.create_render_window(PARAMETERS, PARAMETERS), TypeError,
+     "can't build WindowHandle value from 'velmor.polyra.render.RenderParameters'"),
+])
+def test_the_factory_argument_errors(make, error, value):
+    f = R.Renderer.create_renderer().render_factory
+    with call_log() as calls:
+        with pytest.raises(error) as e:
+            make(f)
+    if isinstance(value, list):
+        assert e.value.args[0] == value
+    elif isinstance(value, str):
+        assert str(e.value) == value
+    else:
+        assert value.match(str(e.value))
+    assert [m for m, _ in calls if m.startswith("call_0")] == []

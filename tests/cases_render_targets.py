@@ -12,7 +12,7 @@ import pytest
 import velmor.polyra as polyra
 
 from conftest import BUILD_DIR
-from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import call_log, called, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 E, R, U, S = polyra.entities, polyra.render, polyra.utilities, polyra.shading
 Vector2, Vector3, RelativeRectangle = U.Vector2, U.Vector3, U.RelativeRectangle
@@ -174,6 +174,27 @@ def test_texture_units_and_their_kinds(kind, derived, texture_type, size):
     assert hosts_called(calls, "set_UWrap") == [REN + "WrpCs_ITexture_C5EBA752"]
     assert hosts_called(calls, "get_Width") == [REN + "WrpCs_ITexture_C5EBA752"]
 
+
+
+@pytest.mark.parametrize("kind, derived", [("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D)])
+def test_texture_save_chooses_its_overload(kind, derived, tmp_path):
+    texture = derived._cast_as(made(kind)).value
+    bitmap = texture.to_bitmap()
+    path = str(tmp_path / "picture.gif")  # a format no encoder writes: nothing is saved
+    for args, kwargs, entry in [((path, "gif"), {}, "call_000_Save"),
+                                ((), {"path": path, "format": None}, "call_000_Save"),
+                                ((None, None), {}, "call_000_Save"),   # two null strings
+                                ((None,), {}, "call_001_Save"),        # a null texture data
+                                ((bitmap,), {}, "call_001_Save"),
+                                ((), {"bitmap": bitmap}, "call_001_Save")]:
+        seen, outcome = called(lambda: texture.save(*args, **kwargs))
+        assert [m for m in seen if m.endswith("_Save")] == [entry], (args, kwargs)
+        assert isinstance(outcome, RuntimeError), (args, kwargs)
+    assert list(tmp_path.iterdir()) == []
+    with pytest.raises(TypeError) as e:
+        texture.save(path)  # the first lacks its format, the second takes no str
+    assert e.value.args[0] == ["function missing required argument 'format' (pos 2)",
+                               "can't build TextureData value from 'str'"]
 
 def test_texture_unit_properties_round_trip_with_strict_converters():
     unit = made("texture_2d")

@@ -46,6 +46,10 @@ void clear_viewport(ClassState& target, const ClassState& viewport);
 ClassPtr new_buffer(const ClassInfo& kind);
 ClassPtr new_descriptor_set();
 ClassPtr new_pipeline();
+// The renderer's own command list, which counts the draws recorded into it, and its own render
+// queue, which keeps the items added to it.
+ClassPtr new_command_list();
+ClassPtr new_render_queue();
 
 void add_render_target_entries(std::vector<StandinEntry>& table);
 void add_render_buffer_entries(std::vector<StandinEntry>& table);

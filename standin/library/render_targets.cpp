@@ -302,7 +302,8 @@ void add_render_target_entries(std::vector<StandinEntry>& table)
 
 // Exported for the tests, which have no render factory of their own: a new ticket for an object of
 // the software render model of the kind, as the factory (or the renderer: its variable table, an
-// effect named "effect") makes it (ArgumentException for a kind it does not know).
+// effect named "effect", its own command list and render queue) makes it (ArgumentException for a
+// kind it does not know).
 extern "C" __attribute__((visibility("default"))) void* velmor_standin_render_object(const char* kind, int32_t width,
                                                                                    int32_t height)
 {
@@ -325,6 +326,8 @@ extern "C" __attribute__((visibility("default"))) void* velmor_standin_render_ob
             {"vertex_buffer", [&] { return new_buffer(standin_class_2418E672_IVertexBuffer); }},
             {"descriptor_set", [&] { return new_descriptor_set(); }},
             {"pipeline", [&] { return new_pipeline(); }},
+            {"command_list", [&] { return new_command_list(); }},
+            {"render_queue", [&] { return new_render_queue(); }},
             {"renderer_variables", [&] { return new_renderer_variables(); }},
             {"post_processing", [&] {
                  const std::u16string name = u"effect";

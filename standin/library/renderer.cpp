@@ -110,6 +110,18 @@ struct QueueItem {
     int32_t sub_entity;
 };
 
+// An item kept by the renderer's own queue behind `handle`.
+void keep_queued(void* handle, int32_t group, int32_t sub_entity)
+{
+    ClassPtr own = class_ptr(handle);
+    if (own->find(kQueued) == nullptr)
+        throw_managed("System.NotSupportedException", "Only the renderer's own queues and Python queues are filled.");
+    auto entry = std::make_shared<ClassState>("Velmor.Polyra.Render.Software.QueueItem");
+    entry->slot("group_id") = Stored::of(group);
+    entry->slot("sub_entity") = Stored::of(sub_entity);
+    own->slot(kQueued).many().push_back(entry);
+}
+
 void queue_add(const VariantValue* queue, const QueueItem& item)
 {
     if (queue->kind == 2) {
@@ -129,13 +141,7 @@ void queue_add(const VariantValue* queue, const QueueItem& item)
         return;
     }
     py_release(item.resource);
-    ClassPtr own = class_ptr(queue->value);
-    if (own->find(kQueued) == nullptr)
-        throw_managed("System.NotSupportedException", "Only the renderer's own queues and Python queues are filled.");
-    auto entry = std::make_shared<ClassState>("Velmor.Polyra.Render.Software.QueueItem");
-    entry->slot("group_id") = Stored::of(item.group);
-    entry->slot("sub_entity") = Stored::of(item.sub_entity);
-    own->slot(kQueued).many().push_back(entry);
+    keep_queued(queue->value, item.group, item.sub_entity);
 }
 
 void record_drawing(const VariantValue* command_list)
@@ -156,6 +162,51 @@ void record_drawing(const VariantValue* command_list)
     ReverseSlots slots;
     typedef int (*Draw)(PyObjectOpaque*, PyObjectOpaque**);
     check_reverse_call(reinterpret_cast<Draw>(reverse_call(kDraw))(self, slots.items), "ICommandList.draw");
+}
+
+// The members of the renderer's own command list and queue, called on them from Python.
+void count_draw(const char* member, void* handle, const std::string& summary)
+{
+    managed_entry_void(kCommandList.wrapper_type, member, [&] { return summary; }, [&]() {
+        ClassState& own = class_object(handle);
+        own.slot("draws") = Stored::of(stored_number(own, "draws") + 1);
+    });
+}
+
+std::string range_summary(int32_t start, int32_t count)
+{
+    return "start=" + std::to_string(start) + " count=" + std::to_string(count);
+}
+
+void DrawRange(void* handle, int32_t start, int32_t count)
+{
+    count_draw("call_000_Draw", handle, range_summary(start, count));
+}
+
+void DrawAll(void* handle)
+{
+    count_draw("call_001_Draw", handle, "");
+}
+
+void DrawIndexAll(void* handle)
+{
+    count_draw("call_000_DrawIndex", handle, "");
+}
+
+void DrawIndexRange(void* handle, int32_t start, int32_t count)
+{
+    count_draw("call_001_DrawIndex", handle, range_summary(start, count));
+}
+
+void Add(void* handle, int32_t group, const VariantValue* pipeline, const VariantValue* resource, int32_t sub_entity)
+{
+    (void)resource;
+    const auto summary = [&] {
+        return "group=" + std::to_string(group) + " pipeline=" + presence(pipeline ? pipeline->value : nullptr)
+               + " sub_entity=" + std::to_string(sub_entity);
+    };
+    managed_entry_void(kQueue.wrapper_type, "call_000_Add", summary,
+                       [&]() { keep_queued(handle, group, sub_entity); });
 }
 
 // --- entity renderers ---
@@ -440,6 +491,22 @@ void draw_tree(const Frame& frame, const ClassPtr& node)
             draw_tree(frame, child);
 }
 
+}  // namespace
+
+ClassPtr new_command_list()
+{
+    return software_object("CommandList", kCommandList);
+}
+
+ClassPtr new_render_queue()
+{
+    ClassPtr queue = software_object("RenderQueue", kQueue);
+    queue->slot(kQueued).many();
+    return queue;
+}
+
+namespace {
+
 void Render(void* handle, const VariantValue* render_target)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Render", "", [&]() {
@@ -447,10 +514,9 @@ void Render(void* handle, const VariantValue* render_target)
         ClassPtr target = target_argument(render_target, "renderTarget");
         renderer->slot("render_target") = Stored::of_object(target);
         Stage stage(*renderer, kScene);
-        ClassPtr queue = software_object("RenderQueue", kQueue);
-        queue->slot(kQueued).many();
+        ClassPtr queue = new_render_queue();
         OwnedHandle queue_handle(class_handle(queue));
-        OwnedHandle commands_handle(class_handle(software_object("CommandList", kCommandList)));
+        OwnedHandle commands_handle(class_handle(new_command_list()));
         const VariantValue own_queue{0, queue_handle.handle};
         run_frame_hooks(renderer, own_queue, kFrameBegin);
         std::vector<ClassPtr> viewports = target_viewports(*target);
@@ -652,7 +718,13 @@ void add_renderer_entries(std::vector<StandinEntry>& table)
     const char* r = kRenderer.wrapper_type;
     const char* e = kEntityRenderer.wrapper_type;
     const char* f = kFactory.wrapper_type;
+    const char* c = kCommandList.wrapper_type;
     table.insert(table.end(), {
+        {c, "call_000_Draw", reinterpret_cast<void*>(DrawRange)},
+        {c, "call_001_Draw", reinterpret_cast<void*>(DrawAll)},
+        {c, "call_000_DrawIndex", reinterpret_cast<void*>(DrawIndexAll)},
+        {c, "call_001_DrawIndex", reinterpret_cast<void*>(DrawIndexRange)},
+        {kQueue.wrapper_type, "call_000_Add", reinterpret_cast<void*>(Add)},
         {r, "call_000_ClearCache", reinterpret_cast<void*>(ClearCache)},
         {r, "call_000_GetPostProcessing", reinterpret_cast<void*>(GetPostProcessing)},
         {r, "call_000_Execute", reinterpret_cast<void*>(Execute)},
