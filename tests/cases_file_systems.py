@@ -119,6 +119,7 @@ def test_a_fifo_is_refused_without_blocking(tree):
     for op in (fs.read_file, fs.write_file):
         with pytest.raises(RuntimeError, match=managed_error("UnauthorizedAccessException")):
             op("pipe", None)
+    os.unlink(str(root / "pipe"))                 # the tree as it was, for the next use
 
 
 def test_factory_and_argument_errors(tree):

@@ -141,7 +141,7 @@ def test_a_save_and_an_open_with_options_to_a_real_file_and_to_bytesio(tmp_path)
 
 
 def test_an_open_looks_a_relative_name_up_in_the_lookup_paths(tmp_path):
-    (tmp_path / "b").mkdir()
+    (tmp_path / "b").mkdir(exist_ok=True)
     scene().save(str(tmp_path / "b" / "s.txt"))
     options = f.ObjLoadOptions()
     options.lookup_paths = [str(tmp_path / "a"), str(tmp_path / "b")]

@@ -204,13 +204,15 @@ def test_element_methods_answer_as_a_list_does():
         c[0]
 
 
-@pytest.mark.parametrize("other", [[1, 2], (3,), "ab", range(2), iter([7]), {"k": 1}, []],
+# Makers: an iterator is used up by the concatenation, so each use gets a new one.
+@pytest.mark.parametrize("other", [lambda: [1, 2], lambda: (3,), lambda: "ab", lambda: range(2), lambda: iter([7]),
+                                   lambda: {"k": 1}, lambda: []],
                          ids=["list", "tuple", "str", "range", "iterator", "dict", "empty"])
 def test_concatenation_repetition_and_copy_build_new_lists_like_a_list(other):
     c, (a, b) = poses("a", "b")
     ref = [a, b]
-    expected = ref + list(other) if not hasattr(other, "__next__") else ref + [7]
-    got = c + other
+    expected = ref + list(other())
+    got = c + other()
     assert type(got) is list and got == expected
     for n in (0, -1, 1, 3):
         assert c * n == ref * n

@@ -143,14 +143,15 @@ def test_spirv_stage_refusals(value, error, text):
     source = SPIRVSource()
     source.compute_shader = b"kept"
     count = sys.getrefcount(value)
+    lent = value.counts() if isinstance(value, probe.Exporter) else None   # exports, releases so far
     with pytest.raises(error) as raised:
         source.compute_shader = value
     assert str(raised.value) == text
     assert source.compute_shader == b"kept"
     del raised
     assert sys.getrefcount(value) == count
-    if isinstance(value, probe.Exporter):
-        assert value.counts() == (1, 1)
+    if lent is not None:
+        assert value.counts() == (lent[0] + 1, lent[1] + 1)
 
 
 def test_a_lent_buffer_is_released():

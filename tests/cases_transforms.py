@@ -99,8 +99,8 @@ LEAF = {"rotation": (0.9, 0.1, 0.3, -0.2), "scaling": (1.0, 3.0, 0.5), "scaling_
         "scaling_offset": (0.1, 0.0, 0.0), "rotation_offset": (0.0, 0.0, 2.0), "post_rotation": (0.4, 0.0, 0.1)}
 
 
-@pytest.fixture
 def chain():
+    """A root, its child and the child's child, each with its own parts: new nodes each call."""
     root, child, leaf = Node("root"), Node("child"), Node("leaf")
     root.add_child_node(child)
     child.add_child_node(leaf)
@@ -120,8 +120,8 @@ def test_the_local_matrix_follows_the_parts():
         assert_matrix(node.evaluate_global_transform(False), local(parts))    # a node without parent
 
 
-def test_the_global_matrix_composes_the_parent_chain(chain):
-    root, child, leaf = chain
+def test_the_global_matrix_composes_the_parent_chain():
+    root, child, leaf = chain()
     expected = mul(local(LEAF), local(CHILD), local(ROOT))
     assert_matrix(leaf.evaluate_global_transform(False), expected)
     assert_matrix(leaf.global_transform.transform_matrix, expected)
@@ -135,8 +135,8 @@ def test_the_global_matrix_composes_the_parent_chain(chain):
     assert_matrix(leaf.global_transform.transform_matrix, expected)
 
 
-def test_the_global_transform_reads_its_node_live(chain):
-    root, child, leaf = chain
+def test_the_global_transform_reads_its_node_live():
+    root, child, leaf = chain()
     glob = leaf.global_transform
     assert type(glob) is polyra.GlobalTransform and glob is not leaf.global_transform
     root.transform.set_translation(0.0, 0.0, 0.0)
