@@ -42,11 +42,12 @@ def tga(fmt=F.B8G8R8A8):
 
 class PytxDecoder(ITextureDecoder):
     def __init__(self):
-        self.seen = []
+        self.seen = None  # a list while a test watches the calls (every decode asks this decoder)
 
     def decode(self, stream, reverse_y):
         data = stream.read()
-        self.seen.append((type(stream).__name__, reverse_y))
+        if self.seen is not None:
+            self.seen.append((type(stream).__name__, reverse_y))
         if not data.startswith(b"PYTX"):
             return None
         w, h = data[4], data[5]
@@ -200,13 +201,14 @@ def test_a_python_codec_is_called_by_the_managed_side():
     out = io.BytesIO()
     TextureCodec.encode(texture(F.L8), out, ".PYTX")
     assert out.getvalue() == b"PYTX\x02\x02" + bytes(range(10, 14))
-    PYTX.decoder.seen.clear()
+    PYTX.decoder.seen = []
     back = TextureCodec.decode(io.BytesIO(out.getvalue()), True)
     assert (back.width, back.pixel_format, bytes(back.data)) == (2, F.L8, bytes([12, 13, 10, 11]))
     # The decoder reads a stream of its own; the TGA data is not its own, so the library's codec reads it.
     assert PYTX.decoder.seen == [("_StreamWrapper", True)]
     assert TextureCodec.decode(io.BytesIO(tga()), False).pixel_format is F.B8G8R8A8
     assert PYTX.decoder.seen[1:] == [("_StreamWrapper", False)]
+    PYTX.decoder.seen = None
 
 
 def test_supported_formats_list_every_encoder_with_an_extension():
@@ -293,6 +295,7 @@ def test_unbound_members_and_members_left_out():
     HARNESS.decoders, HARNESS.encoders = None, [Bare[ITextureEncoder]()]
     with pytest.raises(RuntimeError, match="NotImplementedError: 'file_extension' abstract property"):
         TextureCodec.encode(texture(), io.BytesIO(), "tga")
+    HARNESS.encoders = None   # the harness as the test found it, for a repetition
 
 
 def generator():
