@@ -1,6 +1,7 @@
 """Texture codecs, in a fresh interpreter that imports velmor.polyra (a case file, see isolated.py):
 the three interfaces Python implements and the registry of TextureCodec, with the library's own
 TGA codec and Python codecs the managed side calls back, and what their results may be."""
+import contextlib
 import ctypes
 import gc
 import io
@@ -182,6 +183,20 @@ ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int3
 ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
 AS_UNIT = ctypes.PyDLL(polyra.__file__).wrpPy_conv_clr_to_py_C5EBA752_ITextureUnit
 AS_UNIT.argtypes, AS_UNIT.restype = [ctypes.c_void_p], ctypes.py_object
+ASSEMBLY.velmor_standin_codec_count.argtypes, ASSEMBLY.velmor_standin_codec_count.restype = [], ctypes.c_int32
+ASSEMBLY.velmor_standin_codec_forget_after.argtypes = [ctypes.c_int32]
+ASSEMBLY.velmor_standin_codec_forget_after.restype = None
+
+
+@contextlib.contextmanager
+def registrations_given_back():
+    """The codecs registered inside leave the registry again (the API cannot unregister), so a
+    test that registers codecs of its own leaves the registry as it found it."""
+    count = ASSEMBLY.velmor_standin_codec_count()
+    try:
+        yield
+    finally:
+        ASSEMBLY.velmor_standin_codec_forget_after(count)
 
 
 @pytest.mark.parametrize("kind, T", [("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D)])
@@ -263,9 +278,13 @@ def test_the_registry_seen_as_a_codec_hands_out_bound_parts():
     assert decoder.decode(io.BytesIO(b"no image"), False) is None
     with pytest.raises(TypeError):
         decoder.decode(io.BytesIO(b""), 1)
-    # A managed array of decoders is a result the managed side takes from a Python codec.
+    # A managed array of decoders is a result the managed side takes from a Python codec; the
+    # harness gives it back at once, since the registry's view would list it in the next one.
     HARNESS.decoders = decoders
-    assert TextureCodec.decode(io.BytesIO(tga()), False).width == 2
+    try:
+        assert TextureCodec.decode(io.BytesIO(tga()), False).width == 2
+    finally:
+        HARNESS.decoders = None
     with pytest.raises(RuntimeError, match="ArgumentException.*no codec of its own"):
         TextureCodec.register_codec(TextureCodec())
 
@@ -382,6 +401,7 @@ def test_encoding_in_an_unknown_format_writes_nothing():
     assert out.getvalue() == b"kept" and out.tell() == 0
 
 
+@registrations_given_back()
 def test_registering_keeps_one_reference_and_calls_keep_none():
     codec = PytxCodec()
     before = sys.getrefcount(codec), sys.getrefcount(codec.decoder), sys.getrefcount(codec.encoder)
@@ -397,6 +417,7 @@ def test_registering_keeps_one_reference_and_calls_keep_none():
     assert after == (before[0] + 1,) + before[1:]
 
 
+@registrations_given_back()
 def test_codecs_that_re_enter_the_registry():
     class Nested(ITextureDecoder):
         """Data after a "NEST" line is another image."""

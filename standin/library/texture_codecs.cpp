@@ -623,3 +623,21 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
         return Boxed::of_int(static_cast<int64_t>(parts_of_codec(codec, decoders != 0).size())).to_python();
     });
 }
+
+// Exported for the tests: the number of codecs registered (the library's own included), and the
+// registry cut back to its first `count` codecs, so that a test gives back the registrations it
+// made (the API itself has no way to unregister).
+extern "C" __attribute__((visibility("default"))) int32_t velmor_standin_codec_count()
+{
+    return static_cast<int32_t>(standin::codecs().size());
+}
+
+extern "C" __attribute__((visibility("default"))) void velmor_standin_codec_forget_after(int32_t count)
+{
+    using namespace standin;
+    managed_entry_void(kRegistry.wrapper_type, "ForgetCodecs", "", [&]() {
+        std::vector<Part>& held = codecs();
+        if (count >= 1 && static_cast<size_t>(count) < held.size())
+            held.erase(held.begin() + count, held.end());  // the library's codec stays
+    });
+}
