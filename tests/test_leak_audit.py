@@ -2,7 +2,7 @@
 called in a loop, leaves no handle live, and rounds after the first grow neither the
 interpreter's memory blocks nor the process size. CI runs a small budget; a large one on demand:
 
-    VELMOR_LEAK_CALLS=5000 VELMOR_LEAK_ROUNDS=4 ./run test -k test_leak_audit
+    VELMOR_LEAK_CALLS=1500 VELMOR_LEAK_ROUNDS=4 ./run test -k test_leak_audit
 """
 import json
 import os
