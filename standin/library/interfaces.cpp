@@ -41,10 +41,6 @@ PyObjectOpaque* python_none()
 
 namespace {
 
-typedef ReverseSlots Slots;
-const auto check = check_reverse_call;
-const auto none = python_none;
-
 constexpr int kNamedObjectName = 0;  // the reverse call of INamedObject.name
 constexpr int kFileExtension = 22;   // and of ITextureEncoder.file_extension, of the same shape
 
@@ -143,9 +139,9 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
         PyObjectOpaque* bytes = registrations().bytes_builder(data.data(), static_cast<int32_t>(data.size()));
         if (bytes == nullptr)
             throw_python_error("building the push-constant data");
-        Slots slots;
+        ReverseSlots slots;
         typedef int (*PushConstants)(PyObjectOpaque*, int32_t, PyObjectOpaque*, PyObjectOpaque**);
-        check(reinterpret_cast<PushConstants>(reverse_call(kPushConstants))(
+        check_reverse_call(reinterpret_cast<PushConstants>(reverse_call(kPushConstants))(
                   static_cast<PyObjectOpaque*>(command_list->value), stage, bytes, slots.items),
               "ICommandList.push_constants");
         return class_handle(builder);
@@ -224,21 +220,22 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             node->slot("name") = Stored::of(&arg);
         }
         {
-            Slots slots;
+            ReverseSlots slots;
             SetTarget set = reinterpret_cast<SetTarget>(reverse_call(kSetTarget));
             // The new wrapper takes the handle over.
-            check(set(obj, class_handle(node), slots.items), "IOrientable.target (set)");
+            check_reverse_call(set(obj, class_handle(node), slots.items), "IOrientable.target (set)");
         }
-        Slots slots;
+        ReverseSlots slots;
         void* back = nullptr;  // borrowed from the wrapper in the slot
-        check(reinterpret_cast<GetTarget>(reverse_call(kGetTarget))(obj, &back, slots.items), "IOrientable.target");
+        check_reverse_call(reinterpret_cast<GetTarget>(reverse_call(kGetTarget))(obj, &back, slots.items),
+                           "IOrientable.target");
         if (back == nullptr)
-            return none();
+            return python_none();
         ClassPtr got = class_ptr(back);
         if (got != node)
             throw_managed("System.InvalidOperationException", "Another node came back.");
         const Stored* stored = got->find("name");
-        return stored ? stored->to_python() : none();
+        return stored ? stored->to_python() : python_none();
     });
 }
 
@@ -251,9 +248,9 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
     typedef int (*GetDirection)(PyObjectOpaque*, VariantValue*, PyObjectOpaque**);
     return managed_entry("Velmor.Polyra.Entities.IOrientable", "get_Direction", "",
                          static_cast<PyObjectOpaque*>(nullptr), [&]() -> PyObjectOpaque* {
-        Slots slots;
+        ReverseSlots slots;
         VariantValue value{0, nullptr};  // the vector is borrowed from the object in the slot
-        check(reinterpret_cast<GetDirection>(reverse_call(kGetDirection))(obj, &value, slots.items),
+        check_reverse_call(reinterpret_cast<GetDirection>(reverse_call(kGetDirection))(obj, &value, slots.items),
               "IOrientable.direction");
         double c[3];
         read_value(kVector3Shape, value.value, c);
@@ -276,9 +273,9 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
         SetDirection set = reinterpret_cast<SetDirection>(reverse_call(kSetDirection));
         const double c[3] = {x, y, z};
         void* value = has_value ? make_value(kVector3Shape, c) : nullptr;  // the reverse call takes it over
-        Slots slots;
-        check(set(obj, value, slots.items), "IOrientable.direction (set)");
-        return none();
+        ReverseSlots slots;
+        check_reverse_call(set(obj, value, slots.items), "IOrientable.direction (set)");
+        return python_none();
     });
 }
 
@@ -296,7 +293,7 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
         if (position < kFirstBind || position > kQueueAdd)
             throw_managed("System.ArgumentOutOfRangeException", "No command at this position.");
         void* fn = reverse_call(position);
-        Slots slots;
+        ReverseSlots slots;
         int done = 0;
         typedef int (*Bind)(PyObjectOpaque*, void*, PyObjectOpaque**);
         if (position < kFirstCommand) {
@@ -334,7 +331,7 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
                 done = reinterpret_cast<int (*)(PyObjectOpaque*, int32_t, PyObjectOpaque*, int32_t, PyObjectOpaque**)>(
                     fn)(obj, a, data, c, slots.items);
         }
-        check(done, position == kQueueAdd ? "IRenderQueue" : "ICommandList");
-        return none();
+        check_reverse_call(done, position == kQueueAdd ? "IRenderQueue" : "ICommandList");
+        return python_none();
     });
 }

@@ -74,6 +74,11 @@ std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node);
 // Where the node's transforms and its ancestors' put its origin in the scene (x, y, z).
 void node_global_translation(const ClassState& node, double* out);
 
+// An argument that must be given (ArgumentNullException naming `parameter` for null).
+void required_argument(const void* argument, const char* parameter);
+struct VariantValue;
+// A tagged argument that must be given: one whose value is null is none.
+void required_argument(const VariantValue* argument, const char* parameter);
 struct StringArg;
 // The text of a string argument that must be given (ArgumentNullException naming `parameter`).
 std::u16string required_text(const StringArg* text, const char* parameter);

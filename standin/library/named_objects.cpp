@@ -5,11 +5,21 @@
 
 namespace standin {
 
+void required_argument(const void* argument, const char* parameter)
+{
+    if (argument == nullptr)
+        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + parameter + "')");
+}
+
+void required_argument(const VariantValue* argument, const char* parameter)
+{
+    required_argument(argument != nullptr ? argument->value : nullptr, parameter);
+}
+
 std::u16string required_text(const StringArg* text, const char* parameter)
 {
     Stored value = Stored::of(text);
-    if (value.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + parameter + "')");
+    required_argument(value.kind() == Stored::Text ? text : nullptr, parameter);
     return value.text();
 }
 

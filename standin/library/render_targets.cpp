@@ -16,7 +16,9 @@
 #include "generic_containers.h"
 #include "library_entries.h"
 #include "render_variables.h"
+#include "texture_pixels.h"
 #include "vector_access.h"
+#include "vertex_layout.h"
 
 namespace standin {
 
@@ -31,7 +33,6 @@ const ClassInfo& kTexture2DInfo = standin_class_8583C4E8_ITexture2D;
 const ClassInfo& kCubemap = standin_class_56088ECA_ITextureCubemap;
 const ClassInfo& kViewport = standin_class_E95F693B_Viewport;
 const ClassInfo& kRelative = standin_class_98523053_RelativeRectangle;
-const ClassInfo& kTextureData = standin_class_22B12904_TextureData;
 
 constexpr char kViewports[] = "viewports";
 constexpr char kTargets[] = "targets";
@@ -115,12 +116,6 @@ void* RenderTarget(void* handle)
                          [&]() { return class_handle(class_object(handle).parent.lock()); });
 }
 
-int32_t stored_int(const ClassState& state, const char* key)
-{
-    const Stored* value = state.find(key);
-    return value != nullptr && value->kind() != Stored::Empty ? static_cast<int32_t>(value->as_int()) : 0;
-}
-
 double stored_double(const ClassState& state, const char* key)
 {
     const Stored* value = state.find(key);
@@ -165,15 +160,7 @@ ClassPtr texture_unit_bitmap(const ClassState& unit, int32_t face)
     if (face < 0 || face >= (type == kCubeMap ? kFaces : 1))
         throw_managed("System.ArgumentOutOfRangeException", "No such face of the texture. (Parameter 'side')");
     const size_t plane = pixel_bytes(kTexture2D, width, height);
-    const std::string pixels = kept->bits().substr(plane * static_cast<size_t>(face), plane);
-    auto data = std::make_shared<ClassState>(class_type(kTextureData).name);
-    data->slot("width") = Stored::of(width);
-    data->slot("height") = Stored::of(height);
-    data->slot("stride") = Stored::of(width * 4);
-    data->slot("bytes_per_pixel") = Stored::of(int32_t(4));
-    data->slot("pixel_format") = Stored::of(kR8G8B8A8);
-    data->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
-    return data;
+    return new_texture_data(width, height, kR8G8B8A8, kept->bits().substr(plane * static_cast<size_t>(face), plane));
 }
 
 ClassPtr software_object(const char* name, const ClassInfo& iface)

@@ -27,6 +27,7 @@
 #include "render_variables.h"
 #include "reverse_calls.h"
 #include "vector_access.h"
+#include "vertex_layout.h"
 
 namespace standin {
 
@@ -66,12 +67,6 @@ StringArg text_arg(const std::u16string& text)
     return StringArg{static_cast<int32_t>(text.size()), 2, text.data()};
 }
 
-int32_t stored_number(const ClassState& state, const char* key)
-{
-    const Stored* value = state.find(key);
-    return value != nullptr && value->kind() != Stored::Empty ? static_cast<int32_t>(value->as_int()) : 0;
-}
-
 // The text an object keeps under `key` as a new Python object; None when it keeps none.
 PyObjectOpaque* stored_text(const ClassState& state, const char* key)
 {
@@ -79,18 +74,11 @@ PyObjectOpaque* stored_text(const ClassState& state, const char* key)
     return value != nullptr && value->kind() == Stored::Text ? value->to_python() : python_none();
 }
 
-void require(const void* argument, const char* parameter)
-{
-    if (argument == nullptr)
-        throw_managed("System.ArgumentNullException",
-                      std::string("Value cannot be null. (Parameter '") + parameter + "')");
-}
-
 // The object a tagged argument of an interface type names: a managed one (kind 0), or null for a
 // Python implementation (kind 2), which is called back instead.
 ClassPtr managed_argument(const VariantValue* value, const char* parameter)
 {
-    require(value != nullptr ? value->value : nullptr, parameter);
+    required_argument(value, parameter);
     return value->kind == 2 ? nullptr : class_ptr(value->value);
 }
 
@@ -144,11 +132,16 @@ void queue_add(const VariantValue* queue, const QueueItem& item)
     keep_queued(queue->value, item.group, item.sub_entity);
 }
 
+// The renderer's own command list counts the draws recorded into it.
+void count_draw(ClassState& own)
+{
+    own.slot("draws") = Stored::of(stored_int(own, "draws") + 1);
+}
+
 void record_drawing(const VariantValue* command_list)
 {
     if (command_list->kind != 2) {
-        ClassPtr own = class_ptr(command_list->value);
-        own->slot("draws") = Stored::of(stored_number(*own, "draws") + 1);
+        count_draw(class_object(command_list->value));
         return;
     }
     auto* self = static_cast<PyObjectOpaque*>(command_list->value);
@@ -165,12 +158,10 @@ void record_drawing(const VariantValue* command_list)
 }
 
 // The members of the renderer's own command list and queue, called on them from Python.
-void count_draw(const char* member, void* handle, const std::string& summary)
+void draw_entry(const char* member, void* handle, const std::string& summary)
 {
-    managed_entry_void(kCommandList.wrapper_type, member, [&] { return summary; }, [&]() {
-        ClassState& own = class_object(handle);
-        own.slot("draws") = Stored::of(stored_number(own, "draws") + 1);
-    });
+    managed_entry_void(kCommandList.wrapper_type, member, [&] { return summary; },
+                       [&]() { count_draw(class_object(handle)); });
 }
 
 std::string range_summary(int32_t start, int32_t count)
@@ -180,22 +171,22 @@ std::string range_summary(int32_t start, int32_t count)
 
 void DrawRange(void* handle, int32_t start, int32_t count)
 {
-    count_draw("call_000_Draw", handle, range_summary(start, count));
+    draw_entry("call_000_Draw", handle, range_summary(start, count));
 }
 
 void DrawAll(void* handle)
 {
-    count_draw("call_001_Draw", handle, "");
+    draw_entry("call_001_Draw", handle, "");
 }
 
 void DrawIndexAll(void* handle)
 {
-    count_draw("call_000_DrawIndex", handle, "");
+    draw_entry("call_000_DrawIndex", handle, "");
 }
 
 void DrawIndexRange(void* handle, int32_t start, int32_t count)
 {
-    count_draw("call_001_DrawIndex", handle, range_summary(start, count));
+    draw_entry("call_001_DrawIndex", handle, range_summary(start, count));
 }
 
 void Add(void* handle, int32_t group, const VariantValue* pipeline, const VariantValue* resource, int32_t sub_entity)
@@ -235,7 +226,7 @@ void* EntityRenderer1(const StringArg* key)
 ClassState& live_entity_renderer(void* handle)
 {
     ClassState& self = class_object(handle);
-    if (stored_number(self, "disposed") != 0)
+    if (stored_int(self, "disposed") != 0)
         throw_managed("System.ObjectDisposedException", "Cannot access a disposed object. Object name: 'EntityRenderer'.");
     return self;
 }
@@ -245,7 +236,7 @@ void entity_renderer_entry(const char* member, void* handle, void* renderer, Bod
 {
     managed_entry_void(kEntityRenderer.wrapper_type, member, "", [&]() {
         ClassState& self = live_entity_renderer(handle);
-        require(renderer, "renderer");
+        required_argument(renderer, "renderer");
         class_object(renderer);
         body(self);
     });
@@ -267,7 +258,7 @@ void ResetSceneCache(void* handle)
 void frame_hook(ClassState& self, const VariantValue* queue, int32_t feature, int32_t group)
 {
     managed_argument(queue, "renderQueue");
-    if ((stored_number(self, "features") & feature) == 0)
+    if ((stored_int(self, "features") & feature) == 0)
         return;
     queue_add(queue, QueueItem{group, nullptr, stored_text(self, "key"), 0});
 }
@@ -288,7 +279,7 @@ void PrepareRenderQueue(void* handle, void* renderer, const VariantValue* queue,
 {
     entity_renderer_entry("call_000_PrepareRenderQueue", handle, renderer, [&](ClassState&) {
         managed_argument(queue, "queue");
-        require(entity, "entity");
+        required_argument(entity, "entity");
         if (node != nullptr)
             class_object(node);
         queue_add(queue, QueueItem{kOpaque, new_pipeline(), stored_text(class_object(entity), "name"), 0});
@@ -374,7 +365,7 @@ void RegisterEntityRenderer(void* handle, void* entity_renderer)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_RegisterEntityRenderer", "", [&]() {
         ClassState& renderer = class_object(handle);
-        require(entity_renderer, "renderer");
+        required_argument(entity_renderer, "renderer");
         ClassPtr added = class_ptr(entity_renderer);
         std::vector<ClassPtr>& registered = renderer.slot(kRegistered).many();
         if (std::find(registered.begin(), registered.end(), added) == registered.end())
@@ -404,8 +395,8 @@ void run_frame_hooks(const ClassPtr& renderer, const VariantValue& queue, int32_
     // A copy: a hook may register further entity renderers, which join the next frame.
     const std::vector<ClassPtr> registered = renderer->slot(kRegistered).many();
     for (const ClassPtr& entity_renderer : registered) {
-        if ((stored_number(*entity_renderer, "features") & feature) == 0
-            || stored_number(*entity_renderer, "disposed") != 0)
+        if ((stored_int(*entity_renderer, "features") & feature) == 0
+            || stored_int(*entity_renderer, "disposed") != 0)
             continue;
         note_hook(feature == kFrameBegin ? "call_000_FrameBegin" : "call_000_FrameEnd");
         frame_hook(*entity_renderer, &queue, feature, feature == kFrameBegin ? kBackground : kOverlay);
@@ -469,7 +460,7 @@ void draw_tree(const Frame& frame, const ClassPtr& node)
         held = *list;
     for (const ClassPtr& entity : held) {
         ClassPtr entity_renderer = entity ? entity_renderer_for(*frame.renderer, *entity) : nullptr;
-        if (entity_renderer == nullptr || stored_number(*entity_renderer, "disposed") != 0)
+        if (entity_renderer == nullptr || stored_int(*entity_renderer, "disposed") != 0)
             continue;
         if (frame.variables != nullptr)
             set_world_matrix(*frame.variables, node_global_matrix(*node, true));
@@ -521,7 +512,7 @@ void Render(void* handle, const VariantValue* render_target)
         run_frame_hooks(renderer, own_queue, kFrameBegin);
         std::vector<ClassPtr> viewports = target_viewports(*target);
         std::stable_sort(viewports.begin(), viewports.end(), [](const ClassPtr& a, const ClassPtr& b) {
-            return stored_number(*a, "z_order") < stored_number(*b, "z_order");
+            return stored_int(*a, "z_order") < stored_int(*b, "z_order");
         });
         double size[2];
         const double none[2] = {0, 0};
@@ -531,7 +522,7 @@ void Render(void* handle, const VariantValue* render_target)
                           variables != nullptr && variables->kind() == Stored::Object ? variables->object().get()
                                                                                       : nullptr};
         for (const ClassPtr& viewport : viewports) {
-            if (stored_number(*viewport, "enabled") == 0)
+            if (stored_int(*viewport, "enabled") == 0)
                 continue;
             int32_t x, y, w, h;
             if (frame.variables != nullptr
@@ -564,7 +555,7 @@ void Execute(void* handle, void* post_processing, const VariantValue* result)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Execute", "", [&]() {
         ClassState& renderer = class_object(handle);
-        require(post_processing, "postProcessing");
+        required_argument(post_processing, "postProcessing");
         ClassState& effect = class_object(post_processing);
         ClassPtr target = target_argument(result, "result");
         const Stored* name = effect.find("name");
@@ -575,18 +566,18 @@ void Execute(void* handle, void* post_processing, const VariantValue* result)
         const Stored* input = effect.find("input");
         const ClassPtr source = input != nullptr && input->kind() == Stored::Object ? input->object() : nullptr;
         const Stored* source_pixels = source ? source->find("pixels") : nullptr;
-        if (source_pixels == nullptr || stored_number(*source, "type") != kTexture2D)
+        if (source_pixels == nullptr || stored_int(*source, "type") != kTexture2D)
             throw_managed("System.InvalidOperationException", "The effect has no 2D input texture.");
         Stage stage(renderer, kPostProcessing);
         const std::string in = source_pixels->bits();
-        const int32_t width = stored_number(*source, "width"), height = stored_number(*source, "height");
+        const int32_t width = stored_int(*source, "width"), height = stored_int(*source, "height");
         const Stored* colours = target->find("targets");
         if (colours == nullptr || colours->kind() != Stored::Many)
             return;  // a window keeps no pixels
         for (const ClassPtr& unit : const_cast<Stored*>(colours)->many()) {
-            if (unit == nullptr || stored_number(*unit, "type") != kTexture2D)
+            if (unit == nullptr || stored_int(*unit, "type") != kTexture2D)
                 continue;
-            if (stored_number(*unit, "width") != width || stored_number(*unit, "height") != height)
+            if (stored_int(*unit, "width") != width || stored_int(*unit, "height") != height)
                 throw_managed("System.ArgumentException", "The input and the result differ in size. (Parameter 'result')");
             std::string out(in.size(), '\0');
             for (size_t at = 0; at + 4 <= in.size(); at += 4)
@@ -660,7 +651,7 @@ void* CreateTextureUnit1(void* h)
 void* CreateDescriptorSet(void* h, void* shader)
 {
     return factory_entry("call_000_CreateDescriptorSet", h, [&]() {
-        require(shader, "shader");
+        required_argument(shader, "shader");
         return new_descriptor_set();
     });
 }
@@ -680,7 +671,7 @@ void* CreateIndexBuffer(void* h)
 void* CreateShaderProgram(void* h, void* source)
 {
     return factory_entry("call_000_CreateShaderProgram", h, [&]() {
-        require(source, "shaderSource");
+        required_argument(source, "shaderSource");
         ClassPtr program = new_of(kProgram);
         program->slot("source") = Stored::of_handle(source);
         return program;
@@ -693,7 +684,7 @@ void* CreatePipeline(void* h, void* shader, void* render_state, void* declaratio
     (void)declaration;
     (void)operation;
     return factory_entry("call_000_CreatePipeline", h, [&]() {
-        require(shader, "shader");
+        required_argument(shader, "shader");
         return new_pipeline();
     });
 }

@@ -28,6 +28,7 @@
 #include "generated_classes.h"
 #include "generic_containers.h"
 #include "interop_registrations.h"
+#include "io_options.h"
 #include "library_entries.h"
 #include "protocol_streams_b.h"
 #include "render_model.h"
@@ -317,8 +318,7 @@ ClassPtr decode_with(const Part& decoder, const std::vector<uint8_t>& data, bool
 
 void* decode_stream(const VariantValue* stream, bool reverse_y)
 {
-    if (stream == nullptr || stream->value == nullptr)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+    required_argument(stream, "stream");
     Depth nested;
     const std::vector<uint8_t> data = read_stream_parameter(stream);
     for (const Part& decoder : registry_parts(true))
@@ -329,28 +329,18 @@ void* decode_stream(const VariantValue* stream, bool reverse_y)
 
 void required_texture(void* texture)
 {
-    if (texture == nullptr)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'texture')");
+    required_argument(texture, "texture");
     class_object(texture);  // an object of the library, or InvalidCastException
 }
 
 void encode_stream(void* texture, const VariantValue* stream, const std::u16string& format)
 {
     required_texture(texture);
-    if (stream == nullptr || stream->value == nullptr)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+    required_argument(stream, "stream");
     Depth nested;
     // Held while the encoders run Python code, which may release the caller's handle.
     ClassPtr held = class_ptr(texture);
     encode_with(find_encoder(format), texture, *stream);
-}
-
-std::string file_path(const StringArg* file_name)
-{
-    Stored name = Stored::of(file_name);
-    if (name.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
-    return utf16_to_utf8(name.text());
 }
 
 // A file stream handle, owned by the caller.
@@ -376,7 +366,7 @@ struct OwnHandle {
 void encode_file(void* texture, const StringArg* file_name, const std::u16string* format)
 {
     required_texture(texture);
-    const std::string path = file_path(file_name);
+    const std::string path = required_utf8(file_name, "fileName");
     std::u16string chosen;
     if (format != nullptr) {
         chosen = *format;
@@ -394,14 +384,6 @@ void encode_file(void* texture, const StringArg* file_name, const std::u16string
     const Part encoder = find_encoder(chosen);  // before the file is made
     OwnHandle file {open_file(path, true)};
     encode_with(encoder, texture, VariantValue {0, file.handle});
-}
-
-std::u16string required_format(const StringArg* format)
-{
-    Stored text = Stored::of(format);
-    if (text.kind() != Stored::Text)
-        throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'format')");
-    return text.text();
 }
 
 // A new array of the parts (tag `hash`), owned by the caller.
@@ -436,8 +418,7 @@ void* SupportedFormats()
 void RegisterCodec(const VariantValue* codec)
 {
     managed_entry_void(kRegistry.wrapper_type, "call_000_RegisterCodec", "", [&]() {
-        if (codec == nullptr || codec->value == nullptr)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'codec')");
+        required_argument(codec, "codec");
         Part part = gn::DerivableCat::take(codec);
         if (part.py == nullptr && is_a(part.object, kRegistry))
             throw_managed("System.ArgumentException", "The registry is no codec of its own. (Parameter 'codec')");
@@ -454,7 +435,7 @@ void RegisterCodec(const VariantValue* codec)
 void Encode(void* texture, const VariantValue* stream, const StringArg* format)
 {
     managed_entry_void(kRegistry.wrapper_type, "call_000_Encode", "",
-                       [&]() { encode_stream(texture, stream, required_format(format)); });
+                       [&]() { encode_stream(texture, stream, required_text(format, "format")); });
 }
 
 void* Decode(const VariantValue* stream, bool reverse_y)
@@ -494,8 +475,7 @@ void* DecoderDecode(void* handle, const VariantValue* stream, bool reverse_y)
                          static_cast<void*>(nullptr), [&]() -> void* {
         if (!is_a(class_ptr(handle), kTgaDecoder))
             unknown("decoder");
-        if (stream == nullptr || stream->value == nullptr)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+        required_argument(stream, "stream");
         return class_handle(tga_decode(read_stream_parameter(stream), reverse_y));
     });
 }
@@ -506,8 +486,7 @@ void EncoderEncode(void* handle, void* texture, const VariantValue* stream)
         if (!is_a(class_ptr(handle), kTgaEncoder))
             unknown("encoder");
         required_texture(texture);
-        if (stream == nullptr || stream->value == nullptr)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'stream')");
+        required_argument(stream, "stream");
         write_stream_parameter(stream, tga_encode(class_object(texture)));
     });
 }
@@ -528,7 +507,7 @@ PyObjectOpaque* EncoderExtension(void* handle)
 void Save0(void* texture, const VariantValue* stream, const StringArg* format)
 {
     managed_entry_void(kTexture.wrapper_type, "call_000_Save", "",
-                       [&]() { encode_stream(texture, stream, required_format(format)); });
+                       [&]() { encode_stream(texture, stream, required_text(format, "format")); });
 }
 
 void Save1(void* texture, const StringArg* file_name)
@@ -539,7 +518,7 @@ void Save1(void* texture, const StringArg* file_name)
 void Save2(void* texture, const StringArg* file_name, const StringArg* format)
 {
     managed_entry_void(kTexture.wrapper_type, "call_002_Save", "", [&]() {
-        const std::u16string chosen = required_format(format);
+        const std::u16string chosen = required_text(format, "format");
         encode_file(texture, file_name, &chosen);
     });
 }
@@ -548,7 +527,7 @@ void Save2(void* texture, const StringArg* file_name, const StringArg* format)
 void save_texture_unit(const ClassInfo& info, void* handle, const StringArg* path, const StringArg* format)
 {
     managed_entry_void(info.wrapper_type, "call_000_Save", "", [&]() {
-        const std::u16string chosen = required_format(format);
+        const std::u16string chosen = required_text(format, "format");
         OwnHandle bitmap {class_handle(texture_unit_bitmap(class_object(handle), 0))};
         encode_file(bitmap.handle, path, &chosen);
     });
@@ -573,7 +552,7 @@ void* FromStream(const VariantValue* stream)
 void* FromFile(const StringArg* file_name)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
-        OwnHandle file {open_file(file_path(file_name), false)};
+        OwnHandle file {open_file(required_utf8(file_name, "fileName"), false)};
         const VariantValue stream {0, file.handle};
         return decode_stream(&stream, false);
     });
