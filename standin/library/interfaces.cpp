@@ -41,26 +41,12 @@ PyObjectOpaque* python_none()
 
 namespace {
 
-constexpr int kNamedObjectName = 0;  // the reverse call of INamedObject.name
-constexpr int kFileExtension = 22;   // and of ITextureEncoder.file_extension, of the same shape
-
 typedef int (*NameReverseCall)(PyObjectOpaque* obj, StringArg* destination, PyObjectOpaque** slots);
-
-// Positions of the other reverse calls the drivers use.
-constexpr int kGetDirection = 3;
-constexpr int kSetDirection = 4;
-constexpr int kGetTarget = 5;
-constexpr int kSetTarget = 6;
-constexpr int kFirstBind = 7;  // bind_pipeline, bind_vertex_buffer, bind_index_buffer, bind_descriptor_set
-constexpr int kFirstCommand = 11;  // draw(a, b), draw(), draw_index(), draw_index(a, b), push_constants x2
-constexpr int kLastCommand = 16;
-constexpr int kQueueAdd = 17;  // IRenderQueue.add
 
 // --- the push-constant builder: the values written, as the bytes a shader reads (float32 and
 // int32, little-endian, in writing order), kept until the builder dies ---
 
 const ClassInfo& kPushConstant = standin_class_F519C73B_PushConstant;
-constexpr int kPushConstants = 15;  // ICommandList.push_constants(stage, data)
 
 template <typename T>
 void append(std::string& data, T value)

@@ -12,13 +12,11 @@
 #include "geometry_model.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "reverse_calls.h"
 
 namespace standin {
 
 namespace {
-
-constexpr int kGetIndices = 1;  // IIndexedVertexElement.indices
-constexpr int kToMesh = 2;      // IMeshConvertible.to_mesh
 
 void* reverse_call_at(int position)
 {

@@ -50,11 +50,6 @@ constexpr int32_t kFrameBegin = 1, kFrameEnd = 2;
 constexpr int32_t kBackground = 0, kOpaque = 4, kOverlay = 5;
 constexpr int32_t kIdle = 0, kScene = 2, kPostProcessing = 3;
 
-// Reverse-call positions of the Python command lists and queues.
-constexpr int kBindPipeline = 7;
-constexpr int kDraw = 12;  // draw()
-constexpr int kQueueAdd = 17;
-
 const char* const kProgramKinds[] = {"lambert", "phong", "pbr", "fallback"};
 
 ClassPtr new_of(const ClassInfo& info)
@@ -148,13 +143,13 @@ void record_drawing(const VariantValue* command_list)
     {
         ReverseSlots slots;
         typedef int (*Bind)(PyObjectOpaque*, void*, PyObjectOpaque**);
-        check_reverse_call(reinterpret_cast<Bind>(reverse_call(kBindPipeline))(self, class_handle(new_pipeline()),
+        check_reverse_call(reinterpret_cast<Bind>(reverse_call(kFirstBind))(self, class_handle(new_pipeline()),
                                                                                slots.items),
                            "ICommandList.bind_pipeline");
     }
     ReverseSlots slots;
     typedef int (*Draw)(PyObjectOpaque*, PyObjectOpaque**);
-    check_reverse_call(reinterpret_cast<Draw>(reverse_call(kDraw))(self, slots.items), "ICommandList.draw");
+    check_reverse_call(reinterpret_cast<Draw>(reverse_call(kDrawAll))(self, slots.items), "ICommandList.draw");
 }
 
 // The members of the renderer's own command list and queue, called on them from Python.

@@ -61,13 +61,6 @@ const ClassInfo kTgaEncoder = {"Velmor.Polyra.Render.TgaEncoder", nullptr, "Velm
                                false, kEncoderInterfaces};
 constexpr const char kTgaExtension[] = ".tga";
 
-// Positions of the codecs' reverse calls.
-constexpr int kGetDecoders = 18;
-constexpr int kGetEncoders = 19;
-constexpr int kDecode = 20;
-constexpr int kEncode = 21;
-constexpr int kFileExtension = 22;
-
 // Element tags of the arrays the codecs hand out.
 constexpr const char kDecoderTag[] = "269F2716";
 constexpr const char kEncoderTag[] = "E4E20762";
