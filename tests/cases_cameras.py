@@ -11,8 +11,7 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import Entity, Group, Node
 
-from conftest import BUILD_DIR
-from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import call_log, ledger_back_at_its_start, standin_assembly  # noqa: F401 (autouse fixture)
 from standin_controls import controls
 
 E, R, U = polyra.entities, polyra.render, polyra.utilities
@@ -20,7 +19,7 @@ Frustum, Camera, Light, Skeleton, IOrientable = E.Frustum, E.Camera, E.Light, E.
 ProjectionType, LightType, SkeletonType, RotationMode = E.ProjectionType, E.LightType, E.SkeletonType, E.RotationMode
 Vector2, Vector3 = U.Vector2, U.Vector3
 LIB = ctypes.PyDLL(polyra.__file__)
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY = standin_assembly()
 
 CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
          "_vlmsc2p_asserttp"]

@@ -13,11 +13,10 @@ import velmor.polyra as polyra
 from velmor.polyra import INamedObject, Node
 
 import velmor_probe as ledger_probe
-from conftest import BUILD_DIR
-from protocol_helpers import call_log
+from protocol_helpers import call_log, standin_assembly
 
 START = ledger_probe.ledger()
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_name_of.argtypes = [ctypes.py_object]
 ASSEMBLY.velmor_standin_name_of.restype = ctypes.py_object
 

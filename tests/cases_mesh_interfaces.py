@@ -13,11 +13,10 @@ import pytest
 import velmor.brenlow as brenlow
 from velmor.polyra import Node, entities as e, utilities as u
 
-from conftest import BUILD_DIR
-from protocol_helpers import call_log
+from protocol_helpers import call_log, standin_assembly
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY = standin_assembly()
 for _driver in ("velmor_standin_indices_of", "velmor_standin_mesh_of"):
     getattr(ASSEMBLY, _driver).argtypes = [ctypes.py_object]
     getattr(ASSEMBLY, _driver).restype = ctypes.py_object

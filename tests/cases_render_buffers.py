@@ -10,14 +10,12 @@ import pytest
 import velmor.brenlow as brenlow
 import velmor.polyra as polyra
 
-from conftest import BUILD_DIR
 from protocol_helpers import call_log, called, ledger_back_at_its_start, throwing  # noqa: F401 (autouse fixture)
+from protocol_helpers import standin_assembly
 
 R = polyra.render
 LIB = ctypes.PyDLL(polyra.__file__)
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
-ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
-ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_command.argtypes = [ctypes.py_object] + [ctypes.c_int32] * 4
 ASSEMBLY.velmor_standin_command.restype = ctypes.py_object
 ASSEMBLY.velmor_standin_index_array.argtypes = [ctypes.c_char_p, ctypes.POINTER(ctypes.c_int64), ctypes.c_int32]
@@ -138,7 +136,6 @@ def test_casts_between_the_buffer_interfaces():
                             "'velmor.polyra.render.IIndexBuffer'")
 
 
-
 @pytest.mark.parametrize("kind", ["buffer", "index_buffer", "pipeline", "descriptor_set", "texture_2d"])
 def test_cast_from_get_type_and_the_binder_of_the_static_interfaces(kind):
     obj = made(kind)
@@ -159,6 +156,7 @@ def test_cast_from_get_type_and_the_binder_of_the_static_interfaces(kind):
     with throwing("btp_GetTpExtraBind"):
         with pytest.raises(RuntimeError, match="btp_GetTpExtraBind"):
             interface._vlmsc2p_gettpextrabind()
+
 
 def test_descriptor_updates_bind_by_overload():
     sets, buffer, texture = made("descriptor_set"), made("buffer"), made("texture_2d")

@@ -12,8 +12,7 @@ import pytest
 import velmor.polyra as polyra
 import velmor.tivorn as tivorn
 
-from conftest import BUILD_DIR
-from protocol_helpers import entries_during
+from protocol_helpers import entries_during, standin_assembly
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 R = polyra.render
@@ -178,9 +177,7 @@ def test_texture_data_saves_and_reads_through_the_registry(tmp_path):
         R.TextureData.from_file(str(tmp_path / "missing.tga"))
 
 
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
-ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
-ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+ASSEMBLY = standin_assembly()
 AS_UNIT = ctypes.PyDLL(polyra.__file__).wrpPy_conv_clr_to_py_C5EBA752_ITextureUnit
 AS_UNIT.argtypes, AS_UNIT.restype = [ctypes.c_void_p], ctypes.py_object
 ASSEMBLY.velmor_standin_codec_count.argtypes, ASSEMBLY.velmor_standin_codec_count.restype = [], ctypes.c_int32
@@ -290,20 +287,16 @@ def test_the_registry_seen_as_a_codec_hands_out_bound_parts():
 
 
 def test_unbound_members_and_members_left_out():
-    for T, call, text in ((ITextureCodec, lambda o: o.get_decoders(), UNBOUND_METHOD),
-                          (ITextureCodec, lambda o: o.get_encoders(), UNBOUND_METHOD),
-                          (ITextureDecoder, lambda o: o.decode(io.BytesIO(), False), UNBOUND_METHOD),
-                          (ITextureEncoder, lambda o: o.encode(None, io.BytesIO()), UNBOUND_METHOD),
-                          (ITextureEncoder, lambda o: o.file_extension, UNBOUND_PROPERTY)):
-        with pytest.raises(NotImplementedError) as error:
-            call(T.__new__(T))
-        assert str(error.value) == text
     Bare = {T: type("Bare", (T,), {}) for T in (ITextureCodec, ITextureDecoder, ITextureEncoder)}
     for T, call, member, kind in ((ITextureCodec, lambda o: o.get_decoders(), "get_decoders", "method"),
                                   (ITextureCodec, lambda o: o.get_encoders(), "get_encoders", "method"),
                                   (ITextureDecoder, lambda o: o.decode(io.BytesIO(), False), "decode", "method"),
                                   (ITextureEncoder, lambda o: o.encode(None, io.BytesIO()), "encode", "method"),
                                   (ITextureEncoder, lambda o: o.file_extension, "file_extension", "property")):
+        # An instance bound to no managed object, then a subclass that left the member out.
+        with pytest.raises(NotImplementedError) as error:
+            call(T.__new__(T))
+        assert str(error.value) == (UNBOUND_METHOD if kind == "method" else UNBOUND_PROPERTY)
         with pytest.raises(NotImplementedError) as error:
             call(Bare[T]())
         assert str(error.value) == "'%s' abstract %s should be implemented in subclasses" % (member, kind)

@@ -11,8 +11,7 @@ import pytest
 
 import velmor.polyra as polyra
 
-from conftest import BUILD_DIR
-from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import call_log, ledger_back_at_its_start, standin_assembly  # noqa: F401 (autouse fixture)
 
 R, U, E = polyra.render, polyra.utilities, polyra.entities
 PARAMETERS = R.RenderParameters(True, 32, 24, 8)
@@ -77,12 +76,9 @@ def test_render_clears_each_enabled_viewport_in_z_order():
 def a_window(width, height):
     """A render window of the software render model, as a result of its declared type (the
     factory opens none: the stand-in's test entry makes it)."""
-    assembly = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
-    assembly.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
-    assembly.velmor_standin_render_object.restype = ctypes.c_void_p
     convert = ctypes.PyDLL(polyra.__file__).wrpPy_conv_clr_to_py_A2DB69EC_IRenderWindow
     convert.argtypes, convert.restype = [ctypes.c_void_p], ctypes.py_object
-    return convert(assembly.velmor_standin_render_object(b"render_window", width, height))
+    return convert(standin_assembly().velmor_standin_render_object(b"render_window", width, height))
 
 
 def test_a_window_is_rendered_into_and_named_as_a_render_target():

@@ -11,15 +11,13 @@ import pytest
 
 import velmor.polyra as polyra
 
-from conftest import BUILD_DIR
 from protocol_helpers import call_log, called, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import standin_assembly
 
 E, R, U, S = polyra.entities, polyra.render, polyra.utilities, polyra.shading
 Vector2, Vector3, RelativeRectangle = U.Vector2, U.Vector3, U.RelativeRectangle
 LIB = ctypes.PyDLL(polyra.__file__)
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
-ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
-ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+ASSEMBLY = standin_assembly()
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 # What the library's render factory gives each kind as (the declared result type).
@@ -175,7 +173,6 @@ def test_texture_units_and_their_kinds(kind, derived, texture_type, size):
     assert hosts_called(calls, "get_Width") == [REN + "WrpCs_ITexture_C5EBA752"]
 
 
-
 @pytest.mark.parametrize("kind, derived", [("texture_1d", R.ITexture1D), ("texture_2d", R.ITexture2D)])
 def test_texture_save_chooses_its_overload(kind, derived, tmp_path):
     texture = derived._cast_as(made(kind)).value
@@ -195,6 +192,7 @@ def test_texture_save_chooses_its_overload(kind, derived, tmp_path):
         texture.save(path)  # the first lacks its format, the second takes no str
     assert e.value.args[0] == ["function missing required argument 'format' (pos 2)",
                                "can't build TextureData value from 'str'"]
+
 
 def test_texture_unit_properties_round_trip_with_strict_converters():
     unit = made("texture_2d")

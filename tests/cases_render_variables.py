@@ -10,14 +10,11 @@ import pytest
 
 import velmor.polyra as polyra
 
-from conftest import BUILD_DIR
-from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import ledger_back_at_its_start, standin_assembly  # noqa: F401 (autouse fixture)
 
 R, U = polyra.render, polyra.utilities
 LIB = ctypes.PyDLL(polyra.__file__)
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
-ASSEMBLY.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
-ASSEMBLY.velmor_standin_render_object.restype = ctypes.c_void_p
+ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_render_variables.argtypes = [ctypes.POINTER(ctypes.c_double), ctypes.c_double,
                                                      ctypes.c_double, ctypes.c_double, ctypes.POINTER(ctypes.c_double)]
 ASSEMBLY.velmor_standin_render_variables.restype = ctypes.c_void_p

@@ -10,8 +10,7 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import render as r, utilities as u
 
-from conftest import BUILD_DIR
-from protocol_helpers import entries_during
+from protocol_helpers import entries_during, standin_assembly
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 F = r.PixelFormat
@@ -180,7 +179,7 @@ def test_texture_data_is_what_meshes_take():
 
 # ITextureEncoder.encode takes texture data: the managed side hands a Python encoder the texture
 # and the stream it writes to (a Python file as itself, a managed stream as a stream wrapper).
-ASSEMBLY = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_encode.argtypes = [ctypes.py_object, ctypes.py_object, ctypes.c_int]
 ASSEMBLY.velmor_standin_encode.restype = ctypes.py_object
 

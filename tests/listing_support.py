@@ -8,21 +8,34 @@ CLASS_CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssigna
 
 
 @functools.lru_cache(maxsize=None)
-def read_listing():
-    """{host class: (managed wrapper type, [entry names in slot order])}."""
+def _read():
+    """The listing as ({host class: (managed wrapper type, [entry names in slot order])},
+    {host class: {entry name: native signature}})."""
     path = BUILD_DIR / "generated" / "polyra" / "listing.txt"
     assert path.exists(), "%s is missing: the build did not run" % path
-    hosts, current = {}, None
+    hosts, signatures, current = {}, {}, None
     for line in path.read_text().splitlines():
         if not line.startswith(" "):
             host, managed = line.split()
             assert host not in hosts, "%s listed twice" % host
-            current = hosts[host] = (managed, [])
+            current, signatures[host] = (managed, []), {}
+            hosts[host] = current
         else:
-            index, name = line.split()[:2]
+            index, name, signature = line.split(None, 2)
             assert int(index) == len(current[1]), "entries of a host are numbered in order: " + line
             current[1].append(name)
-    return hosts
+            signatures[host][name] = signature
+    return hosts, signatures
+
+
+def read_listing():
+    """{host class: (managed wrapper type, [entry names in slot order])}."""
+    return _read()[0]
+
+
+def entry_signatures(host):
+    """{entry name: native signature} of a host class (empty for a host the listing lacks)."""
+    return _read()[1].get(host, {})
 
 
 def assert_host_block(host, managed, entries):

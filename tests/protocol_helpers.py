@@ -1,14 +1,29 @@
 """What the case files share: the stand-in's test controls as context managers (the call log,
 managed exceptions thrown on demand), the entries a call reached, a Python view that reads its target, the ledger check a
-case file ends with, and values whose finalizer runs inside the managed call that drops them."""
+case file ends with, values whose finalizer runs inside the managed call that drops them, and the
+stand-in's managed library with its test entries."""
 import contextlib
+import ctypes
+import functools
 import gc
 import os
 import tempfile
 
 import pytest
 
+from conftest import BUILD_DIR
 from standin_controls import controls
+
+
+@functools.lru_cache(maxsize=None)
+def standin_assembly():
+    """The stand-in's managed library, loaded once per process, with its test entry that makes a
+    render object of a kind (`velmor_standin_render_object(kind, width, height)`) typed; a case
+    file types the other test entries it calls."""
+    assembly = ctypes.PyDLL(str(BUILD_DIR / "assemblies" / "santel" / "Haldex.Velmor.Polyra.so"))
+    assembly.velmor_standin_render_object.argtypes = [ctypes.c_char_p, ctypes.c_int32, ctypes.c_int32]
+    assembly.velmor_standin_render_object.restype = ctypes.c_void_p
+    return assembly
 
 
 @contextlib.contextmanager

@@ -5,7 +5,7 @@ stops); and the native signatures of their entries as the generated listing give
 import pytest
 
 import host_failures
-from conftest import BUILD_DIR
+from listing_support import entry_signatures
 
 REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 CODEC = REN + "WrpCs_ITexture_75AC1BD5"
@@ -78,18 +78,6 @@ def test_binding_failures_stay_with_their_own_type(hidden):
     host_failures.check(outcomes(hidden), hidden, SCENARIOS[hidden], WORKING)
 
 
-def signatures(host):
-    """Entry name -> native signature of a host block of the generated listing."""
-    found, inside = {}, False
-    for line in (BUILD_DIR / "generated" / "polyra" / "listing.txt").read_text().splitlines():
-        if not line.startswith(" "):
-            inside = line.split(" ")[0] == host
-        elif inside:
-            _, name, signature = line.split(None, 2)
-            found[name] = signature
-    return found
-
-
 @pytest.mark.parametrize("host, expected", [
     ("PyHost_cs_75AC1BD5_ITextureCodec", {"call_000_GetDecoders": "void*(void*)",
                                           "call_000_GetEncoders": "void*(void*)"}),
@@ -104,5 +92,5 @@ def signatures(host):
                                          "btp_ReInterpretObj": "int32_t(void*, void**)"}),
 ])
 def test_codec_entries_take_the_published_signatures(host, expected):
-    found = signatures(host)
+    found = entry_signatures(host)
     assert {name: found.get(name) for name in expected} == expected
