@@ -380,6 +380,9 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
     # The runtime's headers hold the records of the API's own lists.
     assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
     runtime.append("-I" + str(tmp_path / "api_out" / "lists"))
+    # The adapters alone, with no behaviour of the library bound.
+    subprocess.run([sys.executable, str(ROOT / "tools" / "wrapgen" / "bound_behaviours.py"), "--nm", "nm",
+                    "--out", str(out / "standin" / "bound_behaviours.h")], check=True)
     for source, flags in ((out / "polyra_root.cpp", ["-I" + include] + runtime + ["-I" + str(out)]),
                           (out / "standin" / "polyra_root.cpp",
                            ["-I" + str(ROOT / "standin" / "assemblies"), "-I" + str(ROOT / "standin" / "coreclr"),

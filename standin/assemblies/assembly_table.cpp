@@ -10,9 +10,8 @@
 #include "protocol_lists.h"
 #include "protocol_streams_b.h"
 
-#ifdef VELMOR_STANDIN_GENERATED
-#include "library_entries.h"
-void add_generated_entries(std::vector<StandinEntry>& table);
+#ifdef VELMOR_STANDIN_MODULE_ENTRIES
+#include "module_entries.h"
 #endif
 
 const char* standin::assembly_name()
@@ -36,10 +35,8 @@ velmor_standin_register_assembly(const StandinServices* services, size_t* count)
         standin::add_protocol_fixture_a_entries(table);
         standin::add_type_test_entries(table);
         standin::add_object_fixture_entries(table);
-#ifdef VELMOR_STANDIN_GENERATED
-        // The library's own entries first: the first entry of a name is the one bound.
-        standin::add_library_entries(table);
-        add_generated_entries(table);
+#ifdef VELMOR_STANDIN_MODULE_ENTRIES
+        standin::add_module_entries(table);
 #endif
     }
     *count = table.size();

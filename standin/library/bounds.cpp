@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "bounds_math.h"
 #include "geometry_model.h"
 #include "class_entries.h"
@@ -504,58 +505,79 @@ void* ToAbsolute(void* h, int32_t left, int32_t top, int32_t width, int32_t heig
 
 }  // namespace
 
-void add_bounds_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::BoundingBox_120197B8::ctor_000_BoundingBox(const VariantValue* a0, const VariantValue* a1)
 {
-    const char* box = kBox.wrapper_type;
-    const char* box2 = kBox2.wrapper_type;
-    const char* rect = kRect.wrapper_type;
-    const char* rel = kRelative.wrapper_type;
-    const StandinEntry entries[] = {
-        {box, "ctor_000_BoundingBox", reinterpret_cast<void*>(Box0)},
-        {box, "ctor_001_BoundingBox", reinterpret_cast<void*>(Box1)},
-        {box, "ctor_002_BoundingBox", reinterpret_cast<void*>(BoxSix)},
-        {box, "ctor_003_BoundingBox", reinterpret_cast<void*>(Box3Empty)},
-        {box, "call_000_Merge", reinterpret_cast<void*>(Merge0)},
-        {box, "call_001_Merge", reinterpret_cast<void*>(Merge1)},
-        {box, "call_002_Merge", reinterpret_cast<void*>(Merge2)},
-        {box, "call_003_Merge", reinterpret_cast<void*>(Merge3)},
-        {box, "call_004_Merge", reinterpret_cast<void*>(Merge4)},
-        {box, "call_000_Contains", reinterpret_cast<void*>(Contains0)},
-        {box, "call_001_Contains", reinterpret_cast<void*>(Contains1)},
-        {box, "call_000_Scale", reinterpret_cast<void*>(Scale)},
-        {box, "call_000_FromGeometry", reinterpret_cast<void*>(FromGeometry)},
-        {box, "call_000_OverlapsWith", reinterpret_cast<void*>(OverlapsWith)},
-        {box, "get_Extent", reinterpret_cast<void*>(extent_of<3>)},
-        {box, "get_Minimum", reinterpret_cast<void*>(Minimum)},
-        {box, "get_Maximum", reinterpret_cast<void*>(Maximum)},
-        {box, "get_Size", reinterpret_cast<void*>(Size)},
-        {box, "get_Center", reinterpret_cast<void*>(Center)},
-        {box, "getsa_Null", reinterpret_cast<void*>(BoxNull)},
-        {box, "getsa_Infinite", reinterpret_cast<void*>(BoxInfinite)},
-        {standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox", reinterpret_cast<void*>(NodeBox)},
-        {standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox", reinterpret_cast<void*>(EntityBox)},
-        {box2, "ctor_000_BoundingBox2D", reinterpret_cast<void*>(Box2D0)},
-        {box2, "ctor_001_BoundingBox2D", reinterpret_cast<void*>(Box2DEmpty)},
-        {box2, "call_000_Merge", reinterpret_cast<void*>(Merge2D0)},
-        {box2, "call_001_Merge", reinterpret_cast<void*>(Merge2D1)},
-        {box2, "get_Extent", reinterpret_cast<void*>(extent_of<2>)},
-        {box2, "get_Minimum", reinterpret_cast<void*>(Minimum2D)},
-        {box2, "get_Maximum", reinterpret_cast<void*>(Maximum2D)},
-        {box2, "getsa_Null", reinterpret_cast<void*>(Box2DNull)},
-        {box2, "getsa_Infinite", reinterpret_cast<void*>(Box2DInfinite)},
-        {rect, "ctor_000_Rect", reinterpret_cast<void*>(Rect0)},
-        {rect, "ctor_001_Rect", reinterpret_cast<void*>(Rect1)},
-        {rect, "call_000_Contains", reinterpret_cast<void*>(RectContains)},
-        {rect, "get_Left", reinterpret_cast<void*>(Left)},
-        {rect, "get_Right", reinterpret_cast<void*>(Right)},
-        {rect, "get_Top", reinterpret_cast<void*>(Top)},
-        {rect, "get_Bottom", reinterpret_cast<void*>(Bottom)},
-        {rel, "ctor_000_RelativeRectangle", reinterpret_cast<void*>(Relative0)},
-        {rel, "ctor_001_RelativeRectangle", reinterpret_cast<void*>(Relative1)},
-        {rel, "call_000_FromScale", reinterpret_cast<void*>(FromScale)},
-        {rel, "call_000_ToAbsolute", reinterpret_cast<void*>(ToAbsolute)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return Box0(a0, a1);
+}
+void* behaviour::BoundingBox_120197B8::ctor_001_BoundingBox(const VariantValue* a0, const VariantValue* a1)
+{
+    return Box1(a0, a1);
+}
+void* behaviour::BoundingBox_120197B8::ctor_002_BoundingBox(double a0, double a1, double a2, double a3, double a4, double a5)
+{
+    return BoxSix(a0, a1, a2, a3, a4, a5);
+}
+void* behaviour::BoundingBox_120197B8::ctor_003_BoundingBox() { return Box3Empty(); }
+void behaviour::BoundingBox_120197B8::call_000_Merge(void* a0, const VariantValue* a1) { Merge0(a0, a1); }
+void behaviour::BoundingBox_120197B8::call_001_Merge(void* a0, const VariantValue* a1) { Merge1(a0, a1); }
+void behaviour::BoundingBox_120197B8::call_002_Merge(void* a0, const VariantValue* a1) { Merge2(a0, a1); }
+void behaviour::BoundingBox_120197B8::call_003_Merge(void* a0, double a1, double a2, double a3)
+{
+    Merge3(a0, a1, a2, a3);
+}
+void behaviour::BoundingBox_120197B8::call_004_Merge(void* a0, const VariantValue* a1) { Merge4(a0, a1); }
+bool behaviour::BoundingBox_120197B8::call_000_Contains(void* a0, const VariantValue* a1) { return Contains0(a0, a1); }
+bool behaviour::BoundingBox_120197B8::call_001_Contains(void* a0, const VariantValue* a1) { return Contains1(a0, a1); }
+double behaviour::BoundingBox_120197B8::call_000_Scale(void* a0) { return Scale(a0); }
+void* behaviour::BoundingBox_120197B8::call_000_FromGeometry(void* a0) { return FromGeometry(a0); }
+bool behaviour::BoundingBox_120197B8::call_000_OverlapsWith(void* a0, const VariantValue* a1)
+{
+    return OverlapsWith(a0, a1);
+}
+int32_t behaviour::BoundingBox_120197B8::get_Extent(void* a0) { return extent_of<3>(a0); }
+void* behaviour::BoundingBox_120197B8::get_Minimum(void* a0) { return Minimum(a0); }
+void* behaviour::BoundingBox_120197B8::get_Maximum(void* a0) { return Maximum(a0); }
+void* behaviour::BoundingBox_120197B8::get_Size(void* a0) { return Size(a0); }
+void* behaviour::BoundingBox_120197B8::get_Center(void* a0) { return Center(a0); }
+void* behaviour::BoundingBox_120197B8::getsa_Null() { return BoxNull(); }
+void* behaviour::BoundingBox_120197B8::getsa_Infinite() { return BoxInfinite(); }
+void* behaviour::Node_5537FA29::call_000_GetBoundingBox(void* a0) { return NodeBox(a0); }
+void* behaviour::Entity_5EED8E41::call_000_GetBoundingBox(void* a0) { return EntityBox(a0); }
+void* behaviour::BoundingBox2D_047776B5::ctor_000_BoundingBox2D(const VariantValue* a0, const VariantValue* a1)
+{
+    return Box2D0(a0, a1);
+}
+void* behaviour::BoundingBox2D_047776B5::ctor_001_BoundingBox2D() { return Box2DEmpty(); }
+void behaviour::BoundingBox2D_047776B5::call_000_Merge(void* a0, const VariantValue* a1) { Merge2D0(a0, a1); }
+void behaviour::BoundingBox2D_047776B5::call_001_Merge(void* a0, const VariantValue* a1) { Merge2D1(a0, a1); }
+int32_t behaviour::BoundingBox2D_047776B5::get_Extent(void* a0) { return extent_of<2>(a0); }
+void* behaviour::BoundingBox2D_047776B5::get_Minimum(void* a0) { return Minimum2D(a0); }
+void* behaviour::BoundingBox2D_047776B5::get_Maximum(void* a0) { return Maximum2D(a0); }
+void* behaviour::BoundingBox2D_047776B5::getsa_Null() { return Box2DNull(); }
+void* behaviour::BoundingBox2D_047776B5::getsa_Infinite() { return Box2DInfinite(); }
+void* behaviour::Rect_DDC863BF::ctor_000_Rect(int32_t a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    return Rect0(a0, a1, a2, a3);
+}
+void* behaviour::Rect_DDC863BF::ctor_001_Rect() { return Rect1(); }
+bool behaviour::Rect_DDC863BF::call_000_Contains(void* a0, int32_t a1, int32_t a2) { return RectContains(a0, a1, a2); }
+int32_t behaviour::Rect_DDC863BF::get_Left(void* a0) { return Left(a0); }
+int32_t behaviour::Rect_DDC863BF::get_Right(void* a0) { return Right(a0); }
+int32_t behaviour::Rect_DDC863BF::get_Top(void* a0) { return Top(a0); }
+int32_t behaviour::Rect_DDC863BF::get_Bottom(void* a0) { return Bottom(a0); }
+void* behaviour::RelativeRectangle_98523053::ctor_000_RelativeRectangle(int32_t a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    return Relative0(a0, a1, a2, a3);
+}
+void* behaviour::RelativeRectangle_98523053::ctor_001_RelativeRectangle() { return Relative1(); }
+void* behaviour::RelativeRectangle_98523053::call_000_FromScale(float a0, float a1, float a2, float a3)
+{
+    return FromScale(a0, a1, a2, a3);
+}
+void* behaviour::RelativeRectangle_98523053::call_000_ToAbsolute(void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
+{
+    return ToAbsolute(a0, a1, a2, a3, a4);
 }
 
 }  // namespace standin

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -229,27 +230,28 @@ void SetDirection(void* handle, const VariantValue* value)
 
 }  // namespace
 
-void add_camera_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Camera_44BB7725::ctor_000_Camera() { return Camera0(); }
+void* behaviour::Camera_44BB7725::ctor_001_Camera(int32_t a0) { return Camera1(a0); }
+void* behaviour::Camera_44BB7725::ctor_002_Camera(const StringArg* a0) { return Camera2(a0); }
+void* behaviour::Camera_44BB7725::ctor_003_Camera(const StringArg* a0, int32_t a1) { return Camera3(a0, a1); }
+void* behaviour::Light_9B359D1B::ctor_000_Light() { return Light0(); }
+void* behaviour::Light_9B359D1B::ctor_001_Light(const StringArg* a0) { return Light1(a0); }
+void* behaviour::Light_9B359D1B::ctor_002_Light(const StringArg* a0, int32_t a1) { return Light2(a0, a1); }
+void* behaviour::Frustum_F345BC27::get_LookAt(void* a0) { return GetLookAt(a0); }
+void behaviour::Frustum_F345BC27::set_LookAt(void* a0, const VariantValue* a1) { SetLookAt(a0, a1); }
+void* behaviour::Frustum_F345BC27::get_Direction(void* a0) { return GetDirection<standin_class_F345BC27_Frustum>(a0); }
+void behaviour::Frustum_F345BC27::set_Direction(void* a0, const VariantValue* a1)
 {
-    const StandinEntry entries[] = {
-        {kCamera.wrapper_type, "ctor_000_Camera", reinterpret_cast<void*>(Camera0)},
-        {kCamera.wrapper_type, "ctor_001_Camera", reinterpret_cast<void*>(Camera1)},
-        {kCamera.wrapper_type, "ctor_002_Camera", reinterpret_cast<void*>(Camera2)},
-        {kCamera.wrapper_type, "ctor_003_Camera", reinterpret_cast<void*>(Camera3)},
-        {kLight.wrapper_type, "ctor_000_Light", reinterpret_cast<void*>(Light0)},
-        {kLight.wrapper_type, "ctor_001_Light", reinterpret_cast<void*>(Light1)},
-        {kLight.wrapper_type, "ctor_002_Light", reinterpret_cast<void*>(Light2)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-    const StandinEntry aim_entries[] = {
-        {kFrustum.wrapper_type, "get_LookAt", reinterpret_cast<void*>(GetLookAt)},
-        {kFrustum.wrapper_type, "set_LookAt", reinterpret_cast<void*>(SetLookAt)},
-        {kFrustum.wrapper_type, "get_Direction", reinterpret_cast<void*>(GetDirection<standin_class_F345BC27_Frustum>)},
-        {kFrustum.wrapper_type, "set_Direction", reinterpret_cast<void*>(SetDirection<standin_class_F345BC27_Frustum>)},
-        {kOrientable.wrapper_type, "get_Direction", reinterpret_cast<void*>(GetDirection<standin_class_9D78FD0F_IOrientable>)},
-        {kOrientable.wrapper_type, "set_Direction", reinterpret_cast<void*>(SetDirection<standin_class_9D78FD0F_IOrientable>)},
-    };
-    table.insert(table.end(), std::begin(aim_entries), std::end(aim_entries));
+    SetDirection<standin_class_F345BC27_Frustum>(a0, a1);
+}
+void* behaviour::IOrientable_9D78FD0F::get_Direction(void* a0)
+{
+    return GetDirection<standin_class_9D78FD0F_IOrientable>(a0);
+}
+void behaviour::IOrientable_9D78FD0F::set_Direction(void* a0, const VariantValue* a1)
+{
+    SetDirection<standin_class_9D78FD0F_IOrientable>(a0, a1);
 }
 
 }  // namespace standin

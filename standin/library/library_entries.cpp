@@ -1,6 +1,10 @@
 #include "library_entries.h"
+#include "module_entries.h"
 #include "render_model.h"
 #include "render_variables.h"
+
+// Every generated managed entry of the 3D module's wrapper types (generated_entries.cpp).
+void add_generated_entries(std::vector<StandinEntry>& table);
 
 namespace standin {
 
@@ -13,13 +17,10 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_deformer_entries(table);
     add_transform_entries(table);
     add_math_entries(table);
-    add_bounds_entries(table);
     add_vertex_entries(table);
     add_file_system_entries(table);
     add_math_value_entries(table);
     add_interface_entries(table);
-    add_camera_entries(table);
-    add_render_key_entries(table);
     add_render_target_entries(table);
     add_render_buffer_entries(table);
     add_profile_entries(table);
@@ -39,6 +40,13 @@ void add_library_entries(std::vector<StandinEntry>& table)
     add_render_state_entries(table);
     add_renderer_entries(table);
     add_render_variable_entries(table);
+}
+
+void add_module_entries(std::vector<StandinEntry>& table)
+{
+    // The library's own entries first: the first entry of a name is the one bound.
+    add_library_entries(table);
+    ::add_generated_entries(table);
 }
 
 }  // namespace standin

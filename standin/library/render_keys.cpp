@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -72,16 +73,26 @@ void* DriverException(uint32_t code, const StringArg* message)
 
 }  // namespace
 
-void add_render_key_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::EntityRendererKey_E470FA43::ctor_000_EntityRendererKey(const StringArg* a0)
 {
-    const StandinEntry entries[] = {
-        {kKey.wrapper_type, "ctor_000_EntityRendererKey", reinterpret_cast<void*>(EntityRendererKey)},
-        {kEntity.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_5EED8E41_Entity>)},
-        {kProfile.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_0EB68BA3_Profile>)},
-        {kCurve.wrapper_type, "call_000_GetEntityRendererKey", reinterpret_cast<void*>(GetEntityRendererKey<standin_class_4AC62BA0_Curve>)},
-        {kDriverError.wrapper_type, "ctor_000_DriverException", reinterpret_cast<void*>(DriverException)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return EntityRendererKey(a0);
+}
+void* behaviour::Entity_5EED8E41::call_000_GetEntityRendererKey(void* a0)
+{
+    return GetEntityRendererKey<standin_class_5EED8E41_Entity>(a0);
+}
+void* behaviour::Profile_0EB68BA3::call_000_GetEntityRendererKey(void* a0)
+{
+    return GetEntityRendererKey<standin_class_0EB68BA3_Profile>(a0);
+}
+void* behaviour::Curve_4AC62BA0::call_000_GetEntityRendererKey(void* a0)
+{
+    return GetEntityRendererKey<standin_class_4AC62BA0_Curve>(a0);
+}
+void* behaviour::DriverException_6C416BA6::ctor_000_DriverException(uint32_t a0, const StringArg* a1)
+{
+    return DriverException(a0, a1);
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@ data into the stand-in's shared managed behaviour (standin/assemblies/*_entries.
 
 import emit_native
 import hosts
+import naming
 
 MANAGED_ROOT = "Velmor.Polyra"
 
@@ -94,10 +95,12 @@ def _class_adapters(t, registrations):
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
         cls = desc_types[cls.base_key] if cls.base_key else None
+    scope = naming.behaviour_scope(t.get("hash"), t.name)
     for entry in host.entries:
         name = "wrp_%s_%s" % (s, entry.name)
-        params = ", ".join("%s a%d" % (_st(a), i) for i, a in enumerate(entry.args))
-        out.append("%s %s(%s)" % (_st(entry.result), name, params))
+        # The default adapter: compiled only where the library gives the entry no behaviour.
+        out.append("struct %s {" % name)
+        out.append("static %s call(%s)" % (_st(entry.result), _params(entry)))
         out.append("{")
         role = entry.role
         if role == "ctor":
@@ -225,8 +228,29 @@ def _class_adapters(t, registrations):
                 out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", %s, [&]() -> %s { standin::not_supported(%s, "%s"); });'
                            % (info, entry.name, fail, _st(entry.result), info, entry.name))
         out.append("}")
-        registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry.name, name))
+        out.append("};")
+        registrations.append('{"%s", "%s", standin::bound_entry<&standin::behaviour::%s::%s, %s>()}'
+                             % (host.managed_type, entry.name, scope, entry.name, name))
     return "\n".join(out) + "\n"
+
+
+def _params(entry):
+    return ", ".join("%s a%d" % (_st(a), i) for i, a in enumerate(entry.args))
+
+
+def _behaviours(desc, classes):
+    """The generated header declaring, per entry of a class host, the typed function the
+    library defines to give the entry behaviour."""
+    out = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
+           "// What the library defines here replaces the entry's default adapter (behaviour_seam.h).",
+           "", '#include "behaviour_seam.h"', '#include "class_entries.h"', '#include "generated_classes.h"', "",
+           "namespace standin {", "namespace behaviour {", ""]
+    for t in classes:
+        out.append("namespace %s {" % naming.behaviour_scope(t.get("hash"), t.name))
+        out += ["%s %s(%s);" % (_st(e.result), e.name, _params(e)) for e in hosts.host_of(t).entries]
+        out.append("}")
+    out += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
+    return "\n".join(out)
 
 
 def _listed_statics(t, type_ref):
@@ -294,7 +318,8 @@ def files(desc):
         registrations = []
         body = [emit_native.header({emit_native._source_of(t, desc.root) for t in types}),
                 "#include <vector>", "", '#include "class_entries.h"', '#include "enum_entries.h"',
-                '#include "generated_classes.h"', '#include "generic_containers.h"', '#include "standin_abi.h"', "",
+                '#include "bound_behaviours.h"', '#include "generated_classes.h"', '#include "generic_containers.h"',
+                '#include "standin_abi.h"', "",
                 "namespace {", ""]
         for t in types:
             if t.kind == "enum":
@@ -336,4 +361,5 @@ def files(desc):
         decl.append("struct NullBlittPyToCsArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, argument))
         decl.append("struct NullBlittCsToPyArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, result))
     out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
+    out["standin/behaviours.h"] = _behaviours(desc, classes)
     return out

@@ -136,3 +136,8 @@ def binding_order(kind, class_name, constructors=0, methods=(), properties=(), s
             entries.append("btp_SqSetItem")
     entries.extend("btp_" + op for op in TYPE_OPERATIONS[kind] if op != "CastFrom" or cast_from)
     return entries
+
+
+def behaviour_scope(hash_, simple_name):
+    """The namespace of a type's stand-in behaviours (standin::behaviour::Node_5537FA29)."""
+    return "%s_%s" % (simple_name, hash_)
