@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -362,36 +363,61 @@ int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void*
     });
 }
 
-void add_animation_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Scene_2B399D41::call_000_CreateAnimationClip(void* a0, const StringArg* a1)
 {
-    const StandinEntry entries[] = {
-        {kScene.wrapper_type, "call_000_CreateAnimationClip", reinterpret_cast<void*>(CreateAnimationClip)},
-        {kScene.wrapper_type, "call_000_GetAnimationClip", reinterpret_cast<void*>(GetAnimationClip)},
-        {kScene.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear)},
-        {kClip.wrapper_type, "call_000_CreateAnimationNode", reinterpret_cast<void*>(CreateAnimationNode)},
-        {kSequence.wrapper_type, "call_000_Add", reinterpret_cast<void*>(Add0)},
-        {kSequence.wrapper_type, "call_001_Add", reinterpret_cast<void*>(Add1)},
-        {kSequence.wrapper_type, "call_000_Reset", reinterpret_cast<void*>(Reset)},
-        {kSequence.wrapper_type, "get_BindPoint", reinterpret_cast<void*>(GetBindPoint)},
-        {kSequence.wrapper_type, "get_PostBehavior", reinterpret_cast<void*>(PostBehavior)},
-        {kSequence.wrapper_type, "get_PreBehavior", reinterpret_cast<void*>(PreBehavior)},
-        {kKeyFrame.wrapper_type, "ctor_000_KeyFrame", reinterpret_cast<void*>(NewKeyFrame)},
-        {kBindPoint.wrapper_type, "ctor_000_BindPoint", reinterpret_cast<void*>(NewBindPoint)},
-        {kBindPoint.wrapper_type, "call_000_AddChannel", reinterpret_cast<void*>(AddChannel0)},
-        {kBindPoint.wrapper_type, "call_001_AddChannel", reinterpret_cast<void*>(AddChannel1)},
-        {kBindPoint.wrapper_type, "call_000_GetChannel", reinterpret_cast<void*>(GetChannel)},
-        {kBindPoint.wrapper_type, "call_000_GetKeyframeSequence", reinterpret_cast<void*>(GetKeyframeSequence)},
-        {kBindPoint.wrapper_type, "call_000_CreateKeyframeSequence", reinterpret_cast<void*>(CreateKeyframeSequence)},
-        {kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", reinterpret_cast<void*>(BindKeyframeSequence)},
-        {kBindPoint.wrapper_type, "call_000_ResetChannels", reinterpret_cast<void*>(ResetChannels)},
-        {kBindPoint.wrapper_type, "get_ChannelsCount", reinterpret_cast<void*>(ChannelsCount)},
-        {kScene.wrapper_type, "get_AnimationClips", reinterpret_cast<void*>(AnimationClips)},
-        {kClip.wrapper_type, "get_Animations", reinterpret_cast<void*>(Animations)},
-        {kSequence.wrapper_type, "get_KeyFrames", reinterpret_cast<void*>(KeyFrames)},
-        {kBindPoint.wrapper_type, "get_Channels", reinterpret_cast<void*>(Channels)},
-        {kKeyFrameEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateKeyFrames)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return CreateAnimationClip(a0, a1);
+}
+void* behaviour::Scene_2B399D41::call_000_GetAnimationClip(void* a0, const StringArg* a1)
+{
+    return GetAnimationClip(a0, a1);
+}
+void behaviour::Scene_2B399D41::call_000_Clear(void* a0) { Clear(a0); }
+void* behaviour::AnimationClip_9D1C8FFF::call_000_CreateAnimationNode(void* a0, const StringArg* a1)
+{
+    return CreateAnimationNode(a0, a1);
+}
+void behaviour::KeyframeSequence_20470625::call_000_Add(void* a0, double a1, float a2) { Add0(a0, a1, a2); }
+void behaviour::KeyframeSequence_20470625::call_001_Add(void* a0, double a1, float a2, int32_t a3)
+{
+    Add1(a0, a1, a2, a3);
+}
+void behaviour::KeyframeSequence_20470625::call_000_Reset(void* a0) { Reset(a0); }
+void* behaviour::KeyframeSequence_20470625::get_BindPoint(void* a0) { return GetBindPoint(a0); }
+void* behaviour::KeyframeSequence_20470625::get_PostBehavior(void* a0) { return PostBehavior(a0); }
+void* behaviour::KeyframeSequence_20470625::get_PreBehavior(void* a0) { return PreBehavior(a0); }
+void* behaviour::KeyFrame_47C02433::ctor_000_KeyFrame(void* a0, double a1) { return NewKeyFrame(a0, a1); }
+void* behaviour::BindPoint_C8215442::ctor_000_BindPoint(void* a0, void* a1) { return NewBindPoint(a0, a1); }
+bool behaviour::BindPoint_C8215442::call_000_AddChannel(void* a0, const StringArg* a1, const VariantValue* a2)
+{
+    return AddChannel0(a0, a1, a2);
+}
+bool behaviour::BindPoint_C8215442::call_001_AddChannel(void* a0, const StringArg* a1, void* a2, const VariantValue* a3)
+{
+    return AddChannel1(a0, a1, a2, a3);
+}
+void* behaviour::BindPoint_C8215442::call_000_GetChannel(void* a0, const StringArg* a1) { return GetChannel(a0, a1); }
+void* behaviour::BindPoint_C8215442::call_000_GetKeyframeSequence(void* a0, const StringArg* a1)
+{
+    return GetKeyframeSequence(a0, a1);
+}
+void* behaviour::BindPoint_C8215442::call_000_CreateKeyframeSequence(void* a0, const StringArg* a1)
+{
+    return CreateKeyframeSequence(a0, a1);
+}
+void behaviour::BindPoint_C8215442::call_000_BindKeyframeSequence(void* a0, const StringArg* a1, void* a2)
+{
+    BindKeyframeSequence(a0, a1, a2);
+}
+void behaviour::BindPoint_C8215442::call_000_ResetChannels(void* a0) { ResetChannels(a0); }
+int32_t behaviour::BindPoint_C8215442::get_ChannelsCount(void* a0) { return ChannelsCount(a0); }
+VariantValue behaviour::Scene_2B399D41::get_AnimationClips(void* a0) { return AnimationClips(a0); }
+VariantValue behaviour::AnimationClip_9D1C8FFF::get_Animations(void* a0) { return Animations(a0); }
+VariantValue behaviour::KeyframeSequence_20470625::get_KeyFrames(void* a0) { return KeyFrames(a0); }
+VariantValue behaviour::BindPoint_C8215442::get_Channels(void* a0) { return Channels(a0); }
+int32_t behaviour::gn_Iterable_001D1151::GetEnumerator(void* a0, VariantValue* a1)
+{
+    return EnumerateKeyFrames(a0, a1);
 }
 
 }  // namespace standin

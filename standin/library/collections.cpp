@@ -3,6 +3,7 @@
 // every view of one list is that one list.
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -29,11 +30,6 @@ VariantValue ChildNodes(void* handle)
 VariantValue Entities(void* handle)
 {
     return kept_objects_view(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
-}
-
-VariantValue Weights(void* handle)
-{
-    return kept_numbers_view(standin_class_E3AD5DE1_Bone, "get_Weights", handle);
 }
 
 }  // namespace
@@ -88,14 +84,8 @@ VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* 
     });
 }
 
-void add_collection_entries(std::vector<StandinEntry>& table)
-{
-    static const StandinEntry entries[] = {
-        {standin_class_5537FA29_Node.wrapper_type, "get_ChildNodes", reinterpret_cast<void*>(ChildNodes)},
-        {standin_class_5537FA29_Node.wrapper_type, "get_Entities", reinterpret_cast<void*>(Entities)},
-        {standin_class_E3AD5DE1_Bone.wrapper_type, "get_Weights", reinterpret_cast<void*>(Weights)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-}
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+VariantValue behaviour::Node_5537FA29::get_ChildNodes(void* a0) { return ChildNodes(a0); }
+VariantValue behaviour::Node_5537FA29::get_Entities(void* a0) { return Entities(a0); }
 
 }  // namespace standin

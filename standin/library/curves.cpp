@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -273,30 +274,30 @@ void* default_end_point(const ClassInfo&)
     return class_handle(value);
 }
 
-#define ENTRY(info, member, fn) StandinEntry{(info).wrapper_type, member, reinterpret_cast<void*>(fn)}
-
 }  // namespace
 
-void add_curve_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Line_3BBE71E7::call_000_FromPoints(const VariantValue* a0) { return FromPoints(a0); }
+void behaviour::Line_3BBE71E7::call_000_MakeDefaultIndices(void* a0) { MakeDefaultIndices(a0); }
+void behaviour::CompositeCurve_97A4BEE5::call_000_AddSegment(void* a0, void* a1, bool a2) { AddSegment(a0, a1, a2); }
+void* behaviour::NurbsCurve_42215DA2::ctor_000_NurbsCurve() { return NurbsCurve0(); }
+void* behaviour::NurbsCurve_42215DA2::ctor_001_NurbsCurve(const StringArg* a0) { return NurbsCurve1(a0); }
+void* behaviour::NurbsCurve_42215DA2::call_000_Evaluate(void* a0, int32_t a1) { return Evaluate(a0, a1); }
+void* behaviour::NurbsCurve_42215DA2::call_000_EvaluateAt(void* a0, double a1) { return EvaluateAt(a0, a1); }
+void* behaviour::TransformedCurve_179DEB36::ctor_000_TransformedCurve() { return TransformedCurve0(); }
+void* behaviour::TransformedCurve_179DEB36::ctor_001_TransformedCurve(void* a0, const VariantValue* a1)
+{
+    return TransformedCurve1(a0, a1);
+}
+void* behaviour::EndPoint_BE8297D1::ctor_000_EndPoint(const VariantValue* a0) { return EndPoint0(a0); }
+void* behaviour::EndPoint_BE8297D1::ctor_001_EndPoint(double a0) { return EndPoint1(a0); }
+void* behaviour::EndPoint_BE8297D1::ctor_002_EndPoint() { return EndPoint2(); }
+void* behaviour::EndPoint_BE8297D1::call_000_FromDegree(double a0) { return FromDegree(a0); }
+void* behaviour::EndPoint_BE8297D1::call_000_FromRadian(double a0) { return FromRadian(a0); }
+
+void set_up_curves()
 {
     set_value_default(kEndPoint, default_end_point);
-    const StandinEntry entries[] = {
-        ENTRY(kLine, "call_000_FromPoints", FromPoints),
-        ENTRY(kLine, "call_000_MakeDefaultIndices", MakeDefaultIndices),
-        ENTRY(kComposite, "call_000_AddSegment", AddSegment),
-        ENTRY(kNurbsCurve, "ctor_000_NurbsCurve", NurbsCurve0),
-        ENTRY(kNurbsCurve, "ctor_001_NurbsCurve", NurbsCurve1),
-        ENTRY(kNurbsCurve, "call_000_Evaluate", Evaluate),
-        ENTRY(kNurbsCurve, "call_000_EvaluateAt", EvaluateAt),
-        ENTRY(kTransformed, "ctor_000_TransformedCurve", TransformedCurve0),
-        ENTRY(kTransformed, "ctor_001_TransformedCurve", TransformedCurve1),
-        ENTRY(kEndPoint, "ctor_000_EndPoint", EndPoint0),
-        ENTRY(kEndPoint, "ctor_001_EndPoint", EndPoint1),
-        ENTRY(kEndPoint, "ctor_002_EndPoint", EndPoint2),
-        ENTRY(kEndPoint, "call_000_FromDegree", FromDegree),
-        ENTRY(kEndPoint, "call_000_FromRadian", FromRadian),
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
 }
 
 #undef ENTRY

@@ -3,6 +3,7 @@
 // target channel keeps one weight a target shape; a target it has no weight for weighs the default.
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -125,22 +126,19 @@ VariantValue MorphWeights(void* handle)
 
 }  // namespace
 
-void add_deformer_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+double behaviour::Bone_E3AD5DE1::call_000_GetWeight(void* a0, int32_t a1) { return GetWeight(a0, a1); }
+void behaviour::Bone_E3AD5DE1::call_000_SetWeight(void* a0, int32_t a1, double a2) { SetWeight(a0, a1, a2); }
+int32_t behaviour::Bone_E3AD5DE1::get_WeightCount(void* a0) { return WeightCount(a0); }
+int32_t behaviour::Bone_E3AD5DE1::btp_SqGetItem(void* a0, int32_t a1, double* a2) { return SqGetItem(a0, a1, a2); }
+int32_t behaviour::Bone_E3AD5DE1::btp_SqSetItem(void* a0, int32_t a1, double a2) { return SqSetItem(a0, a1, a2); }
+double behaviour::MorphTargetChannel_DFA621BC::getsa_DefaultWeight() { return DefaultWeight(); }
+double behaviour::MorphTargetChannel_DFA621BC::call_000_GetWeight(void* a0, void* a1) { return GetMorphWeight(a0, a1); }
+void behaviour::MorphTargetChannel_DFA621BC::call_000_SetWeight(void* a0, void* a1, double a2)
 {
-    const char* bone = kBone.wrapper_type;
-    const StandinEntry entries[] = {
-        {bone, "call_000_GetWeight", reinterpret_cast<void*>(GetWeight)},
-        {bone, "call_000_SetWeight", reinterpret_cast<void*>(SetWeight)},
-        {bone, "get_WeightCount", reinterpret_cast<void*>(WeightCount)},
-        {bone, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
-        {bone, "btp_SqSetItem", reinterpret_cast<void*>(SqSetItem)},
-        {kMorphChannel.wrapper_type, "getsa_DefaultWeight", reinterpret_cast<void*>(DefaultWeight)},
-        {kMorphChannel.wrapper_type, "call_000_GetWeight", reinterpret_cast<void*>(GetMorphWeight)},
-        {kMorphChannel.wrapper_type, "call_000_SetWeight", reinterpret_cast<void*>(SetMorphWeight)},
-        {kMorphChannel.wrapper_type, "get_Targets", reinterpret_cast<void*>(Targets)},
-        {kMorphChannel.wrapper_type, "get_Weights", reinterpret_cast<void*>(MorphWeights)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    SetMorphWeight(a0, a1, a2);
 }
+VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Targets(void* a0) { return Targets(a0); }
+VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Weights(void* a0) { return MorphWeights(a0); }
 
 }  // namespace standin

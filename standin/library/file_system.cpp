@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
@@ -428,18 +429,21 @@ void* open_in_file_system(void* file_system_handle, const std::string& name, boo
     return write ? fs.write(name) : fs.read(name);
 }
 
-void add_file_system_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::FileSystem_667417FC::call_000_CreateZipFileSystem(const VariantValue* a0, const StringArg* a1)
 {
-    const char* fs = kFileSystem.wrapper_type;
-    const StandinEntry entries[] = {
-        {fs, "call_000_CreateZipFileSystem", reinterpret_cast<void*>(CreateZip0)},
-        {fs, "call_001_CreateZipFileSystem", reinterpret_cast<void*>(CreateZip1)},
-        {fs, "call_000_ReadFile", reinterpret_cast<void*>(ReadFile)},
-        {fs, "call_000_WriteFile", reinterpret_cast<void*>(WriteFile)},
-        {fs, "call_000_CreateLocalFileSystem", reinterpret_cast<void*>(CreateLocal)},
-        {fs, "call_000_CreateDummyFileSystem", reinterpret_cast<void*>(CreateDummy)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return CreateZip0(a0, a1);
 }
+void* behaviour::FileSystem_667417FC::call_001_CreateZipFileSystem(const StringArg* a0) { return CreateZip1(a0); }
+VariantValue behaviour::FileSystem_667417FC::call_000_ReadFile(void* a0, const StringArg* a1, void* a2)
+{
+    return ReadFile(a0, a1, a2);
+}
+VariantValue behaviour::FileSystem_667417FC::call_000_WriteFile(void* a0, const StringArg* a1, void* a2)
+{
+    return WriteFile(a0, a1, a2);
+}
+void* behaviour::FileSystem_667417FC::call_000_CreateLocalFileSystem(const StringArg* a0) { return CreateLocal(a0); }
+void* behaviour::FileSystem_667417FC::call_000_CreateDummyFileSystem() { return CreateDummy(); }
 
 }  // namespace standin

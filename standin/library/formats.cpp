@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "io_options.h"
@@ -168,20 +169,25 @@ PyObjectOpaque* GetObjectType(void*, void* node)
 
 }  // namespace
 
-void add_format_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::FileFormat_D008C472::call_000_CreateLoadOptions(void* a0) { return CreateLoadOptions(a0); }
+void* behaviour::FileFormat_D008C472::call_000_CreateSaveOptions(void* a0) { return CreateSaveOptions(a0); }
+bool behaviour::Microsoft3MFFormat_72DFEBD4::call_000_IsBuildable(void* a0, void* a1) { return IsBuildable(a0, a1); }
+NullBlittCsToPyArg_2D01B8A1 behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetTransformForBuild(void* a0, void* a1)
 {
-    const char* format = kFileFormat.wrapper_type;
-    const char* mf = k3mf.wrapper_type;
-    const StandinEntry entries[] = {
-        {format, "call_000_CreateLoadOptions", reinterpret_cast<void*>(CreateLoadOptions)},
-        {format, "call_000_CreateSaveOptions", reinterpret_cast<void*>(CreateSaveOptions)},
-        {mf, "call_000_IsBuildable", reinterpret_cast<void*>(IsBuildable)},
-        {mf, "call_000_GetTransformForBuild", reinterpret_cast<void*>(GetTransformForBuild)},
-        {mf, "call_000_SetBuildable", reinterpret_cast<void*>(SetBuildable)},
-        {mf, "call_000_SetObjectType", reinterpret_cast<void*>(SetObjectType)},
-        {mf, "call_000_GetObjectType", reinterpret_cast<void*>(GetObjectType)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return GetTransformForBuild(a0, a1);
+}
+void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetBuildable(void* a0, void* a1, bool a2, NullBlittPyToCsArg_2D01B8A1 a3)
+{
+    SetBuildable(a0, a1, a2, a3);
+}
+void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetObjectType(void* a0, void* a1, const StringArg* a2)
+{
+    SetObjectType(a0, a1, a2);
+}
+PyObjectOpaque* behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetObjectType(void* a0, void* a1)
+{
+    return GetObjectType(a0, a1);
 }
 
 }  // namespace standin

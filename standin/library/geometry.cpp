@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "geometry_model.h"
@@ -430,45 +431,57 @@ void* FromGeometry1(void* g, int32_t density)
 
 }  // namespace
 
-void add_geometry_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Geometry_97120DDE::ctor_000_Geometry(const StringArg* a0) { return Geometry0(a0); }
+void* behaviour::Geometry_97120DDE::call_000_CreateElement(void* a0, int32_t a1) { return CreateElement0(a0, a1); }
+void* behaviour::Geometry_97120DDE::call_001_CreateElement(void* a0, int32_t a1, int32_t a2, int32_t a3)
 {
-    const char* g = kGeometry.wrapper_type;
-    const char* m = kMesh.wrapper_type;
-    const char* p = kPointCloud.wrapper_type;
-    const StandinEntry entries[] = {
-        {g, "ctor_000_Geometry", reinterpret_cast<void*>(Geometry0)},
-        {g, "call_000_CreateElement", reinterpret_cast<void*>(CreateElement0)},
-        {g, "call_001_CreateElement", reinterpret_cast<void*>(CreateElement1)},
-        {g, "call_000_CreateElementUV", reinterpret_cast<void*>(CreateElementUV0)},
-        {g, "call_001_CreateElementUV", reinterpret_cast<void*>(CreateElementUV1)},
-        {g, "call_000_GetElement", reinterpret_cast<void*>(GetElement)},
-        {g, "call_000_GetVertexElementOfUV", reinterpret_cast<void*>(GetVertexElementOfUV)},
-        {g, "call_000_AddElement", reinterpret_cast<void*>(AddElement)},
-        {m, "ctor_000_Mesh", reinterpret_cast<void*>(Mesh0)},
-        {m, "ctor_001_Mesh", reinterpret_cast<void*>(Mesh1)},
-        {m, "ctor_002_Mesh", reinterpret_cast<void*>(Mesh2)},
-        {m, "ctor_003_Mesh", reinterpret_cast<void*>(Mesh3)},
-        {m, "ctor_004_Mesh", reinterpret_cast<void*>(Mesh4)},
-        {m, "call_000_CreatePolygon", reinterpret_cast<void*>(CreatePolygon0)},
-        {m, "call_001_CreatePolygon", reinterpret_cast<void*>(CreatePolygon1)},
-        {m, "call_002_CreatePolygon", reinterpret_cast<void*>(CreatePolygon2)},
-        {m, "call_003_CreatePolygon", reinterpret_cast<void*>(CreatePolygon3)},
-        {m, "call_000_Optimize", reinterpret_cast<void*>(Optimize0)},
-        {m, "call_001_Optimize", reinterpret_cast<void*>(Optimize1)},
-        {m, "call_000_GetPolygonSize", reinterpret_cast<void*>(GetPolygonSize)},
-        {m, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh)},
-        {m, "call_000_IsManifold", reinterpret_cast<void*>(IsManifold)},
-        {m, "call_000_Triangulate", reinterpret_cast<void*>(Triangulate)},
-        {m, "get_PolygonCount", reinterpret_cast<void*>(PolygonCount)},
-        {kPolygonEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumeratePolygons)},
-        {standin_class_22AF51A0_IMeshConvertible.wrapper_type, "call_000_ToMesh",
-         reinterpret_cast<void*>(ConvertibleToMesh)},
-        {p, "ctor_000_PointCloud", reinterpret_cast<void*>(PointCloud0)},
-        {p, "ctor_001_PointCloud", reinterpret_cast<void*>(PointCloud1)},
-        {p, "call_000_FromGeometry", reinterpret_cast<void*>(FromGeometry0)},
-        {p, "call_001_FromGeometry", reinterpret_cast<void*>(FromGeometry1)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return CreateElement1(a0, a1, a2, a3);
 }
+void* behaviour::Geometry_97120DDE::call_000_CreateElementUV(void* a0, int32_t a1) { return CreateElementUV0(a0, a1); }
+void* behaviour::Geometry_97120DDE::call_001_CreateElementUV(void* a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    return CreateElementUV1(a0, a1, a2, a3);
+}
+void* behaviour::Geometry_97120DDE::call_000_GetElement(void* a0, int32_t a1) { return GetElement(a0, a1); }
+void* behaviour::Geometry_97120DDE::call_000_GetVertexElementOfUV(void* a0, int32_t a1)
+{
+    return GetVertexElementOfUV(a0, a1);
+}
+void behaviour::Geometry_97120DDE::call_000_AddElement(void* a0, void* a1) { AddElement(a0, a1); }
+void* behaviour::Mesh_CE3293EA::ctor_000_Mesh() { return Mesh0(); }
+void* behaviour::Mesh_CE3293EA::ctor_001_Mesh(void* a0) { return Mesh1(a0); }
+void* behaviour::Mesh_CE3293EA::ctor_002_Mesh(void* a0, const VariantValue* a1) { return Mesh2(a0, a1); }
+void* behaviour::Mesh_CE3293EA::ctor_003_Mesh(void* a0, bool a1, const VariantValue* a2) { return Mesh3(a0, a1, a2); }
+void* behaviour::Mesh_CE3293EA::ctor_004_Mesh(const StringArg* a0) { return Mesh4(a0); }
+void behaviour::Mesh_CE3293EA::call_000_CreatePolygon(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
+{
+    CreatePolygon0(a0, a1, a2, a3);
+}
+void behaviour::Mesh_CE3293EA::call_001_CreatePolygon(void* a0, const VariantValue* a1) { CreatePolygon1(a0, a1); }
+void behaviour::Mesh_CE3293EA::call_002_CreatePolygon(void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
+{
+    CreatePolygon2(a0, a1, a2, a3, a4);
+}
+void behaviour::Mesh_CE3293EA::call_003_CreatePolygon(void* a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    CreatePolygon3(a0, a1, a2, a3);
+}
+void* behaviour::Mesh_CE3293EA::call_000_Optimize(void* a0, bool a1) { return Optimize0(a0, a1); }
+void* behaviour::Mesh_CE3293EA::call_001_Optimize(void* a0, bool a1, float a2, float a3, float a4)
+{
+    return Optimize1(a0, a1, a2, a3, a4);
+}
+int32_t behaviour::Mesh_CE3293EA::call_000_GetPolygonSize(void* a0, int32_t a1) { return GetPolygonSize(a0, a1); }
+void* behaviour::Mesh_CE3293EA::call_000_ToMesh(void* a0) { return ToMesh(a0); }
+bool behaviour::Mesh_CE3293EA::call_000_IsManifold(void* a0) { return IsManifold(a0); }
+void* behaviour::Mesh_CE3293EA::call_000_Triangulate(void* a0) { return Triangulate(a0); }
+int32_t behaviour::Mesh_CE3293EA::get_PolygonCount(void* a0) { return PolygonCount(a0); }
+void* behaviour::IMeshConvertible_22AF51A0::call_000_ToMesh(void* a0) { return ConvertibleToMesh(a0); }
+void* behaviour::PointCloud_001A45E6::ctor_000_PointCloud(const StringArg* a0) { return PointCloud0(a0); }
+void* behaviour::PointCloud_001A45E6::ctor_001_PointCloud() { return PointCloud1(); }
+void* behaviour::PointCloud_001A45E6::call_000_FromGeometry(void* a0) { return FromGeometry0(a0); }
+void* behaviour::PointCloud_001A45E6::call_001_FromGeometry(void* a0, int32_t a1) { return FromGeometry1(a0, a1); }
+int32_t behaviour::gn_Iterable_E2EB6BB6::GetEnumerator(void* a0, VariantValue* a1) { return EnumeratePolygons(a0, a1); }
 
 }  // namespace standin

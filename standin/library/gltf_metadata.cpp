@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -338,27 +339,61 @@ void* NewEnumProperty(const StringArg* name, const StringArg* display_name, cons
 
 }  // namespace
 
-void add_gltf_metadata_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateClass(void* a0, const StringArg* a1)
 {
-    const StandinEntry entries[] = {
-        {kMetadata.wrapper_type, "call_000_CreateClass", reinterpret_cast<void*>(CreateClass)},
-        {kMetadata.wrapper_type, "call_000_CreateEnum", reinterpret_cast<void*>(CreateEnum)},
-        {kMetadata.wrapper_type, "call_000_CreatePropertyTable", reinterpret_cast<void*>(CreatePropertyTable)},
-        {kMetadata.wrapper_type, "call_000_Attach", reinterpret_cast<void*>(Attach)},
-        {kMetadata.wrapper_type, "call_000_From", reinterpret_cast<void*>(From)},
-        {kTable.wrapper_type, "ctor_000_PropertyTable", reinterpret_cast<void*>(NewTable)},
-        {kTable.wrapper_type, "call_000_AddValue", reinterpret_cast<void*>(AddValue0)},
-        {kTable.wrapper_type, "call_001_AddValue", reinterpret_cast<void*>(AddValue1)},
-        {kTable.wrapper_type, "call_000_GetValue", reinterpret_cast<void*>(GetValue)},
-        {kClass.wrapper_type, "call_000_AddProperty", reinterpret_cast<void*>(AddProperty0)},
-        {kClass.wrapper_type, "call_001_AddProperty", reinterpret_cast<void*>(AddProperty1)},
-        {kClass.wrapper_type, "call_002_AddProperty", reinterpret_cast<void*>(AddProperty2)},
-        {kClass.wrapper_type, "call_003_AddProperty", reinterpret_cast<void*>(AddProperty3)},
-        {kClass.wrapper_type, "call_004_AddProperty", reinterpret_cast<void*>(AddProperty4)},
-        {kEnum.wrapper_type, "call_000_AddValue", reinterpret_cast<void*>(AddEnumValue)},
-        {kProperty.wrapper_type, "ctor_001_Property", reinterpret_cast<void*>(NewEnumProperty)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return CreateClass(a0, a1);
+}
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateEnum(void* a0, const StringArg* a1)
+{
+    return CreateEnum(a0, a1);
+}
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreatePropertyTable(void* a0, const StringArg* a1, void* a2)
+{
+    return CreatePropertyTable(a0, a1, a2);
+}
+void behaviour::StructuralMetadata_3D812A5E::call_000_Attach(void* a0, void* a1) { Attach(a0, a1); }
+void* behaviour::StructuralMetadata_3D812A5E::call_000_From(void* a0) { return From(a0); }
+void* behaviour::PropertyTable_DCD64595::ctor_000_PropertyTable(const StringArg* a0, void* a1)
+{
+    return NewTable(a0, a1);
+}
+void behaviour::PropertyTable_DCD64595::call_000_AddValue(void* a0, void* a1, const VariantValue* a2)
+{
+    AddValue0(a0, a1, a2);
+}
+void behaviour::PropertyTable_DCD64595::call_001_AddValue(void* a0, const StringArg* a1, const VariantValue* a2)
+{
+    AddValue1(a0, a1, a2);
+}
+PyObjectOpaque* behaviour::PropertyTable_DCD64595::call_000_GetValue(void* a0, const StringArg* a1)
+{
+    return GetValue(a0, a1);
+}
+void* behaviour::ClassType_A31C6017::call_000_AddProperty(void* a0, const StringArg* a1, void* a2, bool a3, NullBlittPyToCsArg_1C150A13 a4)
+{
+    return AddProperty0(a0, a1, a2, a3, a4);
+}
+void* behaviour::ClassType_A31C6017::call_001_AddProperty(void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5, NullBlittPyToCsArg_1C150A13 a6)
+{
+    return AddProperty1(a0, a1, a2, a3, a4, a5, a6);
+}
+void* behaviour::ClassType_A31C6017::call_002_AddProperty(void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5, NullBlittPyToCsArg_1C150A13 a6)
+{
+    return AddProperty2(a0, a1, a2, a3, a4, a5, a6);
+}
+void* behaviour::ClassType_A31C6017::call_003_AddProperty(void* a0, const StringArg* a1, void* a2)
+{
+    return AddProperty3(a0, a1, a2);
+}
+void behaviour::ClassType_A31C6017::call_004_AddProperty(void* a0, void* a1) { AddProperty4(a0, a1); }
+void* behaviour::EnumType_960FBFFF::call_000_AddValue(void* a0, const StringArg* a1, int32_t a2)
+{
+    return AddEnumValue(a0, a1, a2);
+}
+void* behaviour::Property_9A6B3CF51::ctor_001_Property(const StringArg* a0, const StringArg* a1, const StringArg* a2, void* a3, bool a4, NullBlittPyToCsArg_1C150A13 a5)
+{
+    return NewEnumProperty(a0, a1, a2, a3, a4, a5);
 }
 
 }  // namespace standin

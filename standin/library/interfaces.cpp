@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
@@ -136,19 +137,25 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
 
 }  // namespace
 
-void add_interface_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::PushConstant_F519C73B::call_000_Write(void* a0, const VariantValue* a1) { return WriteMatrix(a0, a1); }
+void* behaviour::PushConstant_F519C73B::call_001_Write(void* a0, int32_t a1) { return WriteInt(a0, a1); }
+void* behaviour::PushConstant_F519C73B::call_002_Write(void* a0, float a1) { return WriteFloat(a0, a1); }
+void* behaviour::PushConstant_F519C73B::call_003_Write(void* a0, const VariantValue* a1)
 {
-    const char* p = kPushConstant.wrapper_type;
-    const StandinEntry entries[] = {
-        {p, "call_000_Write", reinterpret_cast<void*>(WriteMatrix)},
-        {p, "call_001_Write", reinterpret_cast<void*>(WriteInt)},
-        {p, "call_002_Write", reinterpret_cast<void*>(WriteFloat)},
-        {p, "call_003_Write", reinterpret_cast<void*>(WriteVector4)},
-        {p, "call_004_Write", reinterpret_cast<void*>(WriteVector3)},
-        {p, "call_005_Write", reinterpret_cast<void*>(WriteFloats)},
-        {p, "call_000_Commit", reinterpret_cast<void*>(Commit)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return WriteVector4(a0, a1);
+}
+void* behaviour::PushConstant_F519C73B::call_004_Write(void* a0, const VariantValue* a1)
+{
+    return WriteVector3(a0, a1);
+}
+void* behaviour::PushConstant_F519C73B::call_005_Write(void* a0, float a1, float a2, float a3, float a4)
+{
+    return WriteFloats(a0, a1, a2, a3, a4);
+}
+void* behaviour::PushConstant_F519C73B::call_000_Commit(void* a0, int32_t a1, const VariantValue* a2)
+{
+    return Commit(a0, a1, a2);
 }
 
 }  // namespace standin

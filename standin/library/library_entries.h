@@ -1,5 +1,6 @@
-// The hand-written managed library behind the generated adapters: each file registers the entries
-// it gives behaviour to; they are found before the generated ones and so replace them.
+// The hand-written managed library behind the generated adapters: each file defines the behaviours
+// it gives entries (the functions behaviours.h declares), which the adapters bind in place of their
+// defaults.
 #pragma once
 
 #include <cstdint>
@@ -11,34 +12,13 @@
 
 namespace standin {
 
-void add_scene_graph_entries(std::vector<StandinEntry>& table);
-void add_scene_io_entries(std::vector<StandinEntry>& table);
-void add_animation_entries(std::vector<StandinEntry>& table);
-void add_deformer_entries(std::vector<StandinEntry>& table);
-void add_transform_entries(std::vector<StandinEntry>& table);
-void add_math_entries(std::vector<StandinEntry>& table);
-void add_vertex_entries(std::vector<StandinEntry>& table);
-void add_file_system_entries(std::vector<StandinEntry>& table);
-void add_math_value_entries(std::vector<StandinEntry>& table);
-void add_interface_entries(std::vector<StandinEntry>& table);
-void add_profile_entries(std::vector<StandinEntry>& table);
-void add_curve_entries(std::vector<StandinEntry>& table);
-void add_surface_entries(std::vector<StandinEntry>& table);
-void add_shading_entries(std::vector<StandinEntry>& table);
-void add_format_entries(std::vector<StandinEntry>& table);
-void add_mesh_codec_entries(std::vector<StandinEntry>& table);
-void add_gltf_metadata_entries(std::vector<StandinEntry>& table);
-void add_primitive_entries(std::vector<StandinEntry>& table);
-void add_geometry_entries(std::vector<StandinEntry>& table);
-void add_vertex_element_entries(std::vector<StandinEntry>& table);
-void add_polygon_tool_entries(std::vector<StandinEntry>& table);
-void add_tri_mesh_entries(std::vector<StandinEntry>& table);
-void add_texture_data_entries(std::vector<StandinEntry>& table);
-void add_texture_codec_entries(std::vector<StandinEntry>& table);
-void add_render_state_entries(std::vector<StandinEntry>& table);
-void add_renderer_entries(std::vector<StandinEntry>& table);
-
-void add_collection_entries(std::vector<StandinEntry>& table);
+// What the library keeps per type before any entry runs: the default values of the value types
+// and the completions of the primitives.
+void set_up_math_values();
+void set_up_curves();
+void set_up_primitives();
+// The test fixtures of the vertex types (not entries of the 3D module's types).
+void add_vertex_fixtures(std::vector<StandinEntry>& table);
 
 struct ClassInfo;
 struct ClassState;
@@ -85,8 +65,5 @@ struct Matrix4x4;
 // A node's matrix in the scene: its geometric transform first when asked, then its local matrix
 // and each ancestor's in turn (transforms.cpp).
 Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric);
-
-// Every entry of the library, in one table.
-void add_library_entries(std::vector<StandinEntry>& table);
 
 }  // namespace standin

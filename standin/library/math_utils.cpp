@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -387,46 +388,90 @@ void Reset(void* h)
 
 }  // namespace
 
-void add_math_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+float behaviour::MathUtils_2AC9EF90::call_001_ToDegree(float a0) { return ToDegreeF(a0); }
+double behaviour::MathUtils_2AC9EF90::call_002_ToDegree(double a0) { return ToDegreeD(a0); }
+float behaviour::MathUtils_2AC9EF90::call_001_ToRadian(float a0) { return ToRadianF(a0); }
+double behaviour::MathUtils_2AC9EF90::call_002_ToRadian(double a0) { return ToRadianD(a0); }
+double behaviour::MathUtils_2AC9EF90::call_000_Clamp(double a0, double a1, double a2) { return Clamp(a0, a1, a2); }
+void* behaviour::MathUtils_2AC9EF90::call_000_ToDegree(const VariantValue* a0) { return ToDegreeV(a0); }
+void* behaviour::MathUtils_2AC9EF90::call_003_ToDegree(double a0, double a1, double a2)
 {
-    const char* math = kMath.wrapper_type;
-    const char* builder = kBuilder.wrapper_type;
-    const StandinEntry entries[] = {
-        {math, "call_001_ToDegree", reinterpret_cast<void*>(ToDegreeF)},
-        {math, "call_002_ToDegree", reinterpret_cast<void*>(ToDegreeD)},
-        {math, "call_001_ToRadian", reinterpret_cast<void*>(ToRadianF)},
-        {math, "call_002_ToRadian", reinterpret_cast<void*>(ToRadianD)},
-        {math, "call_000_Clamp", reinterpret_cast<void*>(Clamp)},
-        {math, "call_000_ToDegree", reinterpret_cast<void*>(ToDegreeV)},
-        {math, "call_003_ToDegree", reinterpret_cast<void*>(ToDegree3)},
-        {math, "call_000_ToRadian", reinterpret_cast<void*>(ToRadianV)},
-        {math, "call_003_ToRadian", reinterpret_cast<void*>(ToRadian3)},
-        {math, "call_000_PointInsideTriangle", reinterpret_cast<void*>(PointInsideTriangle)},
-        {math, "call_000_RayIntersect", reinterpret_cast<void*>(RayIntersect)},
-        {builder, "ctor_000_TransformBuilder", reinterpret_cast<void*>(Builder0)},
-        {builder, "ctor_001_TransformBuilder", reinterpret_cast<void*>(Builder1)},
-        {builder, "call_002_Scale", reinterpret_cast<void*>(Scale2)},
-        {builder, "call_000_RotateDegree", reinterpret_cast<void*>(RotateDegree0)},
-        {builder, "call_001_RotateDegree", reinterpret_cast<void*>(RotateDegree1)},
-        {builder, "call_000_RotateRadian", reinterpret_cast<void*>(RotateRadian0)},
-        {builder, "call_001_RotateRadian", reinterpret_cast<void*>(RotateRadian1)},
-        {builder, "call_001_RotateEulerRadian", reinterpret_cast<void*>(RotateEulerRadian1)},
-        {builder, "call_001_Translate", reinterpret_cast<void*>(Translate1)},
-        {builder, "call_000_Compose", reinterpret_cast<void*>(Compose)},
-        {builder, "call_000_Append", reinterpret_cast<void*>(Append)},
-        {builder, "call_000_Prepend", reinterpret_cast<void*>(Prepend)},
-        {builder, "call_000_Rotate", reinterpret_cast<void*>(Rotate)},
-        {builder, "get_Matrix", reinterpret_cast<void*>(GetMatrix)},
-        {builder, "set_Matrix", reinterpret_cast<void*>(SetMatrix)},
-        {builder, "call_000_Scale", reinterpret_cast<void*>(Scale0)},
-        {builder, "call_001_Scale", reinterpret_cast<void*>(Scale1)},
-        {builder, "call_000_RotateEulerRadian", reinterpret_cast<void*>(RotateEulerRadian0)},
-        {builder, "call_000_RotateEulerDegree", reinterpret_cast<void*>(RotateEulerDegree)},
-        {builder, "call_000_Translate", reinterpret_cast<void*>(Translate0)},
-        {builder, "call_000_Rearrange", reinterpret_cast<void*>(Rearrange)},
-        {builder, "call_000_Reset", reinterpret_cast<void*>(Reset)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return ToDegree3(a0, a1, a2);
 }
+void* behaviour::MathUtils_2AC9EF90::call_000_ToRadian(const VariantValue* a0) { return ToRadianV(a0); }
+void* behaviour::MathUtils_2AC9EF90::call_003_ToRadian(double a0, double a1, double a2)
+{
+    return ToRadian3(a0, a1, a2);
+}
+bool behaviour::MathUtils_2AC9EF90::call_000_PointInsideTriangle(const VariantValue* a0, const VariantValue* a1, const VariantValue* a2, const VariantValue* a3)
+{
+    return PointInsideTriangle(a0, a1, a2, a3);
+}
+NullBlittCsToPyArg_690D13E3 behaviour::MathUtils_2AC9EF90::call_000_RayIntersect(const VariantValue* a0, const VariantValue* a1, const VariantValue* a2, const VariantValue* a3)
+{
+    return RayIntersect(a0, a1, a2, a3);
+}
+void* behaviour::TransformBuilder_00892E08::ctor_000_TransformBuilder(const VariantValue* a0, int32_t a1)
+{
+    return Builder0(a0, a1);
+}
+void* behaviour::TransformBuilder_00892E08::ctor_001_TransformBuilder(int32_t a0) { return Builder1(a0); }
+void* behaviour::TransformBuilder_00892E08::call_002_Scale(void* a0, const VariantValue* a1) { return Scale2(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::call_000_RotateDegree(void* a0, double a1, const VariantValue* a2)
+{
+    return RotateDegree0(a0, a1, a2);
+}
+void behaviour::TransformBuilder_00892E08::call_001_RotateDegree(void* a0, const VariantValue* a1, int32_t a2)
+{
+    RotateDegree1(a0, a1, a2);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_RotateRadian(void* a0, double a1, const VariantValue* a2)
+{
+    return RotateRadian0(a0, a1, a2);
+}
+void behaviour::TransformBuilder_00892E08::call_001_RotateRadian(void* a0, const VariantValue* a1, int32_t a2)
+{
+    RotateRadian1(a0, a1, a2);
+}
+void* behaviour::TransformBuilder_00892E08::call_001_RotateEulerRadian(void* a0, const VariantValue* a1)
+{
+    return RotateEulerRadian1(a0, a1);
+}
+void* behaviour::TransformBuilder_00892E08::call_001_Translate(void* a0, const VariantValue* a1)
+{
+    return Translate1(a0, a1);
+}
+void behaviour::TransformBuilder_00892E08::call_000_Compose(void* a0, const VariantValue* a1) { Compose(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::call_000_Append(void* a0, const VariantValue* a1) { return Append(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::call_000_Prepend(void* a0, const VariantValue* a1)
+{
+    return Prepend(a0, a1);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_Rotate(void* a0, const VariantValue* a1) { return Rotate(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::get_Matrix(void* a0) { return GetMatrix(a0); }
+void behaviour::TransformBuilder_00892E08::set_Matrix(void* a0, const VariantValue* a1) { SetMatrix(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::call_000_Scale(void* a0, double a1) { return Scale0(a0, a1); }
+void* behaviour::TransformBuilder_00892E08::call_001_Scale(void* a0, double a1, double a2, double a3)
+{
+    return Scale1(a0, a1, a2, a3);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerRadian(void* a0, double a1, double a2, double a3)
+{
+    return RotateEulerRadian0(a0, a1, a2, a3);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerDegree(void* a0, double a1, double a2, double a3)
+{
+    return RotateEulerDegree(a0, a1, a2, a3);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_Translate(void* a0, double a1, double a2, double a3)
+{
+    return Translate0(a0, a1, a2, a3);
+}
+void* behaviour::TransformBuilder_00892E08::call_000_Rearrange(void* a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    return Rearrange(a0, a1, a2, a3);
+}
+void behaviour::TransformBuilder_00892E08::call_000_Reset(void* a0) { Reset(a0); }
 
 }  // namespace standin

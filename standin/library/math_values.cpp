@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "boxed_values.h"
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generic_containers.h"
 #include "generated_classes.h"
@@ -488,8 +489,6 @@ Values parse_numbers(const StringArg* text, size_t count, Shape s)
 
 // Entries, built per shape from these pieces.
 
-#define ENTRY(shape, name, ...) {kInfo[shape]->wrapper_type, name, reinterpret_cast<void*>(__VA_ARGS__)}
-
 const char* const kVectorNames[] = {"X", "Y", "Z", "W"};
 const char* const kQuaternionNames[] = {"W", "X", "Y", "Z"};
 
@@ -525,24 +524,6 @@ void set_component(void* handle, T v)
         return;
     static const std::string member = "set_" + component_name(S, I);
     run_void(S, member.c_str(), [&] { value_of(handle, S).set(I, v); });
-}
-
-template <Shape S, typename T, int... I>
-void add_components(std::vector<StandinEntry>& table, std::integer_sequence<int, I...>)
-{
-    const std::string names[] = {component_name(S, I)...};
-    const void* getters[] = {reinterpret_cast<void*>(&get_component<S, I, T>)...};
-    const void* setters[] = {reinterpret_cast<void*>(&set_component<S, I, T>)...};
-    static std::vector<std::string>* stored = new std::vector<std::string>();  // entry names live on
-    for (size_t i = 0; i < sizeof...(I); ++i) {
-        stored->push_back("get_" + names[i]);
-        stored->push_back("set_" + names[i]);
-    }
-    size_t base = stored->size() - 2 * sizeof...(I);
-    for (size_t i = 0; i < sizeof...(I); ++i) {
-        table.push_back({wrapper(S), (*stored)[base + 2 * i].c_str(), const_cast<void*>(getters[i])});
-        table.push_back({wrapper(S), (*stored)[base + 2 * i + 1].c_str(), const_cast<void*>(setters[i])});
-    }
 }
 
 // Item access of the three-component vectors: status 2 outside 0..2.
@@ -638,236 +619,6 @@ void* convert(const char* member, const VariantValue* from, size_t n, double fil
 {
     return run(S, member, static_cast<void*>(nullptr),
                [&] { return make(S, resized(values(arg_of(from, From)), n, fill)); });
-}
-
-void add_vector2(std::vector<StandinEntry>& t)
-{
-    const Shape S = kV2;
-    t.push_back(ENTRY(S, "ctor_000_Vector2", +[](double s) { return construct<kV2>("ctor_000_Vector2", {s, s}); }));
-    t.push_back(ENTRY(S, "ctor_001_Vector2", +[](const VariantValue* v) {
-        return convert<kV2, kV3>("ctor_001_Vector2", v, 2, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_002_Vector2", +[](const VariantValue* v) {
-        return convert<kV2, kFV2>("ctor_002_Vector2", v, 2, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_003_Vector2", +[](double x, double y) { return construct<kV2>("ctor_003_Vector2", {x, y}); }));
-    t.push_back(ENTRY(S, "ctor_004_Vector2", +[]() { return construct<kV2>("ctor_004_Vector2", {0, 0}); }));
-    t.push_back(ENTRY(S, "call_000_Dot", +[](void* h, const VariantValue* o) {
-        return run(kV2, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kV2)), values(arg_of(o, kV2))); });
-    }));
-    t.push_back(ENTRY(S, "call_000_Equals", &equals<kV2>));
-    t.push_back(ENTRY(S, "call_000_Cross", +[](void* h, const VariantValue* o) {
-        return run(kV2, "call_000_Cross", 0.0, [&] {
-            Values a = values(value_of(h, kV2)), b = values(arg_of(o, kV2));
-            return a[0] * b[1] - a[1] * b[0];
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Normalize", &normalize<kV2>));
-    t.push_back(ENTRY(S, "call_000_CompareTo", &compare_to<kV2>));
-    // U and V are X and Y under their texture names.
-    t.push_back(ENTRY(S, "get_U", (&get_component<kV2, 0, double>)));
-    t.push_back(ENTRY(S, "set_U", (&set_component<kV2, 0, double>)));
-    t.push_back(ENTRY(S, "get_V", (&get_component<kV2, 1, double>)));
-    t.push_back(ENTRY(S, "set_V", (&set_component<kV2, 1, double>)));
-    t.push_back(ENTRY(S, "get_Length", &length_of<kV2>));
-    add_components<kV2, double>(t, std::make_integer_sequence<int, 2>());
-}
-
-void add_vector3(std::vector<StandinEntry>& t)
-{
-    const Shape S = kV3;
-    t.push_back(ENTRY(S, "ctor_000_Vector3", +[](double x, double y, double z) {
-        if (floor_mode())
-            return floor_value(kV3);
-        return construct<kV3>("ctor_000_Vector3", {x, y, z});
-    }));
-    t.push_back(ENTRY(S, "ctor_001_Vector3", +[](const VariantValue* v) {
-        return convert<kV3, kFV3>("ctor_001_Vector3", v, 3, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_002_Vector3", +[](double v) { return construct<kV3>("ctor_002_Vector3", {v, v, v}); }));
-    t.push_back(ENTRY(S, "ctor_003_Vector3", +[](const VariantValue* v) {
-        return convert<kV3, kV4>("ctor_003_Vector3", v, 3, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_004_Vector3", +[]() { return construct<kV3>("ctor_004_Vector3", {0, 0, 0}); }));
-    // The angle to `dir`; with `up`, negative when the turn runs against it.
-    t.push_back(ENTRY(S, "call_000_AngleBetween", +[](void* h, const VariantValue* dir, const VariantValue* up) {
-        return run(kV3, "call_000_AngleBetween", 0.0, [&] {
-            Values a = values(value_of(h, kV3)), b = values(arg_of(dir, kV3)), u = values(arg_of(up, kV3));
-            double angle = std::acos(std::max(-1.0, std::min(1.0, dot(normalized(a), normalized(b)))));
-            return dot(cross(a, b), u) < 0 ? -angle : angle;
-        });
-    }));
-    t.push_back(ENTRY(S, "call_001_AngleBetween", +[](void* h, const VariantValue* dir) {
-        return run(kV3, "call_001_AngleBetween", 0.0, [&] {
-            Values a = values(value_of(h, kV3)), b = values(arg_of(dir, kV3));
-            return std::acos(std::max(-1.0, std::min(1.0, dot(normalized(a), normalized(b)))));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Parse", &parse<kV3>));
-    t.push_back(ENTRY(S, "call_000_Dot", +[](void* h, const VariantValue* o) {
-        return run(kV3, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kV3)), values(arg_of(o, kV3))); });
-    }));
-    t.push_back(ENTRY(S, "call_000_Normalize", &normalize<kV3>));
-    t.push_back(ENTRY(S, "call_000_Sin", +[](void* h) {
-        return run(kV3, "call_000_Sin", static_cast<void*>(nullptr), [&] {
-            Values a = values(value_of(h, kV3));
-            return make(kV3, {std::sin(a[0]), std::sin(a[1]), std::sin(a[2])});
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Cos", +[](void* h) {
-        return run(kV3, "call_000_Cos", static_cast<void*>(nullptr), [&] {
-            Values a = values(value_of(h, kV3));
-            return make(kV3, {std::cos(a[0]), std::cos(a[1]), std::cos(a[2])});
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Cross", &cross_of<kV3>));
-    t.push_back(ENTRY(S, "call_000_Set", +[](void* h, double x, double y, double z) {
-        run_void(kV3, "call_000_Set", [&] {
-            MathValue& v = value_of(h, kV3);
-            v.set(0, x);
-            v.set(1, y);
-            v.set(2, z);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_CompareTo", &compare_to<kV3>));
-    t.push_back(ENTRY(S, "get_Length2", +[](void* h) {
-        return run(kV3, "get_Length2", 0.0, [&] {
-            Values a = values(value_of(h, kV3));
-            return dot(a, a);
-        });
-    }));
-    t.push_back(ENTRY(S, "get_Length", &length_of<kV3>));
-    add_components<kV3, double>(t, std::make_integer_sequence<int, 3>());
-    t.push_back(ENTRY(S, "getsa_Zero", (&constant<kV3, 0, 0, 0>)));
-    t.push_back(ENTRY(S, "getsa_One", (&constant<kV3, 1, 1, 1>)));
-    t.push_back(ENTRY(S, "getsa_UnitX", (&constant<kV3, 1, 0, 0>)));
-    t.push_back(ENTRY(S, "getsa_UnitY", (&constant<kV3, 0, 1, 0>)));
-    t.push_back(ENTRY(S, "getsa_UnitZ", (&constant<kV3, 0, 0, 1>)));
-    t.push_back(ENTRY(S, "btp_SqGetItem", (&get_item<kV3, double>)));
-    t.push_back(ENTRY(S, "btp_SqSetItem", (&set_item<kV3, double>)));
-}
-
-void add_vector4(std::vector<StandinEntry>& t)
-{
-    const Shape S = kV4;
-    t.push_back(ENTRY(S, "ctor_000_Vector4", +[](const VariantValue* v, double w) {
-        return run(kV4, "ctor_000_Vector4", static_cast<void*>(nullptr), [&] {
-            Values c = resized(values(arg_of(v, kV3)), 4);
-            c[3] = w;
-            return make(kV4, c);
-        });
-    }));
-    t.push_back(ENTRY(S, "ctor_001_Vector4", +[](const VariantValue* v) {
-        return convert<kV4, kV3>("ctor_001_Vector4", v, 4, 1);
-    }));
-    t.push_back(ENTRY(S, "ctor_002_Vector4", +[](const VariantValue* v) {
-        return convert<kV4, kFV4>("ctor_002_Vector4", v, 4, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_003_Vector4", +[](double x, double y, double z) {
-        return construct<kV4>("ctor_003_Vector4", {x, y, z, 1});
-    }));
-    t.push_back(ENTRY(S, "ctor_004_Vector4", +[](double x, double y, double z, double w) {
-        return construct<kV4>("ctor_004_Vector4", {x, y, z, w});
-    }));
-    t.push_back(ENTRY(S, "ctor_005_Vector4", +[]() { return construct<kV4>("ctor_005_Vector4", {0, 0, 0, 0}); }));
-    t.push_back(ENTRY(S, "call_000_Set", +[](void* h, double x, double y, double z) {
-        run_void(kV4, "call_000_Set", [&] {
-            MathValue& v = value_of(h, kV4);
-            v.set(0, x);
-            v.set(1, y);
-            v.set(2, z);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_001_Set", +[](void* h, double x, double y, double z, double w) {
-        run_void(kV4, "call_001_Set", [&] {
-            MathValue& v = value_of(h, kV4);
-            v.set(0, x);
-            v.set(1, y);
-            v.set(2, z);
-            v.set(3, w);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_CompareTo", &compare_to<kV4>));
-    t.push_back(ENTRY(S, "get_Length", &length_of<kV4>));
-    add_components<kV4, double>(t, std::make_integer_sequence<int, 4>());
-}
-
-void add_single_vectors(std::vector<StandinEntry>& t)
-{
-    t.push_back(ENTRY(kFV2, "ctor_000_FVector2", +[](float x, float y) { return construct<kFV2>("ctor_000_FVector2", {x, y}); }));
-    t.push_back(ENTRY(kFV2, "ctor_001_FVector2", +[](const VariantValue* v) {
-        return convert<kFV2, kFV3>("ctor_001_FVector2", v, 2, 0);
-    }));
-    t.push_back(ENTRY(kFV2, "ctor_002_FVector2", +[](const VariantValue* v) {
-        return convert<kFV2, kV2>("ctor_002_FVector2", v, 2, 0);
-    }));
-    t.push_back(ENTRY(kFV2, "ctor_003_FVector2", +[]() { return construct<kFV2>("ctor_003_FVector2", {0, 0}); }));
-    t.push_back(ENTRY(kFV2, "call_000_CompareTo", &compare_to<kFV2>));
-    t.push_back(ENTRY(kFV2, "call_000_Equals", &equals<kFV2>));
-    add_components<kFV2, float>(t, std::make_integer_sequence<int, 2>());
-
-    t.push_back(ENTRY(kFV3, "ctor_000_FVector3", +[](float x, float y, float z) {
-        return construct<kFV3>("ctor_000_FVector3", {x, y, z});
-    }));
-    t.push_back(ENTRY(kFV3, "ctor_001_FVector3", +[](const VariantValue* xy, float z) {
-        return run(kFV3, "ctor_001_FVector3", static_cast<void*>(nullptr), [&] {
-            Values c = resized(values(arg_of(xy, kFV2)), 3);
-            c[2] = z;
-            return make(kFV3, c);
-        });
-    }));
-    t.push_back(ENTRY(kFV3, "ctor_002_FVector3", +[](const VariantValue* v) {
-        return convert<kFV3, kV3>("ctor_002_FVector3", v, 3, 0);
-    }));
-    t.push_back(ENTRY(kFV3, "ctor_003_FVector3", +[](const VariantValue* v) {
-        return convert<kFV3, kV4>("ctor_003_FVector3", v, 3, 0);
-    }));
-    t.push_back(ENTRY(kFV3, "ctor_004_FVector3", +[](const VariantValue* v) {
-        return convert<kFV3, kFV4>("ctor_004_FVector3", v, 3, 0);
-    }));
-    t.push_back(ENTRY(kFV3, "ctor_005_FVector3", +[]() { return construct<kFV3>("ctor_005_FVector3", {0, 0, 0}); }));
-    t.push_back(ENTRY(kFV3, "call_000_CompareTo", &compare_to<kFV3>));
-    t.push_back(ENTRY(kFV3, "call_000_Parse", &parse<kFV3>));
-    t.push_back(ENTRY(kFV3, "call_000_Normalize", &normalize<kFV3>));
-    t.push_back(ENTRY(kFV3, "call_000_Cross", &cross_of<kFV3>));
-    add_components<kFV3, float>(t, std::make_integer_sequence<int, 3>());
-    t.push_back(ENTRY(kFV3, "getsa_Zero", (&constant<kFV3, 0, 0, 0>)));
-    t.push_back(ENTRY(kFV3, "getsa_One", (&constant<kFV3, 1, 1, 1>)));
-    t.push_back(ENTRY(kFV3, "getsa_UnitX", (&constant<kFV3, 1, 0, 0>)));
-    t.push_back(ENTRY(kFV3, "getsa_UnitY", (&constant<kFV3, 0, 1, 0>)));
-    t.push_back(ENTRY(kFV3, "getsa_UnitZ", (&constant<kFV3, 0, 0, 1>)));
-    t.push_back(ENTRY(kFV3, "btp_SqGetItem", (&get_item<kFV3, float>)));
-    t.push_back(ENTRY(kFV3, "btp_SqSetItem", (&set_item<kFV3, float>)));
-
-    t.push_back(ENTRY(kFV4, "ctor_000_FVector4", +[](float x, float y, float z, float w) {
-        return construct<kFV4>("ctor_000_FVector4", {x, y, z, w});
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_001_FVector4", +[](const VariantValue* xyz, float w) {
-        return run(kFV4, "ctor_001_FVector4", static_cast<void*>(nullptr), [&] {
-            Values c = resized(values(arg_of(xyz, kFV3)), 4);
-            c[3] = w;
-            return make(kFV4, c);
-        });
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_002_FVector4", +[](float x, float y, float z) {
-        return construct<kFV4>("ctor_002_FVector4", {x, y, z, 1});
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_003_FVector4", +[](const VariantValue* v) {
-        return convert<kFV4, kV4>("ctor_003_FVector4", v, 4, 0);
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_004_FVector4", +[](const VariantValue* v) {
-        return convert<kFV4, kV3>("ctor_004_FVector4", v, 4, 1);
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_005_FVector4", +[](const VariantValue* v, float w) {
-        return run(kFV4, "ctor_005_FVector4", static_cast<void*>(nullptr), [&] {
-            Values c = resized(values(arg_of(v, kV3)), 4);
-            c[3] = w;
-            return make(kFV4, c);
-        });
-    }));
-    t.push_back(ENTRY(kFV4, "ctor_006_FVector4", +[]() { return construct<kFV4>("ctor_006_FVector4", {0, 0, 0, 0}); }));
-    t.push_back(ENTRY(kFV4, "call_000_CompareTo", &compare_to<kFV4>));
-    add_components<kFV4, float>(t, std::make_integer_sequence<int, 4>());
 }
 
 Values rows_of(std::initializer_list<const VariantValue*> rows, Shape row_shape)
@@ -1013,236 +764,11 @@ Values array_argument(const VariantValue* arg, const char* element_hash)
     return out;
 }
 
-void add_matrices(std::vector<StandinEntry>& t)
-{
-    const Shape S = kM4;
-    t.push_back(ENTRY(S, "ctor_000_Matrix4", +[](const VariantValue* a, const VariantValue* b, const VariantValue* c,
-                                                const VariantValue* d) {
-        return run(kM4, "ctor_000_Matrix4", static_cast<void*>(nullptr), [&] { return make(kM4, rows_of({a, b, c, d}, kV4)); });
-    }));
-    t.push_back(ENTRY(S, "ctor_001_Matrix4", +[](double a0, double a1, double a2, double a3, double b0, double b1, double b2,
-                                                double b3, double c0, double c1, double c2, double c3, double d0, double d1,
-                                                double d2, double d3) {
-        return construct<kM4>("ctor_001_Matrix4", {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3});
-    }));
-    t.push_back(ENTRY(S, "ctor_002_Matrix4", +[](const VariantValue* m) {
-        return convert<kM4, kFM4>("ctor_002_Matrix4", m, 16, 0);
-    }));
-    t.push_back(ENTRY(S, "ctor_003_Matrix4", +[](const VariantValue* m) {
-        return run(kM4, "ctor_003_Matrix4", static_cast<void*>(nullptr),
-                   [&] { return make(kM4, array_argument<float>(m, "A4A4219C")); });
-    }));
-    t.push_back(ENTRY(S, "ctor_004_Matrix4", +[](const VariantValue* m) {
-        return run(kM4, "ctor_004_Matrix4", static_cast<void*>(nullptr),
-                   [&] { return make(kM4, array_argument<double>(m, "23DE84C0")); });
-    }));
-    t.push_back(ENTRY(S, "ctor_005_Matrix4", +[]() { return construct<kM4>("ctor_005_Matrix4", identity()); }));
-    t.push_back(ENTRY(S, "call_000_Translate", +[](const VariantValue* v) {
-        return run(kM4, "call_000_Translate", static_cast<void*>(nullptr), [&] {
-            Values a = values(arg_of(v, kV3));
-            return make(kM4, translation(a[0], a[1], a[2]));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_001_Translate", +[](double x, double y, double z) {
-        return construct<kM4>("call_001_Translate", translation(x, y, z));
-    }));
-    t.push_back(ENTRY(S, "call_000_Scale", +[](const VariantValue* v) {
-        return run(kM4, "call_000_Scale", static_cast<void*>(nullptr), [&] {
-            Values a = values(arg_of(v, kV3));
-            return make(kM4, scaling(a[0], a[1], a[2]));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_001_Scale", +[](double s) { return construct<kM4>("call_001_Scale", scaling(s, s, s)); }));
-    t.push_back(ENTRY(S, "call_002_Scale", +[](double x, double y, double z) {
-        return construct<kM4>("call_002_Scale", scaling(x, y, z));
-    }));
-    t.push_back(ENTRY(S, "call_000_RotateFromEuler", +[](const VariantValue* v) {
-        return run(kM4, "call_000_RotateFromEuler", static_cast<void*>(nullptr), [&] {
-            Values a = values(arg_of(v, kV3));
-            return make(kM4, euler_rotation(a[0], a[1], a[2]));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_001_RotateFromEuler", +[](double x, double y, double z) {
-        return construct<kM4>("call_001_RotateFromEuler", euler_rotation(x, y, z));
-    }));
-    t.push_back(ENTRY(S, "call_000_Rotate", +[](double angle, const VariantValue* axis) {
-        return run(kM4, "call_000_Rotate", static_cast<void*>(nullptr),
-                   [&] { return make(kM4, axis_rotation(angle, values(arg_of(axis, kV3)))); });
-    }));
-    t.push_back(ENTRY(S, "call_001_Rotate", +[](const VariantValue* q) {
-        return run(kM4, "call_001_Rotate", static_cast<void*>(nullptr),
-                   [&] { return make(kM4, q_matrix(values(arg_of(q, kQ)))); });
-    }));
-    t.push_back(ENTRY(S, "call_000_Concatenate", (&concatenate<kM4, kM4>)));
-    t.push_back(ENTRY(S, "call_000_Transpose", +[](void* h) { return matrix_result<kM4>("call_000_Transpose", h, transposed); }));
-    t.push_back(ENTRY(S, "call_000_Normalize", +[](void* h) {
-        return matrix_result<kM4>("call_000_Normalize", h, normalized_matrix);
-    }));
-    t.push_back(ENTRY(S, "call_000_Inverse", +[](void* h) { return matrix_result<kM4>("call_000_Inverse", h, inverse); }));
-    t.push_back(ENTRY(S, "call_000_SetTRS", +[](void* h, const VariantValue* tr, const VariantValue* rot,
-                                               const VariantValue* sc) {
-        run_void(kM4, "call_000_SetTRS", [&] {
-            MathValue& m = value_of(h, kM4);
-            Values a = values(arg_of(tr, kV3)), r = values(arg_of(rot, kV3)), s = values(arg_of(sc, kV3));
-            Values out = multiply(multiply(scaling(s[0], s[1], s[2]), euler_rotation(r[0], r[1], r[2])),
-                                  translation(a[0], a[1], a[2]));
-            for (int i = 0; i < 16; ++i)
-                m.set(i, out[i]);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_ToArray", +[](void* h) {
-        return run(kM4, "call_000_ToArray", static_cast<void*>(nullptr), [&]() -> void* {
-            const gn::TagInfo* tag = gn::find_tag("23DE84C0");
-            if (tag == nullptr)
-                throw_managed("System.InvalidOperationException", "double arrays are not known.");
-            Values m = values(value_of(h, kM4));
-            void* array = gn::new_container<gn::NumberCat<double>>(*tag, true, 16);
-            auto& items = gn::typed<gn::NumberCat<double>>(array, *tag).items();
-            for (int i = 0; i < 16; ++i)
-                items[i] = m[i];
-            return array;
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Decompose", +[](void* h, void** tr, void** sc, void** rot) {
-        return run(kM4, "call_000_Decompose", false, [&] {
-            Values a, s, q;
-            bool done = decompose(values(value_of(h, kM4)), a, s, q);
-            *tr = make(kV3, a);
-            *sc = make(kV3, s);
-            *rot = make(kQ, q);
-            return done;
-        });
-    }));
-    t.push_back(ENTRY(S, "get_Determinant", +[](void* h) {
-        return run(kM4, "get_Determinant", 0.0, [&] { return determinant(values(value_of(h, kM4))); });
-    }));
-    add_components<kM4, double>(t, std::make_integer_sequence<int, 16>());
-    t.push_back(ENTRY(S, "getsa_Identity", &identity_constant<kM4>));
-
-    t.push_back(ENTRY(kFM4, "ctor_000_FMatrix4", +[](float a0, float a1, float a2, float a3, float b0, float b1, float b2,
-                                                    float b3, float c0, float c1, float c2, float c3, float d0, float d1,
-                                                    float d2, float d3) {
-        return construct<kFM4>("ctor_000_FMatrix4", {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3});
-    }));
-    t.push_back(ENTRY(kFM4, "ctor_001_FMatrix4", +[](const VariantValue* m) {
-        return convert<kFM4, kM4>("ctor_001_FMatrix4", m, 16, 0);
-    }));
-    t.push_back(ENTRY(kFM4, "ctor_002_FMatrix4", +[](const VariantValue* a, const VariantValue* b, const VariantValue* c,
-                                                    const VariantValue* d) {
-        return run(kFM4, "ctor_002_FMatrix4", static_cast<void*>(nullptr),
-                   [&] { return make(kFM4, rows_of({a, b, c, d}, kFV4)); });
-    }));
-    t.push_back(ENTRY(kFM4, "ctor_003_FMatrix4", +[]() { return construct<kFM4>("ctor_003_FMatrix4", identity()); }));
-    t.push_back(ENTRY(kFM4, "call_000_Concatenate", (&concatenate<kFM4, kFM4>)));
-    t.push_back(ENTRY(kFM4, "call_001_Concatenate", (&concatenate<kFM4, kM4>)));
-    t.push_back(ENTRY(kFM4, "call_000_Transpose", +[](void* h) {
-        return matrix_result<kFM4>("call_000_Transpose", h, transposed);
-    }));
-    t.push_back(ENTRY(kFM4, "call_000_Inverse", +[](void* h) { return matrix_result<kFM4>("call_000_Inverse", h, inverse); }));
-    add_components<kFM4, float>(t, std::make_integer_sequence<int, 16>());
-    t.push_back(ENTRY(kFM4, "getsa_Identity", &identity_constant<kFM4>));
-}
-
 template <Shape Result>
 void* q_result(const char* member, void* h, Values (*f)(const Values&))
 {
     return run(kQ, member, static_cast<void*>(nullptr), [&] { return make(Result, f(values(value_of(h, kQ)))); });
 }
-
-void add_quaternion(std::vector<StandinEntry>& t)
-{
-    const Shape S = kQ;
-    t.push_back(ENTRY(S, "ctor_000_Quaternion", +[](double w, double x, double y, double z) {
-        return construct<kQ>("ctor_000_Quaternion", {w, x, y, z});
-    }));
-    t.push_back(ENTRY(S, "ctor_001_Quaternion", +[]() { return construct<kQ>("ctor_001_Quaternion", {1, 0, 0, 0}); }));
-    t.push_back(ENTRY(S, "call_000_FromEulerAngle", +[](double pitch, double yaw, double roll) {
-        return construct<kQ>("call_000_FromEulerAngle", q_euler(pitch, yaw, roll));
-    }));
-    t.push_back(ENTRY(S, "call_001_FromEulerAngle", +[](const VariantValue* v) {
-        return run(kQ, "call_001_FromEulerAngle", static_cast<void*>(nullptr), [&] {
-            Values a = values(arg_of(v, kV3));
-            return make(kQ, q_euler(a[0], a[1], a[2]));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_ToMatrix", +[](void* h) { return q_result<kM4>("call_000_ToMatrix", h, q_matrix); }));
-    t.push_back(ENTRY(S, "call_001_ToMatrix", +[](void* h, const VariantValue* tr) {
-        return run(kQ, "call_001_ToMatrix", static_cast<void*>(nullptr), [&] {
-            Values m = q_matrix(values(value_of(h, kQ))), a = values(arg_of(tr, kV3));
-            m[12] = a[0];
-            m[13] = a[1];
-            m[14] = a[2];
-            return make(kM4, m);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Conjugate", +[](void* h) { return q_result<kQ>("call_000_Conjugate", h, q_conjugate); }));
-    t.push_back(ENTRY(S, "call_000_Inverse", +[](void* h) {
-        return q_result<kQ>("call_000_Inverse", h, [](const Values& q) {
-            double n = dot(q, q);
-            if (n == 0)
-                throw_managed("System.InvalidOperationException", "The quaternion is not invertible.");
-            Values c = q_conjugate(q);
-            for (double& v : c)
-                v /= n;
-            return c;
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Dot", +[](void* h, const VariantValue* o) {
-        return run(kQ, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kQ)), values(arg_of(o, kQ))); });
-    }));
-    t.push_back(ENTRY(S, "call_000_EulerAngles", +[](void* h) {
-        return q_result<kV3>("call_000_EulerAngles", h, [](const Values& q) { return euler_of_matrix(q_matrix(q)); });
-    }));
-    t.push_back(ENTRY(S, "call_000_Normalize", +[](void* h) { return q_result<kQ>("call_000_Normalize", h, normalized); }));
-    t.push_back(ENTRY(S, "call_000_ToAngleAxis", +[](void* h, double* angle, void** axis) {
-        run_void(kQ, "call_000_ToAngleAxis", [&] {
-            Values q = normalized(values(value_of(h, kQ)));
-            double w = std::max(-1.0, std::min(1.0, q[0]));
-            double a = 2 * std::acos(w), s = std::sqrt(1 - w * w);
-            Values v = s < 1e-12 ? Values {1, 0, 0} : Values {q[1] / s, q[2] / s, q[3] / s};
-            *angle = a;
-            *axis = make(kV3, v);
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Concat", +[](void* h, const VariantValue* o) {
-        return run(kQ, "call_000_Concat", static_cast<void*>(nullptr),
-                   [&] { return make(kQ, q_multiply(values(value_of(h, kQ)), values(arg_of(o, kQ)))); });
-    }));
-    t.push_back(ENTRY(S, "call_000_FromAngleAxis", +[](double a, const VariantValue* axis) {
-        return run(kQ, "call_000_FromAngleAxis", static_cast<void*>(nullptr),
-                   [&] { return make(kQ, q_axis(a, values(arg_of(axis, kV3)))); });
-    }));
-    // The shortest turn from one direction to the other.
-    t.push_back(ENTRY(S, "call_000_FromRotation", +[](const VariantValue* orig, const VariantValue* dest) {
-        return run(kQ, "call_000_FromRotation", static_cast<void*>(nullptr), [&] {
-            Values a = normalized(values(arg_of(orig, kV3))), b = normalized(values(arg_of(dest, kV3)));
-            Values c = cross(a, b);
-            Values q = {1 + dot(a, b), c[0], c[1], c[2]};
-            if (q[0] < 1e-12) {  // opposite directions: half a turn about any perpendicular axis
-                Values axis = cross(a, std::fabs(a[0]) < 0.9 ? Values {1, 0, 0} : Values {0, 1, 0});
-                return make(kQ, q_axis(M_PI, axis));
-            }
-            return make(kQ, normalized(q));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Interpolate", +[](float tt, const VariantValue* from, const VariantValue* to) {
-        return run(kQ, "call_000_Interpolate", static_cast<void*>(nullptr), [&] {
-            Values a = values(arg_of(from, kQ)), b = values(arg_of(to, kQ)), out(4);
-            for (int i = 0; i < 4; ++i)
-                out[i] = a[i] + tt * (b[i] - a[i]);
-            return make(kQ, normalized(out));
-        });
-    }));
-    t.push_back(ENTRY(S, "call_000_Slerp", +[](double tt, const VariantValue* v1, const VariantValue* v2) {
-        return run(kQ, "call_000_Slerp", static_cast<void*>(nullptr),
-                   [&] { return make(kQ, q_slerp(tt, values(arg_of(v1, kQ)), values(arg_of(v2, kQ)))); });
-    }));
-    t.push_back(ENTRY(S, "get_Length", &length_of<kQ>));
-    add_components<kQ, double>(t, std::make_integer_sequence<int, 4>());
-    t.push_back(ENTRY(S, "getsa_Identity", &identity_constant<kQ>));
-}
-
-#undef ENTRY
 
 // The default value of each of these types: every component zero.
 void* zero_value(const ClassInfo& type)
@@ -1255,16 +781,666 @@ void* zero_value(const ClassInfo& type)
 
 }  // namespace
 
-void add_math_value_entries(std::vector<StandinEntry>& table)
+// The behaviours of the vectors, matrices and the quaternion (behaviours.h).
+void* behaviour::Vector2_36A91C07::ctor_000_Vector2(double s) { return construct<kV2>("ctor_000_Vector2", {s, s}); }
+void* behaviour::Vector2_36A91C07::ctor_001_Vector2(const VariantValue* v)
+{
+    return convert<kV2, kV3>("ctor_001_Vector2", v, 2, 0);
+}
+void* behaviour::Vector2_36A91C07::ctor_002_Vector2(const VariantValue* v)
+{
+    return convert<kV2, kFV2>("ctor_002_Vector2", v, 2, 0);
+}
+void* behaviour::Vector2_36A91C07::ctor_003_Vector2(double x, double y)
+{
+    return construct<kV2>("ctor_003_Vector2", {x, y});
+}
+void* behaviour::Vector2_36A91C07::ctor_004_Vector2() { return construct<kV2>("ctor_004_Vector2", {0, 0}); }
+double behaviour::Vector2_36A91C07::call_000_Dot(void* h, const VariantValue* o)
+{
+    return run(kV2, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kV2)), values(arg_of(o, kV2))); });
+}
+bool behaviour::Vector2_36A91C07::call_000_Equals(void* a0, const VariantValue* a1) { return equals<kV2>(a0, a1); }
+double behaviour::Vector2_36A91C07::call_000_Cross(void* h, const VariantValue* o)
+{
+    return run(kV2, "call_000_Cross", 0.0, [&] {
+        Values a = values(value_of(h, kV2)), b = values(arg_of(o, kV2));
+        return a[0] * b[1] - a[1] * b[0];
+    });
+}
+void* behaviour::Vector2_36A91C07::call_000_Normalize(void* a0) { return normalize<kV2>(a0); }
+int32_t behaviour::Vector2_36A91C07::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kV2>(a0, a1);
+}
+// U and V are X and Y under their texture names.
+double behaviour::Vector2_36A91C07::get_U(void* a0) { return get_component<kV2, 0, double>(a0); }
+void behaviour::Vector2_36A91C07::set_U(void* a0, double a1) { set_component<kV2, 0, double>(a0, a1); }
+double behaviour::Vector2_36A91C07::get_V(void* a0) { return get_component<kV2, 1, double>(a0); }
+void behaviour::Vector2_36A91C07::set_V(void* a0, double a1) { set_component<kV2, 1, double>(a0, a1); }
+double behaviour::Vector2_36A91C07::get_Length(void* a0) { return length_of<kV2>(a0); }
+double behaviour::Vector2_36A91C07::get_X(void* a0) { return get_component<kV2, 0, double>(a0); }
+void behaviour::Vector2_36A91C07::set_X(void* a0, double a1) { set_component<kV2, 0, double>(a0, a1); }
+double behaviour::Vector2_36A91C07::get_Y(void* a0) { return get_component<kV2, 1, double>(a0); }
+void behaviour::Vector2_36A91C07::set_Y(void* a0, double a1) { set_component<kV2, 1, double>(a0, a1); }
+void* behaviour::Vector3_9F231F2D::ctor_000_Vector3(double x, double y, double z)
+{
+    if (floor_mode())
+        return floor_value(kV3);
+    return construct<kV3>("ctor_000_Vector3", {x, y, z});
+}
+void* behaviour::Vector3_9F231F2D::ctor_001_Vector3(const VariantValue* v)
+{
+    return convert<kV3, kFV3>("ctor_001_Vector3", v, 3, 0);
+}
+void* behaviour::Vector3_9F231F2D::ctor_002_Vector3(double v) { return construct<kV3>("ctor_002_Vector3", {v, v, v}); }
+void* behaviour::Vector3_9F231F2D::ctor_003_Vector3(const VariantValue* v)
+{
+    return convert<kV3, kV4>("ctor_003_Vector3", v, 3, 0);
+}
+void* behaviour::Vector3_9F231F2D::ctor_004_Vector3() { return construct<kV3>("ctor_004_Vector3", {0, 0, 0}); }
+// The angle to `dir`; with `up`, negative when the turn runs against it.
+double behaviour::Vector3_9F231F2D::call_000_AngleBetween(void* h, const VariantValue* dir, const VariantValue* up)
+{
+    return run(kV3, "call_000_AngleBetween", 0.0, [&] {
+        Values a = values(value_of(h, kV3)), b = values(arg_of(dir, kV3)), u = values(arg_of(up, kV3));
+        double angle = std::acos(std::max(-1.0, std::min(1.0, dot(normalized(a), normalized(b)))));
+        return dot(cross(a, b), u) < 0 ? -angle : angle;
+    });
+}
+double behaviour::Vector3_9F231F2D::call_001_AngleBetween(void* h, const VariantValue* dir)
+{
+    return run(kV3, "call_001_AngleBetween", 0.0, [&] {
+        Values a = values(value_of(h, kV3)), b = values(arg_of(dir, kV3));
+        return std::acos(std::max(-1.0, std::min(1.0, dot(normalized(a), normalized(b)))));
+    });
+}
+void* behaviour::Vector3_9F231F2D::call_000_Parse(const StringArg* a0) { return parse<kV3>(a0); }
+double behaviour::Vector3_9F231F2D::call_000_Dot(void* h, const VariantValue* o)
+{
+    return run(kV3, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kV3)), values(arg_of(o, kV3))); });
+}
+void* behaviour::Vector3_9F231F2D::call_000_Normalize(void* a0) { return normalize<kV3>(a0); }
+void* behaviour::Vector3_9F231F2D::call_000_Sin(void* h)
+{
+    return run(kV3, "call_000_Sin", static_cast<void*>(nullptr), [&] {
+        Values a = values(value_of(h, kV3));
+        return make(kV3, {std::sin(a[0]), std::sin(a[1]), std::sin(a[2])});
+    });
+}
+void* behaviour::Vector3_9F231F2D::call_000_Cos(void* h)
+{
+    return run(kV3, "call_000_Cos", static_cast<void*>(nullptr), [&] {
+        Values a = values(value_of(h, kV3));
+        return make(kV3, {std::cos(a[0]), std::cos(a[1]), std::cos(a[2])});
+    });
+}
+void* behaviour::Vector3_9F231F2D::call_000_Cross(void* a0, const VariantValue* a1) { return cross_of<kV3>(a0, a1); }
+void behaviour::Vector3_9F231F2D::call_000_Set(void* h, double x, double y, double z)
+{
+    run_void(kV3, "call_000_Set", [&] {
+        MathValue& v = value_of(h, kV3);
+        v.set(0, x);
+        v.set(1, y);
+        v.set(2, z);
+    });
+}
+int32_t behaviour::Vector3_9F231F2D::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kV3>(a0, a1);
+}
+double behaviour::Vector3_9F231F2D::get_Length2(void* h)
+{
+    return run(kV3, "get_Length2", 0.0, [&] {
+        Values a = values(value_of(h, kV3));
+        return dot(a, a);
+    });
+}
+double behaviour::Vector3_9F231F2D::get_Length(void* a0) { return length_of<kV3>(a0); }
+double behaviour::Vector3_9F231F2D::get_X(void* a0) { return get_component<kV3, 0, double>(a0); }
+void behaviour::Vector3_9F231F2D::set_X(void* a0, double a1) { set_component<kV3, 0, double>(a0, a1); }
+double behaviour::Vector3_9F231F2D::get_Y(void* a0) { return get_component<kV3, 1, double>(a0); }
+void behaviour::Vector3_9F231F2D::set_Y(void* a0, double a1) { set_component<kV3, 1, double>(a0, a1); }
+double behaviour::Vector3_9F231F2D::get_Z(void* a0) { return get_component<kV3, 2, double>(a0); }
+void behaviour::Vector3_9F231F2D::set_Z(void* a0, double a1) { set_component<kV3, 2, double>(a0, a1); }
+void* behaviour::Vector3_9F231F2D::getsa_Zero() { return constant<kV3, 0, 0, 0>(); }
+void* behaviour::Vector3_9F231F2D::getsa_One() { return constant<kV3, 1, 1, 1>(); }
+void* behaviour::Vector3_9F231F2D::getsa_UnitX() { return constant<kV3, 1, 0, 0>(); }
+void* behaviour::Vector3_9F231F2D::getsa_UnitY() { return constant<kV3, 0, 1, 0>(); }
+void* behaviour::Vector3_9F231F2D::getsa_UnitZ() { return constant<kV3, 0, 0, 1>(); }
+int32_t behaviour::Vector3_9F231F2D::btp_SqGetItem(void* a0, int32_t a1, double* a2)
+{
+    return get_item<kV3, double>(a0, a1, a2);
+}
+int32_t behaviour::Vector3_9F231F2D::btp_SqSetItem(void* a0, int32_t a1, double a2)
+{
+    return set_item<kV3, double>(a0, a1, a2);
+}
+void* behaviour::Vector4_C0CA0D23::ctor_000_Vector4(const VariantValue* v, double w)
+{
+    return run(kV4, "ctor_000_Vector4", static_cast<void*>(nullptr), [&] {
+        Values c = resized(values(arg_of(v, kV3)), 4);
+        c[3] = w;
+        return make(kV4, c);
+    });
+}
+void* behaviour::Vector4_C0CA0D23::ctor_001_Vector4(const VariantValue* v)
+{
+    return convert<kV4, kV3>("ctor_001_Vector4", v, 4, 1);
+}
+void* behaviour::Vector4_C0CA0D23::ctor_002_Vector4(const VariantValue* v)
+{
+    return convert<kV4, kFV4>("ctor_002_Vector4", v, 4, 0);
+}
+void* behaviour::Vector4_C0CA0D23::ctor_003_Vector4(double x, double y, double z)
+{
+    return construct<kV4>("ctor_003_Vector4", {x, y, z, 1});
+}
+void* behaviour::Vector4_C0CA0D23::ctor_004_Vector4(double x, double y, double z, double w)
+{
+    return construct<kV4>("ctor_004_Vector4", {x, y, z, w});
+}
+void* behaviour::Vector4_C0CA0D23::ctor_005_Vector4() { return construct<kV4>("ctor_005_Vector4", {0, 0, 0, 0}); }
+void behaviour::Vector4_C0CA0D23::call_000_Set(void* h, double x, double y, double z)
+{
+    run_void(kV4, "call_000_Set", [&] {
+        MathValue& v = value_of(h, kV4);
+        v.set(0, x);
+        v.set(1, y);
+        v.set(2, z);
+    });
+}
+void behaviour::Vector4_C0CA0D23::call_001_Set(void* h, double x, double y, double z, double w)
+{
+    run_void(kV4, "call_001_Set", [&] {
+        MathValue& v = value_of(h, kV4);
+        v.set(0, x);
+        v.set(1, y);
+        v.set(2, z);
+        v.set(3, w);
+    });
+}
+int32_t behaviour::Vector4_C0CA0D23::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kV4>(a0, a1);
+}
+double behaviour::Vector4_C0CA0D23::get_Length(void* a0) { return length_of<kV4>(a0); }
+double behaviour::Vector4_C0CA0D23::get_X(void* a0) { return get_component<kV4, 0, double>(a0); }
+void behaviour::Vector4_C0CA0D23::set_X(void* a0, double a1) { set_component<kV4, 0, double>(a0, a1); }
+double behaviour::Vector4_C0CA0D23::get_Y(void* a0) { return get_component<kV4, 1, double>(a0); }
+void behaviour::Vector4_C0CA0D23::set_Y(void* a0, double a1) { set_component<kV4, 1, double>(a0, a1); }
+double behaviour::Vector4_C0CA0D23::get_Z(void* a0) { return get_component<kV4, 2, double>(a0); }
+void behaviour::Vector4_C0CA0D23::set_Z(void* a0, double a1) { set_component<kV4, 2, double>(a0, a1); }
+double behaviour::Vector4_C0CA0D23::get_W(void* a0) { return get_component<kV4, 3, double>(a0); }
+void behaviour::Vector4_C0CA0D23::set_W(void* a0, double a1) { set_component<kV4, 3, double>(a0, a1); }
+void* behaviour::FVector2_0829A688::ctor_000_FVector2(float x, float y)
+{
+    return construct<kFV2>("ctor_000_FVector2", {x, y});
+}
+void* behaviour::FVector2_0829A688::ctor_001_FVector2(const VariantValue* v)
+{
+    return convert<kFV2, kFV3>("ctor_001_FVector2", v, 2, 0);
+}
+void* behaviour::FVector2_0829A688::ctor_002_FVector2(const VariantValue* v)
+{
+    return convert<kFV2, kV2>("ctor_002_FVector2", v, 2, 0);
+}
+void* behaviour::FVector2_0829A688::ctor_003_FVector2() { return construct<kFV2>("ctor_003_FVector2", {0, 0}); }
+int32_t behaviour::FVector2_0829A688::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kFV2>(a0, a1);
+}
+bool behaviour::FVector2_0829A688::call_000_Equals(void* a0, const VariantValue* a1) { return equals<kFV2>(a0, a1); }
+float behaviour::FVector2_0829A688::get_X(void* a0) { return get_component<kFV2, 0, float>(a0); }
+void behaviour::FVector2_0829A688::set_X(void* a0, float a1) { set_component<kFV2, 0, float>(a0, a1); }
+float behaviour::FVector2_0829A688::get_Y(void* a0) { return get_component<kFV2, 1, float>(a0); }
+void behaviour::FVector2_0829A688::set_Y(void* a0, float a1) { set_component<kFV2, 1, float>(a0, a1); }
+
+void* behaviour::FVector3_71A3A8AE::ctor_000_FVector3(float x, float y, float z)
+{
+    return construct<kFV3>("ctor_000_FVector3", {x, y, z});
+}
+void* behaviour::FVector3_71A3A8AE::ctor_001_FVector3(const VariantValue* xy, float z)
+{
+    return run(kFV3, "ctor_001_FVector3", static_cast<void*>(nullptr), [&] {
+        Values c = resized(values(arg_of(xy, kFV2)), 3);
+        c[2] = z;
+        return make(kFV3, c);
+    });
+}
+void* behaviour::FVector3_71A3A8AE::ctor_002_FVector3(const VariantValue* v)
+{
+    return convert<kFV3, kV3>("ctor_002_FVector3", v, 3, 0);
+}
+void* behaviour::FVector3_71A3A8AE::ctor_003_FVector3(const VariantValue* v)
+{
+    return convert<kFV3, kV4>("ctor_003_FVector3", v, 3, 0);
+}
+void* behaviour::FVector3_71A3A8AE::ctor_004_FVector3(const VariantValue* v)
+{
+    return convert<kFV3, kFV4>("ctor_004_FVector3", v, 3, 0);
+}
+void* behaviour::FVector3_71A3A8AE::ctor_005_FVector3() { return construct<kFV3>("ctor_005_FVector3", {0, 0, 0}); }
+int32_t behaviour::FVector3_71A3A8AE::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kFV3>(a0, a1);
+}
+void* behaviour::FVector3_71A3A8AE::call_000_Parse(const StringArg* a0) { return parse<kFV3>(a0); }
+void* behaviour::FVector3_71A3A8AE::call_000_Normalize(void* a0) { return normalize<kFV3>(a0); }
+void* behaviour::FVector3_71A3A8AE::call_000_Cross(void* a0, const VariantValue* a1) { return cross_of<kFV3>(a0, a1); }
+float behaviour::FVector3_71A3A8AE::get_X(void* a0) { return get_component<kFV3, 0, float>(a0); }
+void behaviour::FVector3_71A3A8AE::set_X(void* a0, float a1) { set_component<kFV3, 0, float>(a0, a1); }
+float behaviour::FVector3_71A3A8AE::get_Y(void* a0) { return get_component<kFV3, 1, float>(a0); }
+void behaviour::FVector3_71A3A8AE::set_Y(void* a0, float a1) { set_component<kFV3, 1, float>(a0, a1); }
+float behaviour::FVector3_71A3A8AE::get_Z(void* a0) { return get_component<kFV3, 2, float>(a0); }
+void behaviour::FVector3_71A3A8AE::set_Z(void* a0, float a1) { set_component<kFV3, 2, float>(a0, a1); }
+void* behaviour::FVector3_71A3A8AE::getsa_Zero() { return constant<kFV3, 0, 0, 0>(); }
+void* behaviour::FVector3_71A3A8AE::getsa_One() { return constant<kFV3, 1, 1, 1>(); }
+void* behaviour::FVector3_71A3A8AE::getsa_UnitX() { return constant<kFV3, 1, 0, 0>(); }
+void* behaviour::FVector3_71A3A8AE::getsa_UnitY() { return constant<kFV3, 0, 1, 0>(); }
+void* behaviour::FVector3_71A3A8AE::getsa_UnitZ() { return constant<kFV3, 0, 0, 1>(); }
+int32_t behaviour::FVector3_71A3A8AE::btp_SqGetItem(void* a0, int32_t a1, float* a2)
+{
+    return get_item<kFV3, float>(a0, a1, a2);
+}
+int32_t behaviour::FVector3_71A3A8AE::btp_SqSetItem(void* a0, int32_t a1, float a2)
+{
+    return set_item<kFV3, float>(a0, a1, a2);
+}
+
+void* behaviour::FVector4_7E07B56C::ctor_000_FVector4(float x, float y, float z, float w)
+{
+    return construct<kFV4>("ctor_000_FVector4", {x, y, z, w});
+}
+void* behaviour::FVector4_7E07B56C::ctor_001_FVector4(const VariantValue* xyz, float w)
+{
+    return run(kFV4, "ctor_001_FVector4", static_cast<void*>(nullptr), [&] {
+        Values c = resized(values(arg_of(xyz, kFV3)), 4);
+        c[3] = w;
+        return make(kFV4, c);
+    });
+}
+void* behaviour::FVector4_7E07B56C::ctor_002_FVector4(float x, float y, float z)
+{
+    return construct<kFV4>("ctor_002_FVector4", {x, y, z, 1});
+}
+void* behaviour::FVector4_7E07B56C::ctor_003_FVector4(const VariantValue* v)
+{
+    return convert<kFV4, kV4>("ctor_003_FVector4", v, 4, 0);
+}
+void* behaviour::FVector4_7E07B56C::ctor_004_FVector4(const VariantValue* v)
+{
+    return convert<kFV4, kV3>("ctor_004_FVector4", v, 4, 1);
+}
+void* behaviour::FVector4_7E07B56C::ctor_005_FVector4(const VariantValue* v, float w)
+{
+    return run(kFV4, "ctor_005_FVector4", static_cast<void*>(nullptr), [&] {
+        Values c = resized(values(arg_of(v, kV3)), 4);
+        c[3] = w;
+        return make(kFV4, c);
+    });
+}
+void* behaviour::FVector4_7E07B56C::ctor_006_FVector4() { return construct<kFV4>("ctor_006_FVector4", {0, 0, 0, 0}); }
+int32_t behaviour::FVector4_7E07B56C::call_000_CompareTo(void* a0, const VariantValue* a1)
+{
+    return compare_to<kFV4>(a0, a1);
+}
+float behaviour::FVector4_7E07B56C::get_X(void* a0) { return get_component<kFV4, 0, float>(a0); }
+void behaviour::FVector4_7E07B56C::set_X(void* a0, float a1) { set_component<kFV4, 0, float>(a0, a1); }
+float behaviour::FVector4_7E07B56C::get_Y(void* a0) { return get_component<kFV4, 1, float>(a0); }
+void behaviour::FVector4_7E07B56C::set_Y(void* a0, float a1) { set_component<kFV4, 1, float>(a0, a1); }
+float behaviour::FVector4_7E07B56C::get_Z(void* a0) { return get_component<kFV4, 2, float>(a0); }
+void behaviour::FVector4_7E07B56C::set_Z(void* a0, float a1) { set_component<kFV4, 2, float>(a0, a1); }
+float behaviour::FVector4_7E07B56C::get_W(void* a0) { return get_component<kFV4, 3, float>(a0); }
+void behaviour::FVector4_7E07B56C::set_W(void* a0, float a1) { set_component<kFV4, 3, float>(a0, a1); }
+void* behaviour::Matrix4_E2E12ED3::ctor_000_Matrix4(const VariantValue* a, const VariantValue* b, const VariantValue* c, const VariantValue* d)
+{
+    return run(kM4, "ctor_000_Matrix4", static_cast<void*>(nullptr), [&] { return make(kM4, rows_of({a, b, c, d}, kV4)); });
+}
+void* behaviour::Matrix4_E2E12ED3::ctor_001_Matrix4(double a0, double a1, double a2, double a3, double b0, double b1, double b2, double b3, double c0, double c1, double c2, double c3, double d0, double d1, double d2, double d3)
+{
+    return construct<kM4>("ctor_001_Matrix4", {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3});
+}
+void* behaviour::Matrix4_E2E12ED3::ctor_002_Matrix4(const VariantValue* m)
+{
+    return convert<kM4, kFM4>("ctor_002_Matrix4", m, 16, 0);
+}
+void* behaviour::Matrix4_E2E12ED3::ctor_003_Matrix4(const VariantValue* m)
+{
+    return run(kM4, "ctor_003_Matrix4", static_cast<void*>(nullptr),
+               [&] { return make(kM4, array_argument<float>(m, "A4A4219C")); });
+}
+void* behaviour::Matrix4_E2E12ED3::ctor_004_Matrix4(const VariantValue* m)
+{
+    return run(kM4, "ctor_004_Matrix4", static_cast<void*>(nullptr),
+               [&] { return make(kM4, array_argument<double>(m, "23DE84C0")); });
+}
+void* behaviour::Matrix4_E2E12ED3::ctor_005_Matrix4() { return construct<kM4>("ctor_005_Matrix4", identity()); }
+void* behaviour::Matrix4_E2E12ED3::call_000_Translate(const VariantValue* v)
+{
+    return run(kM4, "call_000_Translate", static_cast<void*>(nullptr), [&] {
+        Values a = values(arg_of(v, kV3));
+        return make(kM4, translation(a[0], a[1], a[2]));
+    });
+}
+void* behaviour::Matrix4_E2E12ED3::call_001_Translate(double x, double y, double z)
+{
+    return construct<kM4>("call_001_Translate", translation(x, y, z));
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Scale(const VariantValue* v)
+{
+    return run(kM4, "call_000_Scale", static_cast<void*>(nullptr), [&] {
+        Values a = values(arg_of(v, kV3));
+        return make(kM4, scaling(a[0], a[1], a[2]));
+    });
+}
+void* behaviour::Matrix4_E2E12ED3::call_001_Scale(double s)
+{
+    return construct<kM4>("call_001_Scale", scaling(s, s, s));
+}
+void* behaviour::Matrix4_E2E12ED3::call_002_Scale(double x, double y, double z)
+{
+    return construct<kM4>("call_002_Scale", scaling(x, y, z));
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_RotateFromEuler(const VariantValue* v)
+{
+    return run(kM4, "call_000_RotateFromEuler", static_cast<void*>(nullptr), [&] {
+        Values a = values(arg_of(v, kV3));
+        return make(kM4, euler_rotation(a[0], a[1], a[2]));
+    });
+}
+void* behaviour::Matrix4_E2E12ED3::call_001_RotateFromEuler(double x, double y, double z)
+{
+    return construct<kM4>("call_001_RotateFromEuler", euler_rotation(x, y, z));
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Rotate(double angle, const VariantValue* axis)
+{
+    return run(kM4, "call_000_Rotate", static_cast<void*>(nullptr),
+               [&] { return make(kM4, axis_rotation(angle, values(arg_of(axis, kV3)))); });
+}
+void* behaviour::Matrix4_E2E12ED3::call_001_Rotate(const VariantValue* q)
+{
+    return run(kM4, "call_001_Rotate", static_cast<void*>(nullptr),
+               [&] { return make(kM4, q_matrix(values(arg_of(q, kQ)))); });
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Concatenate(void* a0, const VariantValue* a1)
+{
+    return concatenate<kM4, kM4>(a0, a1);
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Transpose(void* h)
+{
+    return matrix_result<kM4>("call_000_Transpose", h, transposed);
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Normalize(void* h)
+{
+    return matrix_result<kM4>("call_000_Normalize", h, normalized_matrix);
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_Inverse(void* h)
+{
+    return matrix_result<kM4>("call_000_Inverse", h, inverse);
+}
+void behaviour::Matrix4_E2E12ED3::call_000_SetTRS(void* h, const VariantValue* tr, const VariantValue* rot, const VariantValue* sc)
+{
+    run_void(kM4, "call_000_SetTRS", [&] {
+        MathValue& m = value_of(h, kM4);
+        Values a = values(arg_of(tr, kV3)), r = values(arg_of(rot, kV3)), s = values(arg_of(sc, kV3));
+        Values out = multiply(multiply(scaling(s[0], s[1], s[2]), euler_rotation(r[0], r[1], r[2])),
+                              translation(a[0], a[1], a[2]));
+        for (int i = 0; i < 16; ++i)
+            m.set(i, out[i]);
+    });
+}
+void* behaviour::Matrix4_E2E12ED3::call_000_ToArray(void* h)
+{
+    return run(kM4, "call_000_ToArray", static_cast<void*>(nullptr), [&]() -> void* {
+        const gn::TagInfo* tag = gn::find_tag("23DE84C0");
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", "double arrays are not known.");
+        Values m = values(value_of(h, kM4));
+        void* array = gn::new_container<gn::NumberCat<double>>(*tag, true, 16);
+        auto& items = gn::typed<gn::NumberCat<double>>(array, *tag).items();
+        for (int i = 0; i < 16; ++i)
+            items[i] = m[i];
+        return array;
+    });
+}
+bool behaviour::Matrix4_E2E12ED3::call_000_Decompose(void* h, void** tr, void** sc, void** rot)
+{
+    return run(kM4, "call_000_Decompose", false, [&] {
+        Values a, s, q;
+        bool done = decompose(values(value_of(h, kM4)), a, s, q);
+        *tr = make(kV3, a);
+        *sc = make(kV3, s);
+        *rot = make(kQ, q);
+        return done;
+    });
+}
+double behaviour::Matrix4_E2E12ED3::get_Determinant(void* h)
+{
+    return run(kM4, "get_Determinant", 0.0, [&] { return determinant(values(value_of(h, kM4))); });
+}
+double behaviour::Matrix4_E2E12ED3::get_m00(void* a0) { return get_component<kM4, 0, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m00(void* a0, double a1) { set_component<kM4, 0, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m01(void* a0) { return get_component<kM4, 1, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m01(void* a0, double a1) { set_component<kM4, 1, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m02(void* a0) { return get_component<kM4, 2, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m02(void* a0, double a1) { set_component<kM4, 2, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m03(void* a0) { return get_component<kM4, 3, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m03(void* a0, double a1) { set_component<kM4, 3, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m10(void* a0) { return get_component<kM4, 4, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m10(void* a0, double a1) { set_component<kM4, 4, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m11(void* a0) { return get_component<kM4, 5, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m11(void* a0, double a1) { set_component<kM4, 5, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m12(void* a0) { return get_component<kM4, 6, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m12(void* a0, double a1) { set_component<kM4, 6, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m13(void* a0) { return get_component<kM4, 7, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m13(void* a0, double a1) { set_component<kM4, 7, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m20(void* a0) { return get_component<kM4, 8, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m20(void* a0, double a1) { set_component<kM4, 8, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m21(void* a0) { return get_component<kM4, 9, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m21(void* a0, double a1) { set_component<kM4, 9, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m22(void* a0) { return get_component<kM4, 10, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m22(void* a0, double a1) { set_component<kM4, 10, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m23(void* a0) { return get_component<kM4, 11, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m23(void* a0, double a1) { set_component<kM4, 11, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m30(void* a0) { return get_component<kM4, 12, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m30(void* a0, double a1) { set_component<kM4, 12, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m31(void* a0) { return get_component<kM4, 13, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m31(void* a0, double a1) { set_component<kM4, 13, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m32(void* a0) { return get_component<kM4, 14, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m32(void* a0, double a1) { set_component<kM4, 14, double>(a0, a1); }
+double behaviour::Matrix4_E2E12ED3::get_m33(void* a0) { return get_component<kM4, 15, double>(a0); }
+void behaviour::Matrix4_E2E12ED3::set_m33(void* a0, double a1) { set_component<kM4, 15, double>(a0, a1); }
+void* behaviour::Matrix4_E2E12ED3::getsa_Identity() { return identity_constant<kM4>(); }
+
+void* behaviour::FMatrix4_BCA5E873::ctor_000_FMatrix4(float a0, float a1, float a2, float a3, float b0, float b1, float b2, float b3, float c0, float c1, float c2, float c3, float d0, float d1, float d2, float d3)
+{
+    return construct<kFM4>("ctor_000_FMatrix4", {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3});
+}
+void* behaviour::FMatrix4_BCA5E873::ctor_001_FMatrix4(const VariantValue* m)
+{
+    return convert<kFM4, kM4>("ctor_001_FMatrix4", m, 16, 0);
+}
+void* behaviour::FMatrix4_BCA5E873::ctor_002_FMatrix4(const VariantValue* a, const VariantValue* b, const VariantValue* c, const VariantValue* d)
+{
+    return run(kFM4, "ctor_002_FMatrix4", static_cast<void*>(nullptr),
+               [&] { return make(kFM4, rows_of({a, b, c, d}, kFV4)); });
+}
+void* behaviour::FMatrix4_BCA5E873::ctor_003_FMatrix4() { return construct<kFM4>("ctor_003_FMatrix4", identity()); }
+void* behaviour::FMatrix4_BCA5E873::call_000_Concatenate(void* a0, const VariantValue* a1)
+{
+    return concatenate<kFM4, kFM4>(a0, a1);
+}
+void* behaviour::FMatrix4_BCA5E873::call_001_Concatenate(void* a0, const VariantValue* a1)
+{
+    return concatenate<kFM4, kM4>(a0, a1);
+}
+void* behaviour::FMatrix4_BCA5E873::call_000_Transpose(void* h)
+{
+    return matrix_result<kFM4>("call_000_Transpose", h, transposed);
+}
+void* behaviour::FMatrix4_BCA5E873::call_000_Inverse(void* h)
+{
+    return matrix_result<kFM4>("call_000_Inverse", h, inverse);
+}
+float behaviour::FMatrix4_BCA5E873::get_m00(void* a0) { return get_component<kFM4, 0, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m00(void* a0, float a1) { set_component<kFM4, 0, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m01(void* a0) { return get_component<kFM4, 1, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m01(void* a0, float a1) { set_component<kFM4, 1, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m02(void* a0) { return get_component<kFM4, 2, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m02(void* a0, float a1) { set_component<kFM4, 2, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m03(void* a0) { return get_component<kFM4, 3, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m03(void* a0, float a1) { set_component<kFM4, 3, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m10(void* a0) { return get_component<kFM4, 4, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m10(void* a0, float a1) { set_component<kFM4, 4, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m11(void* a0) { return get_component<kFM4, 5, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m11(void* a0, float a1) { set_component<kFM4, 5, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m12(void* a0) { return get_component<kFM4, 6, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m12(void* a0, float a1) { set_component<kFM4, 6, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m13(void* a0) { return get_component<kFM4, 7, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m13(void* a0, float a1) { set_component<kFM4, 7, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m20(void* a0) { return get_component<kFM4, 8, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m20(void* a0, float a1) { set_component<kFM4, 8, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m21(void* a0) { return get_component<kFM4, 9, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m21(void* a0, float a1) { set_component<kFM4, 9, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m22(void* a0) { return get_component<kFM4, 10, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m22(void* a0, float a1) { set_component<kFM4, 10, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m23(void* a0) { return get_component<kFM4, 11, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m23(void* a0, float a1) { set_component<kFM4, 11, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m30(void* a0) { return get_component<kFM4, 12, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m30(void* a0, float a1) { set_component<kFM4, 12, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m31(void* a0) { return get_component<kFM4, 13, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m31(void* a0, float a1) { set_component<kFM4, 13, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m32(void* a0) { return get_component<kFM4, 14, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m32(void* a0, float a1) { set_component<kFM4, 14, float>(a0, a1); }
+float behaviour::FMatrix4_BCA5E873::get_m33(void* a0) { return get_component<kFM4, 15, float>(a0); }
+void behaviour::FMatrix4_BCA5E873::set_m33(void* a0, float a1) { set_component<kFM4, 15, float>(a0, a1); }
+void* behaviour::FMatrix4_BCA5E873::getsa_Identity() { return identity_constant<kFM4>(); }
+void* behaviour::Quaternion_3566568D::ctor_000_Quaternion(double w, double x, double y, double z)
+{
+    return construct<kQ>("ctor_000_Quaternion", {w, x, y, z});
+}
+void* behaviour::Quaternion_3566568D::ctor_001_Quaternion()
+{
+    return construct<kQ>("ctor_001_Quaternion", {1, 0, 0, 0});
+}
+void* behaviour::Quaternion_3566568D::call_000_FromEulerAngle(double pitch, double yaw, double roll)
+{
+    return construct<kQ>("call_000_FromEulerAngle", q_euler(pitch, yaw, roll));
+}
+void* behaviour::Quaternion_3566568D::call_001_FromEulerAngle(const VariantValue* v)
+{
+    return run(kQ, "call_001_FromEulerAngle", static_cast<void*>(nullptr), [&] {
+        Values a = values(arg_of(v, kV3));
+        return make(kQ, q_euler(a[0], a[1], a[2]));
+    });
+}
+void* behaviour::Quaternion_3566568D::call_000_ToMatrix(void* h)
+{
+    return q_result<kM4>("call_000_ToMatrix", h, q_matrix);
+}
+void* behaviour::Quaternion_3566568D::call_001_ToMatrix(void* h, const VariantValue* tr)
+{
+    return run(kQ, "call_001_ToMatrix", static_cast<void*>(nullptr), [&] {
+        Values m = q_matrix(values(value_of(h, kQ))), a = values(arg_of(tr, kV3));
+        m[12] = a[0];
+        m[13] = a[1];
+        m[14] = a[2];
+        return make(kM4, m);
+    });
+}
+void* behaviour::Quaternion_3566568D::call_000_Conjugate(void* h)
+{
+    return q_result<kQ>("call_000_Conjugate", h, q_conjugate);
+}
+void* behaviour::Quaternion_3566568D::call_000_Inverse(void* h)
+{
+    return q_result<kQ>("call_000_Inverse", h, [](const Values& q) {
+        double n = dot(q, q);
+        if (n == 0)
+            throw_managed("System.InvalidOperationException", "The quaternion is not invertible.");
+        Values c = q_conjugate(q);
+        for (double& v : c)
+            v /= n;
+        return c;
+    });
+}
+double behaviour::Quaternion_3566568D::call_000_Dot(void* h, const VariantValue* o)
+{
+    return run(kQ, "call_000_Dot", 0.0, [&] { return dot(values(value_of(h, kQ)), values(arg_of(o, kQ))); });
+}
+void* behaviour::Quaternion_3566568D::call_000_EulerAngles(void* h)
+{
+    return q_result<kV3>("call_000_EulerAngles", h, [](const Values& q) { return euler_of_matrix(q_matrix(q)); });
+}
+void* behaviour::Quaternion_3566568D::call_000_Normalize(void* h)
+{
+    return q_result<kQ>("call_000_Normalize", h, normalized);
+}
+void behaviour::Quaternion_3566568D::call_000_ToAngleAxis(void* h, double* angle, void** axis)
+{
+    run_void(kQ, "call_000_ToAngleAxis", [&] {
+        Values q = normalized(values(value_of(h, kQ)));
+        double w = std::max(-1.0, std::min(1.0, q[0]));
+        double a = 2 * std::acos(w), s = std::sqrt(1 - w * w);
+        Values v = s < 1e-12 ? Values {1, 0, 0} : Values {q[1] / s, q[2] / s, q[3] / s};
+        *angle = a;
+        *axis = make(kV3, v);
+    });
+}
+void* behaviour::Quaternion_3566568D::call_000_Concat(void* h, const VariantValue* o)
+{
+    return run(kQ, "call_000_Concat", static_cast<void*>(nullptr),
+               [&] { return make(kQ, q_multiply(values(value_of(h, kQ)), values(arg_of(o, kQ)))); });
+}
+void* behaviour::Quaternion_3566568D::call_000_FromAngleAxis(double a, const VariantValue* axis)
+{
+    return run(kQ, "call_000_FromAngleAxis", static_cast<void*>(nullptr),
+               [&] { return make(kQ, q_axis(a, values(arg_of(axis, kV3)))); });
+}
+// The shortest turn from one direction to the other.
+void* behaviour::Quaternion_3566568D::call_000_FromRotation(const VariantValue* orig, const VariantValue* dest)
+{
+    return run(kQ, "call_000_FromRotation", static_cast<void*>(nullptr), [&] {
+        Values a = normalized(values(arg_of(orig, kV3))), b = normalized(values(arg_of(dest, kV3)));
+        Values c = cross(a, b);
+        Values q = {1 + dot(a, b), c[0], c[1], c[2]};
+        if (q[0] < 1e-12) {  // opposite directions: half a turn about any perpendicular axis
+            Values axis = cross(a, std::fabs(a[0]) < 0.9 ? Values {1, 0, 0} : Values {0, 1, 0});
+            return make(kQ, q_axis(M_PI, axis));
+        }
+        return make(kQ, normalized(q));
+    });
+}
+void* behaviour::Quaternion_3566568D::call_000_Interpolate(float tt, const VariantValue* from, const VariantValue* to)
+{
+    return run(kQ, "call_000_Interpolate", static_cast<void*>(nullptr), [&] {
+        Values a = values(arg_of(from, kQ)), b = values(arg_of(to, kQ)), out(4);
+        for (int i = 0; i < 4; ++i)
+            out[i] = a[i] + tt * (b[i] - a[i]);
+        return make(kQ, normalized(out));
+    });
+}
+void* behaviour::Quaternion_3566568D::call_000_Slerp(double tt, const VariantValue* v1, const VariantValue* v2)
+{
+    return run(kQ, "call_000_Slerp", static_cast<void*>(nullptr),
+               [&] { return make(kQ, q_slerp(tt, values(arg_of(v1, kQ)), values(arg_of(v2, kQ)))); });
+}
+double behaviour::Quaternion_3566568D::get_Length(void* a0) { return length_of<kQ>(a0); }
+double behaviour::Quaternion_3566568D::get_W(void* a0) { return get_component<kQ, 0, double>(a0); }
+void behaviour::Quaternion_3566568D::set_W(void* a0, double a1) { set_component<kQ, 0, double>(a0, a1); }
+double behaviour::Quaternion_3566568D::get_X(void* a0) { return get_component<kQ, 1, double>(a0); }
+void behaviour::Quaternion_3566568D::set_X(void* a0, double a1) { set_component<kQ, 1, double>(a0, a1); }
+double behaviour::Quaternion_3566568D::get_Y(void* a0) { return get_component<kQ, 2, double>(a0); }
+void behaviour::Quaternion_3566568D::set_Y(void* a0, double a1) { set_component<kQ, 2, double>(a0, a1); }
+double behaviour::Quaternion_3566568D::get_Z(void* a0) { return get_component<kQ, 3, double>(a0); }
+void behaviour::Quaternion_3566568D::set_Z(void* a0, double a1) { set_component<kQ, 3, double>(a0, a1); }
+void* behaviour::Quaternion_3566568D::getsa_Identity() { return identity_constant<kQ>(); }
+
+void set_up_math_values()
 {
     for (const ClassInfo* info : kInfo)
         set_value_default(*info, zero_value);
-    add_vector2(table);
-    add_vector3(table);
-    add_vector4(table);
-    add_single_vectors(table);
-    add_matrices(table);
-    add_quaternion(table);
 }
 
 }  // namespace standin

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "geometry_data.h"
@@ -413,26 +414,43 @@ PyObjectOpaque* DracoEncode2(void*, void* entity, void* options)
 
 }  // namespace
 
-void add_mesh_codec_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::PlyFormat_33C96586::call_000_Encode(void* a0, void* a1, const VariantValue* a2)
 {
-    const char* ply = kPly.wrapper_type;
-    const char* draco = kDraco.wrapper_type;
-    const StandinEntry entries[] = {
-        {ply, "call_000_Encode", reinterpret_cast<void*>(PlyEncode0)},
-        {ply, "call_001_Encode", reinterpret_cast<void*>(PlyEncode1)},
-        {ply, "call_002_Encode", reinterpret_cast<void*>(PlyEncode2)},
-        {ply, "call_003_Encode", reinterpret_cast<void*>(PlyEncode3)},
-        {ply, "call_000_Decode", reinterpret_cast<void*>(PlyDecode0)},
-        {ply, "call_001_Decode", reinterpret_cast<void*>(PlyDecode1)},
-        {ply, "call_002_Decode", reinterpret_cast<void*>(PlyDecode2)},
-        {ply, "call_003_Decode", reinterpret_cast<void*>(PlyDecode3)},
-        {draco, "call_000_Decode", reinterpret_cast<void*>(DracoDecode0)},
-        {draco, "call_001_Decode", reinterpret_cast<void*>(DracoDecode1)},
-        {draco, "call_000_Encode", reinterpret_cast<void*>(DracoEncode0)},
-        {draco, "call_001_Encode", reinterpret_cast<void*>(DracoEncode1)},
-        {draco, "call_002_Encode", reinterpret_cast<void*>(DracoEncode2)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    PlyEncode0(a0, a1, a2);
+}
+void behaviour::PlyFormat_33C96586::call_001_Encode(void* a0, void* a1, const VariantValue* a2, void* a3)
+{
+    PlyEncode1(a0, a1, a2, a3);
+}
+void behaviour::PlyFormat_33C96586::call_002_Encode(void* a0, void* a1, const StringArg* a2) { PlyEncode2(a0, a1, a2); }
+void behaviour::PlyFormat_33C96586::call_003_Encode(void* a0, void* a1, const StringArg* a2, void* a3)
+{
+    PlyEncode3(a0, a1, a2, a3);
+}
+void* behaviour::PlyFormat_33C96586::call_000_Decode(void* a0, const StringArg* a1) { return PlyDecode0(a0, a1); }
+void* behaviour::PlyFormat_33C96586::call_001_Decode(void* a0, const StringArg* a1, void* a2)
+{
+    return PlyDecode1(a0, a1, a2);
+}
+void* behaviour::PlyFormat_33C96586::call_002_Decode(void* a0, const VariantValue* a1) { return PlyDecode2(a0, a1); }
+void* behaviour::PlyFormat_33C96586::call_003_Decode(void* a0, const VariantValue* a1, void* a2)
+{
+    return PlyDecode3(a0, a1, a2);
+}
+void* behaviour::DracoFormat_0518A88A::call_000_Decode(void* a0, const StringArg* a1) { return DracoDecode0(a0, a1); }
+void* behaviour::DracoFormat_0518A88A::call_001_Decode(void* a0, const BytesArg* a1) { return DracoDecode1(a0, a1); }
+void behaviour::DracoFormat_0518A88A::call_000_Encode(void* a0, void* a1, const VariantValue* a2, void* a3)
+{
+    DracoEncode0(a0, a1, a2, a3);
+}
+void behaviour::DracoFormat_0518A88A::call_001_Encode(void* a0, void* a1, const StringArg* a2, void* a3)
+{
+    DracoEncode1(a0, a1, a2, a3);
+}
+PyObjectOpaque* behaviour::DracoFormat_0518A88A::call_002_Encode(void* a0, void* a1, void* a2)
+{
+    return DracoEncode2(a0, a1, a2);
 }
 
 }  // namespace standin

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -401,33 +402,41 @@ void* NewOperator1(int32_t operation, void* first, void* second)
 
 }  // namespace
 
-void add_polygon_tool_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::PolygonBuilder_1875AF17::ctor_000_PolygonBuilder(void* a0) { return NewBuilder(a0); }
+void behaviour::PolygonBuilder_1875AF17::call_000_Begin(void* a0) { Begin(a0); }
+void behaviour::PolygonBuilder_1875AF17::call_000_AddVertex(void* a0, int32_t a1) { AddVertex(a0, a1); }
+void behaviour::PolygonBuilder_1875AF17::call_000_End(void* a0) { End(a0); }
+void behaviour::PolygonModifier_76FB6B2D::call_000_Triangulate(void* a0) { TriangulateScene(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_001_Triangulate(void* a0) { return TriangulateMesh(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_002_Triangulate(const VariantValue* a0, const VariantValue* a1, bool a2, void** a3)
 {
-    const char* b = kBuilder.wrapper_type;
-    const char* m = kModifier.wrapper_type;
-    const StandinEntry entries[] = {
-        {b, "ctor_000_PolygonBuilder", reinterpret_cast<void*>(NewBuilder)},
-        {b, "call_000_Begin", reinterpret_cast<void*>(Begin)},
-        {b, "call_000_AddVertex", reinterpret_cast<void*>(AddVertex)},
-        {b, "call_000_End", reinterpret_cast<void*>(End)},
-        {m, "call_000_Triangulate", reinterpret_cast<void*>(TriangulateScene)},
-        {m, "call_001_Triangulate", reinterpret_cast<void*>(TriangulateMesh)},
-        {m, "call_002_Triangulate", reinterpret_cast<void*>(Triangulate2)},
-        {m, "call_003_Triangulate", reinterpret_cast<void*>(Triangulate3)},
-        {m, "call_004_Triangulate", reinterpret_cast<void*>(Triangulate4)},
-        {m, "call_005_Triangulate", reinterpret_cast<void*>(Triangulate5)},
-        {m, "call_000_MergeMesh", reinterpret_cast<void*>(MergeScene)},
-        {m, "call_001_MergeMesh", reinterpret_cast<void*>(MergeNodes)},
-        {m, "call_002_MergeMesh", reinterpret_cast<void*>(MergeNode)},
-        {m, "call_000_Scale", reinterpret_cast<void*>(ScaleScene)},
-        {m, "call_001_Scale", reinterpret_cast<void*>(ScaleNode)},
-        {m, "call_000_GenerateNormal", reinterpret_cast<void*>(GenerateNormal)},
-        {kOperand.wrapper_type, "call_000_Of", reinterpret_cast<void*>(Of0)},
-        {kOperand.wrapper_type, "call_001_Of", reinterpret_cast<void*>(Of1)},
-        {kOperand.wrapper_type, "call_002_Of", reinterpret_cast<void*>(Of2)},
-        {kOperator.wrapper_type, "ctor_001_BooleanOperator", reinterpret_cast<void*>(NewOperator1)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return Triangulate2(a0, a1, a2, a3);
+}
+void* behaviour::PolygonModifier_76FB6B2D::call_003_Triangulate(const VariantValue* a0, const VariantValue* a1)
+{
+    return Triangulate3(a0, a1);
+}
+void* behaviour::PolygonModifier_76FB6B2D::call_004_Triangulate(const VariantValue* a0, const VariantValue* a1)
+{
+    return Triangulate4(a0, a1);
+}
+void* behaviour::PolygonModifier_76FB6B2D::call_005_Triangulate(const VariantValue* a0) { return Triangulate5(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_000_MergeMesh(void* a0) { return MergeScene(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_001_MergeMesh(const VariantValue* a0) { return MergeNodes(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_002_MergeMesh(void* a0) { return MergeNode(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_000_Scale(void* a0, const VariantValue* a1)
+{
+    return ScaleScene(a0, a1);
+}
+void behaviour::PolygonModifier_76FB6B2D::call_001_Scale(void* a0, const VariantValue* a1) { ScaleNode(a0, a1); }
+void* behaviour::PolygonModifier_76FB6B2D::call_000_GenerateNormal(void* a0) { return GenerateNormal(a0); }
+void* behaviour::BooleanOperand_9AC2C653::call_000_Of(void* a0) { return Of0(a0); }
+void* behaviour::BooleanOperand_9AC2C653::call_001_Of(void* a0) { return Of1(a0); }
+void* behaviour::BooleanOperand_9AC2C653::call_002_Of(void* a0, NullBlittPyToCsArg_2D01B8A1 a1) { return Of2(a0, a1); }
+void* behaviour::BooleanOperator_B97E2427::ctor_001_BooleanOperator(int32_t a0, void* a1, void* a2)
+{
+    return NewOperator1(a0, a1, a2);
 }
 
 }  // namespace standin

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "geometry_model.h"
@@ -546,7 +547,35 @@ void* ToMesh(void* handle)
 
 }  // namespace
 
-void add_primitive_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Cylinder_276FAAC1::ctor_001_Cylinder(double a0, double a1) { return Cylinder1(a0, a1); }
+void* behaviour::Pyramid_5F0C00EF::ctor_001_Pyramid(double a0, double a1, double a2) { return Pyramid1(a0, a1, a2); }
+void* behaviour::Pyramid_5F0C00EF::ctor_002_Pyramid(double a0, double a1, double a2, double a3, double a4)
+{
+    return Pyramid2(a0, a1, a2, a3, a4);
+}
+void* behaviour::Pyramid_5F0C00EF::ctor_003_Pyramid(const StringArg* a0, double a1, double a2, double a3, double a4, double a5)
+{
+    return Pyramid3(a0, a1, a2, a3, a4, a5);
+}
+void* behaviour::Primitive_4C51F60B::call_000_ToMesh(void* a0) { return ToMesh<standin_class_4C51F60B_Primitive>(a0); }
+void* behaviour::Box_085FC13A::call_000_ToMesh(void* a0) { return ToMesh<standin_class_085FC13A_Box>(a0); }
+void* behaviour::Cylinder_276FAAC1::call_000_ToMesh(void* a0) { return ToMesh<standin_class_276FAAC1_Cylinder>(a0); }
+void* behaviour::Dish_FB45DDE2::call_000_ToMesh(void* a0) { return ToMesh<standin_class_FB45DDE2_Dish>(a0); }
+void* behaviour::Plane_1B7EACE1::call_000_ToMesh(void* a0) { return ToMesh<standin_class_1B7EACE1_Plane>(a0); }
+void* behaviour::Pyramid_5F0C00EF::call_000_ToMesh(void* a0) { return ToMesh<standin_class_5F0C00EF_Pyramid>(a0); }
+void* behaviour::Sphere_CC8E6C4D::call_000_ToMesh(void* a0) { return ToMesh<standin_class_CC8E6C4D_Sphere>(a0); }
+void* behaviour::Torus_CA7F2B78::call_000_ToMesh(void* a0) { return ToMesh<standin_class_CA7F2B78_Torus>(a0); }
+void* behaviour::RectangularTorus_18A0E8D3::call_000_ToMesh(void* a0)
+{
+    return ToMesh<standin_class_18A0E8D3_RectangularTorus>(a0);
+}
+void* behaviour::LinearExtrusion_E5A1FB6A::call_000_ToMesh(void* a0)
+{
+    return ToMesh<standin_class_E5A1FB6A_LinearExtrusion>(a0);
+}
+
+void set_up_primitives()
 {
     const std::pair<const ClassInfo*, void (*)(ClassState&)> completions[] = {
         {&kBox, complete_box}, {&kCylinder, complete_cylinder}, {&kDish, complete_dish},
@@ -556,25 +585,6 @@ void add_primitive_entries(std::vector<StandinEntry>& table)
     };
     for (const auto& c : completions)
         set_class_completion(*c.first, c.second);
-    const StandinEntry entries[] = {
-        {kCylinder.wrapper_type, "ctor_001_Cylinder", reinterpret_cast<void*>(Cylinder1)},
-        {kPyramid.wrapper_type, "ctor_001_Pyramid", reinterpret_cast<void*>(Pyramid1)},
-        {kPyramid.wrapper_type, "ctor_002_Pyramid", reinterpret_cast<void*>(Pyramid2)},
-        {kPyramid.wrapper_type, "ctor_003_Pyramid", reinterpret_cast<void*>(Pyramid3)},
-        {kPrimitive.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_4C51F60B_Primitive>)},
-        {kBox.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_085FC13A_Box>)},
-        {kCylinder.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_276FAAC1_Cylinder>)},
-        {kDish.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_FB45DDE2_Dish>)},
-        {kPlane.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_1B7EACE1_Plane>)},
-        {kPyramid.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_5F0C00EF_Pyramid>)},
-        {kSphere.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_CC8E6C4D_Sphere>)},
-        {kTorus.wrapper_type, "call_000_ToMesh", reinterpret_cast<void*>(ToMesh<standin_class_CA7F2B78_Torus>)},
-        {kRectangularTorus.wrapper_type, "call_000_ToMesh",
-         reinterpret_cast<void*>(ToMesh<standin_class_18A0E8D3_RectangularTorus>)},
-        {kExtrusion.wrapper_type, "call_000_ToMesh",
-         reinterpret_cast<void*>(ToMesh<standin_class_E5A1FB6A_LinearExtrusion>)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
 }
 
 }  // namespace standin

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -269,25 +270,35 @@ void* Parse(const void* bytes)
 
 }  // namespace
 
-void add_profile_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::RectangleShape_9B4FC470::ctor_001_RectangleShape(double a0, double a1) { return Rectangle1(a0, a1); }
+void* behaviour::ParameterizedProfile_5DD361A7::call_000_GetExtent(void* a0)
 {
-    const StandinEntry entries[] = {
-        {kRectangle.wrapper_type, "ctor_001_RectangleShape", reinterpret_cast<void*>(Rectangle1)},
-        {kParameterized.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_5DD361A7_ParameterizedProfile>)},
-        {kCircle.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_C098F214_CircleShape>)},
-        {kEllipse.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_986A8D29_EllipseShape>)},
-        {kRectangle.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_9B4FC470_RectangleShape>)},
-        {kCShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_614CCAEA_CShape>)},
-        {kHShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_7AE3DB21_HShape>)},
-        {kLShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_FEBA4F78_LShape>)},
-        {kTShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_D66DA17F_TShape>)},
-        {kTrapezium.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_833A947A_TrapeziumShape>)},
-        {kUShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_57891143_UShape>)},
-        {kZShape.wrapper_type, "call_000_GetExtent", reinterpret_cast<void*>(GetExtent<standin_class_A8C3EBDB_ZShape>)},
-        {kFontFile.wrapper_type, "call_000_FromFile", reinterpret_cast<void*>(FromFile)},
-        {kFontFile.wrapper_type, "call_000_Parse", reinterpret_cast<void*>(Parse)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return GetExtent<standin_class_5DD361A7_ParameterizedProfile>(a0);
 }
+void* behaviour::CircleShape_C098F214::call_000_GetExtent(void* a0)
+{
+    return GetExtent<standin_class_C098F214_CircleShape>(a0);
+}
+void* behaviour::EllipseShape_986A8D29::call_000_GetExtent(void* a0)
+{
+    return GetExtent<standin_class_986A8D29_EllipseShape>(a0);
+}
+void* behaviour::RectangleShape_9B4FC470::call_000_GetExtent(void* a0)
+{
+    return GetExtent<standin_class_9B4FC470_RectangleShape>(a0);
+}
+void* behaviour::CShape_614CCAEA::call_000_GetExtent(void* a0) { return GetExtent<standin_class_614CCAEA_CShape>(a0); }
+void* behaviour::HShape_7AE3DB21::call_000_GetExtent(void* a0) { return GetExtent<standin_class_7AE3DB21_HShape>(a0); }
+void* behaviour::LShape_FEBA4F78::call_000_GetExtent(void* a0) { return GetExtent<standin_class_FEBA4F78_LShape>(a0); }
+void* behaviour::TShape_D66DA17F::call_000_GetExtent(void* a0) { return GetExtent<standin_class_D66DA17F_TShape>(a0); }
+void* behaviour::TrapeziumShape_833A947A::call_000_GetExtent(void* a0)
+{
+    return GetExtent<standin_class_833A947A_TrapeziumShape>(a0);
+}
+void* behaviour::UShape_57891143::call_000_GetExtent(void* a0) { return GetExtent<standin_class_57891143_UShape>(a0); }
+void* behaviour::ZShape_A8C3EBDB::call_000_GetExtent(void* a0) { return GetExtent<standin_class_A8C3EBDB_ZShape>(a0); }
+void* behaviour::FontFile_08C54547::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
+void* behaviour::FontFile_08C54547::call_000_Parse(const BytesArg* a0) { return Parse(a0); }
 
 }  // namespace standin

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "behaviours.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
 #include "protocol_arrays_b.h"
@@ -219,24 +220,39 @@ ClassPtr new_pipeline()
     return software_object("Pipeline", kPipeline);
 }
 
-void add_render_buffer_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::IBuffer_E4AD2D12::call_000_LoadData(void* a0, const BytesArg* a1) { LoadBytes(a0, a1); }
+void behaviour::IIndexBuffer_82935345::call_001_LoadData(void* a0, const VariantValue* a1) { LoadIndices(a0, a1); }
+void behaviour::IIndexBuffer_82935345::call_002_LoadData(void* a0, const VariantValue* a1)
 {
-    const char* u = kUpdater.wrapper_type;
-    const StandinEntry entries[] = {
-        {kBuffer.wrapper_type, "call_000_LoadData", reinterpret_cast<void*>(LoadBytes)},
-        {kIndexBuffer.wrapper_type, "call_001_LoadData", reinterpret_cast<void*>(LoadIndices)},
-        {kIndexBuffer.wrapper_type, "call_002_LoadData", reinterpret_cast<void*>(LoadUInt32Indices)},
-        {kIndexBuffer.wrapper_type, "call_003_LoadData", reinterpret_cast<void*>(LoadInt16Indices)},
-        {kVertexBuffer.wrapper_type, "call_001_LoadData", reinterpret_cast<void*>(LoadVertices)},
-        {kDescriptorSet.wrapper_type, "call_000_BeginUpdate", reinterpret_cast<void*>(BeginUpdate)},
-        {u, "call_000_Bind", reinterpret_cast<void*>(Bind0)},
-        {u, "call_001_Bind", reinterpret_cast<void*>(Bind1)},
-        {u, "call_002_Bind", reinterpret_cast<void*>(Bind2)},
-        {u, "call_003_Bind", reinterpret_cast<void*>(Bind3)},
-        {u, "call_004_Bind", reinterpret_cast<void*>(Bind4)},
-        {u, "call_005_Bind", reinterpret_cast<void*>(Bind5)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    LoadUInt32Indices(a0, a1);
+}
+void behaviour::IIndexBuffer_82935345::call_003_LoadData(void* a0, const VariantValue* a1) { LoadInt16Indices(a0, a1); }
+void behaviour::IVertexBuffer_2418E672::call_001_LoadData(void* a0, const VariantValue* a1) { LoadVertices(a0, a1); }
+void* behaviour::IDescriptorSet_35D4CD23::call_000_BeginUpdate(void* a0) { return BeginUpdate(a0); }
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_000_Bind(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
+{
+    return Bind0(a0, a1, a2, a3);
+}
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_001_Bind(void* a0, const VariantValue* a1)
+{
+    return Bind1(a0, a1);
+}
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_002_Bind(void* a0, int32_t a1, const VariantValue* a2)
+{
+    return Bind2(a0, a1, a2);
+}
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_003_Bind(void* a0, int32_t a1, const VariantValue* a2, int32_t a3, int32_t a4)
+{
+    return Bind3(a0, a1, a2, a3, a4);
+}
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_004_Bind(void* a0, const VariantValue* a1)
+{
+    return Bind4(a0, a1);
+}
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_005_Bind(void* a0, int32_t a1, const VariantValue* a2)
+{
+    return Bind5(a0, a1, a2);
 }
 
 }  // namespace standin

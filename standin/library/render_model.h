@@ -51,7 +51,4 @@ ClassPtr new_pipeline();
 ClassPtr new_command_list();
 ClassPtr new_render_queue();
 
-void add_render_target_entries(std::vector<StandinEntry>& table);
-void add_render_buffer_entries(std::vector<StandinEntry>& table);
-
 }  // namespace standin

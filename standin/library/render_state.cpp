@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "interop_registrations.h"
@@ -118,13 +119,12 @@ void DefineInclude(void* handle, const StringArg* file_name, const StringArg* co
 
 }  // namespace
 
-void add_render_state_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::RenderState_605190F5::ctor_000_RenderState() { return RenderStateCtor(); }
+int32_t behaviour::RenderState_605190F5::call_000_CompareTo(void* a0, void* a1) { return CompareTo(a0, a1); }
+void behaviour::GLSLSource_5CF4AFB5::call_000_DefineInclude(void* a0, const StringArg* a1, const StringArg* a2)
 {
-    table.insert(table.end(), {
-        {kRenderState.wrapper_type, "ctor_000_RenderState", reinterpret_cast<void*>(RenderStateCtor)},
-        {kRenderState.wrapper_type, "call_000_CompareTo", reinterpret_cast<void*>(CompareTo)},
-        {kGLSLSource.wrapper_type, "call_000_DefineInclude", reinterpret_cast<void*>(DefineInclude)},
-    });
+    DefineInclude(a0, a1, a2);
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 // enabled at z-order 0 with a depth clear of 1, and names the target that made it, which it does
 // not keep alive. Texture units keep their properties by name, as every object of the library does,
 // and hand their pixels back as texture data.
+#include "behaviours.h"
 #include "render_model.h"
 
 #include <algorithm>
@@ -269,21 +270,22 @@ void clear_viewport(ClassState& target, const ClassState& viewport)
     }
 }
 
-void add_render_target_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::IRenderTarget_5F2D2821::call_000_CreateViewport(void* a0, void* a1, const VariantValue* a2, const VariantValue* a3)
 {
-    const StandinEntry entries[] = {
-        {kTarget.wrapper_type, "call_000_CreateViewport", reinterpret_cast<void*>(CreateViewport0)},
-        {kTarget.wrapper_type, "call_001_CreateViewport", reinterpret_cast<void*>(CreateViewport1)},
-        {kTarget.wrapper_type, "call_002_CreateViewport", reinterpret_cast<void*>(CreateViewport2)},
-        {kTarget.wrapper_type, "get_Viewports", reinterpret_cast<void*>(Viewports)},
-        {kRenderTexture.wrapper_type, "get_Targets", reinterpret_cast<void*>(Targets)},
-        {kViewport.wrapper_type, "get_RenderTarget", reinterpret_cast<void*>(RenderTarget)},
-        {kTexture1DInfo.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmap1D)},
-        {kTexture2DInfo.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmap2D)},
-        {kCubemap.wrapper_type, "call_000_ToBitmap", reinterpret_cast<void*>(ToBitmapCubemap)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return CreateViewport0(a0, a1, a2, a3);
 }
+void* behaviour::IRenderTarget_5F2D2821::call_001_CreateViewport(void* a0, void* a1, const VariantValue* a2)
+{
+    return CreateViewport1(a0, a1, a2);
+}
+void* behaviour::IRenderTarget_5F2D2821::call_002_CreateViewport(void* a0, void* a1) { return CreateViewport2(a0, a1); }
+VariantValue behaviour::IRenderTarget_5F2D2821::get_Viewports(void* a0) { return Viewports(a0); }
+VariantValue behaviour::IRenderTexture_01610243::get_Targets(void* a0) { return Targets(a0); }
+void* behaviour::Viewport_E95F693B::get_RenderTarget(void* a0) { return RenderTarget(a0); }
+void* behaviour::ITexture1D_96C2F038::call_000_ToBitmap(void* a0) { return ToBitmap1D(a0); }
+void* behaviour::ITexture2D_8583C4E8::call_000_ToBitmap(void* a0) { return ToBitmap2D(a0); }
+void* behaviour::ITextureCubemap_56088ECA::call_000_ToBitmap(void* a0, int32_t a1) { return ToBitmapCubemap(a0, a1); }
 
 }  // namespace standin
 

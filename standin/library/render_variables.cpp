@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "behaviours.h"
 #include "generated_classes.h"
 #include "vector_access.h"
 
@@ -119,15 +120,13 @@ ClassPtr new_post_processing(const StringArg* name)
     return effect;
 }
 
-void add_render_variable_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixViewProjection(void* a0) { return ViewProjection(a0); }
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldViewProjection(void* a0)
 {
-    const char* v = kVariables.wrapper_type;
-    table.insert(table.end(), {
-        {v, "get_MatrixViewProjection", reinterpret_cast<void*>(ViewProjection)},
-        {v, "get_MatrixWorldViewProjection", reinterpret_cast<void*>(WorldViewProjection)},
-        {v, "get_MatrixWorldNormal", reinterpret_cast<void*>(WorldNormal)},
-    });
+    return WorldViewProjection(a0);
 }
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldNormal(void* a0) { return WorldNormal(a0); }
 
 }  // namespace standin
 

@@ -26,6 +26,4 @@ void set_world_ambient(ClassState& variables, const double rgb[3]);
 // A new post-processing effect of the name (null: none), without an input texture.
 ClassPtr new_post_processing(const StringArg* name);
 
-void add_render_variable_entries(std::vector<StandinEntry>& table);
-
 }  // namespace standin

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "generated_classes.h"
 #include "library_entries.h"
 #include "render_model.h"
@@ -699,46 +700,92 @@ void* CreateUniformBuffer(void* h, int32_t size)
 
 }  // namespace
 
-void add_renderer_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::ICommandList_39C38BC9::call_000_Draw(void* a0, int32_t a1, int32_t a2) { DrawRange(a0, a1, a2); }
+void behaviour::ICommandList_39C38BC9::call_001_Draw(void* a0) { DrawAll(a0); }
+void behaviour::ICommandList_39C38BC9::call_000_DrawIndex(void* a0) { DrawIndexAll(a0); }
+void behaviour::ICommandList_39C38BC9::call_001_DrawIndex(void* a0, int32_t a1, int32_t a2)
 {
-    const char* r = kRenderer.wrapper_type;
-    const char* e = kEntityRenderer.wrapper_type;
-    const char* f = kFactory.wrapper_type;
-    const char* c = kCommandList.wrapper_type;
-    table.insert(table.end(), {
-        {c, "call_000_Draw", reinterpret_cast<void*>(DrawRange)},
-        {c, "call_001_Draw", reinterpret_cast<void*>(DrawAll)},
-        {c, "call_000_DrawIndex", reinterpret_cast<void*>(DrawIndexAll)},
-        {c, "call_001_DrawIndex", reinterpret_cast<void*>(DrawIndexRange)},
-        {kQueue.wrapper_type, "call_000_Add", reinterpret_cast<void*>(Add)},
-        {r, "call_000_ClearCache", reinterpret_cast<void*>(ClearCache)},
-        {r, "call_000_GetPostProcessing", reinterpret_cast<void*>(GetPostProcessing)},
-        {r, "call_000_Execute", reinterpret_cast<void*>(Execute)},
-        {r, "call_000_CreateRenderer", reinterpret_cast<void*>(CreateRenderer)},
-        {r, "call_000_RegisterEntityRenderer", reinterpret_cast<void*>(RegisterEntityRenderer)},
-        {r, "call_000_Render", reinterpret_cast<void*>(Render)},
-        {r, "get_PostProcessings", reinterpret_cast<void*>(PostProcessings)},
-        {e, "ctor_000_EntityRenderer", reinterpret_cast<void*>(EntityRenderer0)},
-        {e, "ctor_001_EntityRenderer", reinterpret_cast<void*>(EntityRenderer1)},
-        {e, "call_000_Initialize", reinterpret_cast<void*>(Initialize)},
-        {e, "call_000_ResetSceneCache", reinterpret_cast<void*>(ResetSceneCache)},
-        {e, "call_000_FrameBegin", reinterpret_cast<void*>(FrameBegin)},
-        {e, "call_000_FrameEnd", reinterpret_cast<void*>(FrameEnd)},
-        {e, "call_000_PrepareRenderQueue", reinterpret_cast<void*>(PrepareRenderQueue)},
-        {e, "call_000_RenderEntity", reinterpret_cast<void*>(RenderEntity)},
-        {e, "call_000_Dispose", reinterpret_cast<void*>(Dispose)},
-        {f, "call_000_CreateRenderTexture", reinterpret_cast<void*>(CreateRenderTexture0)},
-        {f, "call_001_CreateRenderTexture", reinterpret_cast<void*>(CreateRenderTexture1)},
-        {f, "call_000_CreateTextureUnit", reinterpret_cast<void*>(CreateTextureUnit0)},
-        {f, "call_001_CreateTextureUnit", reinterpret_cast<void*>(CreateTextureUnit1)},
-        {f, "call_000_CreateDescriptorSet", reinterpret_cast<void*>(CreateDescriptorSet)},
-        {f, "call_000_CreateCubeRenderTexture", reinterpret_cast<void*>(CreateCubeRenderTexture)},
-        {f, "call_000_CreateVertexBuffer", reinterpret_cast<void*>(CreateVertexBuffer)},
-        {f, "call_000_CreateIndexBuffer", reinterpret_cast<void*>(CreateIndexBuffer)},
-        {f, "call_000_CreateShaderProgram", reinterpret_cast<void*>(CreateShaderProgram)},
-        {f, "call_000_CreatePipeline", reinterpret_cast<void*>(CreatePipeline)},
-        {f, "call_000_CreateUniformBuffer", reinterpret_cast<void*>(CreateUniformBuffer)},
-    });
+    DrawIndexRange(a0, a1, a2);
+}
+void behaviour::IRenderQueue_57FFB281::call_000_Add(void* a0, int32_t a1, const VariantValue* a2, const VariantValue* a3, int32_t a4)
+{
+    Add(a0, a1, a2, a3, a4);
+}
+void behaviour::Renderer_C0356501::call_000_ClearCache(void* a0) { ClearCache(a0); }
+void* behaviour::Renderer_C0356501::call_000_GetPostProcessing(void* a0, const StringArg* a1)
+{
+    return GetPostProcessing(a0, a1);
+}
+void behaviour::Renderer_C0356501::call_000_Execute(void* a0, void* a1, const VariantValue* a2) { Execute(a0, a1, a2); }
+void* behaviour::Renderer_C0356501::call_000_CreateRenderer() { return CreateRenderer(); }
+void behaviour::Renderer_C0356501::call_000_RegisterEntityRenderer(void* a0, void* a1)
+{
+    RegisterEntityRenderer(a0, a1);
+}
+void behaviour::Renderer_C0356501::call_000_Render(void* a0, const VariantValue* a1) { Render(a0, a1); }
+VariantValue behaviour::Renderer_C0356501::get_PostProcessings(void* a0) { return PostProcessings(a0); }
+void* behaviour::EntityRenderer_1B899216::ctor_000_EntityRenderer(const StringArg* a0, uint8_t a1)
+{
+    return EntityRenderer0(a0, a1);
+}
+void* behaviour::EntityRenderer_1B899216::ctor_001_EntityRenderer(const StringArg* a0) { return EntityRenderer1(a0); }
+void behaviour::EntityRenderer_1B899216::call_000_Initialize(void* a0, void* a1) { Initialize(a0, a1); }
+void behaviour::EntityRenderer_1B899216::call_000_ResetSceneCache(void* a0) { ResetSceneCache(a0); }
+void behaviour::EntityRenderer_1B899216::call_000_FrameBegin(void* a0, void* a1, const VariantValue* a2)
+{
+    FrameBegin(a0, a1, a2);
+}
+void behaviour::EntityRenderer_1B899216::call_000_FrameEnd(void* a0, void* a1, const VariantValue* a2)
+{
+    FrameEnd(a0, a1, a2);
+}
+void behaviour::EntityRenderer_1B899216::call_000_PrepareRenderQueue(void* a0, void* a1, const VariantValue* a2, void* a3, void* a4)
+{
+    PrepareRenderQueue(a0, a1, a2, a3, a4);
+}
+void behaviour::EntityRenderer_1B899216::call_000_RenderEntity(void* a0, void* a1, const VariantValue* a2, void* a3, const VariantValue* a4, int32_t a5)
+{
+    RenderEntity(a0, a1, a2, a3, a4, a5);
+}
+void behaviour::EntityRenderer_1B899216::call_000_Dispose(void* a0) { Dispose(a0); }
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3, int32_t a4)
+{
+    return CreateRenderTexture0(a0, a1, a2, a3, a4);
+}
+void* behaviour::RenderFactory_B33EB51E::call_001_CreateRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3)
+{
+    return CreateRenderTexture1(a0, a1, a2, a3);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateTextureUnit(void* a0, int32_t a1)
+{
+    return CreateTextureUnit0(a0, a1);
+}
+void* behaviour::RenderFactory_B33EB51E::call_001_CreateTextureUnit(void* a0) { return CreateTextureUnit1(a0); }
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateDescriptorSet(void* a0, void* a1)
+{
+    return CreateDescriptorSet(a0, a1);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateCubeRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3)
+{
+    return CreateCubeRenderTexture(a0, a1, a2, a3);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateVertexBuffer(void* a0, void* a1)
+{
+    return CreateVertexBuffer(a0, a1);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateIndexBuffer(void* a0) { return CreateIndexBuffer(a0); }
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateShaderProgram(void* a0, void* a1)
+{
+    return CreateShaderProgram(a0, a1);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreatePipeline(void* a0, void* a1, void* a2, void* a3, int32_t a4)
+{
+    return CreatePipeline(a0, a1, a2, a3, a4);
+}
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateUniformBuffer(void* a0, int32_t a1)
+{
+    return CreateUniformBuffer(a0, a1);
 }
 
 }  // namespace standin

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
@@ -34,7 +35,6 @@ void hold_entity(ClassState& node, const ClassPtr& entity)
     if (entity)
         entity->parent = node.shared_from_this();
 }
-
 
 // A node goes under `parent` only when it is not `parent` itself or one of its ancestors.
 void refuse_cycle(ClassState& parent, const ClassPtr& child)
@@ -488,54 +488,77 @@ std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node)
     return std::make_shared<ChildNodeRules>(node);
 }
 
-void add_scene_graph_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Node_5537FA29::ctor_000_Node() { return Node0(); }
+void* behaviour::Node_5537FA29::ctor_001_Node(const StringArg* a0, void* a1) { return Node1(a0, a1); }
+void* behaviour::Node_5537FA29::ctor_002_Node(const StringArg* a0) { return Node2(a0); }
+void* behaviour::Node_5537FA29::call_000_CreateChildNode(void* a0) { return CreateChildNode0(a0); }
+void* behaviour::Node_5537FA29::call_001_CreateChildNode(void* a0, const StringArg* a1)
 {
-    const char* node = kNode.wrapper_type;
-    const StandinEntry entries[] = {
-        {node, "ctor_000_Node", reinterpret_cast<void*>(Node0)},
-        {node, "ctor_001_Node", reinterpret_cast<void*>(Node1)},
-        {node, "ctor_002_Node", reinterpret_cast<void*>(Node2)},
-        {node, "call_000_CreateChildNode", reinterpret_cast<void*>(CreateChildNode0)},
-        {node, "call_001_CreateChildNode", reinterpret_cast<void*>(CreateChildNode1)},
-        {node, "call_002_CreateChildNode", reinterpret_cast<void*>(CreateChildNode2)},
-        {node, "call_003_CreateChildNode", reinterpret_cast<void*>(CreateChildNode3)},
-        {node, "call_004_CreateChildNode", reinterpret_cast<void*>(CreateChildNode4)},
-        {node, "call_000_GetChild", reinterpret_cast<void*>(GetChild0)},
-        {node, "call_001_GetChild", reinterpret_cast<void*>(GetChild1)},
-        {node, "call_000_Merge", reinterpret_cast<void*>(Merge)},
-        {node, "call_000_AddEntity", reinterpret_cast<void*>(AddEntity)},
-        {node, "call_000_AddChildNode", reinterpret_cast<void*>(AddChildNode)},
-        {node, "get_Entity", reinterpret_cast<void*>(GetEntity)},
-        {node, "set_Entity", reinterpret_cast<void*>(SetEntity)},
-        {node, "get_ParentNode", reinterpret_cast<void*>(GetParentNode)},
-        {node, "set_ParentNode", reinterpret_cast<void*>(SetParentNode)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-    table.push_back({kQorObject.wrapper_type, "call_000_SetProperty", reinterpret_cast<void*>(SetProperty)});
-    table.push_back({kQorObject.wrapper_type, "call_000_GetProperty", reinterpret_cast<void*>(GetProperty)});
-    const StandinEntry properties[] = {
-        {kQorObject.wrapper_type, "call_000_FindProperty", reinterpret_cast<void*>(ObjectFind)},
-        {kQorObject.wrapper_type, "call_000_RemoveProperty", reinterpret_cast<void*>(ObjectRemove0)},
-        {kQorObject.wrapper_type, "call_001_RemoveProperty", reinterpret_cast<void*>(ObjectRemove1)},
-        {kQorObject.wrapper_type, "get_Properties", reinterpret_cast<void*>(Properties)},
-        {kPropertyCollection.wrapper_type, "call_000_FindProperty", reinterpret_cast<void*>(CollectionFind)},
-        {kPropertyCollection.wrapper_type, "call_000_RemoveProperty", reinterpret_cast<void*>(CollectionRemove0)},
-        {kPropertyCollection.wrapper_type, "call_001_RemoveProperty", reinterpret_cast<void*>(CollectionRemove1)},
-        {kPropertyCollection.wrapper_type, "call_000_Get", reinterpret_cast<void*>(CollectionGet)},
-        {kPropertyCollection.wrapper_type, "get_Count", reinterpret_cast<void*>(CollectionCount)},
-        {kPropertyCollection.wrapper_type, "btp_SqGetItem", reinterpret_cast<void*>(CollectionItem)},
-        {kProperty.wrapper_type, "get_Owner", reinterpret_cast<void*>(PropertyOwner)},
-        {kPropertyEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateProperties)},
-    };
-    table.insert(table.end(), std::begin(properties), std::end(properties));
-    const char* scene = kScene.wrapper_type;
-    const StandinEntry scene_entries[] = {
-        {scene, "ctor_000_Scene", reinterpret_cast<void*>(Scene0)},
-        {scene, "ctor_001_Scene", reinterpret_cast<void*>(Scene1)},
-        {scene, "ctor_002_Scene", reinterpret_cast<void*>(Scene2)},
-        {scene, "getsa_Version", reinterpret_cast<void*>(SceneVersion)},
-    };
-    table.insert(table.end(), std::begin(scene_entries), std::end(scene_entries));
+    return CreateChildNode1(a0, a1);
+}
+void* behaviour::Node_5537FA29::call_002_CreateChildNode(void* a0, void* a1) { return CreateChildNode2(a0, a1); }
+void* behaviour::Node_5537FA29::call_003_CreateChildNode(void* a0, const StringArg* a1, void* a2)
+{
+    return CreateChildNode3(a0, a1, a2);
+}
+void* behaviour::Node_5537FA29::call_004_CreateChildNode(void* a0, const StringArg* a1, void* a2, void* a3)
+{
+    return CreateChildNode4(a0, a1, a2, a3);
+}
+void* behaviour::Node_5537FA29::call_000_GetChild(void* a0, int32_t a1) { return GetChild0(a0, a1); }
+void* behaviour::Node_5537FA29::call_001_GetChild(void* a0, const StringArg* a1) { return GetChild1(a0, a1); }
+void behaviour::Node_5537FA29::call_000_Merge(void* a0, void* a1) { Merge(a0, a1); }
+void behaviour::Node_5537FA29::call_000_AddEntity(void* a0, void* a1) { AddEntity(a0, a1); }
+void behaviour::Node_5537FA29::call_000_AddChildNode(void* a0, void* a1) { AddChildNode(a0, a1); }
+void* behaviour::Node_5537FA29::get_Entity(void* a0) { return GetEntity(a0); }
+void behaviour::Node_5537FA29::set_Entity(void* a0, void* a1) { SetEntity(a0, a1); }
+void* behaviour::Node_5537FA29::get_ParentNode(void* a0) { return GetParentNode(a0); }
+void behaviour::Node_5537FA29::set_ParentNode(void* a0, void* a1) { SetParentNode(a0, a1); }
+void behaviour::QorObject_AE7C9C0E::call_000_SetProperty(void* a0, const StringArg* a1, const VariantValue* a2)
+{
+    SetProperty(a0, a1, a2);
+}
+PyObjectOpaque* behaviour::QorObject_AE7C9C0E::call_000_GetProperty(void* a0, const StringArg* a1)
+{
+    return GetProperty(a0, a1);
+}
+void* behaviour::QorObject_AE7C9C0E::call_000_FindProperty(void* a0, const StringArg* a1) { return ObjectFind(a0, a1); }
+bool behaviour::QorObject_AE7C9C0E::call_000_RemoveProperty(void* a0, void* a1) { return ObjectRemove0(a0, a1); }
+bool behaviour::QorObject_AE7C9C0E::call_001_RemoveProperty(void* a0, const StringArg* a1)
+{
+    return ObjectRemove1(a0, a1);
+}
+void* behaviour::QorObject_AE7C9C0E::get_Properties(void* a0) { return Properties(a0); }
+void* behaviour::PropertyCollection_64B7ABAC::call_000_FindProperty(void* a0, const StringArg* a1)
+{
+    return CollectionFind(a0, a1);
+}
+bool behaviour::PropertyCollection_64B7ABAC::call_000_RemoveProperty(void* a0, void* a1)
+{
+    return CollectionRemove0(a0, a1);
+}
+bool behaviour::PropertyCollection_64B7ABAC::call_001_RemoveProperty(void* a0, const StringArg* a1)
+{
+    return CollectionRemove1(a0, a1);
+}
+PyObjectOpaque* behaviour::PropertyCollection_64B7ABAC::call_000_Get(void* a0, const StringArg* a1)
+{
+    return CollectionGet(a0, a1);
+}
+int32_t behaviour::PropertyCollection_64B7ABAC::get_Count(void* a0) { return CollectionCount(a0); }
+int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* a0, int32_t a1, void** a2)
+{
+    return CollectionItem(a0, a1, a2);
+}
+void* behaviour::Property_9A6B3CF5::get_Owner(void* a0) { return PropertyOwner(a0); }
+void* behaviour::Scene_2B399D41::ctor_000_Scene() { return Scene0(); }
+void* behaviour::Scene_2B399D41::ctor_001_Scene(void* a0) { return Scene1(a0); }
+void* behaviour::Scene_2B399D41::ctor_002_Scene(void* a0, const StringArg* a1) { return Scene2(a0, a1); }
+PyObjectOpaque* behaviour::Scene_2B399D41::getsa_Version() { return SceneVersion(); }
+int32_t behaviour::gn_Iterable_DD1D9FC2::GetEnumerator(void* a0, VariantValue* a1)
+{
+    return EnumerateProperties(a0, a1);
 }
 
 }  // namespace standin

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
@@ -225,21 +226,15 @@ void* FromFile(const StringArg* file_name)
 
 }  // namespace
 
-void add_scene_io_entries(std::vector<StandinEntry>& table)
-{
-    const char* scene = kScene.wrapper_type;
-    const StandinEntry entries[] = {
-        {scene, "call_000_Open", reinterpret_cast<void*>(Open0)},
-        {scene, "call_001_Open", reinterpret_cast<void*>(Open1)},
-        {scene, "call_002_Open", reinterpret_cast<void*>(Open2)},
-        {scene, "call_000_Save", reinterpret_cast<void*>(Save0)},
-        {scene, "call_001_Save", reinterpret_cast<void*>(Save1)},
-        {scene, "call_002_Save", reinterpret_cast<void*>(Save2)},
-        {scene, "call_003_Save", reinterpret_cast<void*>(Save3)},
-        {scene, "call_004_Save", reinterpret_cast<void*>(Save4)},
-        {scene, "call_000_FromFile", reinterpret_cast<void*>(FromFile)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-}
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::Scene_2B399D41::call_000_Open(void* a0, const VariantValue* a1) { Open0(a0, a1); }
+void behaviour::Scene_2B399D41::call_001_Open(void* a0, const StringArg* a1, void* a2) { Open1(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_002_Open(void* a0, const StringArg* a1) { Open2(a0, a1); }
+void behaviour::Scene_2B399D41::call_000_Save(void* a0, const VariantValue* a1, void* a2) { Save0(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_001_Save(void* a0, const VariantValue* a1, void* a2) { Save1(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_002_Save(void* a0, const StringArg* a1) { Save2(a0, a1); }
+void behaviour::Scene_2B399D41::call_003_Save(void* a0, const StringArg* a1, void* a2) { Save3(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_004_Save(void* a0, const StringArg* a1, void* a2) { Save4(a0, a1, a2); }
+void* behaviour::Scene_2B399D41::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
 
 }  // namespace standin

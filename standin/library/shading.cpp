@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -239,39 +240,57 @@ void AddBinding(void* handle, const StringArg* property, const StringArg* shader
 }
 
 // The entries of the constants and the slot properties, one per row of their tables.
-template <size_t... I>
-void add_constants(std::vector<StandinEntry>& table, std::index_sequence<I...>)
-{
-    table.insert(table.end(), {StandinEntry {kConstants[I].owner.wrapper_type, kConstants[I].member,
-                                             reinterpret_cast<void*>(Constant<I>)}...});
-}
-
-template <size_t... I>
-void add_slot_properties(std::vector<StandinEntry>& table, std::index_sequence<I...>)
-{
-    table.insert(table.end(), {StandinEntry {kSlotProperties[I].owner.wrapper_type, kSlotProperties[I].getter,
-                                             reinterpret_cast<void*>(GetSlotProperty<I>)}...});
-    table.insert(table.end(), {StandinEntry {kSlotProperties[I].owner.wrapper_type, kSlotProperties[I].setter,
-                                             reinterpret_cast<void*>(SetSlotProperty<I>)}...});
-}
-
 }  // namespace
 
-void add_shading_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Material_D6715F6C::call_000_GetTexture(void* a0, const StringArg* a1) { return GetTexture(a0, a1); }
+void behaviour::Material_D6715F6C::call_000_SetTexture(void* a0, const StringArg* a1, void* a2)
 {
-    static const StandinEntry entries[] = {
-        {kMaterial.wrapper_type, "call_000_GetTexture", reinterpret_cast<void*>(GetTexture)},
-        {kMaterial.wrapper_type, "call_000_SetTexture", reinterpret_cast<void*>(SetTexture)},
-        {kSlotEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateSlots)},
-        {kPbr.wrapper_type, "call_000_FromMaterial", reinterpret_cast<void*>(FromMaterial)},
-        {kTextureBase.wrapper_type, "call_000_SetTranslation", reinterpret_cast<void*>(SetTranslation)},
-        {kTextureBase.wrapper_type, "call_000_SetScale", reinterpret_cast<void*>(SetScale)},
-        {kTextureBase.wrapper_type, "call_000_SetRotation", reinterpret_cast<void*>(SetRotation)},
-        {kTechnique.wrapper_type, "call_000_AddBinding", reinterpret_cast<void*>(AddBinding)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-    add_constants(table, std::make_index_sequence<std::size(kConstants)>());
-    add_slot_properties(table, std::make_index_sequence<std::size(kSlotProperties)>());
+    SetTexture(a0, a1, a2);
 }
+void* behaviour::PbrMaterial_6E103CD8::call_000_FromMaterial(void* a0) { return FromMaterial(a0); }
+void behaviour::TextureBase_A721223D::call_000_SetTranslation(void* a0, double a1, double a2)
+{
+    SetTranslation(a0, a1, a2);
+}
+void behaviour::TextureBase_A721223D::call_000_SetScale(void* a0, double a1, double a2) { SetScale(a0, a1, a2); }
+void behaviour::TextureBase_A721223D::call_000_SetRotation(void* a0, double a1, double a2) { SetRotation(a0, a1, a2); }
+void behaviour::ShaderTechnique_58F872DC::call_000_AddBinding(void* a0, const StringArg* a1, const StringArg* a2)
+{
+    AddBinding(a0, a1, a2);
+}
+PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapSpecular() { return Constant<0>(); }
+PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapDiffuse() { return Constant<1>(); }
+PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapEmissive() { return Constant<2>(); }
+PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapAmbient() { return Constant<3>(); }
+PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapNormal() { return Constant<4>(); }
+PyObjectOpaque* behaviour::PbrSpecularMaterial_29622ADC::getsa_MapSpecularGlossiness() { return Constant<5>(); }
+void* behaviour::PbrMaterial_6E103CD8::get_NormalTexture(void* a0) { return GetSlotProperty<0>(a0); }
+void* behaviour::PbrMaterial_6E103CD8::get_SpecularTexture(void* a0) { return GetSlotProperty<1>(a0); }
+void* behaviour::PbrMaterial_6E103CD8::get_AlbedoTexture(void* a0) { return GetSlotProperty<2>(a0); }
+void* behaviour::PbrMaterial_6E103CD8::get_OcclusionTexture(void* a0) { return GetSlotProperty<3>(a0); }
+void* behaviour::PbrMaterial_6E103CD8::get_MetallicRoughness(void* a0) { return GetSlotProperty<4>(a0); }
+void* behaviour::PbrMaterial_6E103CD8::get_EmissiveTexture(void* a0) { return GetSlotProperty<5>(a0); }
+void* behaviour::PbrSpecularMaterial_29622ADC::get_NormalTexture(void* a0) { return GetSlotProperty<6>(a0); }
+void* behaviour::PbrSpecularMaterial_29622ADC::get_SpecularGlossinessTexture(void* a0)
+{
+    return GetSlotProperty<7>(a0);
+}
+void* behaviour::PbrSpecularMaterial_29622ADC::get_DiffuseTexture(void* a0) { return GetSlotProperty<8>(a0); }
+void* behaviour::PbrSpecularMaterial_29622ADC::get_EmissiveTexture(void* a0) { return GetSlotProperty<9>(a0); }
+void behaviour::PbrMaterial_6E103CD8::set_NormalTexture(void* a0, void* a1) { SetSlotProperty<0>(a0, a1); }
+void behaviour::PbrMaterial_6E103CD8::set_SpecularTexture(void* a0, void* a1) { SetSlotProperty<1>(a0, a1); }
+void behaviour::PbrMaterial_6E103CD8::set_AlbedoTexture(void* a0, void* a1) { SetSlotProperty<2>(a0, a1); }
+void behaviour::PbrMaterial_6E103CD8::set_OcclusionTexture(void* a0, void* a1) { SetSlotProperty<3>(a0, a1); }
+void behaviour::PbrMaterial_6E103CD8::set_MetallicRoughness(void* a0, void* a1) { SetSlotProperty<4>(a0, a1); }
+void behaviour::PbrMaterial_6E103CD8::set_EmissiveTexture(void* a0, void* a1) { SetSlotProperty<5>(a0, a1); }
+void behaviour::PbrSpecularMaterial_29622ADC::set_NormalTexture(void* a0, void* a1) { SetSlotProperty<6>(a0, a1); }
+void behaviour::PbrSpecularMaterial_29622ADC::set_SpecularGlossinessTexture(void* a0, void* a1)
+{
+    SetSlotProperty<7>(a0, a1);
+}
+void behaviour::PbrSpecularMaterial_29622ADC::set_DiffuseTexture(void* a0, void* a1) { SetSlotProperty<8>(a0, a1); }
+void behaviour::PbrSpecularMaterial_29622ADC::set_EmissiveTexture(void* a0, void* a1) { SetSlotProperty<9>(a0, a1); }
+int32_t behaviour::gn_Iterable_E9A6BE90::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateSlots(a0, a1); }
 
 }  // namespace standin

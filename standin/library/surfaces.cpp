@@ -3,6 +3,7 @@
 // a direction read from `u` or `v` changes the surface's own direction.
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -39,16 +40,11 @@ void* get_v(void* handle)
 
 }  // namespace
 
-void add_surface_entries(std::vector<StandinEntry>& table)
-{
-    const StandinEntry entries[] = {
-        {standin_class_8825628D_NurbsSurface.wrapper_type, "get_U", reinterpret_cast<void*>(get_u<NURBS>)},
-        {standin_class_8825628D_NurbsSurface.wrapper_type, "get_V", reinterpret_cast<void*>(get_v<NURBS>)},
-        {standin_class_E3AA725D_Patch.wrapper_type, "get_U", reinterpret_cast<void*>(get_u<PATCH>)},
-        {standin_class_E3AA725D_Patch.wrapper_type, "get_V", reinterpret_cast<void*>(get_v<PATCH>)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-}
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::NurbsSurface_8825628D::get_U(void* a0) { return get_u<NURBS>(a0); }
+void* behaviour::NurbsSurface_8825628D::get_V(void* a0) { return get_v<NURBS>(a0); }
+void* behaviour::Patch_E3AA725D::get_U(void* a0) { return get_u<PATCH>(a0); }
+void* behaviour::Patch_E3AA725D::get_V(void* a0) { return get_v<PATCH>(a0); }
 
 #undef NURBS
 #undef PATCH

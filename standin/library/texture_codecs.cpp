@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -553,30 +554,44 @@ void* FromFile(const StringArg* file_name)
 
 }  // namespace
 
-void add_texture_codec_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::TextureCodec_BC429D46::call_000_GetSupportedEncoderFormats() { return SupportedFormats(); }
+void behaviour::TextureCodec_BC429D46::call_000_RegisterCodec(const VariantValue* a0) { RegisterCodec(a0); }
+void behaviour::TextureCodec_BC429D46::call_000_Encode(void* a0, const VariantValue* a1, const StringArg* a2)
 {
-    const char* r = kRegistry.wrapper_type;
-    const char* t = kTexture.wrapper_type;
-    const StandinEntry entries[] = {
-        {r, "call_000_GetSupportedEncoderFormats", reinterpret_cast<void*>(SupportedFormats)},
-        {r, "call_000_RegisterCodec", reinterpret_cast<void*>(RegisterCodec)},
-        {r, "call_000_Encode", reinterpret_cast<void*>(Encode)},
-        {r, "call_000_Decode", reinterpret_cast<void*>(Decode)},
-        {kCodec.wrapper_type, "call_000_GetDecoders", reinterpret_cast<void*>(GetDecoders)},
-        {kCodec.wrapper_type, "call_000_GetEncoders", reinterpret_cast<void*>(GetEncoders)},
-        {kDecoder.wrapper_type, "call_000_Decode", reinterpret_cast<void*>(DecoderDecode)},
-        {kEncoder.wrapper_type, "call_000_Encode", reinterpret_cast<void*>(EncoderEncode)},
-        {kEncoder.wrapper_type, "get_FileExtension", reinterpret_cast<void*>(EncoderExtension)},
-        {t, "call_000_Save", reinterpret_cast<void*>(Save0)},
-        {t, "call_001_Save", reinterpret_cast<void*>(Save1)},
-        {t, "call_002_Save", reinterpret_cast<void*>(Save2)},
-        {t, "call_000_FromStream", reinterpret_cast<void*>(FromStream)},
-        {kUnit1D.wrapper_type, "call_000_Save", reinterpret_cast<void*>(SaveTexture1D)},
-        {kUnit2D.wrapper_type, "call_000_Save", reinterpret_cast<void*>(SaveTexture2D)},
-        {t, "call_000_FromFile", reinterpret_cast<void*>(FromFile)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    Encode(a0, a1, a2);
 }
+void* behaviour::TextureCodec_BC429D46::call_000_Decode(const VariantValue* a0, bool a1) { return Decode(a0, a1); }
+void* behaviour::ITextureCodec_75AC1BD5::call_000_GetDecoders(void* a0) { return GetDecoders(a0); }
+void* behaviour::ITextureCodec_75AC1BD5::call_000_GetEncoders(void* a0) { return GetEncoders(a0); }
+void* behaviour::ITextureDecoder_4DC0613B::call_000_Decode(void* a0, const VariantValue* a1, bool a2)
+{
+    return DecoderDecode(a0, a1, a2);
+}
+void behaviour::ITextureEncoder_EFB2BAB9::call_000_Encode(void* a0, void* a1, const VariantValue* a2)
+{
+    EncoderEncode(a0, a1, a2);
+}
+PyObjectOpaque* behaviour::ITextureEncoder_EFB2BAB9::get_FileExtension(void* a0) { return EncoderExtension(a0); }
+void behaviour::TextureData_22B12904::call_000_Save(void* a0, const VariantValue* a1, const StringArg* a2)
+{
+    Save0(a0, a1, a2);
+}
+void behaviour::TextureData_22B12904::call_001_Save(void* a0, const StringArg* a1) { Save1(a0, a1); }
+void behaviour::TextureData_22B12904::call_002_Save(void* a0, const StringArg* a1, const StringArg* a2)
+{
+    Save2(a0, a1, a2);
+}
+void* behaviour::TextureData_22B12904::call_000_FromStream(const VariantValue* a0) { return FromStream(a0); }
+void behaviour::ITexture1D_96C2F038::call_000_Save(void* a0, const StringArg* a1, const StringArg* a2)
+{
+    SaveTexture1D(a0, a1, a2);
+}
+void behaviour::ITexture2D_8583C4E8::call_000_Save(void* a0, const StringArg* a1, const StringArg* a2)
+{
+    SaveTexture2D(a0, a1, a2);
+}
+void* behaviour::TextureData_22B12904::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
 
 }  // namespace standin
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -318,22 +319,31 @@ ClassPtr new_texture_data(int32_t width, int32_t height, int32_t format, const s
     return texture;
 }
 
-void add_texture_data_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::TextureData_22B12904::ctor_000_TextureData(int32_t a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4, const BytesArg* a5)
 {
-    const char* t = kTexture.wrapper_type;
-    const StandinEntry entries[] = {
-        {t, "ctor_000_TextureData", reinterpret_cast<void*>(Texture0)},
-        {t, "ctor_001_TextureData", reinterpret_cast<void*>(Texture1)},
-        {t, "ctor_002_TextureData", reinterpret_cast<void*>(Texture2)},
-        {t, "call_000_MapPixels", reinterpret_cast<void*>(MapPixels0)},
-        {t, "call_001_MapPixels", reinterpret_cast<void*>(MapPixels1)},
-        {t, "call_002_MapPixels", reinterpret_cast<void*>(MapPixels2)},
-        {t, "call_000_TransformPixelFormat", reinterpret_cast<void*>(TransformPixelFormat)},
-        {t, "get_Data", reinterpret_cast<void*>(TextureBytes)},
-        {kMapping.wrapper_type, "get_Data", reinterpret_cast<void*>(MappingBytes)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return Texture0(a0, a1, a2, a3, a4, a5);
 }
+void* behaviour::TextureData_22B12904::ctor_001_TextureData(int32_t a0, int32_t a1, int32_t a2)
+{
+    return Texture1(a0, a1, a2);
+}
+void* behaviour::TextureData_22B12904::ctor_002_TextureData() { return Texture2(); }
+void* behaviour::TextureData_22B12904::call_000_MapPixels(void* a0, int32_t a1) { return MapPixels0(a0, a1); }
+void* behaviour::TextureData_22B12904::call_001_MapPixels(void* a0, int32_t a1, int32_t a2)
+{
+    return MapPixels1(a0, a1, a2);
+}
+void* behaviour::TextureData_22B12904::call_002_MapPixels(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
+{
+    return MapPixels2(a0, a1, a2, a3);
+}
+void behaviour::TextureData_22B12904::call_000_TransformPixelFormat(void* a0, int32_t a1)
+{
+    TransformPixelFormat(a0, a1);
+}
+PyObjectOpaque* behaviour::TextureData_22B12904::get_Data(void* a0) { return TextureBytes(a0); }
+PyObjectOpaque* behaviour::PixelMapping_D904785F::get_Data(void* a0) { return MappingBytes(a0); }
 
 }  // namespace standin
 

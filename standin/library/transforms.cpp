@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "library_entries.h"
@@ -142,7 +143,6 @@ void* GetRotation(void* handle)
         return quaternion(1.0, 0.0, 0.0, 0.0).new_handle();
     });
 }
-
 
 // --- matrices of transforms ---
 
@@ -389,46 +389,73 @@ Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric)
     return global_matrix(node, with_geometric);
 }
 
-void add_transform_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Node_5537FA29::get_Transform(void* a0) { return NodeTransform(a0); }
+void* behaviour::Transform_71195157::call_000_SetGeometricTranslation(void* a0, double a1, double a2, double a3)
 {
-    const char* t = kTransform.wrapper_type;
-    const StandinEntry entries[] = {
-        {kNode.wrapper_type, "get_Transform", reinterpret_cast<void*>(NodeTransform)},
-        {t, "call_000_SetGeometricTranslation", reinterpret_cast<void*>(SetGeometricTranslation)},
-        {t, "call_000_SetGeometricScaling", reinterpret_cast<void*>(SetGeometricScaling)},
-        {t, "call_000_SetGeometricRotation", reinterpret_cast<void*>(SetGeometricRotation)},
-        {t, "call_000_SetTranslation", reinterpret_cast<void*>(SetTranslation)},
-        {t, "call_000_SetScale", reinterpret_cast<void*>(SetScale)},
-        {t, "call_000_SetEulerAngles", reinterpret_cast<void*>(SetEulerAngles)},
-        {t, "call_000_SetRotation", reinterpret_cast<void*>(SetRotation)},
-        {t, "call_000_SetPreRotation", reinterpret_cast<void*>(SetPreRotation)},
-        {t, "call_000_SetPostRotation", reinterpret_cast<void*>(SetPostRotation)},
-        {t, "get_GeometricTranslation", reinterpret_cast<void*>(GetGeometricTranslation)},
-        {t, "get_GeometricScaling", reinterpret_cast<void*>(GetGeometricScaling)},
-        {t, "get_GeometricRotation", reinterpret_cast<void*>(GetGeometricRotation)},
-        {t, "get_Translation", reinterpret_cast<void*>(GetTranslation)},
-        {t, "get_Scaling", reinterpret_cast<void*>(GetScaling)},
-        {t, "get_ScalingOffset", reinterpret_cast<void*>(GetScalingOffset)},
-        {t, "get_ScalingPivot", reinterpret_cast<void*>(GetScalingPivot)},
-        {t, "get_PreRotation", reinterpret_cast<void*>(GetPreRotation)},
-        {t, "get_RotationOffset", reinterpret_cast<void*>(GetRotationOffset)},
-        {t, "get_RotationPivot", reinterpret_cast<void*>(GetRotationPivot)},
-        {t, "get_PostRotation", reinterpret_cast<void*>(GetPostRotation)},
-        {t, "get_EulerAngles", reinterpret_cast<void*>(GetEulerAngles)},
-        {t, "get_Rotation", reinterpret_cast<void*>(GetRotation)},
-        {t, "get_TransformMatrix", reinterpret_cast<void*>(GetTransformMatrix)},
-        {t, "set_TransformMatrix", reinterpret_cast<void*>(SetTransformMatrix)},
-        {kNode.wrapper_type, "call_000_EvaluateGlobalTransform", reinterpret_cast<void*>(NodeEvaluateGlobalTransform)},
-        {kNode.wrapper_type, "get_GlobalTransform", reinterpret_cast<void*>(NodeGlobalTransform)},
-        {kGlobal.wrapper_type, "get_Translation", reinterpret_cast<void*>(GlobalTranslation)},
-        {kGlobal.wrapper_type, "get_Scale", reinterpret_cast<void*>(GlobalScale)},
-        {kGlobal.wrapper_type, "get_EulerAngles", reinterpret_cast<void*>(GlobalEulerAngles)},
-        {kGlobal.wrapper_type, "get_Rotation", reinterpret_cast<void*>(GlobalRotation)},
-        {kGlobal.wrapper_type, "get_TransformMatrix", reinterpret_cast<void*>(GlobalTransformMatrix)},
-        {kBone.wrapper_type, "get_Transform", reinterpret_cast<void*>(BoneTransform)},
-        {kBone.wrapper_type, "get_BoneTransform", reinterpret_cast<void*>(BoneBoneTransform)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return SetGeometricTranslation(a0, a1, a2, a3);
 }
+void* behaviour::Transform_71195157::call_000_SetGeometricScaling(void* a0, double a1, double a2, double a3)
+{
+    return SetGeometricScaling(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetGeometricRotation(void* a0, double a1, double a2, double a3)
+{
+    return SetGeometricRotation(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetTranslation(void* a0, double a1, double a2, double a3)
+{
+    return SetTranslation(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetScale(void* a0, double a1, double a2, double a3)
+{
+    return SetScale(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetEulerAngles(void* a0, double a1, double a2, double a3)
+{
+    return SetEulerAngles(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetRotation(void* a0, double a1, double a2, double a3, double a4)
+{
+    return SetRotation(a0, a1, a2, a3, a4);
+}
+void* behaviour::Transform_71195157::call_000_SetPreRotation(void* a0, double a1, double a2, double a3)
+{
+    return SetPreRotation(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::call_000_SetPostRotation(void* a0, double a1, double a2, double a3)
+{
+    return SetPostRotation(a0, a1, a2, a3);
+}
+void* behaviour::Transform_71195157::get_GeometricTranslation(void* a0) { return GetGeometricTranslation(a0); }
+void* behaviour::Transform_71195157::get_GeometricScaling(void* a0) { return GetGeometricScaling(a0); }
+void* behaviour::Transform_71195157::get_GeometricRotation(void* a0) { return GetGeometricRotation(a0); }
+void* behaviour::Transform_71195157::get_Translation(void* a0) { return GetTranslation(a0); }
+void* behaviour::Transform_71195157::get_Scaling(void* a0) { return GetScaling(a0); }
+void* behaviour::Transform_71195157::get_ScalingOffset(void* a0) { return GetScalingOffset(a0); }
+void* behaviour::Transform_71195157::get_ScalingPivot(void* a0) { return GetScalingPivot(a0); }
+void* behaviour::Transform_71195157::get_PreRotation(void* a0) { return GetPreRotation(a0); }
+void* behaviour::Transform_71195157::get_RotationOffset(void* a0) { return GetRotationOffset(a0); }
+void* behaviour::Transform_71195157::get_RotationPivot(void* a0) { return GetRotationPivot(a0); }
+void* behaviour::Transform_71195157::get_PostRotation(void* a0) { return GetPostRotation(a0); }
+void* behaviour::Transform_71195157::get_EulerAngles(void* a0) { return GetEulerAngles(a0); }
+void* behaviour::Transform_71195157::get_Rotation(void* a0) { return GetRotation(a0); }
+void* behaviour::Transform_71195157::get_TransformMatrix(void* a0) { return GetTransformMatrix(a0); }
+void behaviour::Transform_71195157::set_TransformMatrix(void* a0, const VariantValue* a1)
+{
+    SetTransformMatrix(a0, a1);
+}
+void* behaviour::Node_5537FA29::call_000_EvaluateGlobalTransform(void* a0, bool a1)
+{
+    return NodeEvaluateGlobalTransform(a0, a1);
+}
+void* behaviour::Node_5537FA29::get_GlobalTransform(void* a0) { return NodeGlobalTransform(a0); }
+void* behaviour::GlobalTransform_E2490587::get_Translation(void* a0) { return GlobalTranslation(a0); }
+void* behaviour::GlobalTransform_E2490587::get_Scale(void* a0) { return GlobalScale(a0); }
+void* behaviour::GlobalTransform_E2490587::get_EulerAngles(void* a0) { return GlobalEulerAngles(a0); }
+void* behaviour::GlobalTransform_E2490587::get_Rotation(void* a0) { return GlobalRotation(a0); }
+void* behaviour::GlobalTransform_E2490587::get_TransformMatrix(void* a0) { return GlobalTransformMatrix(a0); }
+void* behaviour::Bone_E3AD5DE1::get_Transform(void* a0) { return BoneTransform(a0); }
+void* behaviour::Bone_E3AD5DE1::get_BoneTransform(void* a0) { return BoneBoneTransform(a0); }
 
 }  // namespace standin

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -624,40 +625,76 @@ int32_t EnumerateVertices(void* handle, VariantValue* out)
 
 }  // namespace
 
-void add_tri_mesh_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::TriMesh_019FFDC4::ctor_000_TriMesh(const StringArg* a0, void* a1) { return NewTriMesh(a0, a1); }
+void* behaviour::TriMesh_019FFDC4::call_000_FromMesh(void* a0, void* a1) { return FromMesh0(a0, a1); }
+void* behaviour::TriMesh_019FFDC4::call_001_FromMesh(void* a0, bool a1) { return FromMesh1(a0, a1); }
+void behaviour::TriMesh_019FFDC4::call_000_IndicesToArray(void* a0, void** a1) { IndicesToArray0(a0, a1); }
+void behaviour::TriMesh_019FFDC4::call_001_IndicesToArray(void* a0, void** a1) { IndicesToArray1(a0, a1); }
+void* behaviour::TriMesh_019FFDC4::call_000_CopyFrom(void* a0, void* a1) { return CopyFrom(a0, a1); }
+void* behaviour::TriMesh_019FFDC4::call_000_BeginVertex(void* a0) { return BeginVertex(a0); }
+int32_t behaviour::TriMesh_019FFDC4::call_000_EndVertex(void* a0) { return EndVertex(a0); }
+void behaviour::TriMesh_019FFDC4::call_000_WriteVerticesTo(void* a0, const VariantValue* a1)
 {
-    const char* t = kTriMesh.wrapper_type;
-    const StandinEntry entries[] = {
-        {t, "ctor_000_TriMesh", reinterpret_cast<void*>(NewTriMesh)},
-        {t, "call_000_FromMesh", reinterpret_cast<void*>(FromMesh0)},
-        {t, "call_001_FromMesh", reinterpret_cast<void*>(FromMesh1)},
-        {t, "call_000_IndicesToArray", reinterpret_cast<void*>(IndicesToArray0)},
-        {t, "call_001_IndicesToArray", reinterpret_cast<void*>(IndicesToArray1)},
-        {t, "call_000_CopyFrom", reinterpret_cast<void*>(CopyFrom)},
-        {t, "call_000_BeginVertex", reinterpret_cast<void*>(BeginVertex)},
-        {t, "call_000_EndVertex", reinterpret_cast<void*>(EndVertex)},
-        {t, "call_000_WriteVerticesTo", reinterpret_cast<void*>(WriteVerticesTo)},
-        {t, "call_000_Write16bIndicesTo", reinterpret_cast<void*>(Write16bIndicesTo)},
-        {t, "call_000_Write32bIndicesTo", reinterpret_cast<void*>(Write32bIndicesTo)},
-        {t, "call_000_VerticesToArray", reinterpret_cast<void*>(VerticesToArray)},
-        {t, "call_000_FromRawData", reinterpret_cast<void*>(FromRawData)},
-        {t, "call_000_LoadVerticesFromBytes", reinterpret_cast<void*>(LoadVerticesFromBytes)},
-        {t, "call_000_AddTriangle", reinterpret_cast<void*>(AddTriangle)},
-        {t, "call_000_ReadVector4", reinterpret_cast<void*>(ReadVector4)},
-        {t, "call_000_ReadFVector4", reinterpret_cast<void*>(ReadFVector4)},
-        {t, "call_000_ReadVector3", reinterpret_cast<void*>(ReadVector3)},
-        {t, "call_000_ReadFVector3", reinterpret_cast<void*>(ReadFVector3)},
-        {t, "call_000_ReadVector2", reinterpret_cast<void*>(ReadVector2)},
-        {t, "call_000_ReadFVector2", reinterpret_cast<void*>(ReadFVector2)},
-        {t, "call_000_ReadDouble", reinterpret_cast<void*>(ReadDouble)},
-        {t, "call_000_ReadFloat", reinterpret_cast<void*>(ReadFloat)},
-        {t, "get_VerticesCount", reinterpret_cast<void*>(VerticesCount)},
-        {t, "get_IndicesCount", reinterpret_cast<void*>(IndicesCount)},
-        {t, "get_VerticesSizeInBytes", reinterpret_cast<void*>(VerticesSizeInBytes)},
-        {kVertexEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateVertices)},
-        {kDeclaration.wrapper_type, "call_000_FromGeometry", reinterpret_cast<void*>(DeclarationFromGeometry)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    WriteVerticesTo(a0, a1);
 }
+void behaviour::TriMesh_019FFDC4::call_000_Write16bIndicesTo(void* a0, const VariantValue* a1)
+{
+    Write16bIndicesTo(a0, a1);
+}
+void behaviour::TriMesh_019FFDC4::call_000_Write32bIndicesTo(void* a0, const VariantValue* a1)
+{
+    Write32bIndicesTo(a0, a1);
+}
+PyObjectOpaque* behaviour::TriMesh_019FFDC4::call_000_VerticesToArray(void* a0) { return VerticesToArray(a0); }
+void* behaviour::TriMesh_019FFDC4::call_000_FromRawData(void* a0, const BytesArg* a1, const VariantValue* a2, bool a3)
+{
+    return FromRawData(a0, a1, a2, a3);
+}
+void behaviour::TriMesh_019FFDC4::call_000_LoadVerticesFromBytes(void* a0, const BytesArg* a1)
+{
+    LoadVerticesFromBytes(a0, a1);
+}
+void behaviour::TriMesh_019FFDC4::call_000_AddTriangle(void* a0, int32_t a1, int32_t a2, int32_t a3)
+{
+    AddTriangle(a0, a1, a2, a3);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector4(void* a0, int32_t a1, void* a2)
+{
+    return ReadVector4(a0, a1, a2);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector4(void* a0, int32_t a1, void* a2)
+{
+    return ReadFVector4(a0, a1, a2);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector3(void* a0, int32_t a1, void* a2)
+{
+    return ReadVector3(a0, a1, a2);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector3(void* a0, int32_t a1, void* a2)
+{
+    return ReadFVector3(a0, a1, a2);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector2(void* a0, int32_t a1, void* a2)
+{
+    return ReadVector2(a0, a1, a2);
+}
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector2(void* a0, int32_t a1, void* a2)
+{
+    return ReadFVector2(a0, a1, a2);
+}
+double behaviour::TriMesh_019FFDC4::call_000_ReadDouble(void* a0, int32_t a1, void* a2)
+{
+    return ReadDouble(a0, a1, a2);
+}
+float behaviour::TriMesh_019FFDC4::call_000_ReadFloat(void* a0, int32_t a1, void* a2) { return ReadFloat(a0, a1, a2); }
+int32_t behaviour::TriMesh_019FFDC4::get_VerticesCount(void* a0) { return VerticesCount(a0); }
+int32_t behaviour::TriMesh_019FFDC4::get_IndicesCount(void* a0) { return IndicesCount(a0); }
+int32_t behaviour::TriMesh_019FFDC4::get_VerticesSizeInBytes(void* a0) { return VerticesSizeInBytes(a0); }
+void* behaviour::VertexDeclaration_9DC16B45::call_000_FromGeometry(void* a0, bool a1)
+{
+    return DeclarationFromGeometry(a0, a1);
+}
+int32_t behaviour::gn_Iterable_BA0E49D5::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateVertices(a0, a1); }
 
 }  // namespace standin

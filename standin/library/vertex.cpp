@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "behaviours.h"
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
@@ -55,7 +56,6 @@ int32_t compare_fields(const ClassState& a, const ClassState& b)
         return c;
     return order(stored_int(a, "offset"), stored_int(b, "offset"));
 }
-
 
 void Clear(void* handle)
 {
@@ -330,33 +330,38 @@ ClassPtr new_vertex(const ClassPtr& declaration, std::vector<double> numbers)
     return vertex;
 }
 
-void add_vertex_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::VertexDeclaration_9DC16B45::call_000_Clear(void* a0) { Clear(a0); }
+void* behaviour::VertexDeclaration_9DC16B45::call_000_AddField(void* a0, int32_t a1, int32_t a2, int32_t a3, const StringArg* a4)
 {
-    const char* d = kDeclaration.wrapper_type;
-    const char* f = kField.wrapper_type;
-    const char* v = kVertex.wrapper_type;
-    const StandinEntry entries[] = {
-        {d, "call_000_Clear", reinterpret_cast<void*>(Clear)},
-        {d, "call_000_AddField", reinterpret_cast<void*>(AddField)},
-        {d, "call_000_CompareTo", reinterpret_cast<void*>(CompareDeclarations)},
-        {d, "get_Count", reinterpret_cast<void*>(Count)},
-        {d, "get_Size", reinterpret_cast<void*>(Size)},
-        {d, "btp_SqGetItem", reinterpret_cast<void*>(SqGetItem)},
-        {kFieldEnumerable, "GetEnumerator", reinterpret_cast<void*>(EnumerateFields)},
-        {f, "call_000_CompareTo", reinterpret_cast<void*>(CompareFields)},
-        {v, "call_000_CompareTo", reinterpret_cast<void*>(CompareVertices)},
-        {v, "call_000_ReadVector4", reinterpret_cast<void*>(ReadVector4)},
-        {v, "call_000_ReadFVector4", reinterpret_cast<void*>(ReadFVector4)},
-        {v, "call_000_ReadVector3", reinterpret_cast<void*>(ReadVector3)},
-        {v, "call_000_ReadFVector3", reinterpret_cast<void*>(ReadFVector3)},
-        {v, "call_000_ReadVector2", reinterpret_cast<void*>(ReadVector2)},
-        {v, "call_000_ReadFVector2", reinterpret_cast<void*>(ReadFVector2)},
-        {v, "call_000_ReadDouble", reinterpret_cast<void*>(ReadDouble)},
-        {v, "call_000_ReadFloat", reinterpret_cast<void*>(ReadFloat)},
-        {kFixtures, "NewVertex", reinterpret_cast<void*>(NewVertex)},
-        {kFixtures, "NewIOConfig", reinterpret_cast<void*>(NewIOConfig)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
+    return AddField(a0, a1, a2, a3, a4);
+}
+int32_t behaviour::VertexDeclaration_9DC16B45::call_000_CompareTo(void* a0, void* a1)
+{
+    return CompareDeclarations(a0, a1);
+}
+int32_t behaviour::VertexDeclaration_9DC16B45::get_Count(void* a0) { return Count(a0); }
+int32_t behaviour::VertexDeclaration_9DC16B45::get_Size(void* a0) { return Size(a0); }
+int32_t behaviour::VertexDeclaration_9DC16B45::btp_SqGetItem(void* a0, int32_t a1, void** a2)
+{
+    return SqGetItem(a0, a1, a2);
+}
+int32_t behaviour::VertexField_C7714828::call_000_CompareTo(void* a0, void* a1) { return CompareFields(a0, a1); }
+int32_t behaviour::Vertex_A5D09DA7::call_000_CompareTo(void* a0, void* a1) { return CompareVertices(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector4(void* a0, void* a1) { return ReadVector4(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector4(void* a0, void* a1) { return ReadFVector4(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector3(void* a0, void* a1) { return ReadVector3(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector3(void* a0, void* a1) { return ReadFVector3(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector2(void* a0, void* a1) { return ReadVector2(a0, a1); }
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector2(void* a0, void* a1) { return ReadFVector2(a0, a1); }
+double behaviour::Vertex_A5D09DA7::call_000_ReadDouble(void* a0, void* a1) { return ReadDouble(a0, a1); }
+float behaviour::Vertex_A5D09DA7::call_000_ReadFloat(void* a0, void* a1) { return ReadFloat(a0, a1); }
+int32_t behaviour::gn_Iterable_6011DAA4::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateFields(a0, a1); }
+
+void add_vertex_fixtures(std::vector<StandinEntry>& table)
+{
+    table.push_back({kFixtures, "NewVertex", entry_address(NewVertex)});
+    table.push_back({kFixtures, "NewIOConfig", entry_address(NewIOConfig)});
 }
 
 }  // namespace standin

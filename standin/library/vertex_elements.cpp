@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "behaviours.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -44,14 +45,6 @@ void* NewElement()
 {
     return managed_entry(element_class(Type).wrapper_type, kConstructors[Type], "", static_cast<void*>(nullptr),
                          [&]() { return class_handle(new_element(Type, kControlPoint, kDirect)); });
-}
-
-template <int32_t... Types>
-void add_constructors(std::vector<StandinEntry>& table, std::integer_sequence<int32_t, Types...>)
-{
-    (table.push_back(StandinEntry {element_class(Types).wrapper_type, kConstructors[Types],
-                                   reinterpret_cast<void*>(NewElement<Types>)}),
-     ...);
 }
 
 void* NewUV(int32_t texture_mapping)
@@ -210,34 +203,64 @@ void AddData1(void* h, const VariantValue* data)
 
 }  // namespace
 
-void add_vertex_element_entries(std::vector<StandinEntry>& table)
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void behaviour::VertexElement_2BF64E40::call_000_SetIndices(void* a0, const VariantValue* a1) { SetIndices(a0, a1); }
+void behaviour::VertexElement_2BF64E40::call_000_Clear(void* a0) { Clear<kElement>(a0); }
+void behaviour::VertexElementBoolsTemplate_768E867E::call_000_CopyTo(void* a0, void* a1) { CopyTo<kBools>(a0, a1); }
+void behaviour::VertexElementBoolsTemplate_768E867E::call_000_SetData(void* a0, const VariantValue* a1)
 {
-    const StandinEntry entries[] = {
-        {kElement.wrapper_type, "call_000_SetIndices", reinterpret_cast<void*>(SetIndices)},
-        {kElement.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kElement>)},
-        {kBools.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kBools>)},
-        {kBools.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetBools)},
-        {kBools.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kBools>)},
-        {kDoubles.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kDoubles>)},
-        {kDoubles.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetDoubles)},
-        {kDoubles.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kDoubles>)},
-        {kInts.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kInts>)},
-        {kInts.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetInts)},
-        {kInts.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kInts>)},
-        {kFVector.wrapper_type, "call_000_SetData", reinterpret_cast<void*>(SetFVector4)},
-        {kFVector.wrapper_type, "call_001_SetData", reinterpret_cast<void*>(SetFVector3)},
-        {kFVector.wrapper_type, "call_002_SetData", reinterpret_cast<void*>(SetFVector2)},
-        {kFVector.wrapper_type, "call_000_CopyTo", reinterpret_cast<void*>(CopyTo<kFVector>)},
-        {kFVector.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kFVector>)},
-        {kMaterialInfo.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kMaterialInfo>)},
-        {kUserDataInfo.wrapper_type, "call_000_Clear", reinterpret_cast<void*>(Clear<kUserDataInfo>)},
-        {kVertexElementUV.wrapper_type, "ctor_001_VertexElementUV", reinterpret_cast<void*>(NewUV)},
-        {kVertexElementUV.wrapper_type, "call_000_AddData", reinterpret_cast<void*>(AddData0)},
-        {kVertexElementUV.wrapper_type, "call_001_AddData", reinterpret_cast<void*>(AddData1)},
-    };
-    table.insert(table.end(), std::begin(entries), std::end(entries));
-    // Every concrete kind's constructor: the element of its type.
-    add_constructors(table, std::make_integer_sequence<int32_t, kKinds>());
+    SetBools(a0, a1);
 }
+void behaviour::VertexElementBoolsTemplate_768E867E::call_000_Clear(void* a0) { Clear<kBools>(a0); }
+void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_CopyTo(void* a0, void* a1) { CopyTo<kDoubles>(a0, a1); }
+void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_SetData(void* a0, const VariantValue* a1)
+{
+    SetDoubles(a0, a1);
+}
+void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_Clear(void* a0) { Clear<kDoubles>(a0); }
+void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_CopyTo(void* a0, void* a1) { CopyTo<kInts>(a0, a1); }
+void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_SetData(void* a0, const VariantValue* a1)
+{
+    SetInts(a0, a1);
+}
+void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_Clear(void* a0) { Clear<kInts>(a0); }
+void behaviour::VertexElementFVector_04BEE807::call_000_SetData(void* a0, const VariantValue* a1)
+{
+    SetFVector4(a0, a1);
+}
+void behaviour::VertexElementFVector_04BEE807::call_001_SetData(void* a0, const VariantValue* a1)
+{
+    SetFVector3(a0, a1);
+}
+void behaviour::VertexElementFVector_04BEE807::call_002_SetData(void* a0, const VariantValue* a1)
+{
+    SetFVector2(a0, a1);
+}
+void behaviour::VertexElementFVector_04BEE807::call_000_CopyTo(void* a0, void* a1) { CopyTo<kFVector>(a0, a1); }
+void behaviour::VertexElementFVector_04BEE807::call_000_Clear(void* a0) { Clear<kFVector>(a0); }
+void behaviour::VertexElementMaterial_682485BC::call_000_Clear(void* a0) { Clear<kMaterialInfo>(a0); }
+void behaviour::VertexElementUserData_828DCF0F::call_000_Clear(void* a0) { Clear<kUserDataInfo>(a0); }
+void* behaviour::VertexElementUV_B8C2466E::ctor_001_VertexElementUV(int32_t a0) { return NewUV(a0); }
+void behaviour::VertexElementUV_B8C2466E::call_000_AddData(void* a0, const VariantValue* a1) { AddData0(a0, a1); }
+void behaviour::VertexElementUV_B8C2466E::call_001_AddData(void* a0, const VariantValue* a1) { AddData1(a0, a1); }
+// Every concrete kind's constructor: the element of its type.
+void* behaviour::VertexElementBinormal_ABAB98C0::ctor_000_VertexElementBinormal() { return NewElement<0>(); }
+void* behaviour::VertexElementNormal_B8F0E38F::ctor_000_VertexElementNormal() { return NewElement<1>(); }
+void* behaviour::VertexElementTangent_C8979F69::ctor_000_VertexElementTangent() { return NewElement<2>(); }
+void* behaviour::VertexElementMaterial_682485BC::ctor_000_VertexElementMaterial() { return NewElement<3>(); }
+void* behaviour::VertexElementPolygonGroup_C0331B60::ctor_000_VertexElementPolygonGroup() { return NewElement<4>(); }
+void* behaviour::VertexElementUV_B8C2466E::ctor_000_VertexElementUV() { return NewElement<5>(); }
+void* behaviour::VertexElementVertexColor_563E5A37::ctor_000_VertexElementVertexColor() { return NewElement<6>(); }
+void* behaviour::VertexElementSmoothingGroup_66641923::ctor_000_VertexElementSmoothingGroup()
+{
+    return NewElement<7>();
+}
+void* behaviour::VertexElementVertexCrease_D8173212::ctor_000_VertexElementVertexCrease() { return NewElement<8>(); }
+void* behaviour::VertexElementEdgeCrease_834D2C8A::ctor_000_VertexElementEdgeCrease() { return NewElement<9>(); }
+void* behaviour::VertexElementUserData_828DCF0F::ctor_000_VertexElementUserData() { return NewElement<10>(); }
+void* behaviour::VertexElementVisibility_95CF6731::ctor_000_VertexElementVisibility() { return NewElement<11>(); }
+void* behaviour::VertexElementSpecular_7CF5ACCE::ctor_000_VertexElementSpecular() { return NewElement<12>(); }
+void* behaviour::VertexElementWeight_6B9D9D28::ctor_000_VertexElementWeight() { return NewElement<13>(); }
+void* behaviour::VertexElementHole_2509A773::ctor_000_VertexElementHole() { return NewElement<14>(); }
 
 }  // namespace standin

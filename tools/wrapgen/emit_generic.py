@@ -5,6 +5,7 @@ instantiations are spread over a few sources so that a build compiles them in pa
 
 import emit_native
 import generics
+import naming
 
 # Sources the instantiations are spread over (the module's, compiled once per interpreter, and
 # the stand-in adapters', compiled once, whose per-entry templates weigh more).
@@ -467,7 +468,8 @@ def _adapter_body(tag, host, entry, nargs):
 
 def standin_group(desc, group, tags):
     adder = "add_generic_adapters_%d" % group
-    out = [_source_header(desc).rstrip("\n"), "#include <vector>", "", '#include "generic_containers.h"',
+    out = [_source_header(desc).rstrip("\n"), "#include <vector>", "", '#include "bound_behaviours.h"',
+           '#include "generic_containers.h"',
            '#include "standin_abi.h"', "", "namespace {", ""]
     registrations = []
     for tag in tags:
@@ -486,11 +488,15 @@ def standin_group(desc, group, tags):
                 fn = "wrp_gn_%s_%s_%s" % (host.kind, tag.hash, entry[0])
                 params = ", ".join("%s a%d" % (t, i) for i, t in enumerate(args))
                 body = _adapter_body(tag, host, entry, len(args))
-                out.append("%s %s(%s)" % (result, fn, params))
+                # The default adapter, compiled only where the library gives the entry no behaviour.
+                out.append("struct %s {" % fn)
+                out.append("static %s call(%s)" % (result, params))
                 out.append("{")
                 out.append("    %s%s;" % ("" if result == "void" else "return ", body))
                 out.append("}")
-                registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry[0], fn))
+                out.append("};")
+                registrations.append('{"%s", "%s", standin::bound_entry<&standin::behaviour::%s::%s, %s>()}' % (
+                    host.managed_type, entry[0], naming.generic_behaviour_scope(host.kind, tag.hash), entry[0], fn))
         out.append("")
     out.append("}  // namespace")
     out.append("")
@@ -519,4 +525,16 @@ def standin_files(desc):
         adder, text = standin_group(desc, group, tags[group::STANDIN_GROUPS])
         files["standin/generic_adapters_%d.cpp" % group] = text
         adders.append(adder)
+    # The typed functions through which the library gives a generic entry behaviour.
+    decl = [_source_header(desc).rstrip("\n"), "#pragma once", "", '#include "generic_containers.h"', "",
+            "namespace standin {", "namespace behaviour {", ""]
+    for tag in tags:
+        for host in tag.host_list():
+            decl.append("namespace %s {" % naming.generic_behaviour_scope(host.kind, tag.hash))
+            for entry in generics.ENTRY_TABLES[(host.kind, host.variant)]:
+                result, args = _standin_signature(tag, host.kind, host.variant, entry)
+                decl.append("%s %s(%s);" % (result, entry[0], ", ".join("%s a%d" % (t, i) for i, t in enumerate(args))))
+            decl.append("}")
+    decl += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
+    files["standin/generic_behaviours.h"] = "\n".join(decl)
     return files, adders

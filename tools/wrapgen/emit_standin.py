@@ -49,7 +49,7 @@ def _enum_adapters(t, registrations):
 
 STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
                  "VariantArg": "standin::VariantValue",
-                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const void*",
+                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const standin::BytesArg*",
                  "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
                  "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
                  "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
@@ -243,7 +243,8 @@ def _behaviours(desc, classes):
     library defines to give the entry behaviour."""
     out = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
            "// What the library defines here replaces the entry's default adapter (behaviour_seam.h).",
-           "", '#include "behaviour_seam.h"', '#include "class_entries.h"', '#include "generated_classes.h"', "",
+           "", '#include "behaviour_seam.h"', '#include "class_entries.h"', '#include "generated_classes.h"',
+           '#include "generic_behaviours.h"', "",
            "namespace standin {", "namespace behaviour {", ""]
     for t in classes:
         out.append("namespace %s {" % naming.behaviour_scope(t.get("hash"), t.name))

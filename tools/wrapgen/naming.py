@@ -141,3 +141,8 @@ def binding_order(kind, class_name, constructors=0, methods=(), properties=(), s
 def behaviour_scope(hash_, simple_name):
     """The namespace of a type's stand-in behaviours (standin::behaviour::Node_5537FA29)."""
     return "%s_%s" % (simple_name, hash_)
+
+
+def generic_behaviour_scope(kind, tag_hash):
+    """The namespace of a generic host's stand-in behaviours (standin::behaviour::gn_Iterable_E2EB6BB6)."""
+    return "gn_%s_%s" % (kind, tag_hash)
