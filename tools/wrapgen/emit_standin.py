@@ -1,9 +1,13 @@
-"""Emission of the stand-in adapters: for every host slot, one managed entry with the slot's
-native signature, registered on the host's managed wrapper type. The adapters carry the type's
-data into the stand-in's shared managed behaviour (standin/assemblies/*_entries.*)."""
+"""Emission of the stand-in adapters: for every host slot, one row of a table over the default
+adapters written once (standin/assemblies/adapter_kinds.h), registered on the host's managed
+wrapper type. A row names the entry's behaviour, declared in behaviours.h by the entry's name and
+native signature, which the library (standin/library) may define; the default a row names follows
+from the entry's role and, for properties and stored arguments, from the stand-in column of the
+member type's kind (kinds.py)."""
 
 import emit_native
 import hosts
+import kinds
 import naming
 
 MANAGED_ROOT = "Velmor.Polyra"
@@ -36,14 +40,12 @@ def _enum_adapters(t, registrations):
     out.append('const standin::EnumInfo kEnum_%s = {"%s", "%s", %s, kMembers_%s, %d};' % (
         stem, managed_name(t), host.managed_type, "true" if t.get("flags") else "false", stem,
         len(t.get("members"))))
+    out.append("const StandinEntry kRows_%s[] = {" % stem)
     for entry in host.entries:
-        fn, params, args = ENUM_ADAPTERS[entry.name]
-        name = "wrp_%s_%s" % (stem, entry.name)
-        out.append("int32_t %s(%s)" % (name, params.format(v=value)))
-        out.append("{")
-        out.append("    return standin::EnumEntries<%s>::%s(kEnum_%s, %s);" % (value, fn, stem, args))
-        out.append("}")
-        registrations.append('{"%s", "%s", reinterpret_cast<void*>(%s)}' % (host.managed_type, entry.name, name))
+        out.append('    enum_row<kEnum_%s, &standin::EnumEntries<%s>::%s>("%s"),'
+                   % (stem, value, ENUM_ADAPTERS[entry.name][0], entry.name))
+    out.append("};")
+    registrations.append("kRows_" + stem)
     return "\n".join(out) + "\n"
 
 
@@ -53,184 +55,143 @@ STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "co
                  "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
                  "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
                  "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
-# Records returned by value, and their empty value (a null version has count -1).
-RECORD_RESULTS = {"PyShDecimalArg": "standin::DecimalArg{}", "PyShGuidArg": "standin::GuidArg{}",
-                  "PySysVersionArg": "standin::VersionArg{-1, 0, 0, 0, 0}"}
 
 
 def _st(native):
     return STANDIN_TYPES.get(native, native)
 
 
-def _failure(result):
-    if result == "void":
+# The type operations' functions of the stand-in, per kind of type.
+VALUE_OPS = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
+             "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
+             "btp_IsAssignable": "value_is_assignable", "btp_GetTpExtraBind": "value_extra_bind",
+             "btp_GetTpExtraTie": "value_extra_tie"}
+INTERFACE_OPS = {"btp_TypeOf": "class_type_of(%s, a0)",
+                 "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)',
+                 "btp_CastAs": 'interface_cast(%s, "btp_CastAs", a0, a1)',
+                 "btp_IsAssignable": "interface_is_assignable(%s, a0)",
+                 "btp_GetType": "interface_get_type(%s, a0, a1)",
+                 "btp_GetTpExtraBind": "interface_extra_bind(%s)"}
+CLASS_OPS = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
+             "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
+             "btp_IsAssignable": "class_is_assignable"}
+
+
+def _op_default(call):
+    """The default of a type operation from its map's spelling: the function, named with the
+    entry's name where that is its second argument."""
+    fn, _, rest = call.partition("(")
+    named = rest.split(",")[1:2] and rest.split(",")[1].strip().startswith('"')
+    return ("CallNamed<&standin::%s>" if named else "Call<&standin::%s>") % fn
+
+
+def _info(t):
+    return "standin_class_%s_%s" % (t.get("hash"), t.name)
+
+
+def _spell(column, type_ref, tags):
+    """The spelling of a member type's kind in one stand-in column (None: the kind has none)."""
+    row, fields = type_ref.row()
+    template = getattr(row, column)
+    if template is None:
         return None
-    if result.startswith("NullBlitt"):
-        return "%s{}" % result
-    if result == "VariantArg":
-        return "standin::VariantValue{0, nullptr}"
-    if result in RECORD_RESULTS:
-        return RECORD_RESULTS[result]
-    return "static_cast<%s>(0)" % _st(result) if "*" in result else "%s(0)" % result
+    target = getattr(type_ref, "target", None)
+    fields = dict(fields, sinfo=_info(target) if target is not None else "",
+                  array="true" if getattr(type_ref, "collection", None) == "Array" else "false")
+    tag = getattr(type_ref, "tag", None)
+    if tag is not None:
+        fields["tag"] = "kGnTag_" + tag.hash
+        tags.add(tag.hash)
+    return kinds.spell(template, fields)
 
 
-def _class_adapters(t, registrations):
+class _Rows:
+    """What the rows of one generated file share: the generic tags, keyword lists and static
+    member lists they name, emitted once at the top of the file."""
+
+    def __init__(self):
+        self.tags, self.keywords, self.statics = set(), {}, []
+
+
+def _ctor_row(t, entry, props, rows):
+    stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
+    if not stored:
+        return "Construct<>", None, None
+    name = "kKw_" + "__".join(p.keyword for _, p in stored)
+    rows.keywords[name] = [p.keyword for _, p in stored]
+    kept = ", ".join("At<%d, %s>" % (i, _spell("standin_stored", p.type, rows.tags)) for i, p in stored)
+    return "Construct<%s>" % kept, None, name
+
+
+def _property_row(t, entry, props, rows):
+    column = "standin_get" if entry.role == "get" else "standin_set"
+    tag = getattr(entry.member.type, "tag", None)
+    return (_spell(column, entry.member.type, rows.tags) or "NotSupported", '"%s"' % entry.member.python_name,
+            "kGnTag_" + tag.hash if tag else None)
+
+
+# The type operations' defaults per kind of type, read from the maps above.
+_TYPE_OPS = {"struct": lambda name: "Call<&standin::%s>" % VALUE_OPS[name],
+             "interface": lambda name: _op_default(INTERFACE_OPS[name]),
+             "class": lambda name: "Call<&standin::%s>" % CLASS_OPS[name]}
+
+
+def _type_op_row(t, entry, props, rows):
+    return _TYPE_OPS[t.kind](entry.name), None, None
+
+
+def _static_row(t, entry, props, rows):
+    ref = entry.member.type
+    listed = _listed_statics(t, ref) if ref.kind == "generic" else []
+    if listed:
+        name = "kStatics_%s_%s" % (t.get("hash"), entry.member.python_name)
+        rows.statics.append("const standin::gn::StaticMember %s[] = {%s};" % (name, ", ".join(
+            '{"getsa_%s", &%s}' % (n, _info(c)) for n, c in listed)))
+        rows.tags.add(ref.tag.hash)
+        return "StaticCollection<%s>" % name, None, "kGnTag_" + ref.tag.hash
+    if ref.kind == "class":
+        return "StaticObject<%s>" % _info(ref.target), None, None
+    return "NotSupported", None, None
+
+
+# (default adapter, key, more) of an entry's row, by the entry's role; any other is not supported.
+_ROLE_ROWS = {"ctor": _ctor_row, "get": _property_row, "set": _property_row, "type_op": _type_op_row,
+              "static": _static_row}
+
+
+def _unsupported_row(t, entry, props, rows):
+    return "NotSupported", None, None
+
+
+def _class_adapters(t, registrations, rows):
     host = hosts.host_of(t)
     s = "%s_%s" % (t.get("hash"), t.name)
-    info = "standin_class_" + s
-    base = ("&standin_class_%s_%s" % (t.base_key and (desc_types[t.base_key].get("hash")), desc_types[t.base_key].name)
-            if t.base_key else "nullptr")
-    interface = t.kind == "interface"
-    value = t.kind == "struct"
+    info = _info(t)
+    base = "&" + _info(desc_types[t.base_key]) if t.base_key else "nullptr"
     out = []
     implemented = "nullptr"
     if getattr(t, "implements_keys", None):
         implemented = "kImplements_" + s
         out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
-            "&standin_class_%s_%s" % (desc_types[k].get("hash"), desc_types[k].name) for k in t.implements_keys)))
+            "&" + _info(desc_types[k]) for k in t.implements_keys)))
     out.append('extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s, %s};' % (
-        info, managed_name(t), base, host.managed_type, "true" if interface else "false",
-        "true" if value else "false", implemented))
+        info, managed_name(t), base, host.managed_type, "true" if t.kind == "interface" else "false",
+        "true" if t.kind == "struct" else "false", implemented))
     props, cls = set(), t
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
         cls = desc_types[cls.base_key] if cls.base_key else None
-    scope = naming.behaviour_scope(t.get("hash"), t.name)
+    out.append("namespace s_%s {" % s)
+    out.append("namespace b = standin::behaviour::%s;" % naming.behaviour_scope(t.get("hash"), t.name))
+    out.append("const standin::ClassInfo& I = %s;" % info)
+    out.append("const StandinEntry kRows[] = {")
     for entry in host.entries:
-        name = "wrp_%s_%s" % (s, entry.name)
-        # The default adapter: compiled only where the library gives the entry no behaviour.
-        out.append("struct %s {" % name)
-        out.append("static %s call(%s)" % (_st(entry.result), _params(entry)))
-        out.append("{")
-        role = entry.role
-        if role == "ctor":
-            stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
-            if stored:
-                out.append('    return standin::class_construct(%s, "%s", [&](std::vector<standin::NamedValue>& v) {'
-                           % (info, entry.name))
-                for i, p in stored:
-                    out.append('        v.push_back(standin::NamedValue {"%s", %s});' % (p.keyword, _stored(p.type, "a%d" % i)))
-                out.append("    });")
-            else:
-                out.append('    return standin::class_construct(%s, "%s", nullptr, 0);' % (info, entry.name))
-        elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "struct":
-            key = entry.member.python_name
-            out.append("    %s r{};" % entry.result)
-            out.append('    r.value = standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
-            out.append("    r.has_value = r.value != nullptr ? 1 : 0;")
-            out.append("    return r;")
-        elif role == "get" and getattr(entry.member.type, "kind", None) == "generic":
-            # A collection the object keeps, made empty on first use.
-            ref, key = entry.member.type, entry.member.python_name
-            if entry.result == "VariantArg":
-                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", standin::VariantValue{0, nullptr}, '
-                           '[&]() { return standin::gn::object_collection_variant(a0, "%s", "%s"); });'
-                           % (info, entry.name, key, ref.tag.hash))
-            else:
-                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", static_cast<void*>(nullptr), '
-                           '[&]() { return standin::gn::object_collection(a0, "%s", "%s", %s); });'
-                           % (info, entry.name, key, ref.tag.hash, "true" if ref.collection == "Array" else "false"))
-        elif role == "get" and entry.result.startswith("NullBlitt") and entry.member.type.element.kind == "DateTime":
-            key = entry.member.python_name
-            out.append("    %s r{};" % entry.result)
-            out.append('    r.has_value = standin::class_get_optional_time(%s, "%s", a0, "%s", &r.value) ? 1 : 0;'
-                       % (info, entry.name, key))
-            out.append("    return r;")
-        elif role == "get" and entry.result in RECORD_RESULTS:
-            key = entry.member.python_name
-            out.append("    %s r = %s;" % (_st(entry.result), RECORD_RESULTS[entry.result]))
-            out.append('    standin::class_get_bits(%s, "%s", a0, "%s", &r, sizeof r);' % (info, entry.name, key))
-            out.append("    return r;")
-        elif role == "get" and entry.member.type.kind in ("DateTime", "TimeSpan"):
-            key = entry.member.python_name
-            out.append('    return standin::class_get_time(%s, "%s", a0, "%s", %s);'
-                       % (info, entry.name, key, "true" if entry.member.type.kind == "TimeSpan" else "false"))
-        elif role == "get" and entry.result.startswith("NullBlitt"):
-            key = entry.member.python_name
-            out.append("    %s r{};" % entry.result)
-            out.append("    int64_t value = 0;")
-            out.append('    r.has_value = standin::class_get_optional(%s, "%s", a0, "%s", &value) ? 1 : 0;'
-                       % (info, entry.name, key))
-            out.append("    r.value = static_cast<decltype(r.value)>(value);")
-            out.append("    return r;")
-        elif role == "get" and entry.result != "VariantArg":
-            key = entry.member.python_name
-            r = entry.result
-            if r == "PyObject*":
-                getter = "class_get_text" if entry.member.type.kind == "string" else "class_get_object"
-                out.append('    return standin::%s(%s, "%s", a0, "%s");' % (getter, info, entry.name, key))
-            elif r == "void*" and entry.member.type.kind == "struct":
-                value_type = entry.member.type.target
-                out.append('    return standin::class_get_value(%s, "%s", a0, "%s", standin_class_%s_%s);'
-                           % (info, entry.name, key, value_type.get("hash"), value_type.name))
-            elif r == "void*":
-                out.append('    return standin::class_get_handle(%s, "%s", a0, "%s");' % (info, entry.name, key))
-            elif r in ("float", "double"):
-                out.append('    return static_cast<%s>(standin::class_get_double(%s, "%s", a0, "%s"));'
-                           % (r, info, entry.name, key))
-            elif r == "bool":
-                out.append('    return standin::class_get_int(%s, "%s", a0, "%s") != 0;' % (info, entry.name, key))
-            else:
-                out.append('    return static_cast<%s>(standin::class_get_int(%s, "%s", a0, "%s"));'
-                           % (r, info, entry.name, key))
-        elif role == "set" and getattr(entry.member.type, "kind", None) == "generic":
-            out.append('    standin::managed_entry_void(%s.wrapper_type, "%s", "", [&]() { '
-                       'standin::gn::object_collection_set(a0, "%s", "%s", a1); });'
-                       % (info, entry.name, entry.member.python_name, entry.member.type.tag.hash))
-        elif role == "set":
-            key = entry.member.python_name
-            # The value is converted inside the managed call, where its failure is reported.
-            out.append('    standin::class_set(%s, "%s", a0, "%s", [&]() { return %s; });'
-                       % (info, entry.name, key, _stored(entry.member.type, "a1")))
-        elif role == "type_op" and value:
-            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
-                  "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
-                  "btp_IsAssignable": "value_is_assignable", "btp_GetTpExtraBind": "value_extra_bind",
-                  "btp_GetTpExtraTie": "value_extra_tie"}[entry.name]
-            args = "".join(", a%d" % i for i in range(len(entry.args)))
-            out.append("    return standin::%s(%s%s);" % (op, info, args))
-        elif role == "type_op" and interface:
-            call = {"btp_TypeOf": "class_type_of(%s, a0)" % info,
-                    "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)' % info,
-                    "btp_CastAs": 'interface_cast(%s, "btp_CastAs", a0, a1)' % info,
-                    "btp_IsAssignable": "interface_is_assignable(%s, a0)" % info,
-                    "btp_GetType": "interface_get_type(%s, a0, a1)" % info,
-                    "btp_GetTpExtraBind": "interface_extra_bind(%s)" % info}[entry.name]
-            out.append("    return standin::%s;" % call)
-        elif role == "type_op":
-            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
-                  "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
-                  "btp_IsAssignable": "class_is_assignable"}[entry.name]
-            args = ", ".join("a%d" % i for i in range(len(entry.args)))
-            out.append("    return standin::%s(%s, %s);" % (op, info, args))
-        elif role == "static" and entry.member.type.kind == "generic" and _listed_statics(t, entry.member.type):
-            # A static collection of the class's own constants of its element type: all of them.
-            listed = _listed_statics(t, entry.member.type)
-            out.append("    static const standin::gn::StaticMember members[] = {%s};" % ", ".join(
-                '{"getsa_%s", &standin_class_%s_%s}' % (n, c.get("hash"), c.name) for n, c in listed))
-            out.append('    return standin::gn::static_collection(%s, "%s", "%s", members, %d);'
-                       % (info, entry.name, entry.member.type.tag.hash, len(listed)))
-        elif role == "static" and entry.member.type.kind == "class":
-            target = entry.member.type.target
-            out.append('    return standin::class_static_object(%s, "%s", standin_class_%s_%s);'
-                       % (info, entry.name, target.get("hash"), target.name))
-        else:
-            for i in range(len(entry.args)):
-                out.append("    (void)a%d;" % i)
-            fail = _failure(entry.result)
-            # Under the floor control a member with no behaviour returns its failure value at once.
-            out.append("    if (standin::floor_mode())")
-            out.append("        return%s;" % ("" if fail is None else " " + fail))
-            if fail is None:
-                out.append('    standin::managed_entry_void(%s.wrapper_type, "%s", "", [&]() { standin::not_supported(%s, "%s"); });'
-                           % (info, entry.name, info, entry.name))
-            else:
-                out.append('    return standin::managed_entry(%s.wrapper_type, "%s", "", %s, [&]() -> %s { standin::not_supported(%s, "%s"); });'
-                           % (info, entry.name, fail, _st(entry.result), info, entry.name))
-        out.append("}")
-        out.append("};")
-        registrations.append('{"%s", "%s", standin::bound_entry<&standin::behaviour::%s::%s, %s>()}'
-                             % (host.managed_type, entry.name, scope, entry.name, name))
+        default, key, more = _ROLE_ROWS.get(entry.role, _unsupported_row)(t, entry, props, rows)
+        args = ['"%s"' % entry.name] + ([key or "nullptr"] if key or more else []) + ([more] if more else [])
+        out.append("    row<&b::%s, %s>(I, %s)," % (entry.name, default, ", ".join(args)))
+    out.append("};")
+    out.append("}")
+    registrations.append("s_%s::kRows" % s)
     return "\n".join(out) + "\n"
 
 
@@ -271,28 +232,6 @@ def _listed_statics(t, type_ref):
     return [(st.name, st.type.target) for st in t.members.statics if st.type.kind == "class" and derives(st.type.target)]
 
 
-def _stored(type_ref, arg):
-    """The Stored value of a native argument."""
-    if type_ref.kind == "generic":
-        return 'standin::gn::collection_stored("%s", %s)' % (type_ref.tag.hash, arg)
-    if type_ref.kind == "nullable" and type_ref.element.kind == "struct":
-        return "(%s.has_value ? standin::Stored::of_value(%s.value) : standin::Stored())" % (arg, arg)
-    if type_ref.kind == "nullable":
-        return "(%s.has_value ? standin::Stored::of(%s.value) : standin::Stored())" % (arg, arg)
-    if type_ref.kind == "struct":
-        return "standin::Stored::of_value(%s)" % arg
-    if type_ref.native_arg() == "void*":
-        return "standin::Stored::of_handle(%s)" % arg
-    if type_ref.kind == "sealed_interface":
-        # A static interface crosses as a managed reference alone: the object itself is kept.
-        return "standin::Stored::of_handle(%s != nullptr ? %s->value : nullptr)" % (arg, arg)
-    if type_ref.kind == "bytes":
-        return "standin::Stored::of_bytes(static_cast<const standin::BytesArg*>(%s))" % arg
-    if type_ref.kind in ("decimal", "Guid", "Version"):
-        return "standin::Stored::of_bits(%s, sizeof(*%s))" % (arg, arg)
-    return "standin::Stored::of(%s)" % arg
-
-
 # The stand-in's spelling of the runtime's record elements.
 _STANDIN_ELEMENTS = {"PyObject*": "standin::PyObjectOpaque*", "VariantArg*": "const standin::VariantValue*"}
 
@@ -316,29 +255,25 @@ def files(desc):
     adders = []
     for module in sorted(by_module):
         types = by_module[module]
-        registrations = []
+        registrations, rows = [], _Rows()
+        enums = [_enum_adapters(t, registrations) for t in types if t.kind == "enum"]
+        classes = [_class_adapters(t, registrations, rows) for t in types if t.kind in ("class", "interface", "struct")]
         body = [emit_native.header({emit_native._source_of(t, desc.root) for t in types}),
-                "#include <vector>", "", '#include "class_entries.h"', '#include "enum_entries.h"',
-                '#include "bound_behaviours.h"', '#include "generated_classes.h"', '#include "generic_containers.h"',
-                '#include "standin_abi.h"', "",
-                "namespace {", ""]
-        for t in types:
-            if t.kind == "enum":
-                body.append(_enum_adapters(t, registrations))
+                "#include <vector>", "", '#include "adapter_kinds.h"', '#include "bound_behaviours.h"',
+                '#include "generated_classes.h"', '#include "standin_abi.h"', "",
+                "using namespace standin::rows;", "", "namespace {", ""]
+        body += ['constexpr char kGnTag_%s[] = "%s";' % (h, h) for h in sorted(rows.tags)]
+        body += ["const char* const %s[] = {%s};" % (k, ", ".join('"%s"' % n for n in v))
+                 for k, v in sorted(rows.keywords.items())]
+        body += rows.statics + enums
         body.append("}  // namespace")
         body.append("")
-        for t in types:
-            if t.kind in ("class", "interface", "struct"):
-                body.append(_class_adapters(t, registrations))
-        body.append("")
+        body += classes
         adder = "add_%s_entries" % emit_native.namespace_file(module)[: -len(".cpp")]
         adders.append(adder)
         body.append("void %s(std::vector<StandinEntry>& table)" % adder)
         body.append("{")
-        body.append("    static const StandinEntry entries[] = {")
-        body.extend("        %s," % r for r in registrations)
-        body.append("    };")
-        body.append("    table.insert(table.end(), std::begin(entries), std::end(entries));")
+        body += ["    table.insert(table.end(), std::begin(%s), std::end(%s));" % (r, r) for r in registrations]
         body.append("}")
         out["standin/" + emit_native.namespace_file(module)] = "\n".join(body) + "\n"
     import emit_generic

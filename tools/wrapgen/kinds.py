@@ -10,14 +10,24 @@ the C++ argument holder and result trait that the member templates instantiate
     {conv}  the generic collection's converter stem ("list_BA8236A1")
 A kind without a holder cannot be a parameter, one without a result trait cannot be a result;
 "reverse" marks the kinds a reverse call can hand to Python (they go through the result trait).
+
+The stand-in column (standin/assemblies/adapter_kinds.h is its twin) names the default adapters of
+an entry without behaviour: "get" the getter of a property of the kind (none: NotSupported),
+"stored" the form in which an object keeps an argument of the kind (a constructor's or a setter's),
+"set" the setter (Set<stored> unless given). Its spellings may also use:
+    {sinfo} the stand-in's info record of the target type ("standin_class_5537FA29_Node")
+    {array} whether a generic collection is an array ("true" or "false")
+    {tag}   the constant of the generic collection's tag ("kGnTag_BA8236A1")
 """
 
 
 class Kind:
-    def __init__(self, native_arg, native_result, holder, result, reverse=False):
+    def __init__(self, native_arg, native_result, holder, result, reverse=False, get=None, stored="Plain", set=None):
         self.native_arg, self.native_result = native_arg, native_result
         self.holder, self.result = holder, result
         self.reverse = reverse
+        self.standin_get, self.standin_stored = get, stored
+        self.standin_set = set or "Set<%s>" % stored
 
 
 _NUMBERS = {
@@ -28,52 +38,65 @@ _NUMBERS = {
     "double": ("double", "Double"), "bool": ("bool", "Bool"),
 }
 
-KINDS = {kind: Kind(native, native, "PyShArg" + stem, "PyShRes" + stem, reverse=True)
+KINDS = {kind: Kind(native, native, "PyShArg" + stem, "PyShRes" + stem, reverse=True,
+                    get="GetDouble" if kind in ("float", "double") else "GetInt")
          for kind, (native, stem) in _NUMBERS.items()}
 KINDS.update({
-    "char": Kind("uint16_t", "uint16_t", "PyShArgChar", "PyShResChar"),
+    "char": Kind("uint16_t", "uint16_t", "PyShArgChar", "PyShResChar", get="GetInt"),
     # Date-time and time-span results come as the Python objects the managed side built.
-    "DateTime": Kind("int64_t", "PyObject*", "PyShArgDateTime", "PyShResReady"),
-    "TimeSpan": Kind("int64_t", "PyObject*", "PyShArgTimeSpan", "PyShResReady"),
+    "DateTime": Kind("int64_t", "PyObject*", "PyShArgDateTime", "PyShResReady", get="GetTime<false>"),
+    "TimeSpan": Kind("int64_t", "PyObject*", "PyShArgTimeSpan", "PyShResReady", get="GetTime<true>"),
     # Decimal, GUID and version values cross as the runtime's records: by address as arguments,
     # by value as results.
-    "decimal": Kind("const PyShDecimalArg*", "PyShDecimalArg", "PyShArgDecimal", "PyShResDecimal"),
-    "Guid": Kind("const PyShGuidArg*", "PyShGuidArg", "PyShArgGuid", "PyShResGuid"),
-    "Version": Kind("const PySysVersionArg*", "PySysVersionArg", "PyShArgVersion", "PyShResVersion"),
-    "string": Kind("PyStringArg*", "PyObject*", "PyShArgString", "PyShResReady"),
-    "bytes": Kind("PyBytesArg*", "PyObject*", "PyShArgBytes", "PyShResReady", reverse=True),
-    "object": Kind("VariantArg*", "PyObject*", "PyShArgObject", "PyShResReady", reverse=True),
-    "Type": Kind("void*", "void*", "PyShArgType", "PyShResType"),
+    "decimal": Kind("const PyShDecimalArg*", "PyShDecimalArg", "PyShArgDecimal", "PyShResDecimal", get="GetBits",
+                    stored="Bits"),
+    "Guid": Kind("const PyShGuidArg*", "PyShGuidArg", "PyShArgGuid", "PyShResGuid", get="GetBits", stored="Bits"),
+    "Version": Kind("const PySysVersionArg*", "PySysVersionArg", "PyShArgVersion", "PyShResVersion", get="GetBits",
+                    stored="Bits"),
+    "string": Kind("PyStringArg*", "PyObject*", "PyShArgString", "PyShResReady", get="GetText"),
+    "bytes": Kind("PyBytesArg*", "PyObject*", "PyShArgBytes", "PyShResReady", reverse=True, get="GetObject",
+                  stored="Bytes"),
+    "object": Kind("VariantArg*", "PyObject*", "PyShArgObject", "PyShResReady", reverse=True, get="GetObject"),
+    "Type": Kind("void*", "void*", "PyShArgType", "PyShResType", get="GetHandle", stored="Handle"),
     "Stream": Kind("VariantArg*", "VariantArg", "PyShArgStream", "PyShResStream", reverse=True),
-    "enum": Kind("{enum}", "{enum}", "PyShArgEnum<{enum}, &{info}>", "PyShResEnum<{enum}, &{info}>", reverse=True),
-    "class": Kind("void*", "void*", "PyShArgClass<&{info}>", "PyShResClass<&{info}>", reverse=True),
-    "struct": Kind("VariantArg*", "void*", "PyShArgValue<&{info}>", "PyShResValue<&{info}>", reverse=True),
+    "enum": Kind("{enum}", "{enum}", "PyShArgEnum<{enum}, &{info}>", "PyShResEnum<{enum}, &{info}>", reverse=True,
+                 get="GetInt"),
+    "class": Kind("void*", "void*", "PyShArgClass<&{info}>", "PyShResClass<&{info}>", reverse=True, get="GetHandle",
+                  stored="Handle"),
+    "struct": Kind("VariantArg*", "void*", "PyShArgValue<&{info}>", "PyShResValue<&{info}>", reverse=True,
+                   get="GetValue<{sinfo}>", stored="Value"),
     "interface": Kind("VariantArg*", "VariantArg", "PyShArgInterface<&{info}>", "PyShResInterface<&{info}>"),
     # An interface Python cannot implement: taken as a variant, returned as a handle that a new
     # wrapper of exactly the declared interface takes over.
     "sealed_interface": Kind("VariantArg*", "void*", "PyShArgInterface<&{info}>", "PyShResSealedInterface<&{info}>",
-                             reverse=True),
+                             reverse=True, get="GetHandle", stored="Sealed"),
     # A managed System.Array (the protocol's array converter: arrays, lists and sized sequences).
     "Array": Kind("VariantArg*", "VariantArg", "PyShArgArray", None),
     # Nullable values, by what the value is: the record pair passes by value.
     "nullable_enum": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
                           "PyShArgNullableEnum<NullBlittPyToCsArg_{rec}, &{info}>",
-                          "PyShResNullableEnum<NullBlittCsToPyArg_{rec}, &{info}>"),
+                          "PyShResNullableEnum<NullBlittCsToPyArg_{rec}, &{info}>", get="GetOptional",
+                          stored="Nullable"),
     "nullable_struct": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
                             "PyShArgNullableValue<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullableValue<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>"),
+                            "PyShResNullableValue<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+                            get="GetNullableValue", stored="NullableValue"),
     "nullable_native": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
                             "PyShArgNullable<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullable<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>"),
+                            "PyShResNullable<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+                            get="GetOptional", stored="Nullable"),
     # A nullable whose value is a Python object the managed side built (a date-time).
     "nullable_object": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
                             "PyShArgNullable<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullableObject<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>"),
+                            "PyShResNullableObject<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+                            get="GetOptionalTime", stored="Nullable"),
     # Generic collections: the tag's converters; list interfaces and collections return a pair.
     "generic_variant": Kind("VariantArg*", "VariantArg", "PyShArgGeneric<wrpPygn_conv_py_to_clr_{conv}>",
-                            "PyShResGenericVariant<wrpPygn_conv_clr_to_py_{conv}>"),
+                            "PyShResGenericVariant<wrpPygn_conv_clr_to_py_{conv}>", get="GetCollectionVariant",
+                            stored="Collection<{tag}>", set="SetCollection"),
     "generic_handle": Kind("VariantArg*", "void*", "PyShArgGeneric<wrpPygn_conv_py_to_clr_{conv}>",
-                           "PyShResGenericHandle<wrpPygn_conv_clr_to_py_{conv}>"),
+                           "PyShResGenericHandle<wrpPygn_conv_clr_to_py_{conv}>", get="GetCollection<{array}>",
+                           stored="Collection<{tag}>", set="SetCollection"),
 })
 
 # The element kinds an out parameter can have: the entry fills a local of the element's native
