@@ -295,6 +295,58 @@ def test_a_new_method_adds_only_its_own_lines(tmp_path):
     assert unrelated == [], unrelated
 
 
+def test_a_new_member_with_stand_in_behaviour_adds_its_declaration_row_and_typed_function(tmp_path):
+    """One more method with stand-in behaviour is its description line and one typed function of the
+    library: the stand-in's generated sources gain the method's declaration and its adapter row alone,
+    and the library's definition binds in place of the default with nothing registered by name."""
+    compiler = shutil.which("g++")
+    if compiler is None:
+        pytest.skip("no C++ compiler")
+    api = tmp_path / "polyra" / "api"
+    shutil.copytree(ROOT / "polyra" / "api", api)
+    before, after = tmp_path / "before", tmp_path / "after"
+    assert run_wrapgen(api, before).returncode == 0
+    node = api / "root" / "node.api"
+    anchor = "  method AddChildNode(node: Node)\n"
+    node.write_text(node.read_text().replace(anchor, anchor + "  method Frobnicate(level: int32) -> bool\n"))
+    assert run_wrapgen(api, after).returncode == 0
+    old, new = _generated_lines(before / "standin"), _generated_lines(after / "standin")
+    assert sorted(old) == sorted(new)
+    added = {}
+    for name in old:
+        remaining = list(old[name])
+        for line in new[name]:
+            if line in remaining:
+                remaining.remove(line)
+            else:
+                added.setdefault(name, []).append(line.strip())
+        assert remaining == [], "%s lost or changed lines: %s" % (name, remaining[:5])
+    assert added == {"behaviours.h": ["bool call_000_Frobnicate(void* a0, int32_t a1);"],
+                     "polyra_root.cpp": ['row<&b::call_000_Frobnicate, NotSupported>(I, "call_000_Frobnicate"),']}
+
+    # The library's one typed function, compiled against the new declarations, is found bound.
+    includes = ["-I" + str(after / "standin"), "-I" + str(ROOT / "standin" / "assemblies"),
+                "-I" + str(ROOT / "standin" / "coreclr")]
+    behaviour = tmp_path / "frobnicate.cpp"
+    behaviour.write_text('#include "behaviours.h"\n\nnamespace standin {\n\n'
+                         "bool behaviour::Node_5537FA29::call_000_Frobnicate(void* node, int32_t level) "
+                         "{ return level > 0; }\n\n}  // namespace standin\n")
+    obj = tmp_path / "frobnicate.o"
+    built = subprocess.run([compiler, "-std=c++17", "-c", "-o", str(obj)] + includes + [str(behaviour)],
+                           capture_output=True, text=True)
+    assert built.returncode == 0, built.stderr
+    refused = subprocess.run([compiler, "-std=c++17", "-fsyntax-only", "-I" + str(before / "standin")] + includes[1:]
+                             + [str(behaviour)], capture_output=True, text=True)
+    assert refused.returncode != 0 and "call_000_Frobnicate" in refused.stderr
+    bound = after / "standin" / "bound_behaviours.h"
+    subprocess.run([sys.executable, str(ROOT / "tools" / "wrapgen" / "bound_behaviours.py"), "--nm", "nm",
+                    "--out", str(bound), str(obj)], check=True)
+    assert "is_bound<&behaviour::Node_5537FA29::call_000_Frobnicate> = true;" in bound.read_text()
+    adapters = subprocess.run([compiler, "-std=c++17", "-fsyntax-only"] + includes
+                              + [str(after / "standin" / "polyra_root.cpp")], capture_output=True, text=True)
+    assert adapters.returncode == 0, adapters.stderr
+
+
 def test_a_second_run_rewrites_nothing(tmp_path):
     out = tmp_path / "out"
     assert run_wrapgen(ROOT / "polyra" / "api", out).returncode == 0

@@ -1,0 +1,17 @@
+# Compiles SOURCE (syntax only) against the generated behaviour declarations and checks that it
+# compiles, or that it fails naming EXPECT in the compiler's message.
+string(REPLACE "|" ";" includes "${INCLUDES}")
+set(flags -std=c++17 -fsyntax-only)
+foreach(dir IN LISTS includes)
+  list(APPEND flags "-I${dir}")
+endforeach()
+execute_process(COMMAND "${CXX}" ${flags} "${SOURCE}" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(OUTCOME STREQUAL "compiles")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "a behaviour with its entry's name and signature does not compile:\n${err}")
+  endif()
+elseif(rc EQUAL 0)
+  message(FATAL_ERROR "${SOURCE} compiled, but the seam should refuse it")
+elseif(NOT err MATCHES "${EXPECT}")
+  message(FATAL_ERROR "${SOURCE} failed for another reason than ${EXPECT}:\n${err}")
+endif()
