@@ -2,21 +2,20 @@
 native signature, registered on the host's managed wrapper type. The adapters carry the type's
 data into the stand-in's shared managed behaviour (standin/assemblies/*_entries.*)."""
 
+import cast_block
 import emit_native
 import hosts
 
 MANAGED_ROOT = "Velmor.Polyra"
 
-# Enumeration slot -> (the shared entry's function, the adapter's parameter list, its arguments).
-ENUM_ADAPTERS = {
-    "btp_TypeOf": ("type_of", "void** out", "out"),
-    "btp_CastTo": ("cast_to", "const standin::EnumCastSource* source, {v}* out", "source, out"),
-    "btp_ReInterpretObj": ("reinterpret_obj", "void* handle, {v}* out", "handle, out"),
-    "btp_AsUniEnum": ("as_uni_enum", "{v} value, void** out", "value, out"),
-    "btp_CastAs": ("cast_as", "void* handle, {v}* out", "handle, out"),
-    "btp_IsAssignable": ("is_assignable", "void* handle", "handle"),
-    "btp_GetType": ("get_type", "{v} value, void** out", "value, out"),
-}
+# Enumeration slot -> (the shared entry's function, the adapter's parameter list, its arguments),
+# from the cast block's enumeration form: each native argument type names its parameter.
+_ENUM_PARAMS = {"void**": ("void** out", "out"), "V*": ("{v}* out", "out"), "V": ("{v} value", "value"),
+                "void*": ("void* handle", "handle"),
+                "VariantArg*": ("const standin::EnumCastSource* source", "source")}
+ENUM_ADAPTERS = {op.entry: (op.standin["enum"], ", ".join(_ENUM_PARAMS[a][0] for a in op.forms["enum"][1]),
+                            ", ".join(_ENUM_PARAMS[a][1] for a in op.forms["enum"][1]))
+                 for op in cast_block.OPS if op.forms["enum"]}
 
 
 def managed_name(t):
@@ -180,24 +179,17 @@ def _class_adapters(t, registrations):
             out.append('    standin::class_set(%s, "%s", a0, "%s", [&]() { return %s; });'
                        % (info, entry.name, key, _stored(entry.member.type, "a1")))
         elif role == "type_op" and value:
-            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
-                  "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
-                  "btp_IsAssignable": "value_is_assignable", "btp_GetTpExtraBind": "value_extra_bind",
-                  "btp_GetTpExtraTie": "value_extra_tie"}[entry.name]
+            op = cast_block.BY_ENTRY[entry.name].standin["value"]
             args = "".join(", a%d" % i for i in range(len(entry.args)))
             out.append("    return standin::%s(%s%s);" % (op, info, args))
         elif role == "type_op" and interface:
-            call = {"btp_TypeOf": "class_type_of(%s, a0)" % info,
-                    "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)' % info,
-                    "btp_CastAs": 'interface_cast(%s, "btp_CastAs", a0, a1)' % info,
-                    "btp_IsAssignable": "interface_is_assignable(%s, a0)" % info,
-                    "btp_GetType": "interface_get_type(%s, a0, a1)" % info,
-                    "btp_GetTpExtraBind": "interface_extra_bind(%s)" % info}[entry.name]
+            # The shared interface cast is told which of the two casts it answers.
+            op = cast_block.BY_ENTRY[entry.name].standin["interface"]
+            call = "%s(%s%s%s)" % (op, info, ', "%s"' % entry.name if op == "interface_cast" else "",
+                                   "".join(", a%d" % i for i in range(len(entry.args))))
             out.append("    return standin::%s;" % call)
         elif role == "type_op":
-            op = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
-                  "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
-                  "btp_IsAssignable": "class_is_assignable"}[entry.name]
+            op = cast_block.BY_ENTRY[entry.name].standin["class"]
             args = ", ".join("a%d" % i for i in range(len(entry.args)))
             out.append("    return standin::%s(%s, %s);" % (op, info, args))
         elif role == "static" and entry.member.type.kind == "generic" and _listed_statics(t, entry.member.type):

@@ -4,6 +4,7 @@ The native signature of an entry is kept as (result, [argument types]) in C++ sp
 native wrappers, the stand-in adapters and the listing all print the one signature.
 """
 
+import cast_block
 import naming
 
 ENUM_VALUE = {"int32": "int32_t", "uint8": "uint8_t"}
@@ -29,15 +30,10 @@ class Host:
 
 
 def _enum_entries(value):
-    signatures = {
-        "TypeOf": ("int32_t", ["void**"]),
-        "CastTo": ("int32_t", ["VariantArg*", value + "*"]),
-        "ReInterpretObj": ("int32_t", ["void*", value + "*"]),
-        "AsUniEnum": ("int32_t", [value, "void**"]),
-        "CastAs": ("int32_t", ["void*", value + "*"]),
-        "IsAssignable": ("int32_t", ["void*"]),
-        "GetType": ("int32_t", [value, "void**"]),
-    }
+    # The table's enumeration form spells the enumeration's value type V.
+    signatures = {op.stem: (op.forms["enum"][0], [value + a[1:] if a in ("V", "V*") else a
+                                                  for a in op.forms["enum"][1]])
+                  for op in cast_block.OPS if op.forms["enum"]}
     names = naming.binding_order("enum", "")
     return [Entry(n, *signatures[n[len("btp_"):]]) for n in names]
 
@@ -52,17 +48,8 @@ class ClassEntry(Entry):
 
 # The native signatures of the type operations: reference classes take handles; interfaces and
 # value types take the object as a variant and bind their objects through "GetTpExtraBind".
-_CLASS_OPS = {
-    "TypeOf": ("int32_t", ["void**"]),
-    "CastTo": ("int32_t", ["VariantArg*", "void**"]),
-    "ReInterpretObj": ("int32_t", ["void*", "void**"]),
-    "CastAs": ("int32_t", ["void*", "void**"]),
-    "IsAssignable": ("int32_t", ["void*"]),
-}
-_VARIANT_OPS = dict(_CLASS_OPS, CastAs=("int32_t", ["VariantArg*", "void**"]),
-                    IsAssignable=("int32_t", ["VariantArg*"]), GetType=("int32_t", ["void*", "void**"]),
-                    GetTpExtraBind=("void*", []), GetTpExtraTie=("void*", []),
-                    CastFrom=("int32_t", ["void*", "void*", "void**"]))
+_CLASS_OPS = {op.stem: op.forms["handle"] for op in cast_block.OPS if op.forms["handle"]}
+_VARIANT_OPS = {op.stem: op.forms["variant"] for op in cast_block.OPS if op.forms["variant"]}
 
 
 def _class_entries(t, kind="class"):

@@ -5,22 +5,17 @@ overloads) into the names that follow from them by rule. The description never s
 that one of these rules gives; it holds only what no rule derives.
 """
 
+import cast_block
+
 # Root of every managed wrapper type name, and the prefix of each namespace segment below it.
 MANAGED_ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 PYTHON_ROOT = "velmor.polyra"
 _CUT = 8
 
-# Type operations bound last, per kind of type, in binding order.
-TYPE_OPERATIONS = {
-    "class": ("TypeOf", "CastTo", "ReInterpretObj", "CastAs", "IsAssignable"),
-    "enum": ("TypeOf", "CastTo", "ReInterpretObj", "AsUniEnum", "CastAs", "IsAssignable", "GetType"),
-    "interface": ("TypeOf", "CastTo", "CastAs", "IsAssignable", "GetTpExtraBind"),
-    "implementable_interface": ("TypeOf", "CastTo", "CastAs", "IsAssignable", "GetType",
-                                "GetTpExtraBind"),
-    "value": ("TypeOf", "CastTo", "CastFrom", "ReInterpretObj", "CastAs", "IsAssignable",
-              "GetTpExtraBind", "GetTpExtraTie"),
-    "static_type_of_only": ("TypeOf",),
-}
+# Type operations bound last, per kind of type, in binding order (a value type binds "CastFrom"
+# only when it declares cast_from): the cast block's table.
+TYPE_OPERATIONS = {kind: tuple(op.stem for op in cast_block.ops_of(kind, cast_from=True))
+                   for kind in cast_block.KIND_LETTERS}
 
 # Managed parameter and method names that are Python keywords or would shadow one.
 _RENAMED = {"from": "from_address"}
