@@ -23,8 +23,8 @@ class Op:
 
 
 class BuiltIn:
-    def __init__(self, stem, name, flags, group, kinds):
-        self.stem, self.name, self.flags, self.group, self.kinds = stem, name, flags, group, kinds
+    def __init__(self, stem, name, fn, flags, group, kinds):
+        self.stem, self.name, self.fn, self.flags, self.group, self.kinds = stem, name, fn, flags, group, kinds
 
 
 def _split(text):
@@ -83,8 +83,8 @@ def _load():
                            (None if c == "-" else c for c in row[5:9])))
         ops.append(Op(stem, _text(kinds), _signature(handle), _signature(variant), _signature(enum), standin))
     protocol = [(stem, iface == "1", cls == "1") for stem, iface, cls in _rows(text, "VELMOR_PROTOCOL_CAST_OPS")]
-    builtins = [BuiltIn(stem, _text(name), flags, group, _text(kinds))
-                for _, stem, name, flags, group, kinds in _rows(text, "VELMOR_TYPE_BUILTINS")]
+    builtins = [BuiltIn(stem, _text(name), fn, flags, group, _text(kinds))
+                for _, stem, name, fn, flags, group, kinds in _rows(text, "VELMOR_TYPE_BUILTINS")]
     return ops, protocol, builtins
 
 
