@@ -10,6 +10,7 @@ from velmor.polyra import Node, Scene, entities as e, render as r, utilities as 
 
 from protocol_helpers import entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import xyz
 
 
 V4 = u.Vector4
@@ -19,10 +20,6 @@ CUBE_FACES = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 
 
 def point(x, y, z, w=1.0):
     return V4(float(x), float(y), float(z), float(w))
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
 
 
 def cube(faces=CUBE_FACES):

@@ -9,20 +9,15 @@ import velmor.polyra as polyra
 import velmor_convert_probe as probe
 
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import MARKS
+from listing_support import CASTS
 
 R, U = polyra.render, polyra.utilities
 ShaderSource, GLSLSource, SPIRVSource = R.ShaderSource, R.GLSLSource, R.SPIRVSource
 RenderState, StencilState = R.RenderState, R.StencilState
 FVector4 = U.FVector4
 
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
 STAGES = ["compute_shader", "geometry_shader", "vertex_shader", "fragment_shader"]
-
-
-def name_of(cls):
-    return "%s.%s" % (cls.__module__, cls.__qualname__)
 
 
 def members(calls, prefix):
