@@ -151,7 +151,7 @@ def files(desc):
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
         "#include <Python.h>", "", "#include <cstdint>", "",
-        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"',
+        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"', '#include "member_rows.h"',
         '#include "type_casts.h"', '#include "type_builtins.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
