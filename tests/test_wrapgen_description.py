@@ -376,8 +376,8 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
         pytest.skip("no C++ compiler")
     include = sysconfig.get_paths()["include"]
     runtime = ["-I" + str(ROOT / d) for d in ("runtime/host", "runtime/marshal", "runtime/startup",
-                                              "runtime/protocol", "polyra/module")]
-    # The runtime's headers hold the records of the API's own lists.
+                                              "runtime/protocol", "polyra/module", "polyra/lists")]
+    # The module's list headers (polyra/lists) hold the records of the API's own lists.
     assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
     runtime.append("-I" + str(tmp_path / "api_out" / "lists"))
     for source, flags in ((out / "polyra_root.cpp", ["-I" + include] + runtime + ["-I" + str(out)]),

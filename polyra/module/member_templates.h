@@ -72,9 +72,9 @@ struct PyShTypeTraits {
 VELMOR_INTERNAL_END
 
 // The host of a generated type, bound on its first use: the record of its entries on its managed
-// wrapper type. `Self` names the host class the module exports; its members are that class's
-// members, so this template alone stays outside the internal regions (the record's members are
-// internal all the same).
+// wrapper type (`Entries`, the host's PyShEntryList). `Self` names the host class the module
+// exports; its members are that class's members, so this template alone stays outside the
+// internal regions (the record's members are internal all the same).
 template <class Self, const char* const& ManagedType, const auto& Entries>
 class PyShClassHost {
 public:
@@ -83,7 +83,7 @@ public:
         static const Self host;
         return host;
     }
-    HostRecord<std::extent<std::remove_reference_t<decltype(Entries)>>::value> record {ManagedType, Entries};
+    HostRecord<std::extent<decltype(Entries.names)>::value> record {ManagedType, Entries.names};
 
 protected:
     PyShClassHost() { record.bind_in_module_assembly(); }

@@ -2,7 +2,7 @@
 collection callbacks, the nullable records and the reverse calls.
 
 The loader checks each line against the rest of the description; `text` writes the lists in the
-form the runtime, the module and the stand-in expand (lists/api_lists.def in the build tree). The
+form the module (polyra/lists) and the stand-in expand (lists/api_lists.def in the build tree). The
 lists of the description loaded last are also what `typerefs.nullable_records()` and
 `emit_interface.reverse_positions()` read, so that the type parser can ask for them while the
 members are still being resolved.

@@ -257,21 +257,18 @@ class Members:
                   method.python_name))
 
     def properties(self):
-        w, s, desc = self.w, self.s, self.desc
+        """Each property is a getter line, a setter line where it is settable, and its table row,
+        over the rows of member_rows.h (which make the exported names from the section's stem)."""
+        w, desc = self.w, self.desc
         for prop in self.t.members.properties:
             if prop.type.pending:
                 continue
             py = prop.python_name
-            shared = desc is not None and derived_interfaces(self.t, desc)
-            getter = "wrpPy_%s_%s_000_get_%s" % ("phfn" if shared else "pafn", s, py)
-            w('%s { return PyShGet<Ty, get_%s, %s>(self, "%s"); }' % (
-                PROTOTYPES["getter"].format(name=getter), prop.name, prop.type.result_trait(), py))
-            setter = "nullptr"
+            prefix = "phfn" if desc is not None and derived_interfaces(self.t, desc) else "pafn"
+            w("PYSH_GETTER(%s, %s, %s, %s)" % (prefix, py, prop.name, prop.type.result_trait()))
             if prop.settable:
-                setter = "wrpPy_%s_%s_000_set_%s" % ("phfn" if shared else "pafn", s, py)
-                w('%s { return PyShSet<Ty, set_%s, %s>(self, value, "%s"); }' % (
-                    PROTOTYPES["setter"].format(name=setter), prop.name, prop.type.holder(), py))
-            self.property_rows.append('PyShProperty("%s", %s, %s),' % (py, getter, setter))
+                w("PYSH_SETTER(%s, %s, %s, %s)" % (prefix, py, prop.name, prop.type.holder()))
+            self.property_rows.append("PYSH_PROPERTY_%s(%s, %s)," % ("SET" if prop.settable else "GET", prefix, py))
         # The base interfaces' properties follow the type's own.
         self.property_rows += getattr(self, "shared_property_rows", [])
 
@@ -306,15 +303,12 @@ class Members:
 
 
 def entry_slots(w, host):
-    """The host's named slots and entry names, in binding order."""
-    w("enum : size_t {")
+    """The host's named slots in binding order, each named once: the slot constants and the
+    entry names both come from the one list (member_rows.h)."""
+    w("PYSH_ENTRY_SLOTS(")
     for e in host.entries:
         w("    %s," % e.name)
-    w("};")
-    w("const char* const kEntries[] = {")
-    for e in host.entries:
-        w('    "%s",' % e.name)
-    w("};")
+    w(")")
     w('const char* const kManagedType = "%s";' % host.managed_type)
 
 

@@ -151,12 +151,12 @@ def files(desc):
         header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
         "#include <Python.h>", "", "#include <cstdint>", "",
-        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"',
+        '#include "class_pattern.h"', '#include "value_pattern.h"', '#include "member_templates.h"', '#include "member_rows.h"',
         '#include "type_casts.h"', '#include "type_builtins.h"', '#include "enum_pattern.h"', '#include "base_slots.h"',
         '#include "host_access.h"', '#include "records.h"', '#include "scalar_convert.h"',
         '#include "string_convert.h"', '#include "bytes_convert.h"', '#include "object_marshal.h"',
         '#include "sysobj_translate.h"', '#include "interface_pattern.h"', '#include "callback_tables.h"',
-        '#include "wrapper_layout.h"', '#include "rightmost_super.h"', '#include "stream_converter.h"', '#include "nullable_convert.h"', '#include "byref_convert.h"', '#include "datetime_convert.h"', '#include "decimal_convert.h"', '#include "guid_convert.h"', '#include "version_convert.h"', '#include "stream_wrapper.h"', '#include "disposable_types.h"', '#include "protocol_casts.h"', "",
+        '#include "wrapper_layout.h"', '#include "rightmost_super.h"', '#include "stream_converter.h"', '#include "nullable_convert.h"', '#include "nullable_records.h"', '#include "byref_convert.h"', '#include "datetime_convert.h"', '#include "decimal_convert.h"', '#include "guid_convert.h"', '#include "version_convert.h"', '#include "stream_wrapper.h"', '#include "disposable_types.h"', '#include "protocol_casts.h"', "",
         '#include "generic/generic_decls.h"',
         'extern "C" {'] + decls +
         ['}  // extern "C"', ""])

@@ -85,6 +85,7 @@ def type_code(t, desc, keywords):
     interface = kind_of(t) == "interface"
     sealed = kind_of(t) == "sealed_interface"
     w("// %s" % full_name(t))
+    w("#define PYSH_STEM %s" % s)
     w("namespace t_%s {" % s)
     emit_members.entry_slots(w, host)
     w("}  // namespace t_%s" % s)
@@ -142,6 +143,7 @@ def type_code(t, desc, keywords):
     if interface:
         out.extend(emit_interface.type_spec(s, full_name(t)))
         out.extend(emit_interface.reverse_calls(t, s))
+        w("#undef PYSH_STEM")
         return "\n".join(out) + "\n"
     tp_init = ("t_%s::%s" % (s, members.tp_init)) if members.tp_init else "nullptr"
     sequence = ("&t_%s::%s" % (s, members.sequence)) if members.sequence else "nullptr"
@@ -154,6 +156,7 @@ def type_code(t, desc, keywords):
           % (s, full_name(t), base_type, tables, tp_init, sequence, iterable))
     else:
         w('PyTypeObject wrpPy_tyds_%s = PyShValue_Type("%s", %s, %s, %s);' % (s, full_name(t), tables, tp_init, sequence))
+    w("#undef PYSH_STEM")
     return "\n".join(out) + "\n"
 
 
