@@ -300,6 +300,13 @@ def test_compare_to():
     b.blend = True
     assert a.compare_to(b) == -1 and b.compare_to(a) == 1
     b.blend = False
+    # The blend colour comes second, component by component, before the blend factors.
+    b.blend_color = U.FVector4(0.0, 0.0, 0.5, 0.0)
+    assert a.compare_to(b) == -1 and b.compare_to(a) == 1
+    a.blend_color, a.source_blend_factor = U.FVector4(0.0, 1.0, 0.0, 0.0), R.BlendFactor.ZERO
+    assert a.compare_to(b) == 1 and b.compare_to(a) == -1
+    a.blend_color, a.source_blend_factor = U.FVector4(0.0, 0.0, 0.5, 0.0), R.BlendFactor.ONE
+    assert a.compare_to(b) == 0
     b.stencil_back_face.pass_action = R.StencilAction.ZERO
     assert a.compare_to(b) == -1
     with pytest.raises(TypeError) as error:
