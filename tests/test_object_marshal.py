@@ -68,6 +68,12 @@ def test_variant_kind_and_value_is_the_object(value, kind):
     assert sys.getrefcount(value) == before
 
 
+@pytest.mark.parametrize("value", ["\ud800", StrSub("a\udc00")], ids=repr)
+def test_variant_refuses_a_str_with_a_surrogate(value):
+    with pytest.raises(UnicodeEncodeError):
+        probe.variant(value)
+
+
 def test_variant_of_none_is_a_null_handle():
     assert probe.variant(None) == (0, None)
 

@@ -7,6 +7,7 @@
 #include "module_support.h"
 #include "py_owned.h"
 #include "safe_target_handle.h"
+#include "string_convert.h"
 #include "sysobj_translate.h"
 #include "type_import.h"
 #include "wrapper_layout.h"
@@ -206,7 +207,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
         return set_kind(out, kVariantTime);
 
     if (PyType_HasFeature(type, Py_TPFLAGS_UNICODE_SUBCLASS))
-        return set_kind(out, kVariantStr);
+        return fn_refuse_surrogates(obj) && set_kind(out, kVariantStr);
     if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) || type == &PyMemoryView_Type)
         && PyObject_CheckBuffer(obj))
         return set_kind(out, kVariantBytes);
