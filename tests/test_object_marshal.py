@@ -68,6 +68,24 @@ def test_variant_kind_and_value_is_the_object(value, kind):
     assert sys.getrefcount(value) == before
 
 
+def test_variant_of_exact_builtin_types_imports_nothing(monkeypatch):
+    # None of them can be a decimal, a UUID or a date-time; a subclass is still tested against
+    # the imported types, and fails with their import.
+    for name in ("decimal", "uuid", "datetime"):
+        monkeypatch.setitem(sys.modules, name, None)
+    for value, kind in [("s", 2), (b"x", 3), (bytearray(b"x"), 3), (memoryview(b"x"), 3), ([], 14), ((), 15)]:
+        assert probe.variant(value) == (kind, value)
+    for value in (StrSub("s"), BytesSub(b"x"), Pair((1,))):
+        with pytest.raises(ImportError):
+            probe.variant(value)
+
+
+@pytest.mark.parametrize("value", ["\ud800", StrSub("a\udc00")], ids=repr)
+def test_variant_refuses_a_str_with_a_surrogate(value):
+    with pytest.raises(UnicodeEncodeError):
+        probe.variant(value)
+
+
 def test_variant_of_none_is_a_null_handle():
     assert probe.variant(None) == (0, None)
 

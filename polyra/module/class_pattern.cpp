@@ -251,6 +251,16 @@ inline __attribute__((always_inline)) bool may_parse(const PyShOverload& overloa
     return true;
 }
 
+// A str holding a surrogate code point fits no overload (as text, a character or an object):
+// its refusal is the call's error, not one entry of the list.
+inline bool refused_by_every_overload(PyObject** result)
+{
+    if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError))
+        return false;
+    *result = nullptr;
+    return true;
+}
+
 // Runs the dispatch; true when an overload ran (its outcome in *result).
 bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs,
               PyObject** result)
@@ -277,6 +287,8 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
             continue;
         if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
             return true;
+        if (refused_by_every_overload(result))
+            return true;
         first_error = take_error();
         break;
     }
@@ -288,6 +300,8 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
             continue;
         if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
             return true;
+        if (refused_by_every_overload(result))
+            return true;
         held.values[i] = take_error();
     }
     // None converts: every overload's own message, in order, parsing the skipped ones now.
@@ -295,6 +309,8 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
         if (held.values[i] != nullptr)
             continue;
         if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
+            return true;
+        if (refused_by_every_overload(result))
             return true;
         held.values[i] = take_error();
     }

@@ -7,6 +7,7 @@
 #include "module_support.h"
 #include "py_owned.h"
 #include "safe_target_handle.h"
+#include "string_convert.h"
 #include "sysobj_translate.h"
 #include "type_import.h"
 #include "wrapper_layout.h"
@@ -178,6 +179,16 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
     }
     if (PyFloat_Check(obj))
         return set_kind(out, kVariantFloat);
+    // A value of exactly one of these types cannot be a decimal, a UUID or a date-time: it gets
+    // the kind the tests below would give it without their imports.
+    if (type == &PyUnicode_Type)
+        return fn_refuse_surrogates(obj) && set_kind(out, kVariantStr);
+    if (type == &PyBytes_Type || type == &PyByteArray_Type || type == &PyMemoryView_Type)
+        return set_kind(out, kVariantBytes);
+    if (type == &PyList_Type)
+        return set_kind(out, kVariantList);
+    if (type == &PyTuple_Type)
+        return set_kind(out, kVariantTuple);
 
     int found = 0;
     if (!is_instance_of_imported(obj, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple, &found))
@@ -206,7 +217,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
         return set_kind(out, kVariantTime);
 
     if (PyType_HasFeature(type, Py_TPFLAGS_UNICODE_SUBCLASS))
-        return set_kind(out, kVariantStr);
+        return fn_refuse_surrogates(obj) && set_kind(out, kVariantStr);
     if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) || type == &PyMemoryView_Type)
         && PyObject_CheckBuffer(obj))
         return set_kind(out, kVariantBytes);
