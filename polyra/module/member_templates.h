@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "class_pattern.h"
+#include "error_raisers.h"
 #include "host_record.h"
 #include "host_state.h"
 #include "interface_pattern.h"
@@ -248,7 +249,9 @@ struct PyShOverloadOf {
     }
 
     // An instance method's overload on a receiver handle the caller already has (the inherited
-    // overloads of a base interface, which a derived interface's method tries after its own).
+    // overloads of a base interface, which a derived interface's method tries after its own). A
+    // null handle (an unbound receiver) only parses: the caller names the receiver once the
+    // arguments converted, as every other overload does.
     static int attempt_on(const PyShOverload& overload, void* handle, PyObject* args, PyObject* kwargs,
                           PyObject** result)
     {
@@ -257,6 +260,8 @@ struct PyShOverloadOf {
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
         *result = nullptr;
+        if (handle == nullptr)
+            return 1;
         if (const HostRecordBase* host = Ty::host())
             *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}, handle));
         return 1;
@@ -290,15 +295,16 @@ template <class Ty, size_t Slot, class... A>
 using PyShConstructor = PyShOverloadOf<Ty, Slot, PyShCallShape::Constructor, PyShResMade, A...>;
 
 // The inherited overload of a base interface's method, on the receiver's handle: the result of
-// the call when it parsed (null with the call's error pending), else null with nothing pending
-// and the parse's error value in *error, which the caller then owns.
+// the call when it parsed (null with the call's error pending; null with nothing pending when the
+// handle is null), else null with nothing pending and the parse's error value in *error, which
+// the caller then owns. A parse error that must end the call stays pending as itself.
 template <class Row>
 PyObject* PyShInherited(const char* const* keywords, const char* member, void* handle, PyObject* args,
                         PyObject* kwargs, PyObject** error)
 {
     const PyShOverload row = Row::row(keywords, member);
     PyObject* result = nullptr;
-    if (Row::attempt_on(row, handle, args, kwargs, &result))
+    if (Row::attempt_on(row, handle, args, kwargs, &result) || PyShlErr_PendingMustPropagate())
         return result;
     *error = PyShDispatch_TakeError();
     return nullptr;
@@ -311,16 +317,17 @@ template <PyObject* (*Routine)(void*, PyObject*, PyObject*, PyObject**), class..
 struct PyShInheritedRow {
     static int attempt(const PyShOverload&, PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result)
     {
-        *result = nullptr;
-        void* handle = PyShClass_SelfHandle(self);
-        if (handle == nullptr)
-            return 1;
+        // The receiver is checked where its handle is handed over, after the arguments converted.
+        void* handle = fn_inline_handle(self);
         PyObject* error = nullptr;
         *result = Routine(handle, args, kwargs, &error);
-        if (error == nullptr)
-            return 1;
-        PyShDispatch_RestoreError(error);
-        return 0;
+        if (error != nullptr) {
+            PyShDispatch_RestoreError(error);
+            return 0;
+        }
+        if (handle == nullptr && !PyErr_Occurred())
+            PyShClass_Unbound(self);
+        return 1;
     }
     static constexpr PyShOverload row(const char* const* keywords, const char* member)
     {

@@ -204,7 +204,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
     if (found)
         return set_kind(out, kVariantUuid);
 
-    PyDateTime_IMPORT;
+    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShImport_DateTimeApi());
     if (PyDateTimeAPI == nullptr)
         return 0;
     if (PyDelta_Check(obj))
