@@ -10,6 +10,7 @@
 #include "protocol_casts.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
+#include "thread_exit.h"
 #include "type_import.h"
 
 const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
@@ -31,6 +32,8 @@ bool unusable(const PyShEnumInfo& info)
         return info.invalidate();
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
+    } catch (const PyShThreadExit&) {
+        throw;
     } catch (...) {
         PyErr_SetString(PyExc_RuntimeError, "enumeration host could not be built");
     }

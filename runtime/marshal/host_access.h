@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "module_internal.h"
+#include "thread_exit.h"
 
 class ObjectHost;
 
@@ -36,6 +37,8 @@ const Host* PyShHost_Started()
     const Host* host = nullptr;
     try {
         host = Host::get_instance();
+    } catch (const PyShThreadExit&) {
+        throw;
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;

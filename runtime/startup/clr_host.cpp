@@ -15,6 +15,7 @@
 #include "host_environment.h"
 #include "object_host.h"
 #include "string_convert.h"
+#include "thread_exit.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ int initialize_clr_host(std::string first, const char* assembly, bool debug, std
 {
     try {
         return start(first, assembly, debug, maker, module, lists);
+    } catch (const PyShThreadExit&) {
+        throw;
     } catch (const std::exception& error) {
         set_type_error(error.what());
     } catch (...) {

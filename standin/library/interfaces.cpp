@@ -14,6 +14,7 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "managed_entry.h"
 #include "render_model.h"
 #include "reverse_calls.h"
 #include "vector_access.h"
@@ -172,6 +173,9 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             Stored name = Stored::of(&destination);
             result = name.kind() == Stored::Text ? name.to_python() : Boxed().to_python();
         }
+    } catch (const ThreadExit&) {
+        abandon_managed_call(false);
+        throw;
     } catch (...) {
         result = nullptr;
     }
