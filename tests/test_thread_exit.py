@@ -109,7 +109,7 @@ def test_the_exit_status_is_the_programs_own():
 
 
 # Handlers that catch everything, in our sources and in what the generator writes: each lets the
-# thread-ending unwind through, by a handler of its own before it or by ending in `throw;`.
+# thread-ending unwind through, by asking for it first or by ending in `throw;`.
 _CATCH_ALL = re.compile(r"^(?!\s*//).*catch \(\.\.\.\) \{", re.M)
 _SOURCES = ["runtime", "polyra", "tivorn", "standin"]
 
@@ -130,8 +130,8 @@ def test_every_catch_all_lets_the_thread_ending_unwind_through():
         text = path.read_text(encoding="utf-8")
         for match in _CATCH_ALL.finditer(text):
             seen += 1
-            chain = text[text.rfind("try {", 0, match.start()):match.start()]
             body = _handler_body(text, match.end()).strip()
-            if "ThreadExit&" not in chain and not body.endswith("throw;"):
+            if not body.startswith(("if (PyShThreadExit_Caught())", "if (thread_exit_caught())")) \
+                    and not body.endswith("throw;"):
                 swallowing.append("%s:%d" % (path, text.count("\n", 0, match.start()) + 1))
     assert seen and swallowing == []

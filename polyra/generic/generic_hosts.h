@@ -85,9 +85,9 @@ const Host* PyShGn_Instance()
 {
     try {
         return Host::get_instance();
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_NoMemory();
         return nullptr;
     }

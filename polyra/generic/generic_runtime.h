@@ -51,9 +51,9 @@ const PyHostState* PyShGn_State()
     try {
         static const PyHostState state = Fill();
         return &state;
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_NoMemory();
         return nullptr;
     }

@@ -208,9 +208,9 @@ auto PyShGuarded(F body) -> decltype(body())
     } catch (const PyShErrorSet&) {
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_SystemError, "unexpected native failure");
     }
     return nullptr;

@@ -32,9 +32,9 @@ bool unusable(const PyShEnumInfo& info)
         return info.invalidate();
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_RuntimeError, "enumeration host could not be built");
     }
     return true;

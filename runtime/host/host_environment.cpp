@@ -55,9 +55,9 @@ HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const 
             host.create_default_app_domain();
         else
             host.domain_ready = host.coreclr_wrap_is_domain_initialized() != 0;
-    } catch (const PyShThreadExit&) {
-        throw;  // not a start-up failure: the thread is being ended
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;  // not a start-up failure: the thread is being ended
         // Once the wrapper library is loaded a handle is held, and the next call would take the
         // host as started: that failure is final. Before it nothing is kept, so the next call (a
         // later import, say with a corrected environment) starts afresh.

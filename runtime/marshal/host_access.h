@@ -37,12 +37,12 @@ const Host* PyShHost_Started()
     const Host* host = nullptr;
     try {
         host = Host::get_instance();
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (const std::exception& e) {
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_RuntimeError, "the managed runtime host could not be reached");
         return nullptr;
     }

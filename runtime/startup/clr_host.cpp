@@ -76,11 +76,11 @@ int initialize_clr_host(std::string first, const char* assembly, bool debug, std
 {
     try {
         return start(first, assembly, debug, maker, module, lists);
-    } catch (const PyShThreadExit&) {
-        throw;
     } catch (const std::exception& error) {
         set_type_error(error.what());
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         set_type_error("unknown failure while starting the CLR host");
     }
     return -1;

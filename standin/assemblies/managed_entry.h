@@ -120,8 +120,9 @@ public:
         open_ = false;
         try {
             leave_managed_call();
-        } catch (const ThreadExit&) {
-            abandon_managed_call(false);
+        } catch (...) {
+            if (thread_exit_caught())
+                abandon_managed_call(false);
             throw;
         }
     }
@@ -154,9 +155,6 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
             return without_value(result, 0);
         }
         return result;
-    } catch (const ThreadExit&) {
-        call.abandon();
-        throw;
     } catch (const ManagedException& e) {
         call.end();
         report_exception(e.type_name, e.message);
@@ -164,6 +162,10 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
         call.end();
         report_exception("System.Exception", e.what());
     } catch (...) {
+        if (thread_exit_caught()) {
+            call.abandon();
+            throw;
+        }
         call.end();
         report_exception("System.Exception", "unknown failure");
     }

@@ -2,23 +2,23 @@
 // daemon thread that wakes while it finalizes, in a reverse call say) passes through the
 // stand-in's frames as an exception. It must pass: a handler that swallows it aborts the
 // process. A handler that catches everything lets it through first:
-//     } catch (const standin::ThreadExit&) {
-//         throw;
 //     } catch (...) {
-// The thread no longer holds the interpreter lock: nothing on the way releases a Python object
-// (see abandon_managed_call).
+//         if (thread_exit_caught())
+//             throw;
+// It is told apart by what it is not, a C++ exception: it has no exception object (a handler of
+// its own type, abi::__forced_unwind, would bind a reference to none). The thread no longer
+// holds the interpreter lock: nothing on the way releases a Python object (see
+// abandon_managed_call).
 #pragma once
 
-#if defined(__GLIBCXX__)
-#include <cxxabi.h>
-#endif
+#include <exception>
 
 namespace standin {
 
-#if defined(__GLIBCXX__)
-typedef abi::__forced_unwind ThreadExit;
-#else
-struct ThreadExit {};  // no unwind ends a thread here: a type nothing throws
-#endif
+// True in a handler of everything when what it caught is no C++ exception.
+inline bool thread_exit_caught()
+{
+    return !std::current_exception();
+}
 
 }  // namespace standin

@@ -43,9 +43,9 @@ bool is_generic_container(void* handle)
 {
     try {
         return handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
-    } catch (const ThreadExit&) {
-        throw;
     } catch (...) {
+        if (thread_exit_caught())
+            throw;
         return true;
     }
 }

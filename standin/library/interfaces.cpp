@@ -173,10 +173,11 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             Stored name = Stored::of(&destination);
             result = name.kind() == Stored::Text ? name.to_python() : Boxed().to_python();
         }
-    } catch (const ThreadExit&) {
-        abandon_managed_call(false);
-        throw;
     } catch (...) {
+        if (thread_exit_caught()) {
+            abandon_managed_call(false);
+            throw;
+        }
         result = nullptr;
     }
     // The managed caller owns the slots: the lent string stayed valid until here.
