@@ -18,6 +18,7 @@
 #include "host_state.h"
 #include "module_internal.h"
 #include "records.h"
+#include "thread_exit.h"
 #include "type_info.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
@@ -210,6 +211,8 @@ auto PyShGuarded(F body) -> decltype(body())
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_SystemError, "unexpected native failure");
     }
     return nullptr;

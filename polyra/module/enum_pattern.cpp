@@ -10,6 +10,7 @@
 #include "protocol_casts.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
+#include "thread_exit.h"
 #include "type_import.h"
 
 const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
@@ -32,6 +33,8 @@ bool unusable(const PyShEnumInfo& info)
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_RuntimeError, "enumeration host could not be built");
     }
     return true;

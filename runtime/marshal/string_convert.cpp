@@ -1,6 +1,7 @@
 #include "string_convert.h"
 
 #include <climits>
+#include <exception>
 #include <new>
 
 #include "interned_ids.h"
@@ -210,7 +211,7 @@ std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count)
     // The managed side owns the copy; no exception may leave this entry.
     try {
         return count == 0 ? new std::u16string() : new std::u16string(units, static_cast<size_t>(count));
-    } catch (...) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }

@@ -14,6 +14,7 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "managed_entry.h"
 #include "render_model.h"
 #include "reverse_calls.h"
 #include "vector_access.h"
@@ -173,6 +174,10 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             result = name.kind() == Stored::Text ? name.to_python() : Boxed().to_python();
         }
     } catch (...) {
+        if (thread_exit_caught()) {
+            abandon_managed_call(false);
+            throw;
+        }
         result = nullptr;
     }
     // The managed caller owns the slots: the lent string stayed valid until here.

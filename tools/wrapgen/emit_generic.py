@@ -318,8 +318,8 @@ def _runtime_definitions(tag):
 
 def probe_source(desc):
     """The host table the diagnostics read: every generic host by its class name."""
-    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', "", "#include <cstring>", "",
-           "namespace {", "", "struct GnHostRow {", "    const char* name;",
+    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', '#include "thread_exit.h"', "",
+           "#include <cstring>", "", "namespace {", "", "struct GnHostRow {", "    const char* name;",
            "    const HostRecordBase* (*record)();", "};", ""]
     rows = []
     for host in generics.hosts_of(desc):
@@ -352,6 +352,8 @@ def probe_source(desc):
     out.append("            }")
     out.append("            return record->is_not_valid() ? 1 : 0;")
     out.append("        } catch (...) {")
+    out.append("            if (PyShThreadExit_Caught())")
+    out.append("                throw;")
     out.append("            return -2;")
     out.append("        }")
     out.append("    }")
