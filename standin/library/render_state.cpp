@@ -1,8 +1,8 @@
 // The library's shader sources and fixed-function render state. A render state starts as the
-// usual pipeline defaults (depth test on, back faces culled, polygons filled, every stencil bit
-// compared) and owns one stencil state per face, which its readers change in place. Render states
-// compare by their settings in property order; every state is greater than none. A GLSL source
-// keeps the text of the include files it is given, by file name.
+// usual pipeline defaults (depth test on, culling off with back faces as its mode, polygons
+// filled, every stencil bit compared) and owns one stencil state per face, which its readers
+// change in place. Render states compare by their settings in property order; every state is
+// greater than none. A GLSL source keeps the text of the include files it is given, by file name.
 #include <cmath>
 #include <cstdint>
 #include <memory>
