@@ -25,13 +25,9 @@ PyTypeObject* interface_type(const PyShTypeInfo& info)
 // errors read as "not bound".
 void* bound_handle(PyObject* self)
 {
-    PyObject* attribute = PyObject_GetAttr(self, PyWrpIdMarkattr_Handle);
-    if (attribute == nullptr) {
+    void* handle = nullptr;
+    if (fn_get_clr_obj_handle_from_attr(self, &handle) < 0)
         PyErr_Clear();
-        return nullptr;
-    }
-    void* handle = fn_is_safe_target_handle(attribute) ? fn_safe_target_handle_value(attribute) : nullptr;
-    Py_DECREF(attribute);
     return handle;
 }
 
