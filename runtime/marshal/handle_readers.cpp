@@ -5,18 +5,93 @@
 #include "safe_target_handle.h"
 #include "wrapper_layout.h"
 
+thread_local PyShHandleKeep* PyShHandleKeep::innermost_ = nullptr;
+
+PyShHandleKeep::~PyShHandleKeep()
+{
+    innermost_ = previous_;
+    for (PyObject*& owner : owners_)
+        Py_CLEAR(owner);
+    Py_CLEAR(more_);
+}
+
+void PyShHandleKeep::keep(PyObject* owner)
+{
+    Py_INCREF(owner);
+    PyShHandleKeep* keep = innermost_;
+    if (keep == nullptr)
+        return;
+    for (PyObject*& slot : keep->owners_) {
+        if (slot == nullptr) {
+            slot = owner;
+            return;
+        }
+    }
+    // Past the inline slots; should the list not grow, the owner stays kept for good.
+    PyObject *type, *value, *traceback;
+    PyErr_Fetch(&type, &value, &traceback);
+    if (keep->more_ == nullptr)
+        keep->more_ = PyList_New(0);
+    if (keep->more_ != nullptr && PyList_Append(keep->more_, owner) == 0)
+        Py_DECREF(owner);
+    PyErr_Restore(type, value, traceback);
+}
+
+PyObject* PyShHandleKeep::bundle(PyObject* first)
+{
+    Py_ssize_t count = 1;
+    for (PyObject* owner : owners_)
+        count += owner != nullptr;
+    Py_ssize_t more = more_ != nullptr ? PyList_GET_SIZE(more_) : 0;
+    PyObject* tuple = PyTuple_New(count + more);
+    if (tuple == nullptr) {
+        Py_DECREF(first);
+        return nullptr;
+    }
+    PyTuple_SET_ITEM(tuple, 0, first);
+    Py_ssize_t at = 1;
+    for (PyObject*& owner : owners_) {
+        if (owner != nullptr)
+            PyTuple_SET_ITEM(tuple, at++, owner);
+        owner = nullptr;
+    }
+    for (Py_ssize_t i = 0; i < more; ++i) {
+        PyObject* owner = PyList_GET_ITEM(more_, i);
+        Py_INCREF(owner);
+        PyTuple_SET_ITEM(tuple, at++, owner);
+    }
+    Py_CLEAR(more_);
+    return tuple;
+}
+
 namespace {
 
 // The three sources, each read alone.
 
-// "_vlmsc2p_handle" of the object: 1 with a new reference, 0 missing, -1 with the lookup's
-// error, which is not ours to clear.
+// An error that must end the call as it stands: an interrupt, an exit or another BaseException
+// that is no Exception, and the interpreter's own distress (memory, recursion).
+bool must_propagate(PyObject* error_type)
+{
+    return !PyErr_GivenExceptionMatches(error_type, PyExc_Exception)
+        || PyErr_GivenExceptionMatches(error_type, PyExc_MemoryError)
+        || PyErr_GivenExceptionMatches(error_type, PyExc_RecursionError);
+}
+
+// "_vlmsc2p_handle" of the object: 1 with a new reference, 0 missing, -1 with an error that must
+// propagate (left set). An ordinary error of the lookup (a property that fails) is cleared and
+// reads as a missing attribute: the caller then reports what it could not convert.
 int handle_attribute(PyObject* obj, PyObject** attribute)
 {
     *attribute = nullptr;
     if (PyWrpIdMarkattr_Handle == nullptr)
         return 0;
-    return PyShObject_LookupOptionalAttr(obj, PyWrpIdMarkattr_Handle, attribute);
+    int found = PyShObject_LookupOptionalAttr(obj, PyWrpIdMarkattr_Handle, attribute);
+    if (found >= 0)
+        return found;
+    if (must_propagate(PyErr_Occurred()))
+        return -1;
+    PyErr_Clear();
+    return 0;
 }
 
 // A registered static type with its handle mark gives Ellipsis without a lookup: its dictionary
@@ -110,6 +185,8 @@ int read_wrapper(PyObject* obj, bool ref_only, VariantArg* out)
             return -1;
         if (found) {
             value = attribute_handle(obj, attribute, id, ref_only, &kind);
+            if (value != nullptr && attribute != Py_Ellipsis)
+                PyShHandleKeep::keep(attribute);
             Py_DECREF(attribute);
         }
     }
@@ -158,6 +235,8 @@ int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out)
         return found;
     if (fn_is_safe_target_handle(attribute))
         *out = fn_safe_target_handle_value(attribute);
+    if (*out != nullptr)
+        PyShHandleKeep::keep(attribute);
     Py_DECREF(attribute);
     return *out != nullptr ? 1 : 0;
 }

@@ -4,8 +4,10 @@
 // memory only when the registry (wrapper_layout.h) says its type has a layout that holds one,
 // never because the object carries a marker attribute: any Python class can carry those.
 //
-// The readers return 1 with the handle, 0 when the object holds none (nothing set), -1 when
-// looking "_vlmsc2p_handle" up raised something other than AttributeError (left set).
+// The readers keep what owns a handle in the innermost PyShHandleKeep. They return 1 with the handle, 0 when the object holds none (nothing set), -1 when
+// looking "_vlmsc2p_handle" up raised what must end the call (KeyboardInterrupt, SystemExit and
+// any other BaseException that is no Exception, MemoryError, RecursionError; left set). Any
+// other error of that lookup is cleared and reads as a missing attribute.
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN
@@ -13,7 +15,39 @@
 #endif
 #include <Python.h>
 
+#include "module_internal.h"
 #include "variant_arg.h"
+
+VELMOR_INTERNAL_BEGIN
+// What keeps the handles read from a safe target handle alive: the reader hands the bare handle
+// on, but the safe target handle owns it, and when "_vlmsc2p_handle" made one for this read (a
+// property, a __getattr__) nothing else holds it. A keep on the stack of the call that uses the
+// handles (an argument holder, a cast, a comparison) holds every such owner read while it is
+// the innermost keep of its thread, managed callbacks during the call included, and releases
+// them when the call has returned. Keeps nest: each lives on the stack and ends in reverse order.
+class PyShHandleKeep {
+public:
+    PyShHandleKeep() : previous_(innermost_) { innermost_ = this; }
+    ~PyShHandleKeep();
+    PyShHandleKeep(const PyShHandleKeep&) = delete;
+    PyShHandleKeep& operator=(const PyShHandleKeep&) = delete;
+
+    // The innermost keep takes a reference to `owner`. Outside every keep the reference is kept
+    // for good: a leak the ledger shows rather than a handle released under its user. Never raises.
+    static void keep(PyObject* owner);
+    bool empty() const { return owners_[0] == nullptr; }
+    // A new tuple of `first` (whose reference it takes over) and the owners kept here, which move
+    // into it; null with the error (`first` released) when none can be made.
+    PyObject* bundle(PyObject* first);
+
+private:
+    static constexpr int kInline = 2;
+    static thread_local PyShHandleKeep* innermost_;
+    PyShHandleKeep* previous_;
+    PyObject* owners_[kInline] = {};
+    PyObject* more_ = nullptr;  // a list of the owners past the inline ones
+};
+VELMOR_INTERNAL_END
 
 // Any wrapped managed object, reference or value type: its kind and handle.
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out);
