@@ -2,6 +2,7 @@
 in a fresh interpreter that imports velmor.polyra (a case file, see isolated.py): the safe target
 handle a read finds lives until the call that used its handle has returned, an ordinary error of
 the lookup reads as "no handle", and an interrupt or the like ends the call as itself."""
+import ctypes
 import gc
 
 import pytest
@@ -11,10 +12,14 @@ import velmor.tivorn as tivorn
 from velmor.polyra import Entity, Node
 
 import velmor_probe as ledger_probe
+from protocol_helpers import standin_assembly
 
 IOrientable, Camera = polyra.entities.IOrientable, polyra.entities.Camera
 
 START = ledger_probe.ledger()
+ASSEMBLY = standin_assembly()
+ASSEMBLY.velmor_standin_direction_of.argtypes = [ctypes.py_object]
+ASSEMBLY.velmor_standin_direction_of.restype = ctypes.py_object
 
 
 def fresh_handle_of(obj):
@@ -104,6 +109,25 @@ def test_equality_and_the_receiver_keep_their_handles():
     # fresh handle (receiver) and set it through a fresh handle too.
     implementation = implementation_over(camera)
     assert implementation.direction == polyra.utilities.Vector3(0.0, 0.0, 1.0)
+    gc.collect()
+    assert ledger_probe.ledger()["stale_uses"] == before
+
+
+class FreshDirection(IOrientable):
+    """Answers the managed side's read of its direction with a Fresh over a camera."""
+
+    @property
+    def direction(self):
+        return Fresh(self.over)
+
+
+def test_a_reverse_call_result_keeps_its_handle_while_the_managed_side_reads_it():
+    pointing = FreshDirection()
+    pointing.over = Camera()
+    before = ledger_probe.ledger()["stale_uses"]
+    # The value converter asks the managed side whether the camera is a vector, on the fresh handle.
+    with pytest.raises(RuntimeError, match="TypeError: can't build Vector3 value from 'Fresh'$"):
+        ASSEMBLY.velmor_standin_direction_of(pointing)
     gc.collect()
     assert ledger_probe.ledger()["stale_uses"] == before
 
