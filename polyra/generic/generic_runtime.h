@@ -274,6 +274,7 @@ struct PyShGnCollection {
     static int inplace_concat_managed(PyObject* self, PyObject* other, bool* done)
     {
         *done = false;
+        PyShHandleKeep keep;
         VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(other, &managed);
         if (read < 0)

@@ -220,6 +220,7 @@ PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject*, PyObject* arg)
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     VariantArg source {kVariantRefHandle, nullptr};
     int read = fn_cast_source(arg, true, &source);
     if (read <= 0)
@@ -273,6 +274,7 @@ PyObject* PyShEnum_CastAs(const PyShEnumInfo& info, PyObject*, PyObject* arg)
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0)
         return PyErr_Occurred() ? nullptr : no_cast();
@@ -285,6 +287,7 @@ PyObject* PyShEnum_IsAssignable(const PyShEnumInfo& info, PyObject*, PyObject* a
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0) {
         if (PyErr_Occurred())

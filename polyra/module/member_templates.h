@@ -223,6 +223,7 @@ struct PyShOverloadOf {
     static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
                        PyObject** result)
     {
+        PyShHandleKeep receiver;  // what owns the receiver's handle
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -341,6 +342,7 @@ template <class Ty, size_t N>
 PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
 {
     if constexpr (Ty::kind == PyShTypeKind::Interface) {
+        PyShHandleKeep receiver;
         if (Ty::method_receiver(self, overloads[0].member) == nullptr)
             return nullptr;
     }
@@ -351,6 +353,7 @@ PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyO
 template <class Ty, size_t Slot, class R>
 PyObject* PyShGet(PyObject* self, const char* property)
 {
+    PyShHandleKeep receiver;
     void* handle = Ty::property_receiver(self, property);
     if (handle == nullptr)
         return nullptr;
@@ -367,6 +370,7 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
 {
     if (value == nullptr)
         return PyShClass_NoDelete(self, property);
+    PyShHandleKeep receiver;
     void* handle = nullptr;
     // An interface instance must be bound before its value is looked at.
     if constexpr (Ty::kind == PyShTypeKind::Interface) {
@@ -507,7 +511,14 @@ private:
             (void)destination;
             return 1;
         } else {
-            return Dest::raw(slots[n], destination) ? 1 : 0;
+            // The managed caller reads the destination, then releases the slots: the result's
+            // slot carries what owns a handle read from it as well.
+            PyShHandleKeep keep;
+            if (!Dest::raw(slots[n], destination))
+                return 0;
+            if (!keep.empty())
+                slots[n] = keep.bundle(slots[n]);
+            return slots[n] != nullptr ? 1 : 0;
         }
     }
 };

@@ -199,6 +199,7 @@ PyObject* PyShCast_CastAs(const PyShTypeInfo& info, PyObject* value)
     void* slot = PyShType_OpSlot(info, host, PyShTypeOp::CastAs);
     if (info.kind != PyShTypeKind::Class)
         return fn_cast_entry(slot, value, false, wrapper_maker(info), PyShType_Object(info));
+    PyShHandleKeep keep;
     void* source = nullptr;
     int read = reference_source(value, &source);
     if (read < 0)
@@ -220,6 +221,7 @@ PyObject* PyShCast_IsAssignable(const PyShTypeInfo& info, PyObject* value)
     void* slot = PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable);
     if (info.kind != PyShTypeKind::Class)
         return fn_is_assignable_entry(slot, value);
+    PyShHandleKeep keep;
     void* source = nullptr;
     int read = reference_source(value, &source);
     if (read < 0)
