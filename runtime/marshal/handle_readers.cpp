@@ -1,5 +1,6 @@
 #include "handle_readers.h"
 
+#include "error_raisers.h"
 #include "interned_ids.h"
 #include "module_support.h"
 #include "safe_target_handle.h"
@@ -68,15 +69,6 @@ namespace {
 
 // The three sources, each read alone.
 
-// An error that must end the call as it stands: an interrupt, an exit or another BaseException
-// that is no Exception, and the interpreter's own distress (memory, recursion).
-bool must_propagate(PyObject* error_type)
-{
-    return !PyErr_GivenExceptionMatches(error_type, PyExc_Exception)
-        || PyErr_GivenExceptionMatches(error_type, PyExc_MemoryError)
-        || PyErr_GivenExceptionMatches(error_type, PyExc_RecursionError);
-}
-
 // "_vlmsc2p_handle" of the object: 1 with a new reference, 0 missing, -1 with an error that must
 // propagate (left set). An ordinary error of the lookup (a property that fails) is cleared and
 // reads as a missing attribute: the caller then reports what it could not convert.
@@ -88,7 +80,7 @@ int handle_attribute(PyObject* obj, PyObject** attribute)
     int found = PyShObject_LookupOptionalAttr(obj, PyWrpIdMarkattr_Handle, attribute);
     if (found >= 0)
         return found;
-    if (must_propagate(PyErr_Occurred()))
+    if (PyShlErr_PendingMustPropagate())
         return -1;
     PyErr_Clear();
     return 0;
