@@ -3,8 +3,9 @@ of the kind templates of polyra/generic over the tag's element category), the pe
 the wrapper types and converters link against, and the table the diagnostics read. The
 instantiations are spread over a few sources so that a build compiles them in parallel."""
 
-import emit_native
+import emit_support
 import generics
+import naming
 
 # Sources the instantiations are spread over (the module's, compiled once per interpreter, and
 # the stand-in adapters', compiled once, whose per-entry templates weigh more).
@@ -17,7 +18,7 @@ _HOST_QUERIES = {"IList": "ilist", "ICol": "icol", "Iterable": "iterable", "Iter
 
 
 def _source_header(desc):
-    return emit_native.header({"polyra/api/generics.api"})
+    return emit_support.header({"polyra/api/generics.api"})
 
 
 def decls_header(desc):
@@ -75,7 +76,7 @@ def host_kinds_header(desc):
     in binding order, and one forwarding member per entry, which calls the entry's slot with its
     own arguments and returns the slot's result (the collection handle first; nothing checked,
     nothing converted)."""
-    out = [emit_native.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
+    out = [emit_support.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
            '#include "generic_hosts.h"', '#include "module_internal.h"', "", "VELMOR_INTERNAL_BEGIN"]
     tables = {}
     for key, template in generics.TEMPLATES.items():
@@ -426,8 +427,9 @@ _STANDIN_PLAIN = {"void*": "void*", "int32_t": "int32_t", "void**": "void**", "v
 def _managed_element(tag):
     if tag.target is None:
         return _MANAGED_ELEMENTS[tag.category]
-    import emit_standin
-    return emit_standin.managed_name(tag.target)
+    owner = tag.target.get("owner")
+    return naming.managed_class_name(tag.target.namespace.managed, tag.target.name,
+                                     owner.rpartition(".")[2] if owner else None)
 
 
 def _standin_signature(tag, kind, variant, entry):

@@ -5,20 +5,10 @@ record that fills the tag's type table. The kinds differ only in their template;
 waits (its element type is not described yet) is left out, as undescribed types are. The types
 are spread over a few sources so that a build compiles their instantiations in parallel."""
 
-import emit_native
+import emit_support
 import generics
+import naming
 
-MODULE = "_loomix._generic"
-PYTHON_MODULE = "velmor.polyra._loomix._generic"
-
-# Type name prefix -> (host kind, function word, kind template, type object suffix, PyShGnTypes field).
-KINDS = {
-    "_IListWrapper_": ("IList", "ilist", "IListKind", "IListWrapper", "ilist"),
-    "_ListWrapper_": ("List", "list", "ListKind", "ListWrapper", "list"),
-    "_ArrayWrapper_": ("Array", "array", "ArrayKind", "ArrayWrapper", "array"),
-    "_IColWrapper_": ("ICol", "icol", "ColKind", "IColWrapper", "icol"),
-    "_IterWrapper_": ("Iter", "iter", "IterKind", "IterWrapper", "iter"),
-}
 # Sources the types are spread over (each kind's types dealt in turn, so every source gets its
 # share of the heavier kinds).
 GROUPS = 6
@@ -45,53 +35,12 @@ COLLECTION_FUNCTIONS = [
 ]
 
 
-class WrapperType:
-    def __init__(self, name, prefix, tag):
-        self.name, self.prefix, self.tag = name, prefix, tag
-        self.kind, self.word, self.template, self.suffix, self.field = KINDS[prefix]
-        self.hash = tag.hash
-
-    @property
-    def type_object(self):
-        return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
-
-    @property
-    def traits(self):
-        return "wrpPygn_wrap_%s_%s" % (self.hash, self.word)
-
-    @property
-    def installer(self):
-        return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
-
-    @property
-    def full_name(self):
-        return "%s.%s" % (PYTHON_MODULE, self.name)
-
-
-def wrapper_types(desc):
-    """{name: WrapperType} of the `_loomix._generic` types that can be built now."""
-    ready = {t.hash: t for t in generics.ready(desc)}
-    found = {}
-    for module, names in desc.modules:
-        if module != MODULE:
-            continue
-        for name in names:
-            prefix = next((p for p in KINDS if name.startswith(p)), None)
-            if prefix is None:
-                continue
-            tag = ready.get(name[len(prefix):])
-            if tag is None or tag.kinds.get(KINDS[prefix][0], "missing") is not None:
-                continue
-            found[name] = WrapperType(name, prefix, tag)
-    return found
-
-
 def header(desc):
     """What the registration list uses of the types."""
-    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+    out = [emit_support.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif", "#include <Python.h>",
            "", 'extern "C" {']
-    for w in wrapper_types(desc).values():
+    for w in generics.wrapper_types(desc).values():
         out.append("extern PyTypeObject %s;" % w.type_object)
         out.append("int %s(PyTypeObject* type);" % w.installer)
     out += ['}  // extern "C"', ""]
@@ -100,7 +49,7 @@ def header(desc):
 
 def _traits(w):
     h = w.hash
-    host = "PyHost_gn_%s_%s" % (w.kind, h)
+    host = naming.generic_host_class(w.kind, h)
     out = ["// %s: %s of %s" % (w.full_name, w.template, w.tag.python_element()),
            "struct %s {" % w.traits,
            "    typedef PyShGnTag_%s::Cat Cat;" % h,
@@ -138,8 +87,8 @@ def groups(desc):
     """The wrapper types of each source, GROUPS lists."""
     out = [[] for _ in range(GROUPS)]
     dealt = 0
-    for template in [k[2] for k in KINDS.values()]:
-        for w in wrapper_types(desc).values():
+    for template in [k[2] for k in generics.WRAPPER_KINDS.values()]:
+        for w in generics.wrapper_types(desc).values():
             if w.template == template:
                 out[dealt % GROUPS].append(w)
                 dealt += 1
@@ -147,7 +96,7 @@ def groups(desc):
 
 
 def source(desc, types):
-    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+    out = [emit_support.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            '#include "generic_wrappers.h"', '#include "generic_tags.h"', '#include "wrapper_kinds.h"', "",
            "// What each type's kind template takes of it (internal, like every instantiation over it).",
            "namespace {", ""]
@@ -160,12 +109,6 @@ def source(desc, types):
         out.append("")
     out += ['}  // extern "C"', ""]
     return "\n".join(out)
-
-
-def registration(w):
-    """The registration record of one generic wrapper type."""
-    return ("    {PyShRegKind::Generic, %s, &%s, nullptr, %s, nullptr, nullptr, nullptr, nullptr},"
-            % (emit_native.MODULE_INDEX[MODULE], w.type_object, w.installer))
 
 
 def files(desc):
