@@ -55,18 +55,19 @@ def _traits(w):
            "    typedef PyShGnTag_%s::Cat Cat;" % h,
            "    typedef %s Host;" % host,
            "    static PyTypeObject* type() { return &%s; }" % w.type_object]
-    out.append("    static bool gate() { return wrpPygn_uafn_%s_%s_invalidate(); }" % (h, w.word))
+    out.append("    static bool gate() { return %s(); }" % naming.generic_function("uafn", h, w.word, "invalidate"))
     if w.word not in INTERFACE_STYLE:
-        out.append("    static const PyHostState* state() { return wrpPygn_uafn_%s_%s_get_aggregate_host_state(); }"
-                   % (h, w.word))
-    out.append("    static constexpr newfunc tp_new = wrpPygn_tpsb_%s_%s_tp_new;" % (h, w.word))
+        out.append("    static const PyHostState* state() { return %s(); }"
+                   % naming.generic_function("uafn", h, w.word, "get_aggregate_host_state"))
+    out.append("    static constexpr newfunc tp_new = %s;" % naming.generic_function("tpsb", h, w.word, "tp_new"))
     if w.word == "iter":
-        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iter_tp_iter;" % h)
-        out.append("    static constexpr iternextfunc tp_iternext = wrpPygn_bltp_%s_iter_tp_iternext;" % h)
+        out.append("    static constexpr getiterfunc tp_iter = %s;" % naming.generic_function("bltp", h, "iter", "tp_iter"))
+        out.append("    static constexpr iternextfunc tp_iternext = %s;"
+                   % naming.generic_function("bltp", h, "iter", "tp_iternext"))
     else:
-        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iterable_tp_iter;" % h)
+        out.append("    static constexpr getiterfunc tp_iter = %s;" % naming.generic_function("bltp", h, "iterable", "tp_iter"))
     if w.word in ("ilist", "icol"):
-        fns = ", ".join("wrpPygn_bltp_%s_icol_%s" % (h, op) for op, _ in COLLECTION_FUNCTIONS)
+        fns = ", ".join(naming.generic_function("bltp", h, "icol", op) for op, _ in COLLECTION_FUNCTIONS)
         out.append("    static constexpr generic_wrappers::CollectionFunctions col = {%s};" % fns)
     out.append("};")
     return out
@@ -77,7 +78,7 @@ def _definitions(w):
            % (w.type_object, w.template, w.traits, w.full_name)]
     out.append("int %s(PyTypeObject* type)" % w.installer)
     out.append("{")
-    out.append("    wrpPygn_types_%s.%s = type;" % (w.hash, w.field))
+    out.append("    %s.%s = type;" % (naming.generic_types(w.hash), w.field))
     out.append("    return 0;")
     out.append("}")
     return out

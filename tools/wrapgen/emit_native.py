@@ -138,7 +138,7 @@ def used_hosts(t):
     if t.get("disposable"):
         used.append("wrpPye_bltp_idisposable_is_not_valid")
     if t.iterable_tag is not None:
-        used.append("wrpPygn_bltp_%s_iterable_is_not_valid" % t.iterable_tag.hash)
+        used.append(naming.generic_function("bltp", t.iterable_tag.hash, "iterable", "is_not_valid"))
     return used
 
 
@@ -217,7 +217,7 @@ def type_code(t, desc, keywords):
     sequence = ("&t_%s::%s" % (s, members.sequence)) if members.sequence else "nullptr"
     type_tables = "t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}, t_{0}::wrpPy_tpsb_{0}_tp_new".format(s)
     if t.kind in ("class", "interface"):
-        iterable = ("wrpPygn_bltp_%s_iterable_tp_iter" % t.iterable_tag.hash) if t.iterable_tag else "nullptr"
+        iterable = naming.generic_function("bltp", t.iterable_tag.hash, "iterable", "tp_iter") if t.iterable_tag else "nullptr"
         # A sealed interface's type is flat: the members of its base are listed in its tables.
         base_type = ("&" + naming.type_object(base.stem)) if base and not sealed else "nullptr"
         w('PyTypeObject %s = PyShClass_Type("%s", %s, %s, %s, %s, %s);'

@@ -193,6 +193,17 @@ def generic_host_class(kind_word, tag_hash):
     return "PyHost_gn_%s_%s" % (kind_word, tag_hash)
 
 
+def generic_function(prefix, tag_hash, word, what):
+    """A function over one generic tag, by its form, the host or type it serves and what it does
+    ("wrpPygn_uafn_1C150A13_ilist_invalidate", "wrpPygn_bltp_1C150A13_iterable_tp_iter")."""
+    return "wrpPygn_%s_%s_%s_%s" % (prefix, tag_hash, word, what)
+
+
+def generic_types(tag_hash):
+    """The table of a tag's Python wrapper types."""
+    return "wrpPygn_types_" + tag_hash
+
+
 def getter_entry(name):
     return "get_" + name
 
