@@ -10,6 +10,11 @@ TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "ru
                      "cast_block.def")
 
 
+def entry_name(stem):
+    """The entry of a type operation ("CastTo" -> "btp_CastTo")."""
+    return "btp_" + stem
+
+
 class Op:
     """One type operation: its stem (the entry is "btp_" + stem), the kind letters that bind it, and
     per form (handle, variant, enum) its signature as (result, [arguments]) and its stand-in
@@ -17,7 +22,7 @@ class Op:
 
     def __init__(self, stem, kinds, handle, variant, enum, standin):
         self.stem, self.kinds = stem, kinds
-        self.entry = "btp_" + stem
+        self.entry = entry_name(stem)
         self.forms = {"handle": handle, "variant": variant, "enum": enum}
         self.standin = standin
 
@@ -113,7 +118,7 @@ def entries_of(kind, cast_from=False):
 
 def protocol_entries(interface):
     """The entry names of a protocol host's cast block: an interface host's, or a class host's."""
-    return ["btp_" + stem for stem, iface, cls in PROTOCOL_OPS if (iface if interface else cls)]
+    return [entry_name(stem) for stem, iface, cls in PROTOCOL_OPS if (iface if interface else cls)]
 
 
 def built_ins(kind_letter):

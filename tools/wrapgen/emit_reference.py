@@ -15,7 +15,7 @@ compare them with the built modules:
     - member `TRIANGLE_FAN = 2`               an enumeration member
 """
 
-import emit_members
+import hosts
 import naming
 
 PACKAGE = naming.PYTHON_ROOT
@@ -119,19 +119,19 @@ def _type_section(desc, t, here):
         if any(o.pending() for o in method.overloads):
             continue
         rows += [(method, o, None) for o in method.overloads]
-        inherited = emit_members.inherited_method(t, method, desc)
+        inherited = hosts.inherited_method(t, method, desc)
         if inherited:
             rows.append((inherited[1], inherited[1].overloads[0], inherited[0]))
     props = [(p, None) for p in m.properties if not p.type.pending]
     # A sealed interface is flat: it lists the members of its base interfaces as its own.
-    base = emit_members.interface_base(t, desc)
+    base = hosts.interface_base(t, desc)
     while base is not None:
         for method in base.members.methods:
             if method.name not in taken and not any(o.pending() for o in method.overloads):
                 taken.add(method.name)
                 rows += [(method, o, base) for o in method.overloads]
         props += [(p, base) for p in base.members.properties if not p.type.pending]
-        base = emit_members.interface_base(base, desc)
+        base = hosts.interface_base(base, desc)
     if rows:
         out.append("Methods:")
         for method, o, owner in rows:
