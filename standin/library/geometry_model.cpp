@@ -326,17 +326,29 @@ std::vector<Point> element_items(const ClassPtr& element)
     return items;
 }
 
+namespace {
+
+// The managed vectors of a vector element's items, every one made before any list changes, so
+// that a failure leaves the element as it was.
+std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
+{
+    std::vector<gn::TicketCat::Item> made;
+    for (const Point& p : items) {
+        void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
+        if (p.present && value == nullptr)
+            throw_managed("System.InvalidOperationException", "The vector could not be made.");
+        made.emplace_back(value);
+    }
+    return made;
+}
+
+}  // namespace
+
 void set_element_items(const ClassPtr& element, const std::vector<Point>& items)
 {
     switch (element_store(element_type(*element))) {
     case Store::Vectors: {
-        std::vector<gn::TicketCat::Item> made;
-        for (const Point& p : items) {
-            void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
-            if (p.present && value == nullptr)
-                throw_managed("System.InvalidOperationException", "The vector could not be made.");
-            made.emplace_back(value);
-        }
+        std::vector<gn::TicketCat::Item> made = vector_items(items);
         auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
         list.items().swap(made);
         list.changed();
@@ -365,14 +377,7 @@ void append_element_items(const ClassPtr& element, const std::vector<Point>& ite
 {
     switch (element_store(element_type(*element))) {
     case Store::Vectors: {
-        // Every value is made before the list changes, so a failure leaves it as it was.
-        std::vector<gn::TicketCat::Item> made;
-        for (const Point& p : items) {
-            void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
-            if (p.present && value == nullptr)
-                throw_managed("System.InvalidOperationException", "The vector could not be made.");
-            made.emplace_back(value);
-        }
+        std::vector<gn::TicketCat::Item> made = vector_items(items);
         auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
         for (gn::TicketCat::Item& item : made)
             list.items().push_back(std::move(item));
