@@ -45,7 +45,8 @@ def main(folder):
     parameters = render.RenderParameters(False, 32, 24, 8)
     texture = factory.create_render_texture(parameters, WIDTH, HEIGHT)
 
-    # A sky-blue background over the whole texture, a red left half and a green square above both.
+    # A sky-blue background over the whole texture, a red lower-left quarter and a green square above
+    # both (a relative rectangle counts its y from the top).
     texture.create_viewport(None, Vector3(0.4, 0.7, 1.0), RelativeRectangle.from_scale(0.0, 0.0, 1.0, 1.0))
     texture.create_viewport(None, Vector3(0.9, 0.1, 0.1), RelativeRectangle.from_scale(0.0, 0.5, 0.5, 0.5))
     square = texture.create_viewport(None, Vector3(0.1, 0.8, 0.2), RelativeRectangle.from_scale(0.375, 0.25, 0.25, 0.5))

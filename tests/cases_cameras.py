@@ -13,24 +13,14 @@ from velmor.polyra import Entity, Group, Node
 
 from protocol_helpers import call_log, ledger_back_at_its_start, standin_assembly  # noqa: F401 (autouse fixture)
 from standin_controls import controls
+from protocol_helpers import LIB, entry_calls as entries, xyz
+from listing_support import CASTS
 
 E, R, U = polyra.entities, polyra.render, polyra.utilities
 Frustum, Camera, Light, Skeleton, IOrientable = E.Frustum, E.Camera, E.Light, E.Skeleton, E.IOrientable
 ProjectionType, LightType, SkeletonType, RotationMode = E.ProjectionType, E.LightType, E.SkeletonType, E.RotationMode
 Vector2, Vector3 = U.Vector2, U.Vector3
-LIB = ctypes.PyDLL(polyra.__file__)
 ASSEMBLY = standin_assembly()
-
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-
-
-def entries(calls, prefix=""):
-    return [(m, a) for m, a in calls if m.startswith(prefix) and m not in ("FreeInstance", "FreeStruct")]
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
 
 
 @pytest.mark.parametrize("cls, name, base", [

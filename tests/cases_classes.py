@@ -15,9 +15,10 @@ from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Gr
 
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log, called, entries
+from protocol_helpers import LIB
+from listing_support import CASTS
 
 START = ledger_probe.ledger()
-LIB = ctypes.PyDLL(polyra.__file__)
 
 
 @pytest.mark.parametrize("make, entry", [
@@ -241,8 +242,6 @@ def test_casts_that_need_no_managed_call():
 # face yet are missing, but the order of those present and the cast built-ins after the methods hold.
 NODE_METHODS = ["create_child_node", "get_child", "merge", "evaluate_global_transform", "get_bounding_box",
                 "add_entity", "add_child_node", "select_single_object", "select_objects"]
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
 NODE_PROPERTIES = ["asset_info", "visible", "child_nodes", "entity", "excluded", "entities", "meta_datas",
                    "materials", "material", "parent_node", "transform", "global_transform"]
 

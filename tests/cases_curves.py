@@ -15,6 +15,8 @@ from velmor.polyra import Entity, Node
 
 from conftest import BUILD_DIR
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import LIB, MARKS, NO_ARGS, entry_calls as entries, name_of, xyz
+from listing_support import CASTS
 
 E, U = polyra.entities, polyra.utilities
 Curve, Line, Circle, Ellipse = E.Curve, E.Line, E.Circle, E.Ellipse
@@ -24,24 +26,6 @@ Segment = CompositeCurve.Segment
 CurveDimension, NurbsType = E.CurveDimension, E.NurbsType
 Vector3, Vector4, Matrix4 = U.Vector3, U.Vector4, U.Matrix4
 GENERIC = polyra._loomix._generic
-LIB = ctypes.PyDLL(polyra.__file__)
-
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
-NO_ARGS = "function takes at most 0 arguments (1 given)"
-
-
-def entries(calls, prefix=""):
-    return [(m, a) for m, a in calls if m.startswith(prefix) and m not in ("FreeInstance", "FreeStruct")]
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
-
-
-def name_of(cls):
-    return "%s.%s" % (cls.__module__, cls.__qualname__)
 
 
 # --- the types ---

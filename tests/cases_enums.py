@@ -13,9 +13,9 @@ from velmor.polyra import animation, deformers, entities, formats, render, shadi
 
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import LIB
 
 START = ledger_probe.ledger()
-LIB = ctypes.PyDLL(polyra.__file__)
 
 # Every enumeration by submodule, in registration order.
 ENUMS = {

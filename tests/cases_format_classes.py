@@ -331,6 +331,47 @@ def test_draco_options_quantise_positions_and_leave_faces_out():
         FileFormat.DRACO.encode(g, options)
 
 
+def test_draco_quantisation_keeps_finite_coordinates_finite():
+    g = p.entities.Mesh()
+    for x, y in [(0.0, -1e308), (1e308, 1e308), (4e307, 0.0)]:
+        g.control_points.append(p.utilities.Vector4(x, y, 0.0, 1.0))
+    options = f.DracoSaveOptions()
+    options.position_bits = 2  # four steps from the lowest to the highest value of each axis
+    options.point_cloud = True
+    rows = FileFormat.DRACO.encode(g, options).decode().split("end_header\n")[1].splitlines()
+    got = [[float(v) for v in row.split()] for row in rows]
+    # x over [0, 1e308] (its range is finite), y over [-1e308, 1e308] (twice the largest double).
+    third = pytest.approx(1e308 / 3)
+    assert got == [[0.0, -1e308, 0.0], [1e308, 1e308, 0.0], [third, third, 0.0]]
+
+
+# A 2D mesh as it is written without z.
+PLY_2D = b"""ply
+format ascii 1.0
+element vertex 3
+property float x
+property float y
+element face 1
+property list uchar int vertex_indices
+end_header
+0 0
+1 0
+0.5 1
+3 0 1 2
+"""
+
+
+def test_ply_points_without_z_lie_in_the_plane_z_0():
+    g = FileFormat.PLY.decode(io.BytesIO(PLY_2D))
+    assert [(v.x, v.y, v.z, v.w) for v in g.control_points] == [
+        (0.0, 0.0, 0.0, 1.0), (1.0, 0.0, 0.0, 1.0), (0.5, 1.0, 0.0, 1.0)]
+    assert [list(face) for face in p.entities.Mesh._cast_to(g).value.polygons] == [[0, 1, 2]]
+    # Without y the element gives no points, and the face over them is refused.
+    with pytest.raises(RuntimeError, match="refers to the vertex 0, which does not exist"):
+        FileFormat.PLY.decode(io.BytesIO(PLY_2D.replace(b"property float y\n", b"")
+                                         .replace(b"end_header\n0 0\n1 0\n0.5 1\n", b"end_header\n0\n1\n0.5\n")))
+
+
 @pytest.mark.parametrize("data, error", [
     (b"ply\nformat binary_little_endian 1.0\nend_header\n", "NotSupportedException"),
     (b"nope\n", "InvalidDataException.*no PLY document"),

@@ -8,6 +8,9 @@ import pytest
 
 import velmor.polyra as polyra
 
+from listing_support import CASTS
+from protocol_helpers import MARKS
+
 GENERIC = polyra._loomix._generic
 INTEROP = polyra._loomix._interop
 MODULE = "velmor.polyra._loomix._generic"
@@ -34,8 +37,6 @@ ITER_TAGS = [
     "F99DC78D",
 ]
 
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
 KINDS = {
     "_IListWrapper_": (ILIST_TAGS, CASTS + ["extend", "insert", "pop", "index", "count", "sort", "reverse", "copy",
                                             "append", "remove", "clear", "contains", "length"], object),
@@ -47,7 +48,6 @@ KINDS = {
                                          "length"], object),
     "_IterWrapper_": (ITER_TAGS, CASTS + ["__enter__", "__exit__"], object),
 }
-MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
 EVERY = [(prefix, tag) for prefix, (tags, _, _) in KINDS.items() for tag in tags]
 # A type waits while its tag does (generics.api: its element type, or value-type elements, not
 # there yet); only collections of value types (Vector3, Vector4, FVector4) may wait.

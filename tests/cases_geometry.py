@@ -8,8 +8,9 @@ import pytest
 import velmor.polyra as polyra
 from velmor.polyra import Node, Scene, entities as e, render as r, utilities as u
 
-from protocol_helpers import entries_during
+from protocol_helpers import call_log, entries_during
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import xyz
 
 
 V4 = u.Vector4
@@ -19,10 +20,6 @@ CUBE_FACES = [[0, 3, 2, 1], [4, 5, 6, 7], [0, 1, 5, 4], [1, 2, 6, 5], [2, 3, 7, 
 
 def point(x, y, z, w=1.0):
     return V4(float(x), float(y), float(z), float(w))
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
 
 
 def cube(faces=CUBE_FACES):
@@ -316,6 +313,28 @@ def test_create_polygon_failures():
     with pytest.raises(RuntimeError, match="ArgumentOutOfRangeException"):
         mesh.create_polygon([0, 1, 2], 2, 2)
     assert mesh.polygon_count == 0
+
+
+def test_a_polygon_is_checked_without_reading_the_other_points():
+    # Each point read would be four component reads in the log; a check reads none.
+    mesh = e.Mesh()
+    mesh.control_points.extend(point(i, 0, 0) for i in range(1000))
+    builder = e.PolygonBuilder(mesh)
+    with call_log() as calls:
+        mesh.create_polygon(0, 1, 999)
+        mesh.create_polygon([997, 998, 999])
+        builder.begin()
+        for index in (2, 3, 4):
+            builder.add_vertex(index)
+        builder.end()
+    assert [m for m, _ in calls if m not in ("FreeInstance", "FreeStruct")] == [
+        "call_003_CreatePolygon", "call_001_CreatePolygon", "call_000_Begin"] + ["call_000_AddVertex"] * 3 + [
+        "call_000_End"]
+    assert [list(p) for p in mesh.polygons] == [[0, 1, 999], [997, 998, 999], [2, 3, 4]]
+    for call in (lambda: mesh.create_polygon(0, 1, 1000), lambda: (builder.begin(), builder.add_vertex(-1))):
+        with pytest.raises(RuntimeError, match="ArgumentOutOfRangeException.*does not exist; the geometry has 1000"):
+            call()
+    assert mesh.polygon_count == 3 and [mesh.get_polygon_size(i) for i in range(3)] == [3, 3, 3]
 
 
 def test_polygon_sizes_and_counts():

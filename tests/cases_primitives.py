@@ -12,6 +12,8 @@ import velmor.polyra as polyra
 from velmor.polyra import Entity, Node
 
 from protocol_helpers import call_log, ledger_back_at_its_start, throwing  # noqa: F401 (autouse fixture)
+from protocol_helpers import entries
+from listing_support import CASTS
 
 E, P, U = polyra.entities, polyra.profiles, polyra.utilities
 Vector2, Vector3 = U.Vector2, U.Vector3
@@ -19,13 +21,6 @@ Primitive, Box, Cylinder, Dish, Plane = E.Primitive, E.Box, E.Cylinder, E.Dish, 
 Pyramid, Sphere, Torus, RectangularTorus = E.Pyramid, E.Sphere, E.Torus, E.RectangularTorus
 LinearExtrusion, RevolvedAreaSolid, SweptAreaSolid = E.LinearExtrusion, E.RevolvedAreaSolid, E.SweptAreaSolid
 TAU = 2 * math.pi
-
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-
-
-def entries(calls, prefix=""):
-    return [m for m, _ in calls if m.startswith(prefix) and m not in ("FreeInstance", "FreeStruct")]
 
 
 def own_ctors(calls):

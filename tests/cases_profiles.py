@@ -12,18 +12,13 @@ import velmor.polyra as polyra
 from velmor.polyra import Entity, Node, QorObject
 
 from protocol_helpers import call_log, ledger_back_at_its_start, throwing  # noqa: F401 (autouse fixture)
+from protocol_helpers import LIB, entries
+from listing_support import CASTS
 
 P, U, E = polyra.profiles, polyra.utilities, polyra.entities
 Vector2 = U.Vector2
-LIB = ctypes.PyDLL(polyra.__file__)
 
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
 CURVES = "velmor.polyra._loomix._generic._ListWrapper_361C309E"
-
-
-def entries(calls, prefix=""):
-    return [m for m, _ in calls if m.startswith(prefix) and m not in ("FreeInstance", "FreeStruct")]
 
 
 # Dimension properties of each shape, in declaration order (own ones only).

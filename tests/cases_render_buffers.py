@@ -12,9 +12,10 @@ import velmor.polyra as polyra
 
 from protocol_helpers import call_log, called, ledger_back_at_its_start, throwing  # noqa: F401 (autouse fixture)
 from protocol_helpers import standin_assembly
+from protocol_helpers import LIB
+from listing_support import REN
 
 R = polyra.render
-LIB = ctypes.PyDLL(polyra.__file__)
 ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_command.argtypes = [ctypes.py_object] + [ctypes.c_int32] * 4
 ASSEMBLY.velmor_standin_command.restype = ctypes.py_object
@@ -23,7 +24,6 @@ ASSEMBLY.velmor_standin_index_array.restype = ctypes.c_void_p
 # A managed object of no described type reaches Python as the sibling module's Object.
 AS_OBJECT = LIB._Z36wrpPye_tran_clr_to_py_FFFFFFF_ObjectPv
 AS_OBJECT.argtypes, AS_OBJECT.restype = [ctypes.c_void_p], ctypes.py_object
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 RESULT = {"buffer": "E4AD2D12_IBuffer", "index_buffer": "82935345_IIndexBuffer",
           "vertex_buffer": "2418E672_IVertexBuffer", "descriptor_set": "35D4CD23_IDescriptorSet",

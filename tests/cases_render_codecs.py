@@ -14,14 +14,13 @@ import velmor.tivorn as tivorn
 
 from protocol_helpers import entries_during, standin_assembly
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from listing_support import BUILT_INS
 
 R = polyra.render
 F = R.PixelFormat
 TextureCodec, ITextureCodec, ITextureDecoder, ITextureEncoder = (
     R.TextureCodec, R.ITextureCodec, R.ITextureDecoder, R.ITextureEncoder)
 
-BUILT_INS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-             "_vlmsc2p_asserttp", "_vlmsc2p_gettpextrabind"]
 UNBOUND_METHOD = "the method cannot be invoked on an object that is not bound to clr object"
 UNBOUND_PROPERTY = "the property cannot be get/set on an object that is not bound to clr object"
 

@@ -8,11 +8,10 @@ import pytest
 import velmor.polyra as polyra
 
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import MARKS
+from listing_support import CASTS
 
 R = polyra.render
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
 DISPOSABLE = ["__enter__", "__exit__"]
 VARIABLES = ["world_time", "shadow_caster", "shadowmap", "matrix_light_space", "matrix_view_projection",
              "matrix_world_view_projection", "matrix_world", "matrix_world_normal", "matrix_projection", "matrix_view",

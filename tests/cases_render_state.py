@@ -9,20 +9,15 @@ import velmor.polyra as polyra
 import velmor_convert_probe as probe
 
 from protocol_helpers import call_log, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+from protocol_helpers import MARKS
+from listing_support import CASTS
 
 R, U = polyra.render, polyra.utilities
 ShaderSource, GLSLSource, SPIRVSource = R.ShaderSource, R.GLSLSource, R.SPIRVSource
 RenderState, StencilState = R.RenderState, R.StencilState
 FVector4 = U.FVector4
 
-CASTS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-         "_vlmsc2p_asserttp"]
-MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
 STAGES = ["compute_shader", "geometry_shader", "vertex_shader", "fragment_shader"]
-
-
-def name_of(cls):
-    return "%s.%s" % (cls.__module__, cls.__qualname__)
 
 
 def members(calls, prefix):
@@ -305,6 +300,13 @@ def test_compare_to():
     b.blend = True
     assert a.compare_to(b) == -1 and b.compare_to(a) == 1
     b.blend = False
+    # The blend colour comes second, component by component, before the blend factors.
+    b.blend_color = U.FVector4(0.0, 0.0, 0.5, 0.0)
+    assert a.compare_to(b) == -1 and b.compare_to(a) == 1
+    a.blend_color, a.source_blend_factor = U.FVector4(0.0, 1.0, 0.0, 0.0), R.BlendFactor.ZERO
+    assert a.compare_to(b) == 1 and b.compare_to(a) == -1
+    a.blend_color, a.source_blend_factor = U.FVector4(0.0, 0.0, 0.5, 0.0), R.BlendFactor.ONE
+    assert a.compare_to(b) == 0
     b.stencil_back_face.pass_action = R.StencilAction.ZERO
     assert a.compare_to(b) == -1
     with pytest.raises(TypeError) as error:

@@ -13,12 +13,12 @@ import velmor.polyra as polyra
 
 from protocol_helpers import call_log, called, ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 from protocol_helpers import standin_assembly
+from protocol_helpers import LIB
+from listing_support import REN
 
 E, R, U, S = polyra.entities, polyra.render, polyra.utilities, polyra.shading
 Vector2, Vector3, RelativeRectangle = U.Vector2, U.Vector3, U.RelativeRectangle
-LIB = ctypes.PyDLL(polyra.__file__)
 ASSEMBLY = standin_assembly()
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 # What the library's render factory gives each kind as (the declared result type).
 RESULT = {"render_texture": "01610243_IRenderTexture", "cube_render_texture": "01610243_IRenderTexture",

@@ -11,9 +11,9 @@ import pytest
 import velmor.polyra as polyra
 
 from protocol_helpers import ledger_back_at_its_start, standin_assembly  # noqa: F401 (autouse fixture)
+from protocol_helpers import LIB, xyz
 
 R, U = polyra.render, polyra.utilities
-LIB = ctypes.PyDLL(polyra.__file__)
 ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_render_variables.argtypes = [ctypes.POINTER(ctypes.c_double), ctypes.c_double,
                                                      ctypes.c_double, ctypes.c_double, ctypes.POINTER(ctypes.c_double)]
@@ -48,10 +48,6 @@ def rows(m):
 
 def fmatrix(values):
     return U.FMatrix4(*[float(v) for row in values for v in row])
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
 
 
 def f32(x):

@@ -303,6 +303,28 @@ def test_a_disposed_entity_renderer_refuses_its_hooks():
     assert not hasattr(entity_renderer, "__enter__")
 
 
+# Each method that works with the renderer's state, given arguments it would otherwise take.
+DISPOSED_CALLS = [
+    ("clear_cache", lambda r, target: r.clear_cache()),
+    ("get_post_processing", lambda r, target: r.get_post_processing("copy")),
+    ("register_entity_renderer", lambda r, target: r.register_entity_renderer(R.EntityRenderer("sky"))),
+    ("render", lambda r, target: r.render(target)),
+    ("execute", lambda r, target: r.execute(r.post_processings[0], target)),
+]
+
+
+@pytest.mark.parametrize("call", [c for _, c in DISPOSED_CALLS], ids=[name for name, _ in DISPOSED_CALLS])
+def test_a_disposed_renderer_refuses_its_methods(call):
+    r = new()
+    target = r.render_factory.create_render_texture(R.RenderParameters(True, 32, 24, 8), 2, 2)
+    with r as entered:
+        assert entered is r
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ObjectDisposedException\): "
+                                           r"Cannot access a disposed object. Object name: 'Renderer'."):
+        call(r, target)
+    assert r.render_target is None  # nothing was rendered
+
+
 def test_the_hooks_keep_no_reference_to_the_python_objects():
     queue, commands = Queue(), Commands()
     before = sys.getrefcount(queue), sys.getrefcount(commands)

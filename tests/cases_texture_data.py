@@ -108,6 +108,24 @@ def test_the_pixel_format_converts():
         polyra.entities.Mesh(odd)
 
 
+# A row of L8 pixels made four bytes each: its stride is the width times four, while that fits an
+# int32 (the textures have no rows, so no pixels are made).
+@pytest.mark.parametrize("width", [2**29 - 1, 2**29, 2**31 - 1])
+@pytest.mark.parametrize("widen", [
+    lambda t: t.map_pixels(r.PixelMapMode.READ_ONLY, F.R8G8B8A8).stride,
+    lambda t: t.map_pixels(u.Rect(0, 0, t.width, 0), r.PixelMapMode.READ_WRITE, F.A8R8G8B8).stride,
+    lambda t: (t.transform_pixel_format(F.R8G8B8A8), t.stride)[1],
+], ids=["map_pixels", "map_pixels_rect", "transform_pixel_format"])
+def test_a_stride_past_int32_is_refused(widen, width):
+    texture = r.TextureData(width, 0, F.L8)
+    if width * 4 < 2**31:
+        assert widen(texture) == width * 4
+        return
+    with pytest.raises(RuntimeError, match=r"ArgumentOutOfRangeException.*longer than a stride can be"):
+        widen(texture)
+    assert (texture.pixel_format, texture.stride, texture.width) == (F.L8, width, width)  # unchanged
+
+
 @pytest.mark.parametrize("args, entry", [
     ((r.PixelMapMode.READ_ONLY,), "call_000_MapPixels"),
     ((r.PixelMapMode.READ_WRITE, F.A8R8G8B8), "call_001_MapPixels"),

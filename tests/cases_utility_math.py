@@ -17,16 +17,13 @@ Vector2, Vector3, Matrix4, Quaternion, RotationOrder = U.Vector2, U.Vector3, U.M
 
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
+from protocol_helpers import entry_calls as entries, xyz
 
 START = ledger_probe.ledger()
 
 
 def f32(x):
     return struct.unpack("<f", struct.pack("<f", x))[0]
-
-
-def entries(calls):
-    return [(member, summary) for member, summary in calls if member not in ("FreeInstance", "FreeStruct")]
 
 
 CLASS_BUILT_INS = "_type_of _cast_to _cast_from _reinterpret_obj _cast_as _is_assignable get_type _vlmsc2p_asserttp"
@@ -89,10 +86,6 @@ def own_calls(fn):
         except Exception as error:  # noqa: BLE001 - the outcome is what is compared
             outcome = error
     return [(m, s) for m, s in calls if m.startswith("call_") and "Vector" not in m], outcome
-
-
-def xyz(v):
-    return (v.x, v.y, v.z)
 
 
 @pytest.mark.parametrize("call, entry, expected", [

@@ -239,6 +239,30 @@ def test_uv_add_data_takes_any_iterable():
     assert error.value.args[0] == ["can't build IEnumerable value from 'int'"] * 2
 
 
+# What the iterable's own code does to the element's data while add_data reads it, and the data
+# afterwards: the change stays, and the items read come after it.
+MEDDLING = [
+    ("append", lambda uv: uv.data.append(u.FVector4(9.0, 9.0, 0.0, 0.0)), [1.0, 9.0, 2.0, 3.0]),
+    ("clear", lambda uv: uv.data.clear(), [2.0, 3.0]),
+    ("add_data", lambda uv: uv.add_data([u.Vector2(7.0, 7.0)]), [1.0, 7.0, 2.0, 3.0]),
+    ("set_data", lambda uv: uv.set_data([f4(5.0)]), [5.0, 2.0, 3.0]),
+]
+
+
+@pytest.mark.parametrize("meddle, after", [m[1:] for m in MEDDLING], ids=[m[0] for m in MEDDLING])
+def test_uv_add_data_keeps_what_the_iterable_changed_meanwhile(meddle, after):
+    uv = e.VertexElementUV()
+    uv.add_data([u.Vector2(1.0, 1.0)])
+
+    def items():
+        yield u.Vector2(2.0, 2.0)
+        meddle(uv)
+        yield u.Vector2(3.0, 3.0)
+
+    uv.add_data(items())
+    assert [v.x for v in uv.data] == after
+
+
 def test_uv_add_data_of_a_managed_vector3_array_binds_the_second_overload():
     normals = []
     points = [u.Vector4(0.0, 0.0, 0.0, 1.0), u.Vector4(1.0, 0.0, 0.0, 1.0), u.Vector4(0.0, 1.0, 0.0, 1.0)]

@@ -1,6 +1,6 @@
 """Objects that carry the wrapper marks without the wrapper layout, on a started host: the protocol
 converters, cast built-ins and comparisons refuse them without a managed call, and an attribute
-lookup that fails with anything but AttributeError is passed on. A case file, run in a fresh
+lookup that fails reads as no handle, unless it is an interrupt or the like, which is passed on. A case file, run in a fresh
 interpreter (see isolated.py)."""
 import pytest
 
@@ -55,16 +55,26 @@ class MissingAttribute:
         raise AttributeError(name)
 
 
-def test_a_failing_handle_lookup_is_passed_on():
+def test_a_failing_handle_lookup_reads_as_no_handle_unless_it_is_an_interrupt():
     wrapper = probe.new_list([1])
+    assert probe.IListWrapper._is_assignable(RaisingLookup()) is False
+    assert probe.IListWrapper._cast_to(RaisingLookup()).status == 0
+    with pytest.raises(TypeError, match="^can't build IDisposable value from 'RaisingLookup'$"):
+        probe.param("idisposable", RaisingLookup())
+    assert (wrapper == RaisingLookup()) is False
+    assert probe.IListWrapper._is_assignable(MissingAttribute()) is False
+    assert (wrapper == MissingAttribute()) is False
+
+    class Interrupting:
+        @property
+        def _vlmsc2p_handle(self):
+            raise KeyboardInterrupt
+
     uses = [lambda x: probe.IListWrapper._is_assignable(x), lambda x: probe.IListWrapper._cast_to(x),
             lambda x: probe.param("idisposable", x), lambda x: wrapper == x, lambda x: wrapper.extend(x)]
     for use in uses:
-        with pytest.raises(RuntimeError, match="^lookup fails$"):
-            use(RaisingLookup())
-    # AttributeError only means "no handle".
-    assert probe.IListWrapper._is_assignable(MissingAttribute()) is False
-    assert (wrapper == MissingAttribute()) is False
+        with pytest.raises(KeyboardInterrupt):
+            use(Interrupting())
 
 
 def test_ledger_back_at_its_start():

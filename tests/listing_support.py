@@ -1,10 +1,32 @@
-"""The generated listing of host entries, as the listing tests read and check it."""
+"""The generated listing of host entries, as the listing tests read and check it, and the cast
+block's table (runtime/protocol/cast_block.def) that the listing's cast entries and the wrapper
+types' built-ins follow."""
 import functools
+import os
+import sys
 
 from conftest import BUILD_DIR
 
-# The type operations every reference class binds last, in order.
-CLASS_CASTS = "btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable".split()
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "wrapgen"))
+import cast_block  # noqa: E402
+
+# The managed namespaces the wrapper types of the 3D module live in.
+ROOT_NS = "WrpNs_Velmor.WrpNs_Polyra."
+ENT = ROOT_NS + "WrpNs_Entities."
+REN = ROOT_NS + "WrpNs_Render."
+
+# The type operations every reference class binds last, in order; the blocks of the other kinds
+# (cast_entries("interface"), cast_entries("value", cast_from=True), ...).
+CLASS_CASTS = cast_block.entries_of("class")
+cast_entries = cast_block.entries_of
+# As they end a host's entry text.
+CLASS_CAST_TEXT = " " + " ".join(CLASS_CASTS)
+INTERFACE_CAST_TEXT = " " + " ".join(cast_entries("interface"))
+IMPLEMENTABLE_CAST_TEXT = " " + " ".join(cast_entries("implementable_interface"))
+
+# The Python built-ins of a class (CASTS) and of an interface (BUILT_INS), in method-table order.
+CASTS = cast_block.built_ins("c")
+BUILT_INS = cast_block.built_ins("i")
 
 
 @functools.lru_cache(maxsize=None)

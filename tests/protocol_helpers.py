@@ -1,7 +1,8 @@
 """What the case files share: the stand-in's test controls as context managers (the call log,
 managed exceptions thrown on demand), the entries a call reached, a Python view that reads its target, the ledger check a
-case file ends with, values whose finalizer runs inside the managed call that drops them, and the
-stand-in's managed library with its test entries."""
+case file ends with, values whose finalizer runs inside the managed call that drops them, the
+stand-in's managed library with its test entries, the 3D module as a library (LIB), and the small
+helpers the case files share (xyz, name_of, the wrapper marks)."""
 import contextlib
 import ctypes
 import functools
@@ -52,9 +53,43 @@ def call_log(fixtures=True, typed=False, within=None):
         os.unlink(path)
 
 
-def entries(calls):
-    """The entries of a call log, without the releases of whatever the collector happened to free."""
-    return [member for member, _ in calls if member not in ("FreeInstance", "FreeStruct")]
+RELEASES = ("FreeInstance", "FreeStruct")
+# The attributes that mark a wrapper object, and the error of a built-in that takes no argument.
+MARKS = ["_velmor_clr_host", "_vlmsc2p_handle"]
+NO_ARGS = "function takes at most 0 arguments (1 given)"
+
+
+def __getattr__(name):
+    # The 3D module as a library (LIB), for its exported functions: loaded on first use, by the
+    # case files that import the module anyway.
+    if name == "LIB":
+        import velmor.polyra
+        return _library(velmor.polyra.__file__)
+    raise AttributeError("module %r has no attribute %r" % (__name__, name))
+
+
+@functools.lru_cache(maxsize=None)
+def _library(path):
+    return ctypes.PyDLL(path)
+
+
+def entries(calls, prefix=""):
+    """The entries of a call log (those whose names start with `prefix`), without the releases of
+    whatever the collector happened to free."""
+    return [member for member, _ in calls if member.startswith(prefix) and member not in RELEASES]
+
+
+def entry_calls(calls, prefix=""):
+    """The (entry, summary) pairs of a call log, as `entries` chooses them."""
+    return [(member, summary) for member, summary in calls if member.startswith(prefix) and member not in RELEASES]
+
+
+def xyz(v):
+    return (v.x, v.y, v.z)
+
+
+def name_of(cls):
+    return "%s.%s" % (cls.__module__, cls.__qualname__)
 
 
 def entries_during(fn, within=None):

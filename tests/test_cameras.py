@@ -3,9 +3,8 @@ fresh interpreter (cases_cameras.py), and the binding failures, each in a proces
 import pytest
 
 import host_failures
+from listing_support import ENT, REN
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 _USE = r"""
 E, R = p.entities, p.render
@@ -25,7 +24,6 @@ uses = {
     "implementation": lambda: type("Impl", (E.IOrientable,), {})(),
 }
 """
-
 
 
 def outcomes(hidden):

@@ -52,6 +52,22 @@ def test_string_longer_than_the_32_bit_length_is_refused():
         probe.string_view_of_huge()
 
 
+@pytest.mark.parametrize("text", ["\ud800", "x\udc00", "\ud83d\ude00", "\U0001F600\udfff", MyStr("\ud800")],
+                         ids=["lone", "lone low", "pair as two code points", "wide storage", "subclass"])
+@pytest.mark.parametrize("entry", ["conv", "value", "read"])
+def test_string_views_refuse_surrogate_code_points(text, entry):
+    # Managed text is UTF-16: the encoder's own error, as for a Char.
+    with pytest.raises(UnicodeEncodeError) as refused:
+        probe.string_view(text, entry)
+    assert (refused.value.encoding, refused.value.reason) == ("utf-16", "surrogates not allowed")
+
+
+def test_str_or_path_refuses_what_decodes_to_surrogates():
+    for value in ("a\udcff", b"a\xff", pathlib.PurePosixPath("a\udcff")):
+        with pytest.raises(UnicodeEncodeError):
+            probe.strorpath_view(value)
+
+
 def test_str_or_path():
     assert probe.strorpath_view(None) == ((-1, 0, False, None), None)
     view, temp = probe.strorpath_view("a/b")

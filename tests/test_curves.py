@@ -3,8 +3,8 @@ binding failures, each in a process of its own."""
 import pytest
 
 import host_failures
+from listing_support import ENT
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 
 _USE = r"""
 E = p.entities
@@ -33,7 +33,6 @@ uses = {
     "from_degree": lambda: E.EndPoint.from_degree(1.0),
 }
 """
-
 
 
 def outcomes(hidden):

@@ -4,9 +4,8 @@ order, as the published entry tables give them."""
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import ENT, REN
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 FRUSTUM = ("get_RotationMode set_RotationMode get_NearPlane set_NearPlane get_FarPlane set_FarPlane"
            " get_Aspect set_Aspect get_OrthoHeight set_OrthoHeight get_Up set_Up get_LookAt set_LookAt"

@@ -6,10 +6,10 @@ import json
 import pytest
 
 from isolated import run_python
-from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import assert_host_block
+from listing_support import CLASS_CAST_TEXT as CASTS
 
 GLTF = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Formats.WrpNs_GLTF."
-CASTS = " " + " ".join(CLASS_CASTS)
 
 # host: (managed wrapper type, entry names in binding order)
 HOSTS = {

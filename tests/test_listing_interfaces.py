@@ -6,9 +6,8 @@ import pytest
 
 from listing_support import assert_host_block
 from conftest import BUILD_DIR
+from listing_support import IMPLEMENTABLE_CAST_TEXT as IFACE_OPS, ROOT_NS as ROOT
 
-ROOT = "WrpNs_Velmor.WrpNs_Polyra."
-IFACE_OPS = " btp_TypeOf btp_CastTo btp_CastAs btp_IsAssignable btp_GetType btp_GetTpExtraBind"
 
 EXPECTED = {
     "PyHost_cs_9D78FD0F_IOrientable": (

@@ -2,12 +2,11 @@
 types, written from their published binding-order tables."""
 import pytest
 
-from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import assert_host_block
+from listing_support import CLASS_CAST_TEXT as CASTS, IMPLEMENTABLE_CAST_TEXT as IFACE_OPS
 
 ENTITIES = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities.WrpCs_"
 RENDER = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render.WrpCs_"
-CASTS = " " + " ".join(CLASS_CASTS)
-IFACE_OPS = " btp_TypeOf btp_CastTo btp_CastAs btp_IsAssignable btp_GetType btp_GetTpExtraBind"
 
 EXPECTED = {
     "PyHost_cs_97120DDE_Geometry": (

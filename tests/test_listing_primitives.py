@@ -3,8 +3,7 @@ and entry names in binding order, as the published entry tables give them."""
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
-
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
+from listing_support import ENT
 
 
 def pairs(*names):

@@ -4,9 +4,8 @@ tables give them. An interface host binds its own entries (none of its base's) a
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import INTERFACE_CAST_TEXT as IFACE_OPS, REN
 
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
-IFACE_OPS = " btp_TypeOf btp_CastTo btp_CastAs btp_IsAssignable btp_GetTpExtraBind"
 
 UNIT = ("get_Type get_Width get_Height get_Depth get_UWrap set_UWrap get_VWrap set_VWrap get_WWrap set_WWrap"
         " get_Minification set_Minification get_Magnification set_Magnification get_Mipmap set_Mipmap"

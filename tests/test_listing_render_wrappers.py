@@ -6,8 +6,8 @@ tables' own)."""
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import REN
 
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 STAGES = ("get_ComputeShader set_ComputeShader get_GeometryShader set_GeometryShader get_VertexShader"
           " set_VertexShader get_FragmentShader set_FragmentShader")
 

@@ -7,6 +7,7 @@ import pytest
 
 from isolated import run_python
 from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import CASTS
 
 SHADING = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Shading."
 
@@ -87,7 +88,6 @@ PYTHON_TYPES = {
     "ShaderTechnique": ("object", "add_binding", """description shader_language shader_version shader_file
                         shader_content shader_entry render_api render_api_version""", "", False),
 }
-CASTS = "_type_of _cast_to _cast_from _reinterpret_obj _cast_as _is_assignable get_type _vlmsc2p_asserttp".split()
 
 _TYPES_SCRIPT = r"""
 import json, velmor.polyra

@@ -4,8 +4,8 @@ as the published entry tables give them."""
 import pytest
 
 from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import ENT
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 
 # host class: (managed wrapper type, entry names in binding order before the cast operations)
 EXPECTED = {

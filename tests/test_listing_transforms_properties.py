@@ -2,10 +2,9 @@
 class, managed wrapper type and entry names in binding order, written from their entry tables."""
 import pytest
 
-from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import assert_host_block
+from listing_support import CLASS_CAST_TEXT as CASTS, ROOT_NS as ROOT
 
-ROOT = "WrpNs_Velmor.WrpNs_Polyra."
-CASTS = " " + " ".join(CLASS_CASTS)
 
 VECTOR_PROPS = ("GeometricTranslation GeometricScaling GeometricRotation Translation Scaling"
                 " ScalingOffset ScalingPivot PreRotation RotationOffset RotationPivot PostRotation"

@@ -3,10 +3,10 @@ host class, managed wrapper type and entry names in binding order, written from 
 tables."""
 import pytest
 
-from listing_support import CLASS_CASTS, assert_host_block
+from listing_support import assert_host_block
+from listing_support import CLASS_CAST_TEXT as CASTS
 
 UTIL = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Utilities."
-CASTS = " " + " ".join(CLASS_CASTS)
 # The value types' cast block: no "btp_CastFrom" on the boxes and rectangles.
 VALUE_CASTS = (" btp_TypeOf btp_CastTo btp_ReInterpretObj btp_CastAs btp_IsAssignable btp_GetTpExtraBind"
                " btp_GetTpExtraTie")

@@ -68,6 +68,24 @@ def test_variant_kind_and_value_is_the_object(value, kind):
     assert sys.getrefcount(value) == before
 
 
+def test_variant_of_exact_builtin_types_imports_nothing(monkeypatch):
+    # None of them can be a decimal, a UUID or a date-time; a subclass is still tested against
+    # the imported types, and fails with their import.
+    for name in ("decimal", "uuid", "datetime"):
+        monkeypatch.setitem(sys.modules, name, None)
+    for value, kind in [("s", 2), (b"x", 3), (bytearray(b"x"), 3), (memoryview(b"x"), 3), ([], 14), ((), 15)]:
+        assert probe.variant(value) == (kind, value)
+    for value in (StrSub("s"), BytesSub(b"x"), Pair((1,))):
+        with pytest.raises(ImportError):
+            probe.variant(value)
+
+
+@pytest.mark.parametrize("value", ["\ud800", StrSub("a\udc00")], ids=repr)
+def test_variant_refuses_a_str_with_a_surrogate(value):
+    with pytest.raises(UnicodeEncodeError):
+        probe.variant(value)
+
+
 def test_variant_of_none_is_a_null_handle():
     assert probe.variant(None) == (0, None)
 
@@ -165,22 +183,32 @@ def test_marker_attributes_alone_make_no_wrapper(make):
         probe.variant(obj)
 
 
-def test_attribute_lookup_errors_pass_through_the_readers():
+def test_attribute_lookup_errors_read_as_no_handle_unless_they_must_end_the_call():
     class Raising:
+        def __init__(self, error):
+            self.error = error
+
         @property
         def _vlmsc2p_handle(self):
-            raise RuntimeError("lookup fails")
+            raise self.error
 
     class Missing:
         def __getattr__(self, name):
             raise AttributeError(name)
 
-    for reader in (probe.gen_not_null, probe.gen_handle, probe.refobj, probe.from_attr, probe.variant):
-        with pytest.raises(RuntimeError, match="^lookup fails$"):
-            reader(Raising())
-    # An AttributeError only means "no handle".
-    assert probe.gen_not_null(Missing()) is None
-    assert probe.from_attr(Missing()) is None
+    readers = (probe.gen_not_null, probe.refobj, probe.from_attr)
+    for reader in readers:
+        assert reader(Raising(RuntimeError("lookup fails"))) is None
+        assert reader(Missing()) is None
+        for error in (KeyboardInterrupt(), SystemExit(2), MemoryError(), RecursionError("deep")):
+            with pytest.raises(type(error)) as raised:
+                reader(Raising(error))
+            assert raised.value is error
+    assert probe.gen_handle(Raising(ValueError("lookup fails"))) is None
+    with pytest.raises(TypeError, match="^unknown variant type$"):
+        probe.variant(Raising(RuntimeError("lookup fails")))
+    with pytest.raises(KeyboardInterrupt):
+        probe.variant(Raising(KeyboardInterrupt()))
 
 
 def test_safe_target_handle_attribute():

@@ -5,9 +5,8 @@ working."""
 import pytest
 
 import host_failures
+from listing_support import ENT, ROOT_NS as ROOT
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
-ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 
 _USE = r"""
 E = p.entities

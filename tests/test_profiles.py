@@ -4,9 +4,9 @@ it with the chained "one or more refereced type is not initialized", and the oth
 import pytest
 
 import host_failures
+from listing_support import ROOT_NS as ROOT
 
 PRO = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Profiles."
-ROOT = "WrpNs_Velmor.WrpNs_Polyra."
 
 _USE = r"""
 P = p.profiles

@@ -1,5 +1,6 @@
-"""The generated reference pages against the built modules: every name a page lists exists with the
-kind the page gives it, and every public name of a module and of its types is on a page."""
+"""The reference pages against the built modules: every name a page lists exists with the kind the
+page gives it, and every public name of a module and of its types is on a page. The 3D module's
+pages are generated; the core module's (velmor.tivorn.md) is written by hand and copied beside them."""
 import enum
 import re
 import types
@@ -13,7 +14,7 @@ REFERENCE = BUILD_DIR / "generated" / "polyra" / "reference"
 COMMON = {"get_type"}
 
 _TYPE = re.compile(r"^## `([\w.]+)`$")
-_ATTR = re.compile(r"^- (constant|function|submodule) `(\w+)`")
+_ATTR = re.compile(r"^- (constant|function|submodule) `(\w+)[`(]")
 _FROM = r"( \(from `[\w.]+`\))?$"
 _METHOD = re.compile(r"^- (static )?`([\w.]+)\((.*)\)( -> .+)?`" + _FROM)
 _PROPERTY = re.compile(r"^- property `(\w+): .+`, (read-only|read-write)" + _FROM)
@@ -33,12 +34,15 @@ class Page:
             m = _TYPE.match(line)
             if m:
                 current = self.types[m.group(1)] = {"ctors": [], "methods": {}, "properties": {},
-                                                    "constants": set(), "members": {}}
+                                                    "constants": set(), "members": {}, "also": ""}
                 continue
             if current is None:
                 m = _ATTR.match(line)
                 if m:
                     self.attrs[m.group(2)] = m.group(1)
+                continue
+            if line.startswith("Also: "):
+                current["also"] = line
                 continue
             for rx, field in ((_KIND, "kind"), (_PROPERTY, "properties"), (_CONSTANT, "constants"),
                               (_MEMBER, "members"), (_METHOD, "methods")):
@@ -79,7 +83,7 @@ def page(request):
 def test_the_index_links_every_page():
     index = (REFERENCE / "index.md").read_text(encoding="utf-8")
     linked = set(re.findall(r"\]\((velmor[\w.]*\.md)\)", index))
-    assert linked == {p.name for p in _pages()}
+    assert linked == {p.name for p in _pages()} and "velmor.tivorn.md" in linked
 
 
 def test_a_module_has_exactly_the_names_its_page_lists(page):
@@ -96,6 +100,9 @@ def test_a_module_has_exactly_the_names_its_page_lists(page):
 
 def _module(dotted):
     """A module of the page's name: submodules are attributes of the module, not imports."""
+    if dotted == "velmor.tivorn":
+        import velmor.tivorn
+        return velmor.tivorn
     import velmor.polyra
     found = velmor.polyra
     for part in dotted.split(".")[2:]:
@@ -151,7 +158,44 @@ def test_each_type_has_exactly_the_members_its_page_lists(page):
                 assert ("is not writable" in str(refused.value)) == (access == "read-only"), (name, prop)
         for const in t["constants"]:
             getattr(cls, const)
+        # Item access as the page says it, both ways; a value type's section says it either way.
+        assert ("`obj[i]` reads" in t["also"]) == hasattr(cls, "__getitem__"), name
+        assert ("sets items" in t["also"]) == hasattr(cls, "__setitem__"), name
+        if t["kind"] == "value type":
+            assert "`==` and `!=` compare" in t["also"] and "`obj[i]`" in t["also"], name
         nested = {n.rpartition(".")[2] for n in page.types if n.startswith(name + ".")}
         listed = set(t["methods"]) | set(t["properties"]) | t["constants"] | COMMON | nested
         public = {n for n in vars(cls) if not n.startswith("_")}
         assert public <= listed, (name, sorted(public - listed))
+
+
+def _bytes_properties(page_path):
+    """(type, property, the line after it) of every property a page types `bytes`."""
+    found, current = [], None
+    lines = page_path.read_text(encoding="utf-8").splitlines()
+    for i, line in enumerate(lines):
+        m = _TYPE.match(line)
+        if m:
+            current = m.group(1)
+        m = _PROPERTY.match(line)
+        if m and ": bytes`" in line:
+            found.append((current, m.group(1), lines[i + 1]))
+    return found
+
+
+def test_a_property_typed_bytes_says_it_reads_back_as_a_bytearray():
+    import velmor.polyra
+    seen = [(page, row) for page in _pages() for row in _bytes_properties(page)]
+    assert seen
+    for page, (name, prop, note) in seen:
+        assert note.strip().startswith("reads back as a new `bytearray`"), (page.name, name, prop)
+    # What the note says, on properties of each shape (read-only, read-write, on a value of bytes).
+    render, shading = velmor.polyra.render, velmor.polyra.shading
+    texture = shading.Texture()
+    texture.content = memoryview(b"abc")
+    data = render.TextureData(1, 1, 4, 4, render.PixelFormat.R8G8B8A8, b"abcd")
+    for value, expected in ((texture.content, b"abc"), (data.data, b"abcd")):
+        assert type(value) is bytearray and value == expected
+    value = texture.content
+    value[0] = 0
+    assert texture.content == b"abc"

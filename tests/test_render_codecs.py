@@ -6,8 +6,8 @@ import pytest
 
 import host_failures
 from listing_support import entry_signatures
+from listing_support import REN
 
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 CODEC = REN + "WrpCs_ITexture_75AC1BD5"
 DECODER = REN + "WrpCs_ITexture_4DC0613B"
 ENCODER = REN + "WrpCs_ITexture_EFB2BAB9"

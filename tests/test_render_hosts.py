@@ -9,8 +9,8 @@ import pytest
 
 import host_failures
 from isolated import run_python
+from listing_support import REN
 
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 
 _USE = r"""
 R = p.render

@@ -8,14 +8,12 @@ import ctypes
 import pytest
 
 import host_failures
+from listing_support import BUILT_INS, REN
 import velmor.polyra as p
 
 R = p.render
-REN = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Render."
 DISPOSABLE = "Velmor.Loomix.Interop.SiApiDisposable"
 
-BUILT_INS = ["_type_of", "_cast_to", "_cast_from", "_reinterpret_obj", "_cast_as", "_is_assignable", "get_type",
-             "_vlmsc2p_asserttp", "_vlmsc2p_gettpextrabind"]
 UNIT = ["type", "width", "height", "depth", "u_wrap", "v_wrap", "w_wrap", "minification", "magnification",
         "mipmap", "scroll", "scale"]
 

@@ -3,8 +3,8 @@ interpreter (cases_surfaces.py), and the binding failures, each in a process of 
 import pytest
 
 import host_failures
+from listing_support import ENT
 
-ENT = "WrpNs_Velmor.WrpNs_Polyra.WrpNs_Entities."
 
 _USE = r"""
 E = p.entities
@@ -21,7 +21,6 @@ uses = {
     "HalfSpace type": lambda: E.HalfSpace._type_of(),
 }
 """
-
 
 
 def outcomes(hidden):

@@ -141,6 +141,33 @@ def test_an_interface_extends_an_interface_python_cannot_implement(tmp_path):
         assert message in str(error.value)
 
 
+_TWO_AREAS = "  method Area() -> double\n  method Area(scale: double) -> double\n"
+
+
+@pytest.mark.parametrize("middle, leaf, message", [
+    # A base interface's method that a derived one overloads is the routine of a single overload.
+    ("  method Area(x: int32) -> double\n", "", "enums.api:8: interface 'IBase': Area is overloaded below"),
+    # A derived interface's method tries the nearest base's of its name: it has a single overload.
+    ("", "  method Area(x: int32) -> double\n",
+     "enums.api:8: interface 'ILeaf': Area overloads Area of IBase, which has several overloads"),
+    ("", "", None),
+])
+def test_shared_interface_methods_are_checked_when_loading(tmp_path, middle, leaf, message):
+    """What sealed interfaces share is checked by the loader: a fault stops the load with the file
+    and the line, before anything is emitted."""
+    types = ("interface IBase\n  hash 00000007\n  converters none\n" + _TWO_AREAS +
+             "interface IMid\n  hash 00000008\n  base IBase\n  converters none\n" + middle +
+             "interface ILeaf\n  hash 00000009\n  base IMid\n  converters none\n" + leaf)
+    api = make_tree(tmp_path, enums=GOOD_ENUM + types, registration="module root\n  types Axis IBase IMid ILeaf\n")
+    if message is None:
+        assert description.load(str(api)).types[("", "ILeaf")].base_key == ("", "IMid")
+        return
+    with pytest.raises(description.DescriptionError) as error:
+        description.load(str(api))
+    assert message in str(error.value)
+    assert str(error.value).endswith("only a single inherited overload is tried")
+
+
 def test_value_types_and_out_parameters(tmp_path):
     import hosts
     structs = ("struct Point\n  hash 00000004\n  converters in out\n  ctor x: double\n"
@@ -428,8 +455,8 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
         pytest.skip("no C++ compiler")
     include = sysconfig.get_paths()["include"]
     runtime = ["-I" + str(ROOT / d) for d in ("runtime/host", "runtime/marshal", "runtime/startup",
-                                              "runtime/protocol", "polyra/module")]
-    # The runtime's headers hold the records of the API's own lists.
+                                              "runtime/protocol", "polyra/module", "polyra/lists")]
+    # The module's list headers (polyra/lists) hold the records of the API's own lists.
     assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
     runtime.append("-I" + str(tmp_path / "api_out" / "lists"))
     # The adapters alone, with no behaviour of the library bound.

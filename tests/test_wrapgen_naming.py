@@ -69,7 +69,12 @@ def test_python_and_native_names():
     assert (naming.python_type_name(("Formats", "GLTF"), "ClassType", owner="StructuralMetadata")
             == "velmor.polyra.formats.gltf.StructuralMetadata+ClassType")
     assert naming.host_class_name("9A6B3CF51", "Property") == "PyHost_cs_9A6B3CF51_Property"
-    assert naming.type_object_name("CE3293EA", "Mesh") == "wrpPy_tyds_CE3293EA_Mesh"
+    assert naming.type_object(naming.stem("CE3293EA", "Mesh")) == "wrpPy_tyds_CE3293EA_Mesh"
+    assert naming.reverse_function(naming.stem("0A1B2C3D", "IShape"), "method", 2, "area") == \
+        "rwpPy_mtfn_0A1B2C3D_IShape_002_area"
+    assert naming.reverse_function(naming.stem("0A1B2C3D", "IShape"), "set", 0, "size") == \
+        "rwpPy_pafn_0A1B2C3D_IShape_000_set_size"
+    assert naming.enum_value_type("uint8") == "uint8_t" and naming.enum_value_type(None) == "int32_t"
     assert naming.ctor_entry(1, "Node") == "ctor_001_Node"
     assert naming.call_entry(3, "CreateChildNode") == "call_003_CreateChildNode"
 

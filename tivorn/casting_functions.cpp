@@ -216,6 +216,7 @@ PyObject* fn_get_unable_cast_obj_str(PyObject* value)
 {
     if (value == Py_None)
         return PyUnicode_FromFormat("%S", value);
+    PyShHandleKeep keep;
     VariantArg handle = {0, nullptr};
     int read = fn_conv_py_obj_to_clr_gen_not_null_handle(value, &handle);
     if (read < 0)
@@ -246,6 +247,7 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
                      PyWrpIdCastMeth_TypeOf, Py_TYPE(clr_type.get())->tp_name);
         return nullptr;
     };
+    PyShHandleKeep keep;
     void* type_handle = nullptr;
     int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(clr_type.get(), &type_handle);
     if (read < 0)

@@ -243,6 +243,7 @@ typedef PyShGnCatArgOnly<float, fn_conv_py_float_to_clr_float> PyShGnCatFloat32;
 // through `in()`, released on scope exit.
 template <class Cat>
 struct PyShGnElement {
+    PyShHandleKeep keep;  // what owns a handle read into the local
     typename Cat::Local local = Cat::local();
     bool ok;
 

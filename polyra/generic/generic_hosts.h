@@ -33,6 +33,7 @@
 
 #include "host_record.h"
 #include "module_internal.h"
+#include "thread_exit.h"
 #include "variant_arg.h"
 
 class HostEnvironment;
@@ -80,11 +81,13 @@ private:
 
 // The host of a type, or null with MemoryError set when building it threw.
 template <class Host>
-const Host* PyShGn_Instance() noexcept
+const Host* PyShGn_Instance()
 {
     try {
         return Host::get_instance();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_NoMemory();
         return nullptr;
     }

@@ -98,10 +98,14 @@ int fn_gn_to_managed(const PyShGnTarget& target, PyObject* obj, VariantArg* out)
         if (yes)
             return 1;
     } else if (PyList_Check(obj)) {
+        if (!fn_refuse_surrogate_items(obj))
+            return 0;
         out->kind = kParamPyObject;
         out->value = obj;
         return 1;
     } else if (PySequence_Check(obj) && fn_protocol_has_sq_length(obj)) {
+        if (!fn_refuse_surrogate_items(obj))
+            return 0;
         out->kind = kParamSequence;
         out->value = obj;
         return 1;
@@ -136,6 +140,8 @@ int fn_gn_to_managed_iterable(const PyHostState* (*state)(), int32_t (*assignabl
         if (yes)
             return 1;
     } else if (Py_TYPE(obj)->tp_iter != nullptr || PySequence_Check(obj)) {
+        if (!fn_refuse_surrogate_items(obj))
+            return 0;
         out->kind = kParamPyObject;
         out->value = obj;
         return 1;

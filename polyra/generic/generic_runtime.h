@@ -25,6 +25,7 @@
 #include "module_internal.h"
 #include "object_marshal.h"
 #include "py_owned.h"
+#include "thread_exit.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
@@ -45,12 +46,14 @@ VELMOR_INTERNAL_BEGIN
 // A state record filled once, on the first call (thread-safe; a throw leaves it unfilled for
 // the next call); null with MemoryError.
 template <PyHostState (*Fill)()>
-const PyHostState* PyShGn_State() noexcept
+const PyHostState* PyShGn_State()
 {
     try {
         static const PyHostState state = Fill();
         return &state;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_NoMemory();
         return nullptr;
     }
@@ -271,6 +274,7 @@ struct PyShGnCollection {
     static int inplace_concat_managed(PyObject* self, PyObject* other, bool* done)
     {
         *done = false;
+        PyShHandleKeep keep;
         VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(other, &managed);
         if (read < 0)

@@ -251,7 +251,21 @@ inline __attribute__((always_inline)) bool may_parse(const PyShOverload& overloa
     return true;
 }
 
-// Runs the dispatch; true when an overload ran (its outcome in *result).
+// After a parse failed: whether its error ends the call as itself instead of being one
+// overload's message. An interrupt, an exit, the interpreter out of memory or stack says nothing
+// about the argument; a str holding a surrogate code point fits no overload (as text, a character
+// or an object), so its refusal is the call's error too. Only an argument that does not fit lets
+// the dispatch go on to the next overload.
+inline bool ends_the_call(PyObject** result)
+{
+    if (!PyShlErr_PendingMustPropagate() && !PyErr_ExceptionMatches(PyExc_UnicodeEncodeError))
+        return false;
+    *result = nullptr;
+    return true;
+}
+
+// Runs the dispatch; true when an overload ran (its outcome in *result), or when a parse's error
+// ended the call.
 bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs,
               PyObject** result)
 {
@@ -275,7 +289,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (; i < count; ++i) {
         if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
             continue;
-        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result) || ends_the_call(result))
             return true;
         first_error = take_error();
         break;
@@ -286,7 +300,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (++i; i < count; ++i) {
         if (!every && !may_parse(overloads[i], args, kwargs, positional, named))
             continue;
-        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result) || ends_the_call(result))
             return true;
         held.values[i] = take_error();
     }
@@ -294,7 +308,7 @@ bool dispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject
     for (i = 0; i < count; ++i) {
         if (held.values[i] != nullptr)
             continue;
-        if (overloads[i].attempt(overloads[i], self, args, kwargs, result))
+        if (overloads[i].attempt(overloads[i], self, args, kwargs, result) || ends_the_call(result))
             return true;
         held.values[i] = take_error();
     }

@@ -18,6 +18,7 @@
 #include "host_state.h"
 #include "module_internal.h"
 #include "records.h"
+#include "thread_exit.h"
 #include "type_info.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
@@ -100,8 +101,10 @@ struct PyShOverload {
 extern "C" bool PyShDispatch_ParseEvery;
 
 // Tries the overloads in order; the first whose arguments convert is called and its outcome is
-// final. When none converts, TypeError with the list of every overload's message. A member with
-// one overload runs it alone: its parse error is the member's.
+// final. When none converts, TypeError with the list of every overload's message. A parse error
+// that is not about the argument (an interrupt, an exit, MemoryError, RecursionError: see
+// PyShlErr_PendingMustPropagate) ends the call as itself, in whichever overload it is raised. A
+// member with one overload runs it alone: its parse error is the member's.
 PyObject* PyShDispatch(const PyShOverload* overloads, int count, PyObject* self, PyObject* args, PyObject* kwargs);
 // The error of a failed parse as dispatch keeps it: the value, normalised (None when there was
 // none), with nothing left pending; and such a value pending again (the reference is taken over).
@@ -208,6 +211,8 @@ auto PyShGuarded(F body) -> decltype(body())
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_SystemError, "unexpected native failure");
     }
     return nullptr;

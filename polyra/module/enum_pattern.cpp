@@ -10,6 +10,7 @@
 #include "protocol_casts.h"
 #include "py_owned.h"
 #include "sysobj_translate.h"
+#include "thread_exit.h"
 #include "type_import.h"
 
 const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
@@ -32,6 +33,8 @@ bool unusable(const PyShEnumInfo& info)
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_RuntimeError, "enumeration host could not be built");
     }
     return true;
@@ -217,6 +220,7 @@ PyObject* PyShEnum_CastTo(const PyShEnumInfo& info, PyObject*, PyObject* arg)
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     VariantArg source {kVariantRefHandle, nullptr};
     int read = fn_cast_source(arg, true, &source);
     if (read <= 0)
@@ -270,6 +274,7 @@ PyObject* PyShEnum_CastAs(const PyShEnumInfo& info, PyObject*, PyObject* arg)
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0)
         return PyErr_Occurred() ? nullptr : no_cast();
@@ -282,6 +287,7 @@ PyObject* PyShEnum_IsAssignable(const PyShEnumInfo& info, PyObject*, PyObject* a
 {
     if (unusable(info))
         return nullptr;
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle) <= 0) {
         if (PyErr_Occurred())

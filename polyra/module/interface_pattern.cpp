@@ -21,18 +21,11 @@ PyTypeObject* interface_type(const PyShTypeInfo& info)
     return PyShType_Object(info);
 }
 
-// The handle of the safe target handle in "_vlmsc2p_handle"; null when there is none. Lookup
-// errors read as "not bound".
-void* bound_handle(PyObject* self)
+// The handle of the safe target handle in "_vlmsc2p_handle": 1 with it, 0 when there is none
+// (an ordinary lookup error reads as "not bound"), -1 with an interrupt or the like pending.
+int bound_handle(PyObject* self, void** handle)
 {
-    PyObject* attribute = PyObject_GetAttr(self, PyWrpIdMarkattr_Handle);
-    if (attribute == nullptr) {
-        PyErr_Clear();
-        return nullptr;
-    }
-    void* handle = fn_is_safe_target_handle(attribute) ? fn_safe_target_handle_value(attribute) : nullptr;
-    Py_DECREF(attribute);
-    return handle;
+    return fn_get_clr_obj_handle_from_attr(self, handle);
 }
 
 }  // namespace
@@ -44,9 +37,10 @@ bool PyShIface_IsExact(const PyShTypeInfo& info, PyObject* self)
 
 void* PyShIface_BoundHandle(const PyShTypeInfo& info, PyObject* self, PyShMemberKind kind, const char* member)
 {
-    void* handle = bound_handle(self);
-    if (handle != nullptr)
-        return handle;
+    void* handle = nullptr;
+    int read = bound_handle(self, &handle);
+    if (read != 0)
+        return read > 0 ? handle : nullptr;
     const bool property = kind == PyShMemberKind::Property;
     if (PyShIface_IsExact(info, self))
         PyErr_SetString(PyExc_NotImplementedError,
@@ -133,6 +127,7 @@ PyObject* PyShIface_GetType(const PyShTypeInfo& info, PyObject* self)
         PyErr_SetString(PyExc_NotImplementedError, "get_type method should be implemented in subclasses");
         return nullptr;
     }
+    PyShHandleKeep keep;
     void* handle = PyShIface_BoundHandle(info, self, PyShMemberKind::Method, "get_type");
     if (handle == nullptr)
         return nullptr;
@@ -168,8 +163,11 @@ int PyShIface_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
         return 1;
     PyTypeObject* type = interface_type(info);
     if ((info.flags & kTypeImplementable) && type != nullptr && PyObject_TypeCheck(obj, type)) {
-        void* handle = bound_handle(obj);
-        if (handle != nullptr) {
+        void* handle = nullptr;
+        int read = bound_handle(obj, &handle);
+        if (read < 0)
+            return 0;
+        if (read > 0) {
             out->value = handle;
             return 1;
         }

@@ -35,8 +35,9 @@ enum class PyShMemberKind { Property, Method };
 // True for an instance of exactly the interface type.
 bool PyShIface_IsExact(const PyShTypeInfo& info, PyObject* self);
 
-// The handle of a bound instance; otherwise NotImplementedError, with the text for an unbound
-// instance of the interface itself or the one naming the member a subclass must implement.
+// The handle of a bound instance (its owner kept by the innermost PyShHandleKeep); otherwise
+// NotImplementedError, with the text for an unbound instance of the interface itself or the one
+// naming the member a subclass must implement, or the interrupt that ended the lookup.
 void* PyShIface_BoundHandle(const PyShTypeInfo& info, PyObject* self, PyShMemberKind kind, const char* member);
 
 // Slots.

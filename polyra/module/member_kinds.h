@@ -61,8 +61,10 @@ static_assert(sizeof(PyShDecimalArg) == 16 && sizeof(PyShGuidArg) == 16, "bounda
 VELMOR_INTERNAL_BEGIN
 namespace pysh_kinds {
 
-// What every holder has unless it says otherwise.
+// What every holder has unless it says otherwise. Each keeps what owns the handles read while it
+// lives (its own conversion's, and those of the managed callbacks during the call).
 struct ArgBase {
+    PyShHandleKeep keep;
     void done() { }
     bool deliver() { return true; }
     ArgBase() = default;

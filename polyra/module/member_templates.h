@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "class_pattern.h"
+#include "error_raisers.h"
 #include "host_record.h"
 #include "host_state.h"
 #include "interface_pattern.h"
@@ -72,9 +73,9 @@ struct PyShTypeTraits {
 VELMOR_INTERNAL_END
 
 // The host of a generated type, bound on its first use: the record of its entries on its managed
-// wrapper type. `Self` names the host class the module exports; its members are that class's
-// members, so this template alone stays outside the internal regions (the record's members are
-// internal all the same).
+// wrapper type (`Entries`, the host's PyShEntryList). `Self` names the host class the module
+// exports; its members are that class's members, so this template alone stays outside the
+// internal regions (the record's members are internal all the same).
 template <class Self, const char* const& ManagedType, const auto& Entries>
 class PyShClassHost {
 public:
@@ -83,7 +84,7 @@ public:
         static const Self host;
         return host;
     }
-    HostRecord<std::extent<std::remove_reference_t<decltype(Entries)>>::value> record {ManagedType, Entries};
+    HostRecord<std::extent<decltype(Entries.names)>::value> record {ManagedType, Entries.names};
 
 protected:
     PyShClassHost() { record.bind_in_module_assembly(); }
@@ -222,6 +223,7 @@ struct PyShOverloadOf {
     static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
                        PyObject** result)
     {
+        PyShHandleKeep receiver;  // what owns the receiver's handle
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -248,7 +250,9 @@ struct PyShOverloadOf {
     }
 
     // An instance method's overload on a receiver handle the caller already has (the inherited
-    // overloads of a base interface, which a derived interface's method tries after its own).
+    // overloads of a base interface, which a derived interface's method tries after its own). A
+    // null handle (an unbound receiver) only parses: the caller names the receiver once the
+    // arguments converted, as every other overload does.
     static int attempt_on(const PyShOverload& overload, void* handle, PyObject* args, PyObject* kwargs,
                           PyObject** result)
     {
@@ -257,6 +261,8 @@ struct PyShOverloadOf {
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
         *result = nullptr;
+        if (handle == nullptr)
+            return 1;
         if (const HostRecordBase* host = Ty::host())
             *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}, handle));
         return 1;
@@ -290,15 +296,16 @@ template <class Ty, size_t Slot, class... A>
 using PyShConstructor = PyShOverloadOf<Ty, Slot, PyShCallShape::Constructor, PyShResMade, A...>;
 
 // The inherited overload of a base interface's method, on the receiver's handle: the result of
-// the call when it parsed (null with the call's error pending), else null with nothing pending
-// and the parse's error value in *error, which the caller then owns.
+// the call when it parsed (null with the call's error pending; null with nothing pending when the
+// handle is null), else null with nothing pending and the parse's error value in *error, which
+// the caller then owns. A parse error that must end the call stays pending as itself.
 template <class Row>
 PyObject* PyShInherited(const char* const* keywords, const char* member, void* handle, PyObject* args,
                         PyObject* kwargs, PyObject** error)
 {
     const PyShOverload row = Row::row(keywords, member);
     PyObject* result = nullptr;
-    if (Row::attempt_on(row, handle, args, kwargs, &result))
+    if (Row::attempt_on(row, handle, args, kwargs, &result) || PyShlErr_PendingMustPropagate())
         return result;
     *error = PyShDispatch_TakeError();
     return nullptr;
@@ -311,16 +318,17 @@ template <PyObject* (*Routine)(void*, PyObject*, PyObject*, PyObject**), class..
 struct PyShInheritedRow {
     static int attempt(const PyShOverload&, PyObject* self, PyObject* args, PyObject* kwargs, PyObject** result)
     {
-        *result = nullptr;
-        void* handle = PyShClass_SelfHandle(self);
-        if (handle == nullptr)
-            return 1;
+        // The receiver is checked where its handle is handed over, after the arguments converted.
+        void* handle = fn_inline_handle(self);
         PyObject* error = nullptr;
         *result = Routine(handle, args, kwargs, &error);
-        if (error == nullptr)
-            return 1;
-        PyShDispatch_RestoreError(error);
-        return 0;
+        if (error != nullptr) {
+            PyShDispatch_RestoreError(error);
+            return 0;
+        }
+        if (handle == nullptr && !PyErr_Occurred())
+            PyShClass_Unbound(self);
+        return 1;
     }
     static constexpr PyShOverload row(const char* const* keywords, const char* member)
     {
@@ -334,6 +342,7 @@ template <class Ty, size_t N>
 PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyObject* args, PyObject* kwargs)
 {
     if constexpr (Ty::kind == PyShTypeKind::Interface) {
+        PyShHandleKeep receiver;
         if (Ty::method_receiver(self, overloads[0].member) == nullptr)
             return nullptr;
     }
@@ -344,6 +353,7 @@ PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyO
 template <class Ty, size_t Slot, class R>
 PyObject* PyShGet(PyObject* self, const char* property)
 {
+    PyShHandleKeep receiver;
     void* handle = Ty::property_receiver(self, property);
     if (handle == nullptr)
         return nullptr;
@@ -360,6 +370,7 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
 {
     if (value == nullptr)
         return PyShClass_NoDelete(self, property);
+    PyShHandleKeep receiver;
     void* handle = nullptr;
     // An interface instance must be bound before its value is looked at.
     if constexpr (Ty::kind == PyShTypeKind::Interface) {
@@ -500,7 +511,14 @@ private:
             (void)destination;
             return 1;
         } else {
-            return Dest::raw(slots[n], destination) ? 1 : 0;
+            // The managed caller reads the destination, then releases the slots: the result's
+            // slot carries what owns a handle read from it as well.
+            PyShHandleKeep keep;
+            if (!Dest::raw(slots[n], destination))
+                return 0;
+            if (!keep.empty())
+                slots[n] = keep.bundle(slots[n]);
+            return slots[n] != nullptr ? 1 : 0;
         }
     }
 };

@@ -11,35 +11,44 @@
 
 #define PYSH_BLTS(S, op) wrpPy_blts_##S##_000_##op
 
-// The six cast built-ins of every class, value type and interface.
-#define PYSH_CAST_BUILTINS(S)                                                                                        \
-    PyObject* PYSH_BLTS(S, type_of)(PyObject*, PyObject*) { return PyShCast_TypeOf(wrpPy_info_##S); }                \
-    PyObject* PYSH_BLTS(S, cast_to)(PyObject*, PyObject* arg) { return PyShCast_CastTo(wrpPy_info_##S, arg); }       \
-    PyObject* PYSH_BLTS(S, cast_from)(PyObject* self, PyObject* arg)                                                  \
-    {                                                                                                                 \
-        return PyShCast_CastFrom(wrpPy_info_##S, self, arg);                                                          \
-    }                                                                                                                 \
-    PyObject* PYSH_BLTS(S, reinterpret_obj)(PyObject*, PyObject* arg)                                                 \
-    {                                                                                                                 \
-        return PyShCast_ReinterpretObj(wrpPy_info_##S, arg);                                                          \
-    }                                                                                                                 \
-    PyObject* PYSH_BLTS(S, cast_as)(PyObject*, PyObject* arg) { return PyShCast_CastAs(wrpPy_info_##S, arg); }       \
-    PyObject* PYSH_BLTS(S, is_assignable)(PyObject*, PyObject* arg)                                                   \
-    {                                                                                                                 \
-        return PyShCast_IsAssignable(wrpPy_info_##S, arg);                                                            \
-    }
+// A row of the table's groups is stamped where the group is named (cast_block.def).
+#define PYSH_WHEN_CAST_CAST(...) __VA_ARGS__
+#define PYSH_WHEN_CAST_ENUM(...)
+#define PYSH_WHEN_CAST_OWN(...)
+#define PYSH_WHEN_ENUM_CAST(...) __VA_ARGS__
+#define PYSH_WHEN_ENUM_ENUM(...) __VA_ARGS__
+#define PYSH_WHEN_ENUM_OWN(...)
 
-#define PYSH_CAST_ROWS(S)                                                                                            \
-    {"_type_of", PYSH_BLTS(S, type_of), METH_NOARGS | METH_STATIC},                                                   \
-        {"_cast_to", PYSH_BLTS(S, cast_to), METH_O | METH_STATIC}, {"_cast_from", PYSH_BLTS(S, cast_from), METH_O},   \
-        {"_reinterpret_obj", PYSH_BLTS(S, reinterpret_obj), METH_O | METH_STATIC},                                    \
-        {"_cast_as", PYSH_BLTS(S, cast_as), METH_O | METH_STATIC},                                                    \
-        {"_is_assignable", PYSH_BLTS(S, is_assignable), METH_O | METH_STATIC}
+// The cast bodies take the type's record and what of (self, argument) their method form passes.
+inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&), const PyShTypeInfo& info, PyObject*, PyObject*)
+{
+    return fn(info);
+}
+inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*), const PyShTypeInfo& info, PyObject*,
+                               PyObject* arg)
+{
+    return fn(info, arg);
+}
+inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, PyObject*), const PyShTypeInfo& info,
+                               PyObject* self, PyObject* arg)
+{
+    return fn(info, self, arg);
+}
+
+// The cast built-ins of every class, value type and interface.
+#define PYSH_CAST_BUILTIN(S, stem, name, Fn, flags, group, kinds)                                                    \
+    PYSH_WHEN_CAST_##group(PyObject* PYSH_BLTS(S, stem)(PyObject* self, PyObject* arg) {                             \
+        return PyShCast_Call(PyShCast_##Fn, wrpPy_info_##S, self, arg);                                              \
+    })
+#define PYSH_CAST_BUILTINS(S) VELMOR_TYPE_BUILTINS(PYSH_CAST_BUILTIN, S)
+
+#define PYSH_CAST_ROW(S, stem, name, Fn, flags, group, kinds) PYSH_WHEN_CAST_##group({name, PYSH_BLTS(S, stem), flags}, )
+#define PYSH_CAST_ROWS(S) VELMOR_TYPE_BUILTINS(PYSH_CAST_ROW, S)
 
 // Reference classes: the cast block, then the shared get_type and _vlmsc2p_asserttp.
 #define PYSH_CLASS_BUILTINS(S) PYSH_CAST_BUILTINS(S)
 #define PYSH_CLASS_BUILTIN_ROWS(S)                                                                                   \
-    PYSH_CAST_ROWS(S), {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
+    PYSH_CAST_ROWS(S) {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
         {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS}
 
 // Value types: the struct family's get_type, and the two extra-binding built-ins.
@@ -54,7 +63,7 @@
         return PyShCast_GetTpExtraTie(wrpPy_info_##S);                                                                \
     }
 #define PYSH_VALUE_BUILTIN_ROWS(S)                                                                                   \
-    PYSH_CAST_ROWS(S), {"get_type", wrapClrStruct_get_type, METH_NOARGS},                                            \
+    PYSH_CAST_ROWS(S) {"get_type", wrapClrStruct_get_type, METH_NOARGS},                                            \
         {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS},                               \
         {"_vlmsc2p_gettpextrabind", PYSH_BLTS(S, vlmsc2p_gettpextrabind), METH_NOARGS | METH_STATIC},                 \
         {"_vlmsc2p_gettpextratie", PYSH_BLTS(S, vlmsc2p_gettpextratie), METH_NOARGS | METH_STATIC}
@@ -72,7 +81,7 @@
         return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
     }
 #define PYSH_INTERFACE_BUILTIN_ROWS(S)                                                                               \
-    PYSH_CAST_ROWS(S), {"get_type", PYSH_BLTS(S, get_type), METH_NOARGS},                                            \
+    PYSH_CAST_ROWS(S) {"get_type", PYSH_BLTS(S, get_type), METH_NOARGS},                                            \
         {"_vlmsc2p_asserttp", PYSH_BLTS(S, vlmsc2p_asserttp), METH_NOARGS | METH_CLASS},                              \
         {"_vlmsc2p_gettpextrabind", PYSH_BLTS(S, vlmsc2p_gettpextrabind), METH_NOARGS | METH_STATIC}
 
@@ -84,30 +93,21 @@
         return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
     }
 #define PYSH_SEALED_BUILTIN_ROWS(S)                                                                                  \
-    PYSH_CAST_ROWS(S), {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
+    PYSH_CAST_ROWS(S) {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
         {"_vlmsc2p_asserttp", wrapPySealTp_vlmsc2p_asserttp, METH_NOARGS | METH_CLASS},                               \
         {"_vlmsc2p_gettpextrabind", PYSH_BLTS(S, vlmsc2p_gettpextrabind), METH_NOARGS | METH_STATIC}
 
-// Enumerations: the nine built-ins of the enumeration pattern; `first` is the class for class
-// methods and the member for methods.
+// Enumerations: the cast built-ins with their own, then get_type and _vlmsc2p_asserttp; `first`
+// is the class for class methods and the member for methods.
 #define PYSH_ENUM_BUILTIN(S, op, fn)                                                                                 \
     PyObject* PYSH_BLTS(S, op)(PyObject* first, PyObject* arg) { return fn(wrpPy_info_##S, first, arg); }
+#define PYSH_ENUM_CAST_BUILTIN(S, stem, name, Fn, flags, group, kinds)                                               \
+    PYSH_WHEN_ENUM_##group(PYSH_ENUM_BUILTIN(S, stem, PyShEnum_##Fn))
 #define PYSH_ENUM_BUILTINS(S)                                                                                        \
-    PYSH_ENUM_BUILTIN(S, type_of, PyShEnum_TypeOf)                                                                   \
-    PYSH_ENUM_BUILTIN(S, cast_to, PyShEnum_CastTo)                                                                   \
-    PYSH_ENUM_BUILTIN(S, cast_from, PyShEnum_CastFrom)                                                               \
-    PYSH_ENUM_BUILTIN(S, reinterpret_obj, PyShEnum_ReinterpretObj)                                                   \
-    PYSH_ENUM_BUILTIN(S, as_uni_enum, PyShEnum_AsUniEnum)                                                            \
-    PYSH_ENUM_BUILTIN(S, cast_as, PyShEnum_CastAs)                                                                   \
-    PYSH_ENUM_BUILTIN(S, is_assignable, PyShEnum_IsAssignable)                                                       \
+    VELMOR_TYPE_BUILTINS(PYSH_ENUM_CAST_BUILTIN, S)                                                                  \
     PYSH_ENUM_BUILTIN(S, get_type, PyShEnum_GetType)                                                                 \
     PYSH_ENUM_BUILTIN(S, vlmsc2p_asserttp, PyShEnum_AssertTp)
+#define PYSH_ENUM_ROW(S, stem, name, Fn, flags, group, kinds) PYSH_WHEN_ENUM_##group({name, PYSH_BLTS(S, stem), flags}, )
 #define PYSH_ENUM_BUILTIN_ROWS(S)                                                                                    \
-    {"_type_of", PYSH_BLTS(S, type_of), METH_NOARGS | METH_STATIC},                                                   \
-        {"_cast_to", PYSH_BLTS(S, cast_to), METH_O | METH_STATIC}, {"_cast_from", PYSH_BLTS(S, cast_from), METH_O},   \
-        {"_reinterpret_obj", PYSH_BLTS(S, reinterpret_obj), METH_O | METH_STATIC},                                    \
-        {"_as_uni_enum", PYSH_BLTS(S, as_uni_enum), METH_NOARGS},                                                     \
-        {"_cast_as", PYSH_BLTS(S, cast_as), METH_O | METH_STATIC},                                                    \
-        {"_is_assignable", PYSH_BLTS(S, is_assignable), METH_O | METH_STATIC},                                        \
-        {"get_type", PYSH_BLTS(S, get_type), METH_NOARGS},                                                            \
+    VELMOR_TYPE_BUILTINS(PYSH_ENUM_ROW, S){"get_type", PYSH_BLTS(S, get_type), METH_NOARGS},                         \
         {"_vlmsc2p_asserttp", PYSH_BLTS(S, vlmsc2p_asserttp), METH_NOARGS | METH_CLASS}

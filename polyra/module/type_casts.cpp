@@ -8,36 +8,44 @@
 #include "sysobj_translate.h"
 #include "wrapper_layout.h"
 
+#include <cstring>
+
 namespace {
 
-// Each kind's cast block in binding order; the flags drop the operations a type does not bind.
-constexpr PyShTypeOp kClassOps[] = {PyShTypeOp::TypeOf, PyShTypeOp::CastTo, PyShTypeOp::ReInterpretObj,
-                                    PyShTypeOp::CastAs, PyShTypeOp::IsAssignable};
-constexpr PyShTypeOp kValueOps[] = {PyShTypeOp::TypeOf,         PyShTypeOp::CastTo,       PyShTypeOp::CastFrom,
-                                    PyShTypeOp::ReInterpretObj, PyShTypeOp::CastAs,       PyShTypeOp::IsAssignable,
-                                    PyShTypeOp::GetTpExtraBind, PyShTypeOp::GetTpExtraTie};
-constexpr PyShTypeOp kInterfaceOps[] = {PyShTypeOp::TypeOf,       PyShTypeOp::CastTo,  PyShTypeOp::CastAs,
-                                        PyShTypeOp::IsAssignable, PyShTypeOp::GetType, PyShTypeOp::GetTpExtraBind};
+// The cast block in binding order, each operation with the kinds that bind it (cast_block.def).
+struct CastOpRow {
+    PyShTypeOp op;
+    const char* kinds;
+};
+constexpr CastOpRow kCastBlock[] = {
+#define PYSH_CAST_OP_ROW(Op, kinds, ...) {PyShTypeOp::Op, kinds},
+    VELMOR_CAST_OPS(PYSH_CAST_OP_ROW)
+#undef PYSH_CAST_OP_ROW
+};
 
-bool binds(const PyShTypeInfo& info, PyShTypeOp op)
+// The table's letter for the kind of a type: its flags drop the operations it does not bind.
+char kind_letter(const PyShTypeInfo& info)
 {
-    if (info.flags & kTypeOfOnly)
-        return op == PyShTypeOp::TypeOf;
-    if (op == PyShTypeOp::CastFrom)
-        return (info.flags & kTypeCastFrom) != 0;
-    if (op == PyShTypeOp::GetType)
-        return (info.flags & kTypeImplementable) != 0;
-    return true;
+    switch (info.kind) {
+    case PyShTypeKind::Class:
+        return (info.flags & kTypeOfOnly) ? 't' : 'c';
+    case PyShTypeKind::Value:
+        return (info.flags & kTypeCastFrom) ? 'w' : 'v';
+    case PyShTypeKind::Interface:
+    case PyShTypeKind::SealedInterface:
+        return (info.flags & kTypeImplementable) ? 'm' : 'i';
+    }
+    return 0;
 }
 
-template <size_t N>
-void* find_slot(const PyShTypeInfo& info, const HostRecordBase* host, const PyShTypeOp (&order)[N], PyShTypeOp op)
+void* find_slot(const PyShTypeInfo& info, const HostRecordBase* host, PyShTypeOp op)
 {
+    char letter = kind_letter(info);
     size_t offset = 0;
-    for (PyShTypeOp each : order) {
-        if (!binds(info, each))
+    for (const CastOpRow& row : kCastBlock) {
+        if (letter == 0 || std::strchr(row.kinds, letter) == nullptr)
             continue;
-        if (each == op)
+        if (row.op == op)
             return host->slot_at(info.type_ops + offset);
         ++offset;
     }
@@ -92,16 +100,7 @@ const HostRecordBase* PyShType_UsableHost(const PyShTypeInfo& info)
 
 void* PyShType_OpSlot(const PyShTypeInfo& info, const HostRecordBase* host, PyShTypeOp op)
 {
-    switch (info.kind) {
-    case PyShTypeKind::Class:
-        return find_slot(info, host, kClassOps, op);
-    case PyShTypeKind::Value:
-        return find_slot(info, host, kValueOps, op);
-    case PyShTypeKind::Interface:
-    case PyShTypeKind::SealedInterface:
-        return find_slot(info, host, kInterfaceOps, op);
-    }
-    return nullptr;
+    return find_slot(info, host, op);
 }
 
 PyObject* PyShCast_TypeOfSlot(void* slot)
@@ -200,6 +199,7 @@ PyObject* PyShCast_CastAs(const PyShTypeInfo& info, PyObject* value)
     void* slot = PyShType_OpSlot(info, host, PyShTypeOp::CastAs);
     if (info.kind != PyShTypeKind::Class)
         return fn_cast_entry(slot, value, false, wrapper_maker(info), PyShType_Object(info));
+    PyShHandleKeep keep;
     void* source = nullptr;
     int read = reference_source(value, &source);
     if (read < 0)
@@ -221,6 +221,7 @@ PyObject* PyShCast_IsAssignable(const PyShTypeInfo& info, PyObject* value)
     void* slot = PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable);
     if (info.kind != PyShTypeKind::Class)
         return fn_is_assignable_entry(slot, value);
+    PyShHandleKeep keep;
     void* source = nullptr;
     int read = reference_source(value, &source);
     if (read < 0)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cast_block.def"
 #include "host_record.h"
 #include "host_state.h"
 #include "module_internal.h"
@@ -61,15 +62,9 @@ const HostRecordBase* PyShType_UsableHost(const PyShTypeInfo& info);
 
 // The operations of a type's cast block, wherever its kind puts them after `type_ops`.
 enum class PyShTypeOp : uint8_t {
-    TypeOf,
-    CastTo,
-    CastFrom,
-    ReInterpretObj,
-    CastAs,
-    IsAssignable,
-    GetType,
-    GetTpExtraBind,
-    GetTpExtraTie,
+#define PYSH_TYPE_OP(Op, ...) Op,
+    VELMOR_CAST_OPS(PYSH_TYPE_OP)
+#undef PYSH_TYPE_OP
 };
 
 // The slot of one operation of the type's cast block; null for one its kind does not bind.

@@ -5,6 +5,7 @@
 #include "coreclr_init_exception.h"
 #include "library_names.h"
 #include "pal.h"
+#include "thread_exit.h"
 #include "trace.h"
 
 const char* const VelmorDomainName = "VelmorCLRHostDomain";
@@ -55,6 +56,8 @@ HostEnvironment* HostEnvironment::instance(const char* first, bool debug, const 
         else
             host.domain_ready = host.coreclr_wrap_is_domain_initialized() != 0;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;  // not a start-up failure: the thread is being ended
         // Once the wrapper library is loaded a handle is held, and the next call would take the
         // host as started: that failure is final. Before it nothing is kept, so the next call (a
         // later import, say with a corrected environment) starts afresh.

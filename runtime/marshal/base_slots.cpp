@@ -57,6 +57,7 @@ PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* 
         Py_RETURN_NOTIMPLEMENTED;
     if (self != nullptr && self == other)
         return bool_result(op == Py_EQ);
+    PyShHandleKeep keep;
     VariantArg value {kVariantRefHandle, nullptr};
     if (other != Py_None) {
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(other, &value);
@@ -296,6 +297,7 @@ int wrapPyDerivlTp_tp_clear(PyObject* self)
 
 PyObject* wrapPyDerivlTp_tp_richcompare(PyObject* self, PyObject* other, int op)
 {
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (!bound_interface_handle(self, &handle))
         return nullptr;
@@ -304,6 +306,7 @@ PyObject* wrapPyDerivlTp_tp_richcompare(PyObject* self, PyObject* other, int op)
 
 Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self)
 {
+    PyShHandleKeep keep;
     void* handle = nullptr;
     if (!bound_interface_handle(self, &handle))
         return -1;
@@ -313,6 +316,7 @@ Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self)
 PyObject* wrapPyDerivlTp_tp_str(PyObject* self)
 {
     return keeping_pending_error([&]() -> PyObject* {
+        PyShHandleKeep keep;
         void* handle = nullptr;
         if (!bound_interface_handle(self, &handle))
             return nullptr;

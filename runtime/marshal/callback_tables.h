@@ -13,7 +13,9 @@ extern "C" {
 // Registration 6: the object API, shared by both modules (common runtime).
 extern void* m_py_obj_api_callbacks[4];
 
-// Registrations 7 to 9 of the 3D module: defined in the 3D runtime library.
+// Registrations 7 to 9 of the 3D module: the static tables are defined in the 3D runtime
+// library, the generic and reverse-call tables by the module itself (polyra/lists), which
+// expands its API's lists over the runtime's callbacks.
 extern void** m_all_statconceptp_pytocsfx[];
 extern void** m_all_genconcptp_pytocsfx[];
 extern void* m_all_regltp_pytocsfx[];

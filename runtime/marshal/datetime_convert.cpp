@@ -26,7 +26,7 @@ const char kDateTimeOffsetOverflow[] = "value too large or too small for .Net Da
 // The capsule is imported afresh on every use.
 bool import_datetime_api()
 {
-    PyDateTime_IMPORT;
+    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShImport_DateTimeApi());
     return PyDateTimeAPI != nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "decimal_convert.h"
 
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -171,7 +172,7 @@ int read_digits(PyObject* sequence, std::vector<uint8_t>* digits)
     PyObject** items = &PyTuple_GET_ITEM(stable.get(), 0);
     try {
         digits->reserve(static_cast<size_t>(n));
-    } catch (...) {
+    } catch (const std::exception&) {
         PyErr_NoMemory();
         return 0;
     }

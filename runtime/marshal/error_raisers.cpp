@@ -55,6 +55,15 @@ PyObject* PyShlErr_TakePending()
 #endif
 }
 
+bool PyShlErr_PendingMustPropagate()
+{
+    PyObject* type = PyErr_Occurred();  // borrowed; a class whether normalised or not
+    if (type == nullptr)
+        return false;
+    return !PyErr_GivenExceptionMatches(type, PyExc_Exception) || PyErr_GivenExceptionMatches(type, PyExc_MemoryError)
+        || PyErr_GivenExceptionMatches(type, PyExc_RecursionError);
+}
+
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args)
 {
     PyObject* old_value = PyShlErr_TakePending();

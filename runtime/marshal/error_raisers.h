@@ -17,6 +17,11 @@
 // none is pending.
 PyObject* PyShlErr_TakePending();
 
+// Whether the pending error must leave a call as itself, never wrapped nor folded into another:
+// an interrupt, an exit or any other BaseException that is not an Exception, or the interpreter
+// itself out of memory or stack. No exception object is made. False with nothing pending.
+bool PyShlErr_PendingMustPropagate();
+
 // The chaining rule itself; with nothing pending it simply raises.
 void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...);
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args);

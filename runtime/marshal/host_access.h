@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "module_internal.h"
+#include "thread_exit.h"
 
 class ObjectHost;
 
@@ -40,6 +41,8 @@ const Host* PyShHost_Started()
         PyErr_SetString(PyExc_RuntimeError, e.what());
         return nullptr;
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         PyErr_SetString(PyExc_RuntimeError, "the managed runtime host could not be reached");
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "module_support.h"
 
 #include "error_raisers.h"
+#include "handle_readers.h"
 #include "interned_ids.h"
 #include "wrapper_layout.h"
 
@@ -96,24 +97,7 @@ bool PyShlObject_HasIter(PyObject* obj)
 
 PyObject* fn_get_type_host_markattr(PyObject* obj)
 {
-    // A registered type's record answers without a dictionary lookup; it is kept in step with
-    // the dictionary by the mark setters, and Python code cannot change a static type's dictionary.
-    PyShWrapperIdentity id = fn_wrapper_identity(Py_TYPE(obj));
-    if (id.own && !PyType_HasFeature(Py_TYPE(obj), Py_TPFLAGS_HEAPTYPE)) {
-        switch (id.host_mark) {
-        case PyShHostMark::reference:
-            return Py_None;
-        case PyShHostMark::value:
-            return Py_Ellipsis;
-        case PyShHostMark::absent:
-            return nullptr;
-        }
-    }
-    PyObject* dict = Py_TYPE(obj)->tp_dict;
-    if (dict == nullptr || PyWrpIdMarkattr_VelmorClrHost == nullptr)
-        return nullptr;
-    // The lookup form that leaves an exception already pending in the caller alone.
-    return PyDict_GetItem(dict, PyWrpIdMarkattr_VelmorClrHost);
+    return fn_type_host_mark(Py_TYPE(obj));
 }
 
 int PyShObject_LookupOptionalAttr(PyObject* obj, PyObject* name, PyObject** result)

@@ -39,17 +39,3 @@ PyObject* fn_conv_clr_nullable_to_py_enum(PyObject* enum_type, const char* enum_
 
 // The record's object reference passes to the caller; a record without one is a failure.
 PyObject* fn_take_py_nullable_object(PyObject* value);
-
-// The converter pair of every nullable element type that api_lists.def marks NATIVE:
-// wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_<hash> (argument, "O&" contract) and
-// wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_<hash> (result: None when has_value is 0, else a
-// new reference).
-#define VELMOR_NULLABLE_PAIR_PENDING(hash)
-#define VELMOR_NULLABLE_PAIR_NATIVE(hash)                                                                              \
-    int wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_##hash(PyObject* value, PyNullableGenArg* arg);                      \
-    PyObject* wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_##hash(const NullBlittCsToPyArg_##hash& value);
-#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder) VELMOR_NULLABLE_PAIR_##state(hash)
-#include "api_lists.def"
-#undef VELMOR_NULLABLE
-#undef VELMOR_NULLABLE_PAIR_NATIVE
-#undef VELMOR_NULLABLE_PAIR_PENDING

@@ -4,99 +4,14 @@
 
 #include "host_access.h"
 #include "interned_ids.h"
-#include "module_support.h"
 #include "py_owned.h"
 #include "safe_target_handle.h"
+#include "string_convert.h"
 #include "sysobj_translate.h"
 #include "type_import.h"
 #include "wrapper_layout.h"
 
 namespace {
-
-// The kind word of an inline handle; the sibling classes hold reference objects only.
-int32_t inline_kind(PyObject* obj, PyShLayout layout)
-{
-    return layout == PyShLayout::wrapper ? reinterpret_cast<PySealTpObject*>(obj)->kind : kVariantRefHandle;
-}
-
-// "_vlmsc2p_handle" of the object: 1 with a new reference, 0 missing, -1 with the lookup's
-// error, which is not ours to clear.
-int handle_attribute(PyObject* obj, PyObject** attribute)
-{
-    *attribute = nullptr;
-    if (PyWrpIdMarkattr_Handle == nullptr)
-        return 0;
-    return PyShObject_LookupOptionalAttr(obj, PyWrpIdMarkattr_Handle, attribute);
-}
-
-// The last step of the readers: the type's own mark says which kind the inline handle is. The
-// sibling classes carry no mark of ours but are known to hold reference objects.
-bool read_by_type_mark(PyObject* obj, const PyShWrapperIdentity& id, bool ref_only, VariantArg* out)
-{
-    if (id.layout == PyShLayout::none)
-        return false;
-    PyObject* mark = fn_get_type_host_markattr(obj);
-    int32_t kind;
-    if (mark == Py_None || (mark == nullptr && id.layout == PyShLayout::sibling))
-        kind = kVariantRefHandle;
-    else if (mark == Py_Ellipsis && !ref_only)
-        kind = kVariantStructHandle;
-    else
-        return false;
-    out->kind = kind;
-    out->value = fn_inline_handle(obj);
-    return true;
-}
-
-// A registered static type with its handle mark gives Ellipsis without a lookup: its dictionary
-// cannot change from Python and its instances have none of their own.
-bool attribute_is_known(PyTypeObject* type, const PyShWrapperIdentity& id)
-{
-    return id.own && id.handle_mark && !PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) && type->tp_dictoffset == 0
-        && type->tp_getattro == PyObject_GenericGetAttr;
-}
-
-// 1 with the handle, 0 when the object holds none (nothing set), -1 when looking it up raised.
-int read_handle(PyObject* obj, bool ref_only, VariantArg* out)
-{
-    if (obj == Py_None)
-        return 0;
-    PyTypeObject* type = Py_TYPE(obj);
-    PyShWrapperIdentity id = fn_wrapper_identity(type);
-    void* value = nullptr;
-    int32_t kind = kVariantRefHandle;
-    PyObject* attribute = nullptr;
-    int found = 0;
-    if (attribute_is_known(type, id)) {
-        attribute = Py_Ellipsis;
-        Py_INCREF(attribute);
-        found = 1;
-    } else {
-        found = handle_attribute(obj, &attribute);
-        if (found < 0)
-            return -1;
-    }
-    if (found) {
-        if (attribute == Py_Ellipsis) {
-            // Inline handles are read only from objects whose layout holds one.
-            if (id.layout != PyShLayout::none) {
-                kind = inline_kind(obj, id.layout);
-                if (!ref_only || kind == kVariantRefHandle)
-                    value = fn_inline_handle(obj);
-            }
-        } else if (fn_is_safe_target_handle(attribute)) {
-            value = fn_safe_target_handle_value(attribute);
-            kind = kVariantRefHandle;
-        }
-        Py_DECREF(attribute);
-    }
-    if (value != nullptr) {
-        out->kind = kind;
-        out->value = value;
-        return 1;
-    }
-    return read_by_type_mark(obj, id, ref_only, out) ? 1 : 0;
-}
 
 bool is_instance_of(PyObject* obj, PyObject* imported_type, int* result)
 {
@@ -178,6 +93,16 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
     }
     if (PyFloat_Check(obj))
         return set_kind(out, kVariantFloat);
+    // A value of exactly one of these types cannot be a decimal, a UUID or a date-time: it gets
+    // the kind the tests below would give it without their imports.
+    if (type == &PyUnicode_Type)
+        return fn_refuse_surrogates(obj) && set_kind(out, kVariantStr);
+    if (type == &PyBytes_Type || type == &PyByteArray_Type || type == &PyMemoryView_Type)
+        return set_kind(out, kVariantBytes);
+    if (type == &PyList_Type)
+        return set_kind(out, kVariantList);
+    if (type == &PyTuple_Type)
+        return set_kind(out, kVariantTuple);
 
     int found = 0;
     if (!is_instance_of_imported(obj, PyWrpIdModuleName_Decimal, PyWrpIdTypeName_DecimalTuple, &found))
@@ -193,7 +118,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
     if (found)
         return set_kind(out, kVariantUuid);
 
-    PyDateTime_IMPORT;
+    PyDateTimeAPI = static_cast<PyDateTime_CAPI*>(PyShImport_DateTimeApi());
     if (PyDateTimeAPI == nullptr)
         return 0;
     if (PyDelta_Check(obj))
@@ -206,7 +131,7 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
         return set_kind(out, kVariantTime);
 
     if (PyType_HasFeature(type, Py_TPFLAGS_UNICODE_SUBCLASS))
-        return set_kind(out, kVariantStr);
+        return fn_refuse_surrogates(obj) && set_kind(out, kVariantStr);
     if ((PyType_HasFeature(type, Py_TPFLAGS_BYTES_SUBCLASS) || PyByteArray_Check(obj) || type == &PyMemoryView_Type)
         && PyObject_CheckBuffer(obj))
         return set_kind(out, kVariantBytes);
@@ -224,43 +149,6 @@ int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out)
     }
     PyErr_SetString(PyExc_TypeError, "unknown variant type");
     return 0;
-}
-
-int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out)
-{
-    return read_handle(obj, false, out);
-}
-
-int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
-{
-    if (obj == Py_None) {
-        out->kind = kVariantRefHandle;
-        out->value = nullptr;
-        return 1;
-    }
-    return read_handle(obj, false, out);
-}
-
-int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out)
-{
-    VariantArg value {kVariantRefHandle, nullptr};
-    int read = read_handle(obj, true, &value);
-    if (read > 0)
-        *out = value.value;
-    return read;
-}
-
-int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out)
-{
-    *out = nullptr;
-    PyObject* attribute = nullptr;
-    int found = handle_attribute(obj, &attribute);
-    if (found <= 0)
-        return found;
-    if (fn_is_safe_target_handle(attribute))
-        *out = fn_safe_target_handle_value(attribute);
-    Py_DECREF(attribute);
-    return *out != nullptr ? 1 : 0;
 }
 
 PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type)

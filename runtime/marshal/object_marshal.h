@@ -1,8 +1,8 @@
-// Object references across the managed boundary: Python values into VariantArg, the handle
-// behind a wrapper object, new wrapper objects for returned handles, and the release of what
-// a value from the managed side owns. Converters to the managed side return 1 or 0; those
-// from it return a new reference (None for a null handle) or null with an exception, and own
-// the handle passed in from the call on.
+// Object references across the managed boundary: Python values into VariantArg, new wrapper
+// objects for returned handles, and the release of what a value from the managed side owns (the
+// handle behind a wrapper object is read by handle_readers.h). Converters to the managed side
+// return 1 or 0; those from it return a new reference (None for a null handle) or null with an
+// exception, and own the handle passed in from the call on.
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN
@@ -10,22 +10,13 @@
 #endif
 #include <Python.h>
 
+#include "handle_readers.h"
 #include "variant_arg.h"
 
 // A value of the managed `object` type; 0 with TypeError "unknown variant type" when no kind fits.
 int fn_conv_py_variant_to_clr_variant(PyObject* obj, VariantArg* out);
 
-// The handle readers: 1 with the handle, 0 when the object is no wrapper (nothing set), -1 when
-// looking "_vlmsc2p_handle" up raised something other than AttributeError (left set). Only
-// objects whose type has the wrapper instance layout (or that hold a safe target handle) are
-// read; the registry decides the layout, never a marker attribute.
-int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out);
-// As above, None giving {0, null}.
-int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out);
-// Reference objects only: value-type wrappers are refused.
-int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out);
-// Only a safe target handle in "_vlmsc2p_handle"; 1 when its handle is not null, -1 as above.
-int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out);
+// The handle readers (handle_readers.h).
 
 // A wrapper of exactly `type` holding the handle; the type's tp_new leaves the handle unset.
 PyObject* fn_conv_clr_sealtp_to_py_sealtp(void* handle, PyTypeObject* type);

@@ -48,7 +48,8 @@ PyObject* fn_get_pyinstaller_hook_dirs(PyModuleDef* def, const char** names, lon
         return nullptr;
     PyOwned os_path(PyImport_Import(PyWrpIdModuleName_OsPath));
     if (!os_path) {
-        PyShlErr_UnableToImportModule(PyWrpIdModuleName_OsPath);
+        if (!PyShlErr_PendingMustPropagate())
+            PyShlErr_UnableToImportModule(PyWrpIdModuleName_OsPath);
         return nullptr;
     }
     PyOwned dirname(PyObject_GetAttr(os_path.get(), PyWrpIdOsPath_DirName));

@@ -88,20 +88,6 @@ struct ClrDateTimeReadPair {
     int64_t offset;
 };
 
-// Nullable records, one pair per nullable element type of api_lists.def. The argument record
-// is passed by value to managed entry points; the result record is filled by the managed side
-// and read by reference.
-#define VELMOR_NULLABLE(hash, element, argument, result, state, converter, builder)                                    \
-    struct NullBlittPyToCsArg_##hash {                                                                                 \
-        uint32_t has_value;                                                                                            \
-        argument value;                                                                                                \
-    };                                                                                                                 \
-    struct NullBlittCsToPyArg_##hash {                                                                                 \
-        uint32_t has_value;                                                                                            \
-        result value;                                                                                                  \
-    };
-#include "api_lists.def"
-#undef VELMOR_NULLABLE
 
 static_assert(sizeof(void*) == 8, "the records are laid out for a 64-bit platform");
 
@@ -128,24 +114,3 @@ static_assert(sizeof(ClrDecimal) == 16 && offsetof(ClrDecimal, flags) == 12, "de
 static_assert(sizeof(ClrLocalDateTime) == 16 && offsetof(ClrLocalDateTime, utc_offset) == 8, "local DateTime layout");
 static_assert(sizeof(ClrDateTimeOffset) == 16 && offsetof(ClrDateTimeOffset, offset) == 8, "DateTimeOffset layout");
 static_assert(sizeof(ClrDateTimeReadPair) == 16 && offsetof(ClrDateTimeReadPair, offset) == 8, "read pair layout");
-
-static_assert(sizeof(NullBlittPyToCsArg_1C150A13) == 8 && offsetof(NullBlittPyToCsArg_1C150A13, value) == 4,
-              "nullable int32 argument layout");
-static_assert(sizeof(NullBlittPyToCsArg_422E2CC8) == 8 && offsetof(NullBlittPyToCsArg_422E2CC8, value) == 4,
-              "nullable bool argument layout");
-static_assert(sizeof(NullBlittPyToCsArg_67DCD58E) == 16 && offsetof(NullBlittPyToCsArg_67DCD58E, value) == 8,
-              "nullable DateTime argument layout");
-static_assert(sizeof(NullBlittPyToCsArg_99E25633) == 8 && sizeof(NullBlittPyToCsArg_458639EC) == 8,
-              "nullable enumeration argument layout");
-static_assert(sizeof(NullBlittPyToCsArg_690D13E3) == 16 && offsetof(NullBlittPyToCsArg_690D13E3, value) == 8,
-              "nullable value-type argument layout");
-static_assert(sizeof(NullBlittCsToPyArg_1C150A13) == 8 && offsetof(NullBlittCsToPyArg_1C150A13, value) == 4,
-              "nullable int32 result layout");
-static_assert(sizeof(NullBlittCsToPyArg_422E2CC8) == 8 && offsetof(NullBlittCsToPyArg_422E2CC8, value) == 4,
-              "nullable bool result layout");
-static_assert(sizeof(NullBlittCsToPyArg_67DCD58E) == 16 && offsetof(NullBlittCsToPyArg_67DCD58E, value) == 8,
-              "nullable DateTime result layout");
-static_assert(sizeof(NullBlittCsToPyArg_99E25633) == 8 && sizeof(NullBlittCsToPyArg_458639EC) == 8,
-              "nullable enumeration result layout");
-static_assert(sizeof(NullBlittCsToPyArg_690D13E3) == 16 && offsetof(NullBlittCsToPyArg_690D13E3, value) == 8,
-              "nullable value-type result layout");

@@ -23,6 +23,7 @@ set(SOURCES
   wrapper_layout.cpp
   host_access.cpp
   host_state.cpp
+  handle_readers.cpp
   object_marshal.cpp
   sysobj_translate.cpp
   type_functions.cpp

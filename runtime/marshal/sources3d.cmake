@@ -1,8 +1,6 @@
 set(SOURCES
   buffer_view.cpp
   raw_stream_callbacks.cpp
-  typed_collection_callbacks.cpp
-  generic_element_hooks.cpp
   callback_tables.cpp
   cast_result.cpp
   type_registration.cpp

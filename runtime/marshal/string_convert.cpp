@@ -1,6 +1,7 @@
 #include "string_convert.h"
 
 #include <climits>
+#include <exception>
 #include <new>
 
 #include "interned_ids.h"
@@ -23,7 +24,64 @@ PyObject* decode_utf16(const char16_t* units, Py_ssize_t count)
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), count * 2, "", &byteorder);
 }
 
+template <typename Unit>
+Py_ssize_t first_surrogate(const void* data, Py_ssize_t length)
+{
+    const Unit* units = static_cast<const Unit*>(data);
+    for (Py_ssize_t i = 0; i < length; ++i)
+        if (units[i] >= 0xD800 && units[i] <= 0xDFFF)
+            return i;
+    return -1;
+}
+
+// A str of 2- or 4-byte storage: 1 when it holds no surrogate, else 0 with the error.
+int refuse_wide_surrogates(PyObject* value, int kind, Py_ssize_t length)
+{
+    const Py_ssize_t at = kind == PyUnicode_2BYTE_KIND ? first_surrogate<Py_UCS2>(PyUnicode_DATA(value), length)
+                                                       : first_surrogate<Py_UCS4>(PyUnicode_DATA(value), length);
+    if (at < 0)
+        return 1;
+    // Managed text is UTF-16: a surrogate code point would be read back as part of a pair or as
+    // malformed text. The interpreter's own encoder raises the error a Char parameter gives.
+    PyObject* encoded = PyUnicode_AsUTF16String(value);
+    if (encoded != nullptr) {
+        Py_DECREF(encoded);
+        PyErr_SetString(PyExc_SystemError, "a surrogate code point passed the UTF-16 encoder");
+    }
+    return 0;
+}
+
 }  // namespace
+
+int fn_refuse_surrogates(PyObject* value)
+{
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
+        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+        return 0;
+    }
+#endif
+    // Latin-1 storage cannot hold one; wider storage is scanned, without a copy.
+    const int kind = static_cast<int>(PyUnicode_KIND(value));
+    if (kind == PyUnicode_1BYTE_KIND)
+        return 1;
+    return refuse_wide_surrogates(value, kind, PyUnicode_GET_LENGTH(value));
+}
+
+int fn_refuse_surrogate_items(PyObject* value)
+{
+    if (PyUnicode_Check(value))
+        return fn_refuse_surrogates(value);
+    if (!PyList_CheckExact(value) && !PyTuple_CheckExact(value))
+        return 1;
+    // Only strs are looked at, and nothing here runs Python code: the items stay as they are.
+    PyObject** items = PySequence_Fast_ITEMS(value);
+    const Py_ssize_t count = PySequence_Fast_GET_SIZE(value);
+    for (Py_ssize_t i = 0; i < count; ++i)
+        if (PyUnicode_Check(items[i]) && !fn_refuse_surrogates(items[i]))
+            return 0;
+    return 1;
+}
 
 int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out)
 {
@@ -44,6 +102,8 @@ int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out)
         PyErr_SetString(PyExc_OverflowError, "string is too long");
         return 0;
     }
+    if (kind != PyUnicode_1BYTE_KIND && !refuse_wide_surrogates(value, kind, length))
+        return 0;
     out->length = static_cast<int32_t>(length);
     out->char_size = kind;
     out->data = PyUnicode_DATA(value);
@@ -151,7 +211,7 @@ std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count)
     // The managed side owns the copy; no exception may leave this entry.
     try {
         return count == 0 ? new std::u16string() : new std::u16string(units, static_cast<size_t>(count));
-    } catch (...) {
+    } catch (const std::exception&) {
         return nullptr;
     }
 }

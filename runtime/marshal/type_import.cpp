@@ -14,10 +14,13 @@ PyObject* refuse_non_type(PyObject* attribute)
     return nullptr;
 }
 
+// Only a real failure of the import is reported as one: the module was not found (ImportError)
+// or its code raised an ordinary exception while it initialised. An interrupt, an exit, or the
+// interpreter out of memory or stack says nothing about the module and leaves as itself.
 PyObject* import_module(PyObject* module_name)
 {
     PyObject* module = PyImport_Import(module_name);
-    if (module == nullptr)
+    if (module == nullptr && !PyShlErr_PendingMustPropagate())
         PyShlErr_UnableToImportModule(module_name);
     return module;
 }
@@ -32,7 +35,8 @@ PyObject* PyShImport_ImportType(PyObject* module_name, PyObject* type_name)
     PyObject* attribute = PyObject_GetAttr(module, type_name);
     Py_DECREF(module);
     if (attribute == nullptr) {
-        PyShlErr_UnableToImportType(type_name, module_name);
+        if (!PyShlErr_PendingMustPropagate())
+            PyShlErr_UnableToImportType(type_name, module_name);
         return nullptr;
     }
     if (!PyType_Check(attribute))
@@ -50,7 +54,8 @@ PyObject* PyShImport_ImportTypeEx(PyObject** names)
     for (PyObject** name = names + 2; current != nullptr && *name != nullptr; ++name) {
         PyObject* nested = PyObject_GetAttr(current, *name);
         if (nested == nullptr) {
-            PyShlErr_UnableToImportNestedType(reinterpret_cast<PyTypeObject*>(current)->tp_name, *name);
+            if (!PyShlErr_PendingMustPropagate())
+                PyShlErr_UnableToImportNestedType(reinterpret_cast<PyTypeObject*>(current)->tp_name, *name);
             Py_DECREF(current);
             return nullptr;
         }
@@ -70,7 +75,8 @@ PyObject* PyShImport_ImportFunction(PyObject* module_name, PyObject* function_na
     PyObject* attribute = PyObject_GetAttr(module, function_name);
     Py_DECREF(module);
     if (attribute == nullptr) {
-        PyShlErr_UnableToImportFunction(function_name, module_name);
+        if (!PyShlErr_PendingMustPropagate())
+            PyShlErr_UnableToImportFunction(function_name, module_name);
         return nullptr;
     }
     if (!PyCallable_Check(attribute)) {
@@ -94,6 +100,23 @@ PyObject* PyShImport_ImportEnumType()
     Py_DECREF(old_name);
     return type;
 #endif
+}
+
+void* PyShImport_DateTimeApi()
+{
+    PyObject* module = import_module(PyWrpIdModuleName_DateTime);
+    if (module == nullptr)
+        return nullptr;
+    PyObject* capsule = PyObject_GetAttrString(module, "datetime_CAPI");
+    Py_DECREF(module);
+    if (capsule == nullptr)
+        return nullptr;
+    static const char kName[] = "datetime.datetime_CAPI";
+    void* api = PyCapsule_IsValid(capsule, kName) ? PyCapsule_GetPointer(capsule, kName) : nullptr;
+    Py_DECREF(capsule);
+    if (api == nullptr && !PyErr_Occurred())
+        PyErr_Format(PyExc_AttributeError, "PyCapsule_Import \"%s\" is not valid", kName);
+    return api;
 }
 
 int PyShImport_IsInstance(PyObject* obj, PyObject* module_name, PyObject* type_name)

@@ -102,6 +102,7 @@ PyObject* cast_as(PyObject*, PyObject* arg)
 {
     if (gate<Traits>())
         return nullptr;
+    PyShHandleKeep keep;
     void* handle = nullptr;
     int read = fn_conv_py_obj_to_clr_refobj_not_null_handle(arg, &handle);
     if (read < 0)

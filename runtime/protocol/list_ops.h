@@ -53,6 +53,7 @@ namespace list_ops {
 // object the managed side built on the way out.
 struct VariantElem {
     struct Arg {
+        PyShHandleKeep keep;  // what owns a handle read into the record
         VariantArg value {kVariantRefHandle, nullptr};
         bool convert(PyObject* obj) { return fn_conv_py_variant_to_clr_variant(obj, &value) != 0; }
         VariantArg* pass() { return &value; }
@@ -453,6 +454,7 @@ struct ListOps {
         Py_ssize_t given = PySequence_Size(source);
         if (given < 0)
             return -1;
+        PyShHandleKeep keep;
         VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_protocol_handle_of(source, &managed);
         if (read < 0)
@@ -601,6 +603,7 @@ struct ListOps {
 
     static PyObject* extend(PyObject* self, PyObject* other)
     {
+        PyShHandleKeep keep;
         VariantArg managed {kParamRefHandle, nullptr};
         int read = fn_protocol_handle_of(other, &managed);
         if (read < 0)

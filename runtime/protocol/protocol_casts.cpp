@@ -41,6 +41,7 @@ PyObject* fn_cast_answer(int32_t status, void* handle, PyObject* (*wrap)(void* h
 PyObject* fn_cast_entry(void* entry, PyObject* value, bool none_is_null,
                         PyObject* (*wrap)(void* handle, PyTypeObject* type), PyTypeObject* type)
 {
+    PyShHandleKeep keep;
     VariantArg source {kVariantRefHandle, nullptr};
     int read = fn_cast_source(value, none_is_null, &source);
     if (read <= 0)
@@ -52,6 +53,7 @@ PyObject* fn_cast_entry(void* entry, PyObject* value, bool none_is_null,
 
 PyObject* fn_is_assignable_entry(void* entry, PyObject* value)
 {
+    PyShHandleKeep keep;
     VariantArg source {kVariantRefHandle, nullptr};
     int read = fn_cast_source(value, false, &source);
     if (read < 0)
@@ -81,6 +83,7 @@ PyObject* fn_protocol_cast(PyObject* arg, PyTypeObject* type, bool (*gate)(), bo
 {
     if (gate())
         return nullptr;
+    PyShHandleKeep keep;
     VariantArg value {kParamRefHandle, nullptr};
     int read = fn_cast_source(arg, none_is_null, &value);
     if (read <= 0)
@@ -94,6 +97,7 @@ PyObject* fn_protocol_is_assignable(PyObject* arg, bool (*gate)(), int (*is_assi
 {
     if (gate())
         return nullptr;
+    PyShHandleKeep keep;
     VariantArg value {kParamRefHandle, nullptr};
     int read = fn_cast_source(arg, false, &value);
     if (read <= 0) {

@@ -3,6 +3,7 @@
 #include "collection_types.h"
 #include "interface_types.h"
 #include "module_support.h"
+#include "string_convert.h"
 
 int fn_protocol_param(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*gate)(),
                       int (*is_assignable)(VariantArg&), int (*python_kind)(PyObject*), const char* refusal)
@@ -34,6 +35,8 @@ int fn_protocol_param(PyObject* obj, VariantArg* out, PyTypeObject* own, bool (*
     } else if (python_kind) {
         int kind = python_kind(obj);
         if (kind >= 0) {
+            if (!fn_refuse_surrogate_items(obj))
+                return 0;
             out->kind = kind;
             out->value = obj;
             return 1;

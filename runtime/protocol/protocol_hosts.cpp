@@ -2,9 +2,11 @@
 
 namespace {
 
-// The five cast entries; interface hosts have no "btp_ReInterpretObj".
-#define VELMOR_INTERFACE_CAST_ENTRIES "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_CastAs"
-#define VELMOR_CLASS_CAST_ENTRIES "btp_IsAssignable", "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_CastAs"
+// The names of the cast entries, beside their slots (protocol_hosts.h).
+#define VELMOR_INTERFACE_CAST_ENTRY(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##iface("btp_" #Op, )
+#define VELMOR_CLASS_CAST_ENTRY(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##cls("btp_" #Op, )
+#define VELMOR_INTERFACE_CAST_ENTRIES VELMOR_PROTOCOL_CAST_OPS(VELMOR_INTERFACE_CAST_ENTRY)
+#define VELMOR_CLASS_CAST_ENTRIES VELMOR_PROTOCOL_CAST_OPS(VELMOR_CLASS_CAST_ENTRY)
 
 const char* const kDisposableEntries[] = {VELMOR_INTERFACE_CAST_ENTRIES};
 const char* const kIterEntries[] = {"MoveNext", VELMOR_INTERFACE_CAST_ENTRIES};

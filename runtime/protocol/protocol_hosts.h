@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "cast_block.def"
 #include "host_record.h"
 #include "module_internal.h"
 #include "variant_arg.h"
@@ -55,6 +56,15 @@ private:                                                                        
     HostRecord<kEntryCount> record_;                                                                                   \
                                                                                                                        \
 public:
+
+// The slots of the cast block, in the table's protocol order (cast_block.def): the interface
+// hosts' and the class hosts'.
+#define VELMOR_PROTOCOL_CAST_IF_1(...) __VA_ARGS__
+#define VELMOR_PROTOCOL_CAST_IF_0(...)
+#define VELMOR_PROTOCOL_INTERFACE_SLOT(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##iface(k##Op, )
+#define VELMOR_PROTOCOL_CLASS_SLOT(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##cls(k##Op, )
+#define VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_INTERFACE_SLOT)
+#define VELMOR_PROTOCOL_CLASS_CAST_SLOTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_CLASS_SLOT)
 
 // The cast entries of the five hosts that front managed interfaces.
 #define VELMOR_PROTOCOL_INTERFACE_CASTS                                                                                \
@@ -100,14 +110,14 @@ public:
 
 class PyHost_ph_Disposable {
 public:
-    enum Entry { kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    enum Entry { VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Disposable)
     VELMOR_PROTOCOL_INTERFACE_CASTS
 };
 
 class PyHost_ph_Iter {
 public:
-    enum Entry { kMoveNext, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    enum Entry { kMoveNext, VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Iter)
     // 0 an item (a new reference in *item), 1 the end, anything else an error.
     int move_next(void* handle, void** item) const { return fn<int (*)(void*, void**)>(kMoveNext)(handle, item); }
@@ -116,7 +126,7 @@ public:
 
 class PyHost_ph_Iterable {
 public:
-    enum Entry { kGetEnumerator, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    enum Entry { kGetEnumerator, VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Iterable)
     // Negative on error; the out value is a lent Python object (kind 2) or an owned handle.
     int get_enumerator(void* handle, VariantArg* out) const
@@ -128,7 +138,7 @@ public:
 
 class PyHost_ph_ICol {
 public:
-    enum Entry { kSqLength, kSqContains, kCountOf, kIsAssignable, kTypeOf, kCastTo, kCastAs, kEntryCount };
+    enum Entry { kSqLength, kSqContains, kCountOf, VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ICol)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
     int sq_contains(void* handle, VariantArg* value) const
@@ -250,11 +260,7 @@ public:
         kIndexBy,
         kSqContains,
         kCountOf,
-        kIsAssignable,
-        kTypeOf,
-        kCastTo,
-        kCastAs,
-        kEntryCount
+        VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_IList)
     VELMOR_PROTOCOL_LIST_ENTRIES(VariantArg)
@@ -277,12 +283,7 @@ public:
         kSort,
         kIndexBy,
         kCountOf,
-        kIsAssignable,
-        kTypeOf,
-        kCastTo,
-        kReInterpretObj,
-        kCastAs,
-        kEntryCount
+        VELMOR_PROTOCOL_CLASS_CAST_SLOTS kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Array)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
@@ -314,12 +315,7 @@ public:
         kIndexBy,
         kCountOf,
         kEnsureCapacity,
-        kIsAssignable,
-        kTypeOf,
-        kCastTo,
-        kReInterpretObj,
-        kCastAs,
-        kEntryCount
+        VELMOR_PROTOCOL_CLASS_CAST_SLOTS kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ArrList)
     int sq_length(void* handle) const { return fn<int (*)(void*)>(kSqLength)(handle); }
@@ -334,14 +330,14 @@ public:
 
 class PyHost_ph_ColBase {
 public:
-    enum Entry { kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount };
+    enum Entry { VELMOR_PROTOCOL_CLASS_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_ColBase)
     VELMOR_PROTOCOL_CLASS_CASTS
 };
 
 class PyHost_ph_RoColBase {
 public:
-    enum Entry { kIsAssignable, kTypeOf, kCastTo, kReInterpretObj, kCastAs, kEntryCount };
+    enum Entry { VELMOR_PROTOCOL_CLASS_CAST_SLOTS kEntryCount };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_RoColBase)
     VELMOR_PROTOCOL_CLASS_CASTS
 };
@@ -360,12 +356,7 @@ public:
         kSeek,
         kSetLength,
         kWrite,
-        kIsAssignable,
-        kTypeOf,
-        kCastTo,
-        kReInterpretObj,
-        kCastAs,
-        kEntryCount
+        VELMOR_PROTOCOL_CLASS_CAST_SLOTS kEntryCount
     };
     VELMOR_PROTOCOL_HOST_COMMON(PyHost_ph_Stream)
     int can_read(void* handle) const { return fn<int (*)(void*)>(kCanRead)(handle); }

@@ -15,6 +15,7 @@
 #include "host_environment.h"
 #include "object_host.h"
 #include "string_convert.h"
+#include "thread_exit.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ int initialize_clr_host(std::string first, const char* assembly, bool debug, std
     } catch (const std::exception& error) {
         set_type_error(error.what());
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         set_type_error("unknown failure while starting the CLR host");
     }
     return -1;

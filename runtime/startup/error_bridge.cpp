@@ -102,6 +102,20 @@ PyObject* fallback_text(const FetchedError& error)
     return PyUnicode_FromFormat("%U:", name.get());
 }
 
+// The text with every surrogate code point escaped (a decoding error's message may hold one),
+// since managed text has no room for them and the error must still be told; takes over `text`.
+PyObject* without_surrogates(PyObject* text)
+{
+    if (fn_refuse_surrogates(text))
+        return text;
+    PyErr_Clear();  // our own check's error: the error being told was fetched before
+    PyOwned bytes(PyUnicode_AsEncodedString(text, "utf-8", "backslashreplace"));
+    Py_DECREF(text);
+    if (!bytes)
+        return nullptr;
+    return PyUnicode_DecodeUTF8(PyBytes_AS_STRING(bytes.get()), PyBytes_GET_SIZE(bytes.get()), nullptr);
+}
+
 }  // namespace
 
 void on_clr_exception(PyObject* first, PyObject* second)
@@ -137,6 +151,8 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
         text.reset(fallback_text(error));
     }
     error.clear();  // the error that was pending stays cleared in every case
+    if (text)
+        text.reset(without_surrogates(text.release()));
 
     int result = -1;
     if (text) {

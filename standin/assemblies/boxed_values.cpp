@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <cstring>
+#include <exception>
 #include <utility>
 
 #include "managed_entry.h"
@@ -71,6 +72,7 @@ namespace {
 
 thread_local int t_call_depth = 0;
 thread_local std::vector<PyObjectOpaque*> t_dropped;  // released when the outermost call ends
+thread_local bool t_thread_ending = false;            // this thread releases nothing more
 
 }  // namespace
 
@@ -79,7 +81,7 @@ void enter_managed_call() noexcept
     ++t_call_depth;
 }
 
-void leave_managed_call() noexcept
+void leave_managed_call()
 {
     if (--t_call_depth > 0 || t_dropped.empty())
         return;
@@ -91,16 +93,24 @@ void leave_managed_call() noexcept
         py_release(obj);
 }
 
+void abandon_managed_call(bool leave) noexcept
+{
+    if (leave)
+        --t_call_depth;
+    t_thread_ending = true;
+    t_dropped.clear();
+}
+
 void py_release(PyObjectOpaque* obj)
 {
     void** api = registrations().obj_api;
-    if (!obj || !api || !api[2])
+    if (!obj || !api || !api[2] || t_thread_ending)
         return;
     if (t_call_depth > 0) {
         try {
             t_dropped.push_back(obj);
             return;
-        } catch (...) {
+        } catch (const std::exception&) {
             // No room to keep it: released at once.
         }
     }

@@ -16,6 +16,7 @@
 
 #include "interop_registrations.h"
 #include "managed_exception.h"
+#include "thread_unwind.h"
 
 namespace standin {
 
@@ -93,22 +94,43 @@ R without_value(R result, long)
 // py_release): releasing one can run Python code (a finalizer, or another thread once a
 // finalizer lets the interpreter lock go), and that code must find every change the call made
 // complete. The runtime's own releases come later still, from its finalizer thread.
+// Releasing runs Python code, which may end the thread (see thread_unwind.h): not noexcept.
 void enter_managed_call() noexcept;
-void leave_managed_call() noexcept;  // the outermost one releases what the call dropped
+void leave_managed_call();  // the outermost one releases what the call dropped
+// The thread is being ended: what the call dropped, and whatever this thread drops from now
+// on, is never released (without the interpreter lock it cannot be); `leave` ends the call too.
+void abandon_managed_call(bool leave) noexcept;
 
 class ManagedCall {
 public:
     ManagedCall() noexcept { enter_managed_call(); }
-    ~ManagedCall() { end(); }
+    ~ManagedCall()
+    {
+        if (open_)
+            abandon_managed_call(true);  // only an unwind leaves a call open
+    }
     ManagedCall(const ManagedCall&) = delete;
     ManagedCall& operator=(const ManagedCall&) = delete;
     // The call's work is over: what it dropped goes now, before its exception is reported, so
     // that the Python code this runs never meets the error of the call.
-    void end() noexcept
+    void end()
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        try {
+            leave_managed_call();
+        } catch (...) {
+            if (thread_exit_caught())
+                abandon_managed_call(false);
+            throw;
+        }
+    }
+    void abandon() noexcept
     {
         if (open_) {
             open_ = false;
-            leave_managed_call();
+            abandon_managed_call(true);
         }
     }
 
@@ -140,6 +162,10 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
         call.end();
         report_exception("System.Exception", e.what());
     } catch (...) {
+        if (thread_exit_caught()) {
+            call.abandon();
+            throw;
+        }
         call.end();
         report_exception("System.Exception", "unknown failure");
     }

@@ -8,6 +8,7 @@
 #include "generated_classes.h"
 #include "generic_containers.h"
 #include "library_entries.h"
+#include "thread_unwind.h"
 
 namespace standin {
 
@@ -39,6 +40,8 @@ bool is_generic_container(void* handle)
     try {
         return handle != nullptr && dynamic_cast<ClassRef*>(&object_of(handle)) == nullptr;
     } catch (...) {
+        if (thread_exit_caught())
+            throw;
         return true;
     }
 }

@@ -219,19 +219,19 @@ void CreatePolygon3(void* h, int32_t v1, int32_t v2, int32_t v3)
 int32_t PolygonCount(void* handle)
 {
     return managed_entry(kMesh.wrapper_type, "get_PolygonCount", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(polygons(class_ptr(handle)).size()); });
+                         [&]() { return static_cast<int32_t>(polygon_count(class_ptr(handle))); });
 }
 
 int32_t GetPolygonSize(void* handle, int32_t index)
 {
     return managed_entry(kMesh.wrapper_type, "call_000_GetPolygonSize", [&] { return std::to_string(index); },
                          int32_t(0), [&]() {
-        const std::vector<Polygon> all = polygons(class_ptr(handle));
-        if (index < 0 || static_cast<size_t>(index) >= all.size())
+        ClassPtr mesh = class_ptr(handle);
+        if (index < 0 || static_cast<size_t>(index) >= polygon_count(mesh))
             throw_managed("System.ArgumentOutOfRangeException",
                           "Index was out of range. Must be non-negative and less than the size of the collection. "
                           "(Parameter 'index')");
-        return static_cast<int32_t>(all[static_cast<size_t>(index)].size());
+        return static_cast<int32_t>(polygon_size(mesh, static_cast<size_t>(index)));
     });
 }
 

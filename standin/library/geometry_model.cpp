@@ -185,11 +185,34 @@ void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
     list.changed();
 }
 
+void check_point_index(const ClassPtr& geometry, int32_t index)
+{
+    // Read in place: a check of one index costs nothing of the other points.
+    const auto& items = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
+    if (index < 0 || static_cast<size_t>(index) >= items.size())
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "The control point " + std::to_string(index) + " does not exist; the geometry has "
+                          + std::to_string(items.size()) + ".");
+    if (items[static_cast<size_t>(index)].ticket == nullptr)
+        throw_managed("System.InvalidOperationException", "The control point " + std::to_string(index) + " is null.");
+}
+
+size_t polygon_count(const ClassPtr& mesh)
+{
+    return kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items().size();
+}
+
+size_t polygon_size(const ClassPtr& mesh, size_t index)
+{
+    const auto& items = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items();
+    void* ticket = items.at(index).ticket;
+    return ticket ? gn::typed<gn::NumberCat<int32_t>>(ticket, tag_named(kIntsTag)).items().size() : 0;
+}
+
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
 {
-    const std::vector<Point> points = control_points(mesh);
     for (int32_t index : polygon)
-        point_at(points, index);
+        check_point_index(mesh, index);
     gn::TicketCat::Item item(new_int_array(polygon));
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
@@ -303,17 +326,29 @@ std::vector<Point> element_items(const ClassPtr& element)
     return items;
 }
 
+namespace {
+
+// The managed vectors of a vector element's items, every one made before any list changes, so
+// that a failure leaves the element as it was.
+std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
+{
+    std::vector<gn::TicketCat::Item> made;
+    for (const Point& p : items) {
+        void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
+        if (p.present && value == nullptr)
+            throw_managed("System.InvalidOperationException", "The vector could not be made.");
+        made.emplace_back(value);
+    }
+    return made;
+}
+
+}  // namespace
+
 void set_element_items(const ClassPtr& element, const std::vector<Point>& items)
 {
     switch (element_store(element_type(*element))) {
     case Store::Vectors: {
-        std::vector<gn::TicketCat::Item> made;
-        for (const Point& p : items) {
-            void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
-            if (p.present && value == nullptr)
-                throw_managed("System.InvalidOperationException", "The vector could not be made.");
-            made.emplace_back(value);
-        }
+        std::vector<gn::TicketCat::Item> made = vector_items(items);
         auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
         list.items().swap(made);
         list.changed();
@@ -330,6 +365,33 @@ void set_element_items(const ClassPtr& element, const std::vector<Point>& items)
     }
     case Store::Numbers:
         element->numbers.clear();
+        for (const Point& p : items)
+            element->numbers.push_back(p.v[0]);
+        break;
+    default:
+        break;
+    }
+}
+
+void append_element_items(const ClassPtr& element, const std::vector<Point>& items)
+{
+    switch (element_store(element_type(*element))) {
+    case Store::Vectors: {
+        std::vector<gn::TicketCat::Item> made = vector_items(items);
+        auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
+        for (gn::TicketCat::Item& item : made)
+            list.items().push_back(std::move(item));
+        list.changed();
+        break;
+    }
+    case Store::Ints: {
+        auto& list = kept<gn::NumberCat<int32_t>>(element, "data", kIntsTag);
+        for (const Point& p : items)
+            list.items().push_back(static_cast<int32_t>(p.v[0]));
+        list.changed();
+        break;
+    }
+    case Store::Numbers:
         for (const Point& p : items)
             element->numbers.push_back(p.v[0]);
         break;

@@ -54,6 +54,12 @@ const Point& point_at(const std::vector<Point>& points, int32_t index);
 // Polygons. A null polygon reads as one without vertices.
 std::vector<Polygon> polygons(const ClassPtr& mesh);
 void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons);
+// That `index` names a control point of the geometry that is not null (point_at's exceptions),
+// checked without copying the points.
+void check_point_index(const ClassPtr& geometry, int32_t index);
+// The number of polygons and the vertex count of one (index in range), read in place.
+size_t polygon_count(const ClassPtr& mesh);
+size_t polygon_size(const ClassPtr& mesh, size_t index);
 // Adds a polygon after checking every index against the mesh's control points.
 void add_polygon(const ClassPtr& mesh, Polygon polygon);
 // A new managed int32 array of the values (a ticket owned by the caller).
@@ -105,6 +111,8 @@ void set_element_indices(const ClassPtr& element, const std::vector<int32_t>& in
 // Replaces the data: vectors as FVector4 values (missing components zero), numbers as they are
 // (the first of each item).
 void set_element_items(const ClassPtr& element, const std::vector<Point>& items);
+// Adds items after the data the element holds now (as set_element_items keeps them).
+void append_element_items(const ClassPtr& element, const std::vector<Point>& items);
 // Empties the data and the indices.
 void clear_element(const ClassPtr& element);
 

@@ -15,6 +15,7 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "managed_entry.h"
 #include "render_model.h"
 #include "reverse_calls.h"
 #include "vector_access.h"
@@ -180,6 +181,10 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
             result = name.kind() == Stored::Text ? name.to_python() : Boxed().to_python();
         }
     } catch (...) {
+        if (thread_exit_caught()) {
+            abandon_managed_call(false);
+            throw;
+        }
         result = nullptr;
     }
     // The managed caller owns the slots: the lent string stayed valid until here.

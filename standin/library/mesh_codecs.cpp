@@ -87,7 +87,9 @@ std::string number(double value)
     return std::string(text, end);
 }
 
-// Each coordinate snapped to the nearest of 2^bits steps over its range.
+// Each coordinate snapped to the nearest of 2^bits steps over its range. The arithmetic is done
+// on half the range, which is finite for any finite coordinates, and every product stays within
+// it: a finite coordinate stays finite and inside [low, high].
 void quantise(std::vector<std::array<double, 4>>& points, int64_t bits)
 {
     if (bits == 0 || points.empty())
@@ -99,11 +101,16 @@ void quantise(std::vector<std::array<double, 4>>& points, int64_t bits)
             low = std::fmin(low, p[axis]);
             high = std::fmax(high, p[axis]);
         }
-        const double range = high - low;
-        if (!(range > 0.0) || !std::isfinite(range))
+        const double half = high / 2 - low / 2;
+        if (!(half > 0.0) || !std::isfinite(half))
             continue;
-        for (auto& p : points)
-            p[axis] = low + std::round((p[axis] - low) / range * steps) * range / steps;
+        for (auto& p : points) {
+            if (!std::isfinite(p[axis]))
+                continue;
+            const double t = std::fmin((p[axis] / 2 - low / 2) / half, 1.0);  // in [0, 1]
+            const double snapped = std::round(t * steps) / steps;
+            p[axis] = std::clamp(low + snapped * half + snapped * half, low, high);
+        }
     }
 }
 
@@ -190,8 +197,9 @@ int64_t integer(const std::string& token, int64_t low, int64_t high)
     return value;
 }
 
-// The geometry of an ASCII PLY document: the element with x, y and z gives the points, the
-// element with a list property the polygons over them; other elements are passed over.
+// The geometry of an ASCII PLY document: the element with x and y gives the points (z is 0 where
+// the element has none, as 2D meshes are written), the element with a list property the polygons
+// over them; other elements are passed over.
 MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
@@ -255,7 +263,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
             if (p.list && faces < 0)
                 faces = static_cast<int>(i);
         }
-        const bool points = axes[0] >= 0 && axes[1] >= 0 && axes[2] >= 0;
+        const bool points = axes[0] >= 0 && axes[1] >= 0;
         for (uint64_t row = 0; row < element.count; ++row) {
             if (!next_line(in, line))
                 damaged("the data ends within the element '" + element.name + "'");

@@ -64,7 +64,7 @@ void AddVertex(void* handle, int32_t index)
         ClassState& builder = class_object(handle);
         if (!is_open(builder))
             throw_managed("System.InvalidOperationException", "No polygon is begun.");
-        point_at(control_points(builder.find("mesh")->object()), index);
+        check_point_index(builder.find("mesh")->object(), index);
         builder.numbers.push_back(index);
     });
 }

@@ -1,8 +1,9 @@
 // The library's shader sources and fixed-function render state. A render state starts as the
-// usual pipeline defaults (depth test on, back faces culled, polygons filled, every stencil bit
-// compared) and owns one stencil state per face, which its readers change in place. Render states
-// compare by their settings in property order; every state is greater than none. A GLSL source
-// keeps the text of the include files it is given, by file name.
+// usual pipeline defaults (depth test on, culling off with back faces as its mode, polygons
+// filled, every stencil bit compared) and owns one stencil state per face, which its readers
+// change in place. Render states compare by their settings in property order; every state is
+// greater than none. A GLSL source keeps the text of the include files it is given, by file name.
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "generated_classes.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
+#include "vector_access.h"
 
 namespace standin {
 
@@ -27,7 +29,8 @@ constexpr int32_t kCompareLess = 1, kCompareAlways = 7, kCullBack = 1, kCounterC
                   kBlendOne = 1;
 
 // The settings a comparison reads, in property order (the stencil faces follow them).
-const char* const kStateKeys[] = {"blend", "source_blend_factor", "destination_blend_factor", "cull_face",
+constexpr char kBlendColor[] = "blend_color";  // a vector, compared component by component
+const char* const kStateKeys[] = {"blend", kBlendColor, "source_blend_factor", "destination_blend_factor", "cull_face",
                                   "cull_face_mode", "front_face", "depth_test", "depth_mask", "depth_function",
                                   "stencil_test", "stencil_reference", "stencil_mask", "scissor_test",
                                   "polygon_mode"};
@@ -64,10 +67,36 @@ int64_t setting(const ClassState& object, const char* key)
     return value ? value->as_int() : 0;
 }
 
+// Two single-precision numbers as the managed float orders them: NaN below every number and
+// equal to itself.
+int32_t compare_float(double x, double y)
+{
+    if (std::isnan(x) || std::isnan(y))
+        return std::isnan(x) == std::isnan(y) ? 0 : std::isnan(x) ? -1 : 1;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
+int32_t compare_vector(const ClassState& a, const ClassState& b, const char* key)
+{
+    const double none[4] = {0, 0, 0, 0};  // what the getter gives while none is set
+    double x[4], y[4];
+    stored_components(a, key, kFVector4Shape, none, x);
+    stored_components(b, key, kFVector4Shape, none, y);
+    for (int c = 0; c < 4; ++c)
+        if (const int32_t order = compare_float(x[c], y[c]))
+            return order;
+    return 0;
+}
+
 template <size_t N>
 int32_t compare_settings(const ClassState& a, const ClassState& b, const char* const (&keys)[N])
 {
     for (const char* key : keys) {
+        if (key == kBlendColor) {
+            if (const int32_t order = compare_vector(a, b, key))
+                return order;
+            continue;
+        }
         const int64_t x = setting(a, key), y = setting(b, key);
         if (x != y)
             return x < y ? -1 : 1;

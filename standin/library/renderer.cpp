@@ -335,16 +335,26 @@ void* CreateRenderer()
     });
 }
 
+// The renderer of a handle whose Dispose has not run: a disposed renderer refuses its methods, as a
+// disposed entity renderer refuses its hooks.
+ClassPtr live_renderer(void* handle)
+{
+    ClassPtr renderer = class_ptr(handle);
+    if (object_of(handle).disposed)
+        throw_managed("System.ObjectDisposedException", "Cannot access a disposed object. Object name: 'Renderer'.");
+    return renderer;
+}
+
 void ClearCache(void* handle)
 {
-    managed_entry_void(kRenderer.wrapper_type, "call_000_ClearCache", "", [&]() { class_object(handle); });
+    managed_entry_void(kRenderer.wrapper_type, "call_000_ClearCache", "", [&]() { live_renderer(handle); });
 }
 
 void* GetPostProcessing(void* handle, const StringArg* name)
 {
     return managed_entry(kRenderer.wrapper_type, "call_000_GetPostProcessing", "", static_cast<void*>(nullptr),
                          [&]() -> void* {
-        ClassState& renderer = class_object(handle);
+        ClassState& renderer = *live_renderer(handle);
         if (name == nullptr || name->length < 0)
             return nullptr;
         const Stored text = Stored::of(name);
@@ -360,7 +370,7 @@ VariantValue PostProcessings(void* handle)
 void RegisterEntityRenderer(void* handle, void* entity_renderer)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_RegisterEntityRenderer", "", [&]() {
-        ClassState& renderer = class_object(handle);
+        ClassState& renderer = *live_renderer(handle);
         required_argument(entity_renderer, "renderer");
         ClassPtr added = class_ptr(entity_renderer);
         std::vector<ClassPtr>& registered = renderer.slot(kRegistered).many();
@@ -497,7 +507,7 @@ namespace {
 void Render(void* handle, const VariantValue* render_target)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Render", "", [&]() {
-        ClassPtr renderer = class_ptr(handle);
+        ClassPtr renderer = live_renderer(handle);
         ClassPtr target = target_argument(render_target, "renderTarget");
         renderer->slot("render_target") = Stored::of_object(target);
         Stage stage(*renderer, kScene);
@@ -550,7 +560,8 @@ void apply_effect(const std::u16string& effect, const uint8_t* in, uint8_t* out)
 void Execute(void* handle, void* post_processing, const VariantValue* result)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Execute", "", [&]() {
-        ClassState& renderer = class_object(handle);
+        ClassPtr held = live_renderer(handle);
+        ClassState& renderer = *held;
         required_argument(post_processing, "postProcessing");
         ClassState& effect = class_object(post_processing);
         ClassPtr target = target_argument(result, "result");

@@ -71,10 +71,14 @@ struct ChildNodeRules : gn::ListRules {
         if (!child || !parent)
             return -1;
         refuse_cycle(*parent, child);
+        // A child names the node whose list holds it, so only that list is searched: adding a
+        // node costs nothing of its new siblings.
         ClassPtr old = child->parent.lock();
-        if (old && old != parent)
+        if (old == parent)
+            return take_from(*parent, child);
+        if (old)
             take_from(*old, child);
-        return take_from(*parent, child);
+        return -1;
     }
 
     void placed(const ClassPtr& child) override

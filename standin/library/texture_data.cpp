@@ -83,6 +83,18 @@ void encode(const char* channels, const uint8_t* rgba, uint8_t* pixel)
     }
 }
 
+// The stride of rows of `width` pixels of `size` bytes, computed in 64 bits: a row longer than
+// an int32 stride can say is refused.
+int32_t row_stride(int32_t width, int32_t size)
+{
+    const int64_t stride = static_cast<int64_t>(width) * size;
+    if (stride > INT32_MAX)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "A row of " + std::to_string(width) + " pixels of " + std::to_string(size)
+                          + " bytes is longer than a stride can be. (Parameter 'width')");
+    return static_cast<int32_t>(stride);
+}
+
 std::string pixels_of(const ClassState& state)
 {
     const Stored* pixels = state.find("pixels");
@@ -236,11 +248,13 @@ void* map_pixels(const char* member, void* handle, const VariantValue* rect, int
                               "The rectangle is not inside the texture. (Parameter 'rect')");
         }
         const int32_t to = format < 0 ? stored_int(texture, "pixel_format") : format;
-        const std::string pixels = convert_area(texture, x, y, w, h, to);
         const int32_t size = to == stored_int(texture, "pixel_format") ? stored_int(texture, "bytes_per_pixel")
-                                                                        : format_of(to)->size;
+                                                                        : pixel_size(to);
+        // Before any pixel is converted: the mapping's rows must have a stride.
+        const int32_t stride = size > 0 ? row_stride(w, size) : 0;
+        const std::string pixels = convert_area(texture, x, y, w, h, to);
         auto mapping = std::make_shared<ClassState>(class_type(kMapping).name);
-        store(*mapping, w, h, w * size, size, to, pixels);
+        store(*mapping, w, h, stride, size, to, pixels);
         mapping->slot("map_mode") = Stored::of(mode);
         return class_handle(mapping);
     });
@@ -267,9 +281,10 @@ void TransformPixelFormat(void* handle, int32_t format)
         if (format == stored_int(texture, "pixel_format"))
             return;
         const int32_t width = stored_int(texture, "width"), height = stored_int(texture, "height");
+        const int32_t size = pixel_size(format);
+        const int32_t stride = size > 0 ? row_stride(width, size) : 0;
         const std::string pixels = convert_area(texture, 0, 0, width, height, format);
-        const int32_t size = format_of(format)->size;
-        store(texture, width, height, width * size, size, format, pixels);
+        store(texture, width, height, stride, size, format, pixels);
     });
 }
 
@@ -300,7 +315,10 @@ bool texture_luminance(const ClassState& texture, int32_t* width, int32_t* heigh
     for (int32_t row = 0; row < *height; ++row)
         for (int32_t col = 0; col < *width; ++col) {
             uint8_t rgba[4];
-            decode(format->channels, reinterpret_cast<const uint8_t*>(pixels.data()) + row * stride + col * size, rgba);
+            decode(format->channels,
+                   reinterpret_cast<const uint8_t*>(pixels.data()) + static_cast<size_t>(row) * static_cast<size_t>(stride)
+                       + static_cast<size_t>(col) * static_cast<size_t>(size),
+                   rgba);
             out->push_back(luminance(rgba) / 255.0);
         }
     return true;
@@ -314,8 +332,9 @@ std::string texture_pixels_in(const ClassState& texture, int32_t format)
 ClassPtr new_texture_data(int32_t width, int32_t height, int32_t format, const std::string& pixels)
 {
     const int32_t size = pixel_size(format);
+    const int32_t stride = row_stride(width, size);
     auto texture = std::make_shared<ClassState>(class_type(kTexture).name);
-    store(*texture, width, height, width * size, size, format, pixels);
+    store(*texture, width, height, stride, size, format, pixels);
     return texture;
 }
 

@@ -180,15 +180,16 @@ void SetFVector2(void* h, const VariantValue* data)
     set_data<kFVector>(h, "call_002_SetData", data, [&]() { return vectors_of(data, "FFF3AE3D", &kFVector2Shape, false); });
 }
 
-// UV data are added after what the element holds; any iterable of vectors serves.
+// UV data are added after what the element holds; any iterable of vectors serves. The items are
+// all read first: the iterable's code may change the element's data meanwhile, and what it added
+// stays before them.
 void add_data(void* handle, const char* member, const VariantValue* data, const char* tag, const ValueShape& shape)
 {
     managed_entry_void(kVertexElementUV.wrapper_type, member, [&] { return kind_text(data); }, [&]() {
+        // Held while the items are read: their code may release the caller's handle.
         ClassPtr element = class_ptr(handle);
-        std::vector<Point> items = element_items(element);
-        for (const Point& p : vectors_of(data, tag, &shape, true))
-            items.push_back(p);
-        set_element_items(element, items);
+        const std::vector<Point> added = vectors_of(data, tag, &shape, true);
+        append_element_items(element, added);
     });
 }
 

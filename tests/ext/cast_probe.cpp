@@ -97,6 +97,7 @@ struct Builtins {
 
     static PyObject* cast_to(PyObject*, PyObject* obj)
     {
+        PyShHandleKeep keep;
         VariantArg value {kVariantRefHandle, nullptr};
         int read = obj == Py_None ? 1 : fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
         if (read < 0)
@@ -111,6 +112,7 @@ struct Builtins {
     // Reference classes read a reference handle; the value type takes its own boxed handle.
     static PyObject* cast_as(PyObject*, PyObject* obj)
     {
+        PyShHandleKeep keep;
         void* handle = nullptr;
         int found;
         if (kSpecs[I].value_type) {
@@ -133,6 +135,7 @@ struct Builtins {
 
     static PyObject* is_assignable(PyObject*, PyObject* obj)
     {
+        PyShHandleKeep keep;
         VariantArg value {kVariantRefHandle, nullptr};
         int read = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &value);
         if (read < 0)

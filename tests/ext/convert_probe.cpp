@@ -17,6 +17,7 @@
 #include "guid_convert.h"
 #include "interned_ids.h"
 #include "nullable_convert.h"
+#include "nullable_records.h"
 #include "py_owned.h"
 #include "records.h"
 #include "scalar_convert.h"

@@ -270,6 +270,7 @@ PyTypeObject* type_arg(PyObject* value)
 // variant(obj) -> (kind, value): value is the handle for kinds 0 and 1, else the object itself.
 PyObject* probe_variant(PyObject*, PyObject* obj)
 {
+    PyShHandleKeep keep;
     VariantArg out {-1, nullptr};
     if (!fn_conv_py_variant_to_clr_variant(obj, &out)) {
         if (!PyErr_Occurred())
@@ -294,6 +295,7 @@ PyObject* probe_variant(PyObject*, PyObject* obj)
 // The readers: None when they find no wrapper, else what they read.
 PyObject* probe_gen_not_null(PyObject*, PyObject* obj)
 {
+    PyShHandleKeep keep;
     VariantArg out {-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_not_null_handle(obj, &out);
     return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
@@ -301,6 +303,7 @@ PyObject* probe_gen_not_null(PyObject*, PyObject* obj)
 
 PyObject* probe_gen_handle(PyObject*, PyObject* obj)
 {
+    PyShHandleKeep keep;
     VariantArg out {-1, nullptr};
     int found = fn_conv_py_obj_to_clr_gen_handle(obj, &out);
     return reader_result(found, found > 0 ? Py_BuildValue("(iN)", out.kind, handle_value(out.value)) : nullptr);
@@ -308,6 +311,7 @@ PyObject* probe_gen_handle(PyObject*, PyObject* obj)
 
 PyObject* probe_refobj(PyObject*, PyObject* obj)
 {
+    PyShHandleKeep keep;
     void* out = nullptr;
     int found = fn_conv_py_obj_to_clr_refobj_not_null_handle(obj, &out);
     return reader_result(found, found > 0 ? Py_BuildValue("(N)", handle_value(out)) : nullptr);
@@ -315,6 +319,7 @@ PyObject* probe_refobj(PyObject*, PyObject* obj)
 
 PyObject* probe_from_attr(PyObject*, PyObject* obj)
 {
+    PyShHandleKeep keep;
     void* out = nullptr;
     int found = fn_get_clr_obj_handle_from_attr(obj, &out);
     return reader_result(found, found > 0 ? handle_value(out) : nullptr);

@@ -1,9 +1,11 @@
-# Runs the layer check over the tree ROOT (cmake -P ... -DROOT=<tree> -DCHECK=<check script>).
+# Runs the layer check over the tree ROOT (cmake -P ... -DROOT=<tree> -DCHECK=<check script>),
+# with GENERATED as the files generated for its layers (<layer>/<name>, separated by "|").
 # With EXPECT (texts separated by "|") the check must fail and name each text, and nothing else;
 # without, it must pass.
 cmake_minimum_required(VERSION 3.18)
 string(REPLACE "|" ";" EXPECT "${EXPECT}")
-execute_process(COMMAND "${CMAKE_COMMAND}" "-DVELMOR_LAYER_ROOT=${ROOT}" -P "${CHECK}"
+string(REPLACE "|" ";" GENERATED "${GENERATED}")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DVELMOR_LAYER_ROOT=${ROOT}" "-DVELMOR_LAYER_GENERATED=${GENERATED}" -P "${CHECK}"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 set(all "${out}${err}")
 if(NOT EXPECT)

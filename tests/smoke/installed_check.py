@@ -76,7 +76,7 @@ def main():
     check(not outside, "loaded from outside the environment: %r" % outside)
     reference = os.path.join(sys.prefix, "share", "doc", "velmor", "reference")
     pages = sorted(os.listdir(reference)) if os.path.isdir(reference) else []
-    check("index.md" in pages and "velmor.polyra.md" in pages, "reference pages installed: %r" % pages)
+    check({"index.md", "velmor.polyra.md", "velmor.tivorn.md"} <= set(pages), "reference pages installed: %r" % pages)
 
     hooks = lambda *names: [os.path.join(PACKAGE, "__pyinstaller")] + [
         os.path.join(PACKAGE, name, "__pyinstaller") for name in names]

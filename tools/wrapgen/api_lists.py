@@ -1,17 +1,16 @@
 """The API's lists that the runtime holds by position (lists.api): the element types of the typed
 collection callbacks, the nullable records and the reverse calls.
 
-The loader checks each line against the rest of the description; `text` writes the lists in the
-form the runtime, the module and the stand-in expand (lists/api_lists.def in the build tree). The
-lists of the description loaded last are also what `typerefs.nullable_records()` and
-`emit_interface.reverse_positions()` read, so that the type parser can ask for them while the
-members are still being resolved.
+The loader checks each line against the rest of the description, and reads the lists before the
+members, so that the type parser can ask for the nullable records; emit_lists writes them in the
+form the module (polyra/lists) and the stand-in expand (lists/api_lists.def in the build tree).
 """
 
 import os
 import re
 
-import typerefs
+import generics
+import naming
 
 # The typed collection callbacks per element category: the native element the callbacks read
 # and, for the categories whose conversions the runtime has itself, its reader and the builder
@@ -75,10 +74,8 @@ class ReverseCall:
         self.python_name, self.name_hash = python_name, name_hash
 
     def function(self):
-        stem = "%s_%s" % (self.hash, self.interface)
-        if self.what == "method":
-            return "rwpPy_mtfn_%s_%03d_%s" % (stem, self.overload, self.python_name)
-        return "rwpPy_pafn_%s_000_%s_%s" % (stem, self.what, self.python_name)
+        return naming.reverse_function(naming.stem(self.hash, self.interface), self.what, self.overload,
+                                       self.python_name)
 
 
 class Lists:
@@ -94,6 +91,14 @@ class Lists:
     def nullable(self, hash_):
         return next((r for r in self.nullables if r.hash == hash_), None)
 
+    def nullable_of(self, label):
+        """The record over an element (a scalar's name or a described type's), or None."""
+        return next((r for r in self.nullables if r.label == label), None)
+
+    def reverse_name(self, function):
+        """The name hash of the member a reverse call looks up."""
+        return next(c.name_hash for c in self.reverse if c.function() == function)
+
     def reverse_positions(self):
         return {call.function(): i for i, call in enumerate(self.reverse)}
 
@@ -107,21 +112,12 @@ class Lists:
         return names
 
 
-_current = Lists()
-
-
-def current():
-    """The lists of the description loaded last."""
-    return _current
-
-
 def load(desc, path, parse_file, resolve):
     """Reads lists.api (empty lists when there is none) and checks its nullable records and
     reverse calls; the callback elements wait for the generic tags (bind_generics).
     `resolve(record, name, line)` gives the (module, name) key of a listed type and whether it is
     described, and fails for a name nobody lists."""
-    global _current
-    lists = _current = Lists()
+    lists = Lists()
     if not os.path.exists(path):
         return lists
     records = lists.records
@@ -156,7 +152,7 @@ def _load_nullables(desc, record, lists, resolve):
                 record.fail("%s is not described yet: its record's layout follows from its kind" % element, line)
             t = desc.types[key]
             if t.kind == "enum":
-                value_type = typerefs.TypeRef(element, "enum", t).native_arg()
+                value_type = naming.enum_value_type(t.get("width"))
                 entry = NullableRecord(key, line, hash_, t.name, value_type, value_type)
             elif t.kind == "struct":
                 # The argument passes the address of the element's VariantArg; the result is a
@@ -204,7 +200,6 @@ def _load_reverse(desc, record, lists, resolve):
 def bind_generics(desc, lists):
     """Binds the callback elements to their generic tags (each tag learns it has tables), and
     checks that a nullable record over a tag's element takes the tag's hash."""
-    import generics
     by_key = {generics.tag_key(t): t for t in desc.generics}
     for r in lists.nullables:
         tag = by_key.get(r.key)
@@ -239,69 +234,3 @@ def bind_generics(desc, lists):
             record.fail("the callbacks build no %s elements: its tables take get_item alone" % element, line)
         tag.callbacks = entry
         lists.callbacks.append(entry)
-
-
-_ITERATOR = {None: "NO_ITER", "before": "ITER_FIRST", "after": "ITER_AFTER"}
-
-_HEADER = """\
-// The lists that belong to the 3D module's managed API rather than to the runtime, in the order
-// the managed side counts on: the element types of its typed collection callbacks, its nullable
-// element types and its reverse calls. An includer defines the macro of the list it wants; the
-// other lists expand to nothing. No include guard.
-"""
-
-_DOC_ELEMENTS = """\
-// Element types of the typed collection callbacks, in the order of their list tables (the
-// order of the sequence tables too).
-//   VELMOR_GENERIC_ELEMENT(hash, element, members, iterator, state, type, reader, writer)
-//   members:  FULL: a list table of get_item, set_item, add, insert, remove, contains, index_of
-//             and a sequence table of get_item, contains, index_of; ITEM: get_item alone.
-//   iterator: NO_ITER; ITER_FIRST: an iterator table standing before the list table;
-//             ITER_AFTER: one standing after it.
-//   state:    NATIVE: the typed callbacks are the runtime's own, reading an element into `type`
-//             with `reader` and making one with `writer` (FULL members only, - for ITEM);
-//             HOOKED: the element type is the module's (a class, interface, value type or
-//             array): the callbacks read into `type` (a handle, void*, or a VariantArg) and
-//             build from a handle through the hook the module registers before its start-up
-//             (generic_element_hooks.h), and the last two fields are -."""
-
-_DOC_NULLABLES = """\
-// Nullable element types.
-//   VELMOR_NULLABLE(hash, element, argument element, result element, state, converter, builder)
-//   argument element: the element field of NullBlittPyToCsArg_<hash>; result element: that of
-//   NullBlittCsToPyArg_<hash> (a value type's argument passes the address of its VariantArg,
-//   its result is a value handle owned by the receiver).
-//   state: NATIVE: the runtime's own converter pair, converting an argument with `converter`
-//   and building a result with `builder`; PENDING: the pair comes with the element type's
-//   wrappers, and the last two fields are -."""
-
-_DOC_REVERSE = """\
-// Reverse calls into Python classes that implement a managed interface, in their table order.
-// Each comes with its interface's wrappers; its entry is null until then.
-//   VELMOR_REVERSE_CALL(function)
-// The member names they look up, interned once at module initialisation in this order into
-// PyWrpIdUcsO_<hash>.
-//   VELMOR_REVERSE_NAME(hash, text)"""
-
-
-def text(desc):
-    """The list file."""
-    import emit_native
-    lists = desc.lists
-    out = [emit_native.header({"polyra/api/lists.api"}).rstrip("\n"), _HEADER, _DOC_ELEMENTS, "#ifdef VELMOR_GENERIC_ELEMENT"]
-    for e in lists.callbacks:
-        out.append('VELMOR_GENERIC_ELEMENT(%s, "%s", %s, %s, %s, %s, %s, %s)' % (
-            e.hash, e.label(), "FULL" if e.full else "ITEM", _ITERATOR[e.iterator],
-            "NATIVE" if e.native else "HOOKED", e.type, e.reader or "-", (e.writer if e.full else None) or "-"))
-    out += ["#endif", "", _DOC_NULLABLES, "#ifdef VELMOR_NULLABLE"]
-    for r in lists.nullables:
-        out.append('VELMOR_NULLABLE(%s, "%s", %s, %s, %s, %s, %s)' % (
-            r.hash, r.label, r.argument, r.result, "NATIVE" if r.native else "PENDING", r.converter or "-",
-            r.builder or "-"))
-    out += ["#endif", "", _DOC_REVERSE, "#ifdef VELMOR_REVERSE_CALL"]
-    out += ["VELMOR_REVERSE_CALL(%s)" % call.function() for call in lists.reverse]
-    out += ["#endif", "#ifdef VELMOR_REVERSE_NAME"]
-    out += ['VELMOR_REVERSE_NAME(%s, "%s")' % name for name in lists.reverse_names()]
-    out += ["#endif"]
-    return "\n".join(out) + "\n"
-

@@ -12,6 +12,12 @@ reference to a type nobody describes stops the build with the file, the line and
 import os
 import re
 
+import api_lists
+import generics
+import hosts
+import members
+import naming
+
 __all__ = ["DescriptionError", "load"]
 
 
@@ -227,6 +233,8 @@ class TypeDescription:
         self.name = record.name
         self.namespace = namespace
         self.values = record.values
+        # The stem of every generated name of the type.
+        self.stem = naming.stem(self.values.get("hash"), self.name)
 
     def get(self, key, default=None):
         return self.values.get(key, default)
@@ -314,8 +322,6 @@ def load(root):
             t.record.fail("not in the registration list")
     for module, names in desc.modules:
         desc.undescribed.extend((module, n) for n in names if (module, n) not in desc.types)
-    import api_lists
-
     def resolve(record, name, line):
         found, described = _find(desc, listed, "", name)
         if found is None:
@@ -327,18 +333,16 @@ def load(root):
     desc.registration = _merge(desc)
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
     api_lists.bind_generics(desc, desc.lists)
-    import generics
     generics.bind_members(desc)
     _check_reverse_calls(desc)
+    _check_shared_members(desc)
     return desc
 
 
 def _check_reverse_calls(desc):
     """Every reverse call of an implementable interface has its place in the reverse-call table,
     and hands Python only kinds of values a reverse call can make."""
-    import emit_interface
-    import hosts
-    positions = emit_interface.reverse_positions()
+    positions = desc.lists.reverse_positions()
     for key in sorted(desc.types):
         t = desc.types[key]
         for name, _, op, _, _, (refs, line) in hosts.reverse_functions(t):
@@ -347,6 +351,27 @@ def _check_reverse_calls(desc):
             for ref in refs if op != "Get" else ():
                 if not ref.reverse_argument():
                     t.record.fail("reverse calls cannot take %s arguments yet" % ref.text, line)
+
+
+def _check_shared_members(desc):
+    """A method that sealed interfaces share tries a single inherited overload: a derived
+    interface's method may overload a base's only when the base's has one overload."""
+    for key in sorted(desc.types):
+        t = desc.types[key]
+        if t.kind != "interface":
+            continue
+        derived = hosts.derived_interfaces(t, desc)
+        for method in t.members.methods:
+            if not hosts.live(method):
+                continue
+            found = hosts.inherited_method(t, method, desc)
+            if found is not None and len(found[1].overloads) != 1:
+                base, m = found
+                t.record.fail("%s overloads %s of %s, which has several overloads: only a single inherited "
+                              "overload is tried" % (method.name, m.name, base.name), m.overloads[0].line)
+            if derived and hosts.overloaded_below(t, method, desc) and len(method.overloads) != 1:
+                t.record.fail("%s is overloaded below: only a single inherited overload is tried" % method.name,
+                              method.overloads[0].line)
 
 
 def _parse_and_check(path):
@@ -358,7 +383,6 @@ def _parse_and_check(path):
 
 def _load_generics(desc, listed, path):
     """The generic tags of generics.api (an empty list when there is none)."""
-    import generics
     if not os.path.exists(path):
         return []
     records = _parse_file(path)
@@ -398,7 +422,6 @@ def _find(desc, listed, module, name):
 
 
 def _resolve_members(desc, listed):
-    import members
     for key, t in sorted(desc.types.items()):
         if t.kind not in ("class", "interface", "struct"):
             continue
@@ -414,7 +437,6 @@ def _resolve_members(desc, listed):
             t.owner_key = found
         t.iterable_key = None
         if t.get("iterable"):
-            import generics
             element = t.get("iterable")
             if element in generics.SCALAR_CATEGORIES:
                 t.iterable_key = element  # a scalar or int32[] element, keyed as its tag is
@@ -449,7 +471,7 @@ def _resolve_members(desc, listed):
             if not described:
                 return None, "%s is not described yet" % name
             return desc.types[found], None
-        t.members = members.parse(r, resolve)
+        t.members = members.parse(r, resolve, desc.lists)
 
 
 def _merge(desc):

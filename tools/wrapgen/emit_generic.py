@@ -3,7 +3,7 @@ of the kind templates of polyra/generic over the tag's element category), the pe
 the wrapper types and converters link against, and the table the diagnostics read. The
 instantiations are spread over a few sources so that a build compiles them in parallel."""
 
-import emit_native
+import emit_support
 import generics
 import naming
 
@@ -18,7 +18,7 @@ _HOST_QUERIES = {"IList": "ilist", "ICol": "icol", "Iterable": "iterable", "Iter
 
 
 def _source_header(desc):
-    return emit_native.header({"polyra/api/generics.api"})
+    return emit_support.header({"polyra/api/generics.api"})
 
 
 def decls_header(desc):
@@ -33,11 +33,12 @@ def decls_header(desc):
            "    PyTypeObject* icol;", "    PyTypeObject* iter;", "};", ""]
     for tag in generics.ready(desc):
         out.append("// %s: %s (%s)" % (tag.hash, tag.python_element(), tag.category))
-        out.append('extern "C" PyShGnTypes wrpPygn_types_%s;' % tag.hash)
+        out.append('extern "C" PyShGnTypes %s;' % naming.generic_types(tag.hash))
         for host in tag.host_list():
             query = _HOST_QUERIES.get(host.kind)
             if query:
-                out.append('extern "C" bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);' % (tag.hash, query))
+                out.append('extern "C" bool %s(std::string& message);'
+                           % naming.generic_function("bltp", tag.hash, query, "is_not_valid"))
         out.extend(_runtime_declarations(tag))
         out.append("")
     return "\n".join(out) + "\n"
@@ -60,7 +61,7 @@ def tag_header(desc):
         out.append("    typedef %s Cat;" % tag.cpp_category())
         for host in tag.host_list():
             out.append("    typedef %s %s;" % (host.name, host.kind + ("_" + host.variant if host.variant else "")))
-        out.append("    static PyShGnTypes& types() { return wrpPygn_types_%s; }" % tag.hash)
+        out.append("    static PyShGnTypes& types() { return %s; }" % naming.generic_types(tag.hash))
         out.append("};")
         out.append("")
     return "\n".join(out) + "\n"
@@ -76,7 +77,7 @@ def host_kinds_header(desc):
     in binding order, and one forwarding member per entry, which calls the entry's slot with its
     own arguments and returns the slot's result (the collection handle first; nothing checked,
     nothing converted)."""
-    out = [emit_native.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
+    out = [emit_support.header({"tools/wrapgen/generics.py"}).rstrip("\n"), "#pragma once", "",
            '#include "generic_hosts.h"', '#include "module_internal.h"', "", "VELMOR_INTERNAL_BEGIN"]
     tables = {}
     for key, template in generics.TEMPLATES.items():
@@ -117,11 +118,11 @@ def group_source(desc, group, tags):
         out.append("// %s: %s" % (tag.hash, tag.python_element()))
         for host in tag.host_list():
             out.append('extern const char %s[] = "%s";' % (host.type_constant, host.managed_type))
-        out.append('extern "C" { PyShGnTypes wrpPygn_types_%s = {}; }' % tag.hash)
+        out.append('extern "C" { PyShGnTypes %s = {}; }' % naming.generic_types(tag.hash))
         for host in tag.host_list():
             query = _HOST_QUERIES.get(host.kind)
             if query:
-                out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message)" % (tag.hash, query))
+                out.append("bool %s(std::string& message)" % naming.generic_function("bltp", tag.hash, query, "is_not_valid"))
                 out.append("{")
                 out.append("    return fn_gn_host_failed<%s>(message);" % host.name)
                 out.append("}")
@@ -155,7 +156,7 @@ def _states(tag):
     """(state kind, own host, [referenced queries]) of the validity states of the tag."""
     h = tag.hash
     states = []
-    iterable = "wrpPygn_bltp_%s_iterable_is_not_valid" % h if "Iterable" in tag.kinds else None
+    iterable = naming.generic_function("bltp", h, "iterable", "is_not_valid") if "Iterable" in tag.kinds else None
     for host in tag.host_list():
         refs = []
         if host.kind == "Array":
@@ -165,7 +166,7 @@ def _states(tag):
         elif host.kind == "List":
             states.append(("list", host, [iterable] if host.full and iterable else []))
         elif host.kind == "IList":
-            refs = (["wrpPygn_bltp_%s_icol_is_not_valid" % h] if "ICol" in tag.kinds else []) + (
+            refs = ([naming.generic_function("bltp", h, "icol", "is_not_valid")] if "ICol" in tag.kinds else []) + (
                 [iterable] if iterable else [])
             states.append(("ilist", host, refs))
         elif host.kind == "ICol" and host.full:
@@ -181,24 +182,24 @@ def _runtime_declarations(tag):
     h = tag.hash
     out = ['extern "C" {']
     for kind, host, _ in _states(tag):
-        out.append("const PyHostState* wrpPygn_uafn_%s_%s_get_aggregate_host_state();" % (h, kind))
+        out.append("const PyHostState* %s();" % naming.generic_function("uafn", h, kind, "get_aggregate_host_state"))
         if kind != "iterable":
-            out.append("bool wrpPygn_uafn_%s_%s_invalidate();" % (h, kind))
+            out.append("bool %s();" % naming.generic_function("uafn", h, kind, "invalidate"))
         if kind in ("array", "list"):
-            out.append("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message);" % (h, kind))
+            out.append("bool %s(std::string& message);" % naming.generic_function("bltp", h, kind, "is_not_valid"))
     for host in tag.host_list():
         if host.python_type():
-            out.append("PyObject* wrpPygn_tpsb_%s_%s_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds);"
-                       % (h, _TYPE_SLOT[host.kind]))
+            out.append("PyObject* %s(PyTypeObject* type, PyObject* args, PyObject* kwds);"
+                       % naming.generic_function("tpsb", h, _TYPE_SLOT[host.kind], "tp_new"))
     iterable = tag.host("Iterable")
     if iterable is not None and iterable.variant != "arg":
-        out.append("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self);" % h)
+        out.append("PyObject* %s(PyObject* self);" % naming.generic_function("bltp", h, "iterable", "tp_iter"))
     if "Iter" in tag.kinds:
-        out.append("PyObject* wrpPygn_bltp_%s_iter_tp_iter(PyObject* self);" % h)
-        out.append("PyObject* wrpPygn_bltp_%s_iter_tp_iternext(PyObject* self);" % h)
+        out.append("PyObject* %s(PyObject* self);" % naming.generic_function("bltp", h, "iter", "tp_iter"))
+        out.append("PyObject* %s(PyObject* self);" % naming.generic_function("bltp", h, "iter", "tp_iternext"))
     if "ICol" in tag.kinds:
         for name, result, params, _ in _COLLECTION_FUNCTIONS:
-            out.append("%s wrpPygn_bltp_%s_icol_%s(%s);" % (result, h, name, params))
+            out.append("%s %s(%s);" % (result, naming.generic_function("bltp", h, "icol", name), params))
     for kind, word in (("List", "list"), ("Array", "array"), ("IList", "ilist")):
         if kind in tag.kinds:
             out.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out);" % (word, h))
@@ -224,17 +225,17 @@ def _runtime_definitions(tag):
         w("{")
         w("    return fn_gn_state(fn_gn_host_failed<%s>, {%s});" % (host.name, ", ".join(refs)))
         w("}")
-        w("const PyHostState* wrpPygn_uafn_%s_%s_get_aggregate_host_state()" % (h, kind))
+        w("const PyHostState* %s()" % naming.generic_function("uafn", h, kind, "get_aggregate_host_state"))
         w("{")
         w("    return PyShGn_State<%s>();" % fill)
         w("}")
         if kind != "iterable":
-            w("bool wrpPygn_uafn_%s_%s_invalidate()" % (h, kind))
+            w("bool %s()" % naming.generic_function("uafn", h, kind, "invalidate"))
             w("{")
-            w("    return fn_gn_gate(wrpPygn_uafn_%s_%s_get_aggregate_host_state());" % (h, kind))
+            w("    return fn_gn_gate(%s());" % naming.generic_function("uafn", h, kind, "get_aggregate_host_state"))
             w("}")
         if kind in ("array", "list"):
-            w("bool wrpPygn_bltp_%s_%s_is_not_valid(std::string& message)" % (h, kind))
+            w("bool %s(std::string& message)" % naming.generic_function("bltp", h, kind, "is_not_valid"))
             w("{")
             w("    const PyHostState* state = PyShGn_State<%s>();" % fill)
             w("    if (state == nullptr || !state->invalid)")
@@ -245,30 +246,30 @@ def _runtime_definitions(tag):
     for host in tag.host_list():
         if host.python_type():
             slot = _TYPE_SLOT[host.kind]
-            w("PyObject* wrpPygn_tpsb_%s_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*)" % (h, slot))
+            w("PyObject* %s(PyTypeObject* type, PyObject*, PyObject*)" % naming.generic_function("tpsb", h, slot, "tp_new"))
             w("{")
-            w("    return fn_gn_tp_new(wrpPygn_uafn_%s_%s_invalidate, type);" % (h, slot))
+            w("    return fn_gn_tp_new(%s, type);" % naming.generic_function("uafn", h, slot, "invalidate"))
             w("}")
     iterable = tag.host("Iterable")
     if iterable is not None and iterable.variant != "arg":
-        w("PyObject* wrpPygn_bltp_%s_iterable_tp_iter(PyObject* self)" % h)
+        w("PyObject* %s(PyObject* self)" % naming.generic_function("bltp", h, "iterable", "tp_iter"))
         w("{")
-        w('    return PyShGn_IterableIter<%s>(self, wrpPygn_types_%s.iter, "_IterWrapper_%s");' % (
-            iterable.name, h, h))
+        w('    return PyShGn_IterableIter<%s>(self, %s.iter, "_IterWrapper_%s");' % (
+            iterable.name, naming.generic_types(h), h))
         w("}")
     if "Iter" in tag.kinds:
-        w("PyObject* wrpPygn_bltp_%s_iter_tp_iter(PyObject* self)" % h)
+        w("PyObject* %s(PyObject* self)" % naming.generic_function("bltp", h, "iter", "tp_iter"))
         w("{")
         w("    return fn_gn_iter_self(self);")
         w("}")
-        w("PyObject* wrpPygn_bltp_%s_iter_tp_iternext(PyObject* self)" % h)
+        w("PyObject* %s(PyObject* self)" % naming.generic_function("bltp", h, "iter", "tp_iternext"))
         w("{")
         w("    return PyShGn_IterNext<%s>(self);" % tag.host("Iter").name)
         w("}")
     col = tag.host("ICol")
     if col is not None:
         for name, result, params, args in _COLLECTION_FUNCTIONS:
-            w("%s wrpPygn_bltp_%s_icol_%s(%s)" % (result, h, name, params))
+            w("%s %s(%s)" % (result, naming.generic_function("bltp", h, "icol", name), params))
             w("{")
             w("    return PyShGnCollection<%s>::%s(%s);" % (col.name, name, args))
             w("}")
@@ -276,7 +277,7 @@ def _runtime_definitions(tag):
         host = tag.host(kind)
         if host is None:
             continue
-        own = "&wrpPygn_types_%s.%s" % (h, word) if host.full else "nullptr"
+        own = "&%s.%s" % (naming.generic_types(h), word) if host.full else "nullptr"
         call = ("PyShGn_Instance<%s>()->btp_IsAssignable(value->value)" if handle_form
                 else "PyShGn_Instance<%s>()->btp_IsAssignable(value)") % host.name
         w("static int32_t assignable_%s_%s(VariantArg* value)" % (word, h))
@@ -285,8 +286,9 @@ def _runtime_definitions(tag):
         w("}")
         w("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out)" % (word, h))
         w("{")
-        w('    static const PyShGnTarget target = {"%s", %s, wrpPygn_uafn_%s_%s_invalidate, %s, assignable_%s_%s};'
-          % (kind, own, h, word, "true" if handle_form else "false", word, h))
+        w('    static const PyShGnTarget target = {"%s", %s, %s, %s, assignable_%s_%s};'
+          % (kind, own, naming.generic_function("uafn", h, word, "invalidate"), "true" if handle_form else "false",
+             word, h))
         w("    return fn_gn_to_managed(target, obj, out);")
         w("}")
     if tag.kinds.get("Iterable") in ("arg", "assignable"):
@@ -296,8 +298,8 @@ def _runtime_definitions(tag):
         w("}")
         w("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, VariantArg* out)" % h)
         w("{")
-        w("    return fn_gn_to_managed_iterable(wrpPygn_uafn_%s_iterable_get_aggregate_host_state, "
-          "assignable_iterable_%s, obj, out);" % (h, h))
+        w("    return fn_gn_to_managed_iterable(%s, "
+          "assignable_iterable_%s, obj, out);" % (naming.generic_function("uafn", h, "iterable", "get_aggregate_host_state"), h))
         w("}")
     for host in tag.host_list():
         if not host.python_type() or host.kind == "Iter":
@@ -307,11 +309,11 @@ def _runtime_definitions(tag):
         if host.kind in ("IList", "ICol"):
             w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(const VariantArg& value)" % (word, h))
             w("{")
-            w('    return fn_gn_variant_result(value, wrpPygn_types_%s.%s, "%s");' % (h, word, name))
+            w('    return fn_gn_variant_result(value, %s.%s, "%s");' % (naming.generic_types(h), word, name))
         else:
             w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(void* handle)" % (word, h))
             w("{")
-            w('    return fn_gn_wrap(handle, wrpPygn_types_%s.%s, "%s");' % (h, word, name))
+            w('    return fn_gn_wrap(handle, %s.%s, "%s");' % (naming.generic_types(h), word, name))
         w("}")
     w('}  // extern "C"')
     return out
@@ -319,8 +321,8 @@ def _runtime_definitions(tag):
 
 def probe_source(desc):
     """The host table the diagnostics read: every generic host by its class name."""
-    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', "", "#include <cstring>", "",
-           "namespace {", "", "struct GnHostRow {", "    const char* name;",
+    out = [_source_header(desc).rstrip("\n"), '#include "generic_tags.h"', '#include "thread_exit.h"', "",
+           "#include <cstring>", "", "namespace {", "", "struct GnHostRow {", "    const char* name;",
            "    const HostRecordBase* (*record)();", "};", ""]
     rows = []
     for host in generics.hosts_of(desc):
@@ -353,6 +355,8 @@ def probe_source(desc):
     out.append("            }")
     out.append("            return record->is_not_valid() ? 1 : 0;")
     out.append("        } catch (...) {")
+    out.append("            if (PyShThreadExit_Caught())")
+    out.append("                throw;")
     out.append("            return -2;")
     out.append("        }")
     out.append("    }")
@@ -427,8 +431,9 @@ _STANDIN_PLAIN = {"void*": "void*", "int32_t": "int32_t", "void**": "void**", "v
 def _managed_element(tag):
     if tag.target is None:
         return _MANAGED_ELEMENTS[tag.category]
-    import emit_standin
-    return emit_standin.managed_name(tag.target)
+    owner = tag.target.get("owner")
+    return naming.managed_class_name(tag.target.namespace.managed, tag.target.name,
+                                     owner.rpartition(".")[2] if owner else None)
 
 
 def _standin_signature(tag, kind, variant, entry):

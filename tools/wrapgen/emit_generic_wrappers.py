@@ -5,20 +5,10 @@ record that fills the tag's type table. The kinds differ only in their template;
 waits (its element type is not described yet) is left out, as undescribed types are. The types
 are spread over a few sources so that a build compiles their instantiations in parallel."""
 
-import emit_native
+import emit_support
 import generics
+import naming
 
-MODULE = "_loomix._generic"
-PYTHON_MODULE = "velmor.polyra._loomix._generic"
-
-# Type name prefix -> (host kind, function word, kind template, type object suffix, PyShGnTypes field).
-KINDS = {
-    "_IListWrapper_": ("IList", "ilist", "IListKind", "IListWrapper", "ilist"),
-    "_ListWrapper_": ("List", "list", "ListKind", "ListWrapper", "list"),
-    "_ArrayWrapper_": ("Array", "array", "ArrayKind", "ArrayWrapper", "array"),
-    "_IColWrapper_": ("ICol", "icol", "ColKind", "IColWrapper", "icol"),
-    "_IterWrapper_": ("Iter", "iter", "IterKind", "IterWrapper", "iter"),
-}
 # Sources the types are spread over (each kind's types dealt in turn, so every source gets its
 # share of the heavier kinds).
 GROUPS = 6
@@ -45,53 +35,12 @@ COLLECTION_FUNCTIONS = [
 ]
 
 
-class WrapperType:
-    def __init__(self, name, prefix, tag):
-        self.name, self.prefix, self.tag = name, prefix, tag
-        self.kind, self.word, self.template, self.suffix, self.field = KINDS[prefix]
-        self.hash = tag.hash
-
-    @property
-    def type_object(self):
-        return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
-
-    @property
-    def traits(self):
-        return "wrpPygn_wrap_%s_%s" % (self.hash, self.word)
-
-    @property
-    def installer(self):
-        return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
-
-    @property
-    def full_name(self):
-        return "%s.%s" % (PYTHON_MODULE, self.name)
-
-
-def wrapper_types(desc):
-    """{name: WrapperType} of the `_loomix._generic` types that can be built now."""
-    ready = {t.hash: t for t in generics.ready(desc)}
-    found = {}
-    for module, names in desc.modules:
-        if module != MODULE:
-            continue
-        for name in names:
-            prefix = next((p for p in KINDS if name.startswith(p)), None)
-            if prefix is None:
-                continue
-            tag = ready.get(name[len(prefix):])
-            if tag is None or tag.kinds.get(KINDS[prefix][0], "missing") is not None:
-                continue
-            found[name] = WrapperType(name, prefix, tag)
-    return found
-
-
 def header(desc):
     """What the registration list uses of the types."""
-    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+    out = [emit_support.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif", "#include <Python.h>",
            "", 'extern "C" {']
-    for w in wrapper_types(desc).values():
+    for w in generics.wrapper_types(desc).values():
         out.append("extern PyTypeObject %s;" % w.type_object)
         out.append("int %s(PyTypeObject* type);" % w.installer)
     out += ['}  // extern "C"', ""]
@@ -100,24 +49,25 @@ def header(desc):
 
 def _traits(w):
     h = w.hash
-    host = "PyHost_gn_%s_%s" % (w.kind, h)
+    host = naming.generic_host_class(w.kind, h)
     out = ["// %s: %s of %s" % (w.full_name, w.template, w.tag.python_element()),
            "struct %s {" % w.traits,
            "    typedef PyShGnTag_%s::Cat Cat;" % h,
            "    typedef %s Host;" % host,
            "    static PyTypeObject* type() { return &%s; }" % w.type_object]
-    out.append("    static bool gate() { return wrpPygn_uafn_%s_%s_invalidate(); }" % (h, w.word))
+    out.append("    static bool gate() { return %s(); }" % naming.generic_function("uafn", h, w.word, "invalidate"))
     if w.word not in INTERFACE_STYLE:
-        out.append("    static const PyHostState* state() { return wrpPygn_uafn_%s_%s_get_aggregate_host_state(); }"
-                   % (h, w.word))
-    out.append("    static constexpr newfunc tp_new = wrpPygn_tpsb_%s_%s_tp_new;" % (h, w.word))
+        out.append("    static const PyHostState* state() { return %s(); }"
+                   % naming.generic_function("uafn", h, w.word, "get_aggregate_host_state"))
+    out.append("    static constexpr newfunc tp_new = %s;" % naming.generic_function("tpsb", h, w.word, "tp_new"))
     if w.word == "iter":
-        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iter_tp_iter;" % h)
-        out.append("    static constexpr iternextfunc tp_iternext = wrpPygn_bltp_%s_iter_tp_iternext;" % h)
+        out.append("    static constexpr getiterfunc tp_iter = %s;" % naming.generic_function("bltp", h, "iter", "tp_iter"))
+        out.append("    static constexpr iternextfunc tp_iternext = %s;"
+                   % naming.generic_function("bltp", h, "iter", "tp_iternext"))
     else:
-        out.append("    static constexpr getiterfunc tp_iter = wrpPygn_bltp_%s_iterable_tp_iter;" % h)
+        out.append("    static constexpr getiterfunc tp_iter = %s;" % naming.generic_function("bltp", h, "iterable", "tp_iter"))
     if w.word in ("ilist", "icol"):
-        fns = ", ".join("wrpPygn_bltp_%s_icol_%s" % (h, op) for op, _ in COLLECTION_FUNCTIONS)
+        fns = ", ".join(naming.generic_function("bltp", h, "icol", op) for op, _ in COLLECTION_FUNCTIONS)
         out.append("    static constexpr generic_wrappers::CollectionFunctions col = {%s};" % fns)
     out.append("};")
     return out
@@ -128,7 +78,7 @@ def _definitions(w):
            % (w.type_object, w.template, w.traits, w.full_name)]
     out.append("int %s(PyTypeObject* type)" % w.installer)
     out.append("{")
-    out.append("    wrpPygn_types_%s.%s = type;" % (w.hash, w.field))
+    out.append("    %s.%s = type;" % (naming.generic_types(w.hash), w.field))
     out.append("    return 0;")
     out.append("}")
     return out
@@ -138,8 +88,8 @@ def groups(desc):
     """The wrapper types of each source, GROUPS lists."""
     out = [[] for _ in range(GROUPS)]
     dealt = 0
-    for template in [k[2] for k in KINDS.values()]:
-        for w in wrapper_types(desc).values():
+    for template in [k[2] for k in generics.WRAPPER_KINDS.values()]:
+        for w in generics.wrapper_types(desc).values():
             if w.template == template:
                 out[dealt % GROUPS].append(w)
                 dealt += 1
@@ -147,7 +97,7 @@ def groups(desc):
 
 
 def source(desc, types):
-    out = [emit_native.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
+    out = [emit_support.header({"polyra/api/generics.api", "polyra/api/registration.api"}).rstrip("\n"),
            '#include "generic_wrappers.h"', '#include "generic_tags.h"', '#include "wrapper_kinds.h"', "",
            "// What each type's kind template takes of it (internal, like every instantiation over it).",
            "namespace {", ""]
@@ -160,12 +110,6 @@ def source(desc, types):
         out.append("")
     out += ['}  // extern "C"', ""]
     return "\n".join(out)
-
-
-def registration(w):
-    """The registration record of one generic wrapper type."""
-    return ("    {PyShRegKind::Generic, %s, &%s, nullptr, %s, nullptr, nullptr, nullptr, nullptr},"
-            % (emit_native.MODULE_INDEX[MODULE], w.type_object, w.installer))
 
 
 def files(desc):

@@ -15,7 +15,7 @@ compare them with the built modules:
     - member `TRIANGLE_FAN = 2`               an enumeration member
 """
 
-import emit_members
+import hosts
 import naming
 
 PACKAGE = naming.PYTHON_ROOT
@@ -37,6 +37,11 @@ MODULE_EXTRAS = {
     "": [("VERSION", "constant", "the module's version text"),
          ("get_pyinstaller_hook_dirs", "function", "the folders of the module's packaging hooks")],
 }
+
+
+# The core module's page is written by hand (tivorn/reference.md); the build puts it beside these.
+CORE_MODULE = "velmor.tivorn"
+CORE_PAGE = "velmor.tivorn.md"
 
 
 def page_name(module):
@@ -114,19 +119,19 @@ def _type_section(desc, t, here):
         if any(o.pending() for o in method.overloads):
             continue
         rows += [(method, o, None) for o in method.overloads]
-        inherited = emit_members.inherited_method(t, method, desc)
+        inherited = hosts.inherited_method(t, method, desc)
         if inherited:
             rows.append((inherited[1], inherited[1].overloads[0], inherited[0]))
     props = [(p, None) for p in m.properties if not p.type.pending]
     # A sealed interface is flat: it lists the members of its base interfaces as its own.
-    base = emit_members.interface_base(t, desc)
+    base = hosts.interface_base(t, desc)
     while base is not None:
         for method in base.members.methods:
             if method.name not in taken and not any(o.pending() for o in method.overloads):
                 taken.add(method.name)
                 rows += [(method, o, base) for o in method.overloads]
         props += [(p, base) for p in base.members.properties if not p.type.pending]
-        base = emit_members.interface_base(base, desc)
+        base = hosts.interface_base(base, desc)
     if rows:
         out.append("Methods:")
         for method, o, owner in rows:
@@ -137,9 +142,11 @@ def _type_section(desc, t, here):
         out.append("")
     if props:
         out.append("Properties:")
-        out += ["- property `%s: %s`, %s%s" % (p.python_name, py_type(p.type, here),
-                                                "read-write" if p.settable else "read-only", _from(owner, here))
-                for p, owner in props]
+        for p, owner in props:
+            out.append("- property `%s: %s`, %s%s" % (p.python_name, py_type(p.type, here),
+                                                      "read-write" if p.settable else "read-only", _from(owner, here)))
+            if p.type.kind == "bytes":
+                out.append("  " + _BYTES_READ + (_BYTES_SET if p.settable else "."))
         out.append("")
     statics = [s for s in m.statics if not s.type.pending]
     if statics:
@@ -161,13 +168,28 @@ def _owner_name(t):
     return owner.rpartition(".")[2] if owner else None
 
 
+# A byte array the library hands back crosses as a new bytearray (bytes_convert.h).
+_BYTES_READ = "reads back as a new `bytearray`, a copy: changing it changes nothing until it is assigned back"
+_BYTES_SET = "; takes any contiguous bytes-like object, or None."
+
+# What the value types' shared slots give every value type (value_pattern.cpp, base_slots.cpp).
+_VALUE_COMPARISONS = ("`==` and `!=` compare the managed values (two objects holding equal values are equal); "
+                      "`<`, `<=`, `>` and `>=` raise `TypeError`; `hash(obj)` is the managed value's hash "
+                      "(equal values hash alike, and changing the value changes it)")
+
+
 def _usage(desc, t, here):
     """The Python protocols a type's flags give its instances."""
-    found = []
+    found = [_VALUE_COMPARISONS] if t.kind == "struct" else []
     ix = t.members.indexer
     if ix is not None and not ix.type.pending:
         found.append("`obj[i]` reads%s items of type `%s`" % (" and sets" if ix.settable else "",
                                                              py_type(ix.type, here)))
+        if t.kind == "struct":
+            found[-1] += (" from index 0 (an index out of range, a negative one included, raises `IndexError`); "
+                          "there is no `len(obj)`, and iterating reads the items in order")
+    elif t.kind == "struct":
+        found.append("no item access (`obj[i]` raises `TypeError`)")
     key = getattr(t, "iterable_key", None)
     if key in desc.types:
         found.append("iterating gives `%s` items" % _type_name(desc.types[key], here))
@@ -214,9 +236,20 @@ def index(desc, mods):
            "keyword; a call that fits no overload raises TypeError listing why each one failed.", "",
            "Every class, value type and interface also has `get_type()` (the managed type of an",
            "instance) and the cast built-ins `_type_of()`, `_cast_to(obj)`, `_cast_as(obj)`,",
-           "`_cast_from(obj)`, `_is_assignable(obj)` and `_reinterpret_obj(obj)`.", ""]
+           "`_cast_from(obj)`, `_is_assignable(obj)` and `_reinterpret_obj(obj)`.", "",
+           "A value typed `bytes` that the library hands back (a property, a result) is a new",
+           "`bytearray` holding a copy; a parameter or property typed `bytes` takes any contiguous",
+           "bytes-like object. Each page says so at every property typed `bytes`.", "",
+           "Value types (vectors, matrices, boxes, ...) compare with `==` and `!=` by their managed",
+           "values and hash by them; ordering comparisons raise `TypeError`. Each value type's",
+           "section says whether it has item access (`obj[i]`). Instances of classes compare with",
+           "`==` and `!=` by the managed object's own equality (two wrappers of one object are equal)",
+           "and hash by it.", ""]
     for module, types in mods.items():
         out.append("- [`%s`](%s): %d types" % (naming.python_module(module), page_name(module), len(types)))
+    out.append("- [`%s`](%s): the core module, its casting functions and `BytesAsStream` (a page written by"
+               % (CORE_MODULE, CORE_PAGE))
+    out.append("  hand, kept beside the module's sources and copied here by the build)")
     return "\n".join(out) + "\n"
 
 

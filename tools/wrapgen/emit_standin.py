@@ -5,6 +5,7 @@ native signature, which the library (standin/library) may define; the default a 
 from the entry's role and, for properties and stored arguments, from the stand-in column of the
 member type's kind (kinds.py)."""
 
+import cast_block
 import emit_native
 import hosts
 import kinds
@@ -12,16 +13,14 @@ import naming
 
 MANAGED_ROOT = "Velmor.Polyra"
 
-# Enumeration slot -> (the shared entry's function, the adapter's parameter list, its arguments).
-ENUM_ADAPTERS = {
-    "btp_TypeOf": ("type_of", "void** out", "out"),
-    "btp_CastTo": ("cast_to", "const standin::EnumCastSource* source, {v}* out", "source, out"),
-    "btp_ReInterpretObj": ("reinterpret_obj", "void* handle, {v}* out", "handle, out"),
-    "btp_AsUniEnum": ("as_uni_enum", "{v} value, void** out", "value, out"),
-    "btp_CastAs": ("cast_as", "void* handle, {v}* out", "handle, out"),
-    "btp_IsAssignable": ("is_assignable", "void* handle", "handle"),
-    "btp_GetType": ("get_type", "{v} value, void** out", "value, out"),
-}
+# Enumeration slot -> (the shared entry's function, the adapter's parameter list, its arguments),
+# from the cast block's enumeration form: each native argument type names its parameter.
+_ENUM_PARAMS = {"void**": ("void** out", "out"), "V*": ("{v}* out", "out"), "V": ("{v} value", "value"),
+                "void*": ("void* handle", "handle"),
+                "VariantArg*": ("const standin::EnumCastSource* source", "source")}
+ENUM_ADAPTERS = {op.entry: (op.standin["enum"], ", ".join(_ENUM_PARAMS[a][0] for a in op.forms["enum"][1]),
+                            ", ".join(_ENUM_PARAMS[a][1] for a in op.forms["enum"][1]))
+                 for op in cast_block.OPS if op.forms["enum"]}
 
 
 def managed_name(t):
@@ -59,30 +58,6 @@ STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "co
 
 def _st(native):
     return STANDIN_TYPES.get(native, native)
-
-
-# The type operations' functions of the stand-in, per kind of type.
-VALUE_OPS = {"btp_TypeOf": "class_type_of", "btp_CastTo": "value_cast_to", "btp_CastFrom": "value_cast_from",
-             "btp_ReInterpretObj": "value_reinterpret", "btp_CastAs": "value_cast_as",
-             "btp_IsAssignable": "value_is_assignable", "btp_GetTpExtraBind": "value_extra_bind",
-             "btp_GetTpExtraTie": "value_extra_tie"}
-INTERFACE_OPS = {"btp_TypeOf": "class_type_of(%s, a0)",
-                 "btp_CastTo": 'interface_cast(%s, "btp_CastTo", a0, a1)',
-                 "btp_CastAs": 'interface_cast(%s, "btp_CastAs", a0, a1)',
-                 "btp_IsAssignable": "interface_is_assignable(%s, a0)",
-                 "btp_GetType": "interface_get_type(%s, a0, a1)",
-                 "btp_GetTpExtraBind": "interface_extra_bind(%s)"}
-CLASS_OPS = {"btp_TypeOf": "class_type_of", "btp_CastTo": "class_cast_to",
-             "btp_ReInterpretObj": "class_reinterpret", "btp_CastAs": "class_cast_as",
-             "btp_IsAssignable": "class_is_assignable"}
-
-
-def _op_default(call):
-    """The default of a type operation from its map's spelling: the function, named with the
-    entry's name where that is its second argument."""
-    fn, _, rest = call.partition("(")
-    named = rest.split(",")[1:2] and rest.split(",")[1].strip().startswith('"')
-    return ("CallNamed<&standin::%s>" if named else "Call<&standin::%s>") % fn
 
 
 def _info(t):
@@ -130,14 +105,18 @@ def _property_row(t, entry, props, rows):
             "kGnTag_" + tag.hash if tag else None)
 
 
-# The type operations' defaults per kind of type, read from the maps above.
-_TYPE_OPS = {"struct": lambda name: "Call<&standin::%s>" % VALUE_OPS[name],
-             "interface": lambda name: _op_default(INTERFACE_OPS[name]),
-             "class": lambda name: "Call<&standin::%s>" % CLASS_OPS[name]}
+# The type operations' defaults per kind of type, from the cast block's stand-in columns; the shared
+# interface cast is told which of the two casts it answers.
+_OP_COLUMNS = {"struct": "value", "interface": "interface", "class": "class"}
+
+
+def _op_default(kind, name):
+    fn = cast_block.BY_ENTRY[name].standin[_OP_COLUMNS[kind]]
+    return ("CallNamed<&standin::%s>" if fn == "interface_cast" else "Call<&standin::%s>") % fn
 
 
 def _type_op_row(t, entry, props, rows):
-    return _TYPE_OPS[t.kind](entry.name), None, None
+    return _op_default(t.kind, entry.name), None, None
 
 
 def _static_row(t, entry, props, rows):

@@ -8,6 +8,9 @@ generated code, the stand-in adapters and the listing say about a generic host c
 
 import re
 
+import naming
+import typerefs
+
 # Host kinds: (managed kind word, host class kind, Python wrapper type prefix or None).
 KINDS = {
     "IList": ("SiApiCntList", "IList", "_IListWrapper_"),
@@ -154,7 +157,7 @@ class GenericHost:
     def __init__(self, tag, kind, variant):
         self.tag, self.kind, self.variant = tag, kind, variant
         word = KINDS[kind][0]
-        self.name = "PyHost_gn_%s_%s" % (KINDS[kind][1], tag.hash)
+        self.name = naming.generic_host_class(KINDS[kind][1], tag.hash)
         self.managed_type = "%s%s_%s" % (GENERIC_NS, word, tag.hash)
         self.type_constant = "kGnType_%s_%s" % (kind, tag.hash)
         t, o, r = CATEGORY_TYPES.get(tag.category, ("", "", ""))
@@ -195,7 +198,7 @@ class Tag:
 
     def stem(self):
         """The element's info stem ("5537FA29_Node") of a described element type."""
-        return "%s_%s" % (self.target.get("hash"), self.target.name)
+        return self.target.stem
 
     def cpp_category(self):
         c = self.category
@@ -206,20 +209,20 @@ class Tag:
         if c in simple:
             return simple[c]
         if c == "class":
-            return "PyShGnCatClass<&wrpPy_info_%s>" % self.stem()
+            return "PyShGnCatClass<&%s>" % naming.info_record(self.stem())
         if c == "interface":
-            return "PyShGnCatInterface<&wrpPy_info_%s>" % self.stem()
+            return "PyShGnCatInterface<&%s>" % naming.info_record(self.stem())
         if c == "derivable":
-            return "PyShGnCatDerivable<&wrpPy_info_%s>" % self.stem()
+            return "PyShGnCatDerivable<&%s>" % naming.info_record(self.stem())
         if c == "struct":
-            return "PyShGnCatStruct<wrpPy_conv_py_to_clr_%s, wrpPy_conv_clr_to_py_%s>" % (self.stem(), self.stem())
+            return "PyShGnCatStruct<%s, %s>" % (naming.converter_to_managed(self.stem()),
+                                                naming.converter_to_python(self.stem()))
         raise ValueError("no category type for %r" % c)
 
     def python_element(self):
         """The element's Python type name, or the scalar it stands for."""
         if self.target is None:
             return self.element
-        import naming
         return naming.python_type_name(self.target.namespace.managed, self.target.name)
 
 
@@ -304,7 +307,6 @@ _OUT_KINDS = ("IList", "ICol", "List", "Array")
 
 
 def _element_key(ref):
-    import typerefs
     if isinstance(ref, typerefs.GenericRef):
         if ref.collection == "Array" and ref.element_ref.kind == "int32":
             return "int32[]"
@@ -358,7 +360,6 @@ def _iterable_tag(desc, t):
 
 def bind_members(desc):
     """Gives every generic member type of the described classes its tag, or the reason it waits."""
-    import typerefs
     tags = {tag_key(t): t for t in desc.generics}
 
     def bind(ref, *uses):
@@ -398,3 +399,60 @@ def bind_members(desc):
             bind(st.type, "out")
         if m.indexer is not None:
             bind(m.indexer.type, "out", *(("in",) if m.indexer.settable else ()))
+
+
+# ---- The generic wrapper types of `_loomix._generic` ----
+
+# The module of the generic wrapper types, and its Python name.
+WRAPPER_MODULE = "_loomix._generic"
+WRAPPER_PYTHON_MODULE = naming.python_module(WRAPPER_MODULE)
+
+# Type name prefix -> (host kind, function word, kind template, type object suffix, PyShGnTypes field).
+WRAPPER_KINDS = {
+    "_IListWrapper_": ("IList", "ilist", "IListKind", "IListWrapper", "ilist"),
+    "_ListWrapper_": ("List", "list", "ListKind", "ListWrapper", "list"),
+    "_ArrayWrapper_": ("Array", "array", "ArrayKind", "ArrayWrapper", "array"),
+    "_IColWrapper_": ("ICol", "icol", "ColKind", "IColWrapper", "icol"),
+    "_IterWrapper_": ("Iter", "iter", "IterKind", "IterWrapper", "iter"),
+}
+
+
+class WrapperType:
+    def __init__(self, name, prefix, tag):
+        self.name, self.prefix, self.tag = name, prefix, tag
+        self.kind, self.word, self.template, self.suffix, self.field = WRAPPER_KINDS[prefix]
+        self.hash = tag.hash
+
+    @property
+    def type_object(self):
+        return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
+
+    @property
+    def traits(self):
+        return "wrpPygn_wrap_%s_%s" % (self.hash, self.word)
+
+    @property
+    def installer(self):
+        return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
+
+    @property
+    def full_name(self):
+        return "%s.%s" % (WRAPPER_PYTHON_MODULE, self.name)
+
+
+def wrapper_types(desc):
+    """{name: WrapperType} of the `_loomix._generic` types that can be built now."""
+    ready_tags = {t.hash: t for t in ready(desc)}
+    found = {}
+    for module, names in desc.modules:
+        if module != WRAPPER_MODULE:
+            continue
+        for name in names:
+            prefix = next((p for p in WRAPPER_KINDS if name.startswith(p)), None)
+            if prefix is None:
+                continue
+            tag = ready_tags.get(name[len(prefix):])
+            if tag is None or tag.kinds.get(WRAPPER_KINDS[prefix][0], "missing") is not None:
+                continue
+            found[name] = WrapperType(name, prefix, tag)
+    return found

@@ -4,9 +4,10 @@ The native signature of an entry is kept as (result, [argument types]) in C++ sp
 native wrappers, the stand-in adapters and the listing all print the one signature.
 """
 
+import cast_block
 import naming
 
-ENUM_VALUE = {"int32": "int32_t", "uint8": "uint8_t"}
+ENUM_VALUE = naming.ENUM_VALUE_TYPES
 
 
 class Entry:
@@ -29,17 +30,11 @@ class Host:
 
 
 def _enum_entries(value):
-    signatures = {
-        "TypeOf": ("int32_t", ["void**"]),
-        "CastTo": ("int32_t", ["VariantArg*", value + "*"]),
-        "ReInterpretObj": ("int32_t", ["void*", value + "*"]),
-        "AsUniEnum": ("int32_t", [value, "void**"]),
-        "CastAs": ("int32_t", ["void*", value + "*"]),
-        "IsAssignable": ("int32_t", ["void*"]),
-        "GetType": ("int32_t", [value, "void**"]),
-    }
-    names = naming.binding_order("enum", "")
-    return [Entry(n, *signatures[n[len("btp_"):]]) for n in names]
+    # The table's enumeration form spells the enumeration's value type V.
+    signatures = {op.entry: (op.forms["enum"][0], [value + a[1:] if a in ("V", "V*") else a
+                                                   for a in op.forms["enum"][1]])
+                  for op in cast_block.OPS if op.forms["enum"]}
+    return [Entry(n, *signatures[n]) for n in naming.binding_order("enum", "")]
 
 
 class ClassEntry(Entry):
@@ -52,17 +47,8 @@ class ClassEntry(Entry):
 
 # The native signatures of the type operations: reference classes take handles; interfaces and
 # value types take the object as a variant and bind their objects through "GetTpExtraBind".
-_CLASS_OPS = {
-    "TypeOf": ("int32_t", ["void**"]),
-    "CastTo": ("int32_t", ["VariantArg*", "void**"]),
-    "ReInterpretObj": ("int32_t", ["void*", "void**"]),
-    "CastAs": ("int32_t", ["void*", "void**"]),
-    "IsAssignable": ("int32_t", ["void*"]),
-}
-_VARIANT_OPS = dict(_CLASS_OPS, CastAs=("int32_t", ["VariantArg*", "void**"]),
-                    IsAssignable=("int32_t", ["VariantArg*"]), GetType=("int32_t", ["void*", "void**"]),
-                    GetTpExtraBind=("void*", []), GetTpExtraTie=("void*", []),
-                    CastFrom=("int32_t", ["void*", "void*", "void**"]))
+_CLASS_OPS = {op.stem: op.forms["handle"] for op in cast_block.OPS if op.forms["handle"]}
+_VARIANT_OPS = {op.stem: op.forms["variant"] for op in cast_block.OPS if op.forms["variant"]}
 
 
 def _class_entries(t, kind="class"):
@@ -83,21 +69,21 @@ def _class_entries(t, kind="class"):
             result = o.result.native_result() if o.result else "void"
             add(ClassEntry(naming.call_entry(o.index, method.name), result, args, method, o, "call"))
     for prop in m.properties:
-        add(ClassEntry("get_" + prop.name, prop.type.native_result(), ["void*"], prop, None, "get"))
+        add(ClassEntry(naming.getter_entry(prop.name), prop.type.native_result(), ["void*"], prop, None, "get"))
         if prop.settable:
-            add(ClassEntry("set_" + prop.name, "void", ["void*", prop.type.native_arg()], prop, None, "set"))
+            add(ClassEntry(naming.setter_entry(prop.name), "void", ["void*", prop.type.native_arg()], prop, None, "set"))
     for st in m.statics:
-        add(ClassEntry("getsa_" + st.name, st.type.native_result(), [], st, None, "static"))
+        add(ClassEntry(naming.static_entry(st.name), st.type.native_result(), [], st, None, "static"))
     if m.indexer is not None:
         elem = m.indexer.type
-        add(ClassEntry("btp_SqGetItem", "int32_t", ["void*", "int32_t", elem.native_result() + "*"], m.indexer,
+        add(ClassEntry(naming.type_op_entry("SqGetItem"), "int32_t", ["void*", "int32_t", elem.native_result() + "*"], m.indexer,
                        None, "item_get"))
         if m.indexer.settable:
-            add(ClassEntry("btp_SqSetItem", "int32_t", ["void*", "int32_t", elem.native_arg()], m.indexer, None,
+            add(ClassEntry(naming.type_op_entry("SqSetItem"), "int32_t", ["void*", "int32_t", elem.native_arg()], m.indexer, None,
                            "item_set"))
     ops = _CLASS_OPS if kind in ("class", "static_type_of_only") else _VARIANT_OPS
     for op, (result, args) in ops.items():
-        add(ClassEntry("btp_" + op, result, args, None, None, "type_op"))
+        add(ClassEntry(naming.type_op_entry(op), result, args, None, None, "type_op"))
     order = naming.binding_order(
         kind, t.name, constructors=len(m.ctors), methods=[(x.name, len(x.overloads)) for x in m.methods],
         properties=[(p.name, p.settable) for p in m.properties], statics=[st.name for st in m.statics],
@@ -108,7 +94,7 @@ def _class_entries(t, kind="class"):
 
 def host_of(type_desc):
     if type_desc.kind == "enum":
-        value = ENUM_VALUE[type_desc.get("width", "int32")]
+        value = naming.enum_value_type(type_desc.get("width"))
         return Host(type_desc, "enum", _enum_entries(value))
     if type_desc.kind == "class":
         kind = "static_type_of_only" if type_desc.get("type_of_only") else "class"
@@ -159,22 +145,67 @@ def reverse_functions(t):
     order."""
     if not t.get("implementable"):
         return []
-    s = "%s_%s" % (t.get("hash"), t.name)
+    s = t.stem
     found = []
     for prop in t.members.properties:
         if prop.type.pending:
             continue
         py = prop.python_name
-        found.append(("rwpPy_pafn_%s_000_get_%s" % (s, py), py, "Get", prop.type.holder(), [],
+        found.append((naming.reverse_function(s, "get", 0, py), py, "Get", prop.type.holder(), [],
                       ([prop.type], prop.line)))
         if prop.settable:
-            found.append(("rwpPy_pafn_%s_000_set_%s" % (s, py), py, "Set", None, [prop.type.result_trait()],
+            found.append((naming.reverse_function(s, "set", 0, py), py, "Set", None, [prop.type.result_trait()],
                           ([prop.type], prop.line)))
     for method in t.members.methods:
         for o in method.overloads:
             if o.pending():
                 continue
-            found.append(("rwpPy_mtfn_%s_%03d_%s" % (s, o.index, method.python_name), method.python_name, "Call",
+            found.append((naming.reverse_function(s, "method", o.index, method.python_name), method.python_name, "Call",
                           o.result.holder() if o.result else None, [p.type.result_trait() for p in o.params],
                           ([p.type for p in o.params], o.line)))
     return found
+
+
+# Sealed interfaces share the members a base interface declares: the Python types are flat, so
+# each such member is emitted once, beside the base's host, and stands in the tables of the base
+# and of every interface derived from it.
+def interface_base(t, desc):
+    """The base interface of a sealed interface, or None."""
+    if t.kind != "interface" or not getattr(t, "base_key", None):
+        return None
+    return desc.types[t.base_key]
+
+
+def derived_interfaces(t, desc):
+    """The interfaces that name `t` as their base."""
+    if t.kind != "interface":
+        return []
+    key = (t.namespace.module, t.name)
+    return [d for k, d in sorted(desc.types.items()) if d.kind == "interface" and getattr(d, "base_key", None) == key]
+
+
+def live(method):
+    """Whether a method appears in Python: once every overload's types exist."""
+    return not any(o.pending() for o in method.overloads)
+
+
+def overloaded_below(t, method, desc):
+    """Whether an interface derived from `t` declares a method of the same name."""
+    return any(any(m.name == method.name for m in d.members.methods) for d in derived_interfaces(t, desc))
+
+
+def inherited_method(t, method, desc):
+    """(base interface, its method) that a derived interface's method of the same name tries
+    after its own overloads, or None (the loader has checked that the base's has one overload)."""
+    base = interface_base(t, desc)
+    while base is not None:
+        for m in base.members.methods:
+            if m.name == method.name and live(m):
+                return base, m
+        base = interface_base(base, desc)
+    return None
+
+
+def has_installer(t):
+    """Whether a type installs class constants on its Python type."""
+    return any(not st.type.pending for st in t.members.statics)

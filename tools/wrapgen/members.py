@@ -74,7 +74,7 @@ def _split_params(text):
     return [p.strip() for p in parts]
 
 
-def _params(record, text, line, resolve):
+def _params(record, text, line, resolve, lists):
     params, seen = [], set()
     for part in _split_params(text):
         m = _PARAM.match(part)
@@ -83,7 +83,7 @@ def _params(record, text, line, resolve):
         if m.group(1) in seen:
             record.fail("parameter %s given twice" % m.group(1), line)
         seen.add(m.group(1))
-        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line))))
+        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists)))
     return params
 
 
@@ -103,13 +103,14 @@ class ClassMembers:
         self.indexer = None    # Indexer
 
 
-def parse(record, resolve):
-    """The members of a class record; `resolve(name, line)` resolves a type name."""
+def parse(record, resolve, lists):
+    """The members of a class record; `resolve(name, line)` resolves a type name, `lists` are the
+    API's lists (the nullable records)."""
     out = ClassMembers()
     by_name = {}
     for key, value, line in record.repeated:
         if key == "ctor":
-            out.ctors.append(Overload(record.name, len(out.ctors), _params(record, value, line, resolve), None))
+            out.ctors.append(Overload(record.name, len(out.ctors), _params(record, value, line, resolve, lists), None))
         elif key == "method":
             m = _METHOD.match(value)
             if not m:
@@ -121,24 +122,24 @@ def parse(record, resolve):
                 out.methods.append(method)
             elif method.static != static:
                 record.fail("overloads of %s differ in being static" % name, line)
-            res = wtypes.parse(result, lambda n: resolve(n, line)) if result else None
+            res = wtypes.parse(result, lambda n: resolve(n, line), lists) if result else None
             method.overloads.append(Overload(name, len(method.overloads),
-                                             _params(record, params, line, resolve), res, static, line))
+                                             _params(record, params, line, resolve, lists), res, static, line))
         elif key == "property":
             m = _PROPERTY.match(value)
             if not m:
                 record.fail("a property is 'Name: type get [set]', got %r" % value, line)
-            out.properties.append(Property(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line)),
+            out.properties.append(Property(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists),
                                            m.group(3) == "get set", line))
         elif key == "static":
             m = _STATIC.match(value)
             if not m:
                 record.fail("a static is 'ManagedName python_name: type', got %r" % value, line)
-            out.statics.append(Static(m.group(1), m.group(2), wtypes.parse(m.group(3), lambda n: resolve(n, line))))
+            out.statics.append(Static(m.group(1), m.group(2), wtypes.parse(m.group(3), lambda n: resolve(n, line), lists)))
     if "indexer" in record.values:
         value, line = record.values["indexer"]
         m = re.match(r"^(.+?)\s+(get|get set)$", value)
         if not m:
             record.fail("an indexer is 'type get [set]', got %r" % value, line)
-        out.indexer = Indexer(wtypes.parse(m.group(1), lambda n: resolve(n, line)), m.group(2) == "get set")
+        out.indexer = Indexer(wtypes.parse(m.group(1), lambda n: resolve(n, line), lists), m.group(2) == "get set")
     return out

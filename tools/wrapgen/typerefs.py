@@ -10,13 +10,7 @@ their entries still bind, but no Python member is made.
 import re
 
 import kinds
-
-
-def nullable_records():
-    """Element name -> (record hash, whether the runtime converts it itself) of the runtime's
-    nullable records (lists.api of the description loaded last)."""
-    import api_lists
-    return api_lists.current().nullable_records()
+import naming
 
 
 # What an entry of a member that waits for its type takes and gives.
@@ -26,16 +20,16 @@ _PENDING = kinds.Kind("void*", "void*", None, None)
 class TypeRef:
     def __init__(self, text, kind, target=None, pending=None, element=None, record=None):
         self.element = element    # nullable values and out parameters: the TypeRef of the value
-        self.record = record      # nullable values: the hash of the runtime's record pair
+        # Nullable values: the runtime's record pair (an api_lists.NullableRecord) and its hash.
+        self.nullable = record
+        self.record = record.hash if record is not None else None
         self.text = text          # as written in the description
         self.kind = kind          # a scalar kind, enum, class, struct, interface, nullable, out, generic, pending
         self.target = target      # the TypeDescription of an enum, class, value type or interface
         self.pending = pending    # why no Python member can use it yet
 
     def _enum_value(self):
-        if self.target is None:
-            return "int32_t"
-        return "uint8_t" if self.target.get("width", "int32") == "uint8" else "int32_t"
+        return naming.enum_value_type(self.target.get("width") if self.target is not None else None)
 
     def row(self):
         """The kind's row of the table of type kinds, and the fields its spellings take."""
@@ -43,13 +37,13 @@ class TypeRef:
         if self.kind == "pending":
             return _PENDING, fields
         if self.target is not None:
-            fields["info"] = "wrpPy_info_%s_%s" % (self.target.get("hash"), self.target.name)
+            fields["info"] = naming.info_record(self.target.stem)
             fields["enum"] = self._enum_value()
         key = self.kind
         if self.kind == "nullable":
             fields["rec"] = self.record
             e = self.element
-            fields["info"] = "wrpPy_info_%s_%s" % (e.target.get("hash"), e.target.name) if e.target else None
+            fields["info"] = naming.info_record(e.target.stem) if e.target else None
             fields["enum"] = e._enum_value()
             if e.kind in ("enum", "struct"):
                 key = "nullable_" + e.kind
@@ -70,9 +64,7 @@ class TypeRef:
 
     def native_result_element(self):
         """Nullable values: the C type of the result record's element."""
-        import api_lists
-        found = api_lists.current().nullable(self.record)
-        return found.result if found else None
+        return self.nullable.result if self.nullable is not None else None
 
     # The C++ kinds (member_kinds.h).
     def holder(self):
@@ -97,26 +89,26 @@ SCALARS = tuple(k for k in kinds.KINDS if k not in ("enum", "class", "struct", "
 _GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
 
 
-def parse(text, resolve):
+def parse(text, resolve, lists):
     """The TypeRef of a type expression; `resolve(name)` gives (TypeDescription or None, pending
-    reason or None) for a type name, and raises DescriptionError for a name nobody lists."""
+    reason or None) for a type name, and raises DescriptionError for a name nobody lists; `lists`
+    are the API's lists (api_lists.Lists), whose nullable records nullable values take."""
     text = text.strip()
     if text in SCALARS:
         return TypeRef(text, text)
     if text.endswith("?"):
-        element = parse(text[:-1], resolve)
+        element = parse(text[:-1], resolve, lists)
         if element.pending:
             return TypeRef(text, "pending", pending=element.pending)
-        records = nullable_records()
         name = element.target.name if element.target is not None else element.kind
-        if name not in records:
+        record = lists.nullable_of(name)
+        if record is None:
             return TypeRef(text, "pending", pending="nullable %s values" % name)
-        record, native = records[name]
-        if element.kind not in ("enum", "struct") and not native:
+        if element.kind not in ("enum", "struct") and not record.native:
             return TypeRef(text, "pending", pending="nullable %s values" % name)
         return TypeRef(text, "nullable", element=element, record=record)
     if text.startswith("out "):
-        element = parse(text[4:], resolve)
+        element = parse(text[4:], resolve, lists)
         if isinstance(element, GenericRef):
             # An array or collection the entry makes: it waits with its element until the generic
             # tags are bound (generics.bind_members).
@@ -129,7 +121,7 @@ def parse(text, resolve):
     if text.startswith("ref "):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
-        return GenericRef.parse(text, resolve)
+        return GenericRef.parse(text, resolve, lists)
     target, pending = resolve(text)
     if pending:
         return TypeRef(text, "pending", pending=pending)
@@ -161,13 +153,13 @@ class GenericRef(TypeRef):
         self.tag = None
 
     @staticmethod
-    def parse(text, resolve):
+    def parse(text, resolve, lists):
         if text.endswith("[]"):
             collection, inner = "Array", text[:-2]
         else:
             m = _GENERIC.match(text)
             collection, inner = GENERIC_KINDS[m.group(1)], m.group(2)
-        return GenericRef(text, collection, parse(inner, resolve))
+        return GenericRef(text, collection, parse(inner, resolve, lists))
 
     def word(self):
         return {"List": "list", "IList": "ilist", "ICol": "icol", "Array": "array", "Iterable": "iterable"}[

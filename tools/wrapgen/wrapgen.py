@@ -13,10 +13,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-import api_lists  # noqa: E402
 import description  # noqa: E402
 import emit_generic  # noqa: E402
 import emit_generic_wrappers  # noqa: E402
+import emit_lists  # noqa: E402
 import emit_native  # noqa: E402
 import emit_reference  # noqa: E402
 import emit_standin  # noqa: E402
@@ -26,8 +26,8 @@ import hosts  # noqa: E402
 
 def outputs(desc):
     """{relative path: text} of everything the description produces."""
-    files = {"listing.txt": hosts.listing(desc) + generics.listing(desc),
-             "lists/api_lists.def": api_lists.text(desc)}
+    files = {"listing.txt": hosts.listing(desc) + generics.listing(desc)}
+    files.update(emit_lists.files(desc))
     files.update(emit_native.files(desc))
     files.update(emit_generic.files(desc))
     files.update(emit_generic_wrappers.files(desc))
