@@ -8,8 +8,6 @@ import pytest
 
 WRAPGEN = pathlib.Path(__file__).resolve().parent.parent / "tools" / "wrapgen"
 MODULES = {p.stem: ast.parse(p.read_text(), str(p)) for p in sorted(WRAPGEN.glob("*.py"))}
-# The stand-in's emitter is being reshaped on its own; until then it keeps its old imports.
-NOT_YET = {"emit_standin"}
 
 # Methods that change a container in place.
 _MUTATORS = {"append", "extend", "insert", "remove", "pop", "clear", "update", "setdefault", "add", "discard",
@@ -104,12 +102,12 @@ def test_the_modules_import_each_other_without_a_circle():
     # The model (the loader and what it builds) imports no emitter; no emitter imports another.
     emitters = {name for name in MODULES if name.startswith("emit_") and name != "emit_support"}
     wrong = {name: sorted(set(deps) & emitters) for name, deps in graph.items()
-             if name != "wrapgen" and name not in NOT_YET and set(deps) & emitters}
+             if name != "wrapgen" and set(deps) & emitters}
     assert wrong == {}
     assert "description" not in [d for name in emitters for d in graph[name]]
 
 
-@pytest.mark.parametrize("name", sorted(set(MODULES) - NOT_YET))
+@pytest.mark.parametrize("name", sorted(MODULES))
 def test_no_function_local_import_and_no_module_state(name):
     assert function_imports(MODULES[name]) == []
     assert state_changes(MODULES[name]) == []

@@ -21,12 +21,6 @@ import generics
 import hosts
 import naming
 
-# What the stand-in's emitter takes from here, under the names it knows.
-header = emit_support.header
-_source_of = emit_support.source_of
-namespace_file = naming.namespace_source
-
-
 # ---- Enumerations ----
 
 def _full_module(module):

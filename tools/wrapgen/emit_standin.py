@@ -6,12 +6,10 @@ from the entry's role and, for properties and stored arguments, from the stand-i
 member type's kind (kinds.py)."""
 
 import cast_block
-import emit_native
+import emit_support
 import hosts
 import kinds
 import naming
-
-MANAGED_ROOT = "Velmor.Polyra"
 
 # Enumeration slot -> (the shared entry's function, the adapter's parameter list, its arguments),
 # from the cast block's enumeration form: each native argument type names its parameter.
@@ -25,14 +23,13 @@ ENUM_ADAPTERS = {op.entry: (op.standin["enum"], ", ".join(_ENUM_PARAMS[a][0] for
 
 def managed_name(t):
     owner = t.get("owner")
-    name = ("%s+%s" % (owner.rpartition(".")[2], t.name)) if owner else t.name
-    return ".".join((MANAGED_ROOT,) + t.namespace.managed + (name,))
+    return naming.managed_class_name(t.namespace.managed, t.name, owner.rpartition(".")[2] if owner else None)
 
 
 def _enum_adapters(t, registrations):
     host = hosts.host_of(t)
-    stem = "%s_%s" % (t.get("hash"), t.name)
-    value = hosts.ENUM_VALUE[t.get("width", "int32")]
+    stem = t.stem
+    value = naming.enum_value_type(t.get("width"))
     out = []
     members = ", ".join('{"%s", %d}' % (m, v) for m, v in t.get("members"))
     out.append("const standin::EnumMemberInfo kMembers_%s[] = {%s};" % (stem, members))
@@ -61,7 +58,7 @@ def _st(native):
 
 
 def _info(t):
-    return "standin_class_%s_%s" % (t.get("hash"), t.name)
+    return "standin_class_" + t.stem
 
 
 def _spell(column, type_ref, tags):
@@ -81,10 +78,11 @@ def _spell(column, type_ref, tags):
 
 
 class _Rows:
-    """What the rows of one generated file share: the generic tags, keyword lists and static
-    member lists they name, emitted once at the top of the file."""
+    """What the rows of one generated file share: the model's types, and the generic tags, keyword
+    lists and static member lists they name, emitted once at the top of the file."""
 
-    def __init__(self):
+    def __init__(self, types):
+        self.types = types
         self.tags, self.keywords, self.statics = set(), {}, []
 
 
@@ -121,7 +119,7 @@ def _type_op_row(t, entry, props, rows):
 
 def _static_row(t, entry, props, rows):
     ref = entry.member.type
-    listed = _listed_statics(t, ref) if ref.kind == "generic" else []
+    listed = _listed_statics(t, rows.types, ref) if ref.kind == "generic" else []
     if listed:
         name = "kStatics_%s_%s" % (t.get("hash"), entry.member.python_name)
         rows.statics.append("const standin::gn::StaticMember %s[] = {%s};" % (name, ", ".join(
@@ -143,23 +141,24 @@ def _unsupported_row(t, entry, props, rows):
 
 
 def _class_adapters(t, registrations, rows):
+    types = rows.types
     host = hosts.host_of(t)
-    s = "%s_%s" % (t.get("hash"), t.name)
+    s = t.stem
     info = _info(t)
-    base = "&" + _info(desc_types[t.base_key]) if t.base_key else "nullptr"
+    base = "&" + _info(types[t.base_key]) if t.base_key else "nullptr"
     out = []
     implemented = "nullptr"
     if getattr(t, "implements_keys", None):
         implemented = "kImplements_" + s
         out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
-            "&" + _info(desc_types[k]) for k in t.implements_keys)))
+            "&" + _info(types[k]) for k in t.implements_keys)))
     out.append('extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s, %s};' % (
         info, managed_name(t), base, host.managed_type, "true" if t.kind == "interface" else "false",
         "true" if t.kind == "struct" else "false", implemented))
     props, cls = set(), t
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
-        cls = desc_types[cls.base_key] if cls.base_key else None
+        cls = types[cls.base_key] if cls.base_key else None
     out.append("namespace s_%s {" % s)
     out.append("namespace b = standin::behaviour::%s;" % naming.behaviour_scope(t.get("hash"), t.name))
     out.append("const standin::ClassInfo& I = %s;" % info)
@@ -178,10 +177,10 @@ def _params(entry):
     return ", ".join("%s a%d" % (_st(a), i) for i, a in enumerate(entry.args))
 
 
-def _behaviours(desc, classes):
+def _behaviours(classes):
     """The generated header declaring, per entry of a class host, the typed function the
     library defines to give the entry behaviour."""
-    out = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
+    out = [emit_support.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
            "// What the library defines here replaces the entry's default adapter (behaviour_seam.h).",
            "", '#include "behaviour_seam.h"', '#include "class_entries.h"', '#include "generated_classes.h"',
            '#include "generic_behaviours.h"', "",
@@ -194,7 +193,7 @@ def _behaviours(desc, classes):
     return "\n".join(out)
 
 
-def _listed_statics(t, type_ref):
+def _listed_statics(t, types, type_ref):
     """(managed name, class) of the class's constants that a static collection of their element
     class lists (an IList<T> of a described class T: the constants of T or a class derived from
     it), in description order."""
@@ -206,7 +205,7 @@ def _listed_statics(t, type_ref):
         while c is not None:
             if c is tag.target:
                 return True
-            c = desc_types[c.base_key] if c.base_key else None
+            c = types[c.base_key] if c.base_key else None
         return False
     return [(st.name, st.type.target) for st in t.members.statics if st.type.kind == "class" and derives(st.type.target)]
 
@@ -221,12 +220,10 @@ def _nullable_records(desc):
             for r in desc.lists.nullables}
 
 
-desc_types = {}
 
-
-def files(desc):
-    desc_types.clear()
-    desc_types.update(desc.types)
+def files(desc, generic_adders):
+    """{path: text} of the stand-in adapters of the described types, and the registration of
+    them and of the generic adapters (whose adder functions are `generic_adders`)."""
     by_module = {}
     for key in desc.registration:
         by_module.setdefault(key[0], []).append(desc.types[key])
@@ -234,10 +231,10 @@ def files(desc):
     adders = []
     for module in sorted(by_module):
         types = by_module[module]
-        registrations, rows = [], _Rows()
+        registrations, rows = [], _Rows(desc.types)
         enums = [_enum_adapters(t, registrations) for t in types if t.kind == "enum"]
         classes = [_class_adapters(t, registrations, rows) for t in types if t.kind in ("class", "interface", "struct")]
-        body = [emit_native.header({emit_native._source_of(t, desc.root) for t in types}),
+        body = [emit_support.header({emit_support.source_of(t, desc.root) for t in types}),
                 "#include <vector>", "", '#include "adapter_kinds.h"', '#include "bound_behaviours.h"',
                 '#include "generated_classes.h"', '#include "standin_abi.h"', "",
                 "using namespace standin::rows;", "", "namespace {", ""]
@@ -248,18 +245,15 @@ def files(desc):
         body.append("}  // namespace")
         body.append("")
         body += classes
-        adder = "add_%s_entries" % emit_native.namespace_file(module)[: -len(".cpp")]
+        adder = "add_%s_entries" % naming.namespace_source(module)[: -len(".cpp")]
         adders.append(adder)
         body.append("void %s(std::vector<StandinEntry>& table)" % adder)
         body.append("{")
         body += ["    table.insert(table.end(), std::begin(%s), std::end(%s));" % (r, r) for r in registrations]
         body.append("}")
-        out["standin/" + emit_native.namespace_file(module)] = "\n".join(body) + "\n"
-    import emit_generic
-    generic_files, generic_adders = emit_generic.standin_files(desc)
-    out.update(generic_files)
+        out["standin/" + naming.namespace_source(module)] = "\n".join(body) + "\n"
     adders += generic_adders
-    reg = [emit_native.header({"polyra/api/registration.api"}), "#include <vector>", "",
+    reg = [emit_support.header({"polyra/api/registration.api"}), "#include <vector>", "",
            '#include "standin_abi.h"', ""]
     reg += ["void %s(std::vector<StandinEntry>& table);" % a for a in adders]
     reg += ["", "// Every generated managed entry of the 3D module's wrapper types.",
@@ -268,13 +262,13 @@ def files(desc):
     reg += ["}", ""]
     out["standin/generated_entries.cpp"] = "\n".join(reg)
     classes = [desc.types[k] for k in desc.registration if desc.types[k].kind in ("class", "interface", "struct")]
-    decl = [emit_native.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
+    decl = [emit_support.header({"polyra/api/registration.api"}).rstrip("\n"), "#pragma once", "",
             '#include "class_entries.h"', ""]
-    decl += ["extern const standin::ClassInfo standin_class_%s_%s;" % (t.get("hash"), t.name) for t in classes]
+    decl += ["extern const standin::ClassInfo %s;" % _info(t) for t in classes]
     decl += ["", "// The nullable records of the boundary, as the managed side lays them out."]
     for record, (argument, result) in sorted(_nullable_records(desc).items()):
         decl.append("struct NullBlittPyToCsArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, argument))
         decl.append("struct NullBlittCsToPyArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, result))
     out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
-    out["standin/behaviours.h"] = _behaviours(desc, classes)
+    out["standin/behaviours.h"] = _behaviours(classes)
     return out

@@ -7,8 +7,6 @@ native wrappers, the stand-in adapters and the listing all print the one signatu
 import cast_block
 import naming
 
-ENUM_VALUE = naming.ENUM_VALUE_TYPES
-
 
 class Entry:
     def __init__(self, name, result, args):

@@ -31,7 +31,9 @@ def outputs(desc):
     files.update(emit_native.files(desc))
     files.update(emit_generic.files(desc))
     files.update(emit_generic_wrappers.files(desc))
-    files.update(emit_standin.files(desc))
+    generic_standin, generic_adders = emit_generic.standin_files(desc)
+    files.update(generic_standin)
+    files.update(emit_standin.files(desc, generic_adders))
     files.update(emit_reference.files(desc))
     return files
 
