@@ -46,7 +46,7 @@ public:
     void* slot(PyShEnumSlot which) const { return record.slot(which); }
 
 protected:
-    explicit PyShEnumHost(const char* managed_type) : record(managed_type, kPyShEnumEntryNames)
+    VELMOR_INTERNAL explicit PyShEnumHost(const char* managed_type) : record(managed_type, kPyShEnumEntryNames)
     {
         record.bind_in_module_assembly();
     }

@@ -52,7 +52,7 @@ VELMOR_INTERNAL_END
 
 // The host-state gate: 0 when the type is usable, else -1 with its TypeError raised.
 int PyShType_GateFailed(const PyShTypeInfo& info, const PyHostState* state);
-inline int PyShType_Gate(const PyShTypeInfo& info)
+VELMOR_INTERNAL inline int PyShType_Gate(const PyShTypeInfo& info)
 {
     const PyHostState* state = info.state();
     return state != nullptr && !state->invalid ? 0 : PyShType_GateFailed(info, state);

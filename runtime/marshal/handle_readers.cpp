@@ -6,11 +6,10 @@
 #include "safe_target_handle.h"
 #include "wrapper_layout.h"
 
-thread_local PyShHandleKeep* PyShHandleKeep::innermost_ = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local PyShHandleKeep* PyShHandleKeep::innermost_ = nullptr;
 
-PyShHandleKeep::~PyShHandleKeep()
+void PyShHandleKeep::release()
 {
-    innermost_ = previous_;
     for (PyObject*& owner : owners_)
         Py_CLEAR(owner);
     Py_CLEAR(more_);

@@ -28,7 +28,12 @@ VELMOR_INTERNAL_BEGIN
 class PyShHandleKeep {
 public:
     PyShHandleKeep() : previous_(innermost_) { innermost_ = this; }
-    ~PyShHandleKeep();
+    ~PyShHandleKeep()
+    {
+        innermost_ = previous_;
+        if (owners_[0] != nullptr)  // the owners fill the inline slots first
+            release();
+    }
     PyShHandleKeep(const PyShHandleKeep&) = delete;
     PyShHandleKeep& operator=(const PyShHandleKeep&) = delete;
 
@@ -41,8 +46,12 @@ public:
     PyObject* bundle(PyObject* first);
 
 private:
+    void release();
+
     static constexpr int kInline = 2;
-    static thread_local PyShHandleKeep* innermost_;
+    // Every call's path passes here: the initial-exec model reads it without a call into the
+    // dynamic loader (the modules need a few bytes of the static TLS surplus for it).
+    __attribute__((tls_model("initial-exec"))) static thread_local PyShHandleKeep* innermost_;
     PyShHandleKeep* previous_;
     PyObject* owners_[kInline] = {};
     PyObject* more_ = nullptr;  // a list of the owners past the inline ones

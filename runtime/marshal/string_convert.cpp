@@ -24,6 +24,20 @@ PyObject* decode_utf16(const char16_t* units, Py_ssize_t count)
     return PyUnicode_DecodeUTF16(reinterpret_cast<const char*>(units), count * 2, "", &byteorder);
 }
 
+// Before 3.12 a str may still have to build its canonical storage: 1 when it has it.
+int ready(PyObject* value)
+{
+#if PY_VERSION_HEX < 0x030C0000
+    if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
+        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+        return 0;
+    }
+#else
+    (void)value;
+#endif
+    return 1;
+}
+
 template <typename Unit>
 Py_ssize_t first_surrogate(const void* data, Py_ssize_t length)
 {
@@ -55,12 +69,8 @@ int refuse_wide_surrogates(PyObject* value, int kind, Py_ssize_t length)
 
 int fn_refuse_surrogates(PyObject* value)
 {
-#if PY_VERSION_HEX < 0x030C0000
-    if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
-        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+    if (!ready(value))
         return 0;
-    }
-#endif
     // Latin-1 storage cannot hold one; wider storage is scanned, without a copy.
     const int kind = static_cast<int>(PyUnicode_KIND(value));
     if (kind == PyUnicode_1BYTE_KIND)
@@ -85,12 +95,8 @@ int fn_refuse_surrogate_items(PyObject* value)
 
 int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out)
 {
-#if PY_VERSION_HEX < 0x030C0000
-    if (!PyUnicode_IS_READY(value) && _PyUnicode_Ready(value) < 0) {
-        PyErr_SetString(PyExc_TypeError, "unicode object is not ready");
+    if (!ready(value))
         return 0;
-    }
-#endif
     const int kind = static_cast<int>(PyUnicode_KIND(value));
     if (kind != 1 && kind != 2 && kind != 4) {
         PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
