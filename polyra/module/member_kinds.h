@@ -61,10 +61,9 @@ static_assert(sizeof(PyShDecimalArg) == 16 && sizeof(PyShGuidArg) == 16, "bounda
 VELMOR_INTERNAL_BEGIN
 namespace pysh_kinds {
 
-// What every holder has unless it says otherwise. Each keeps what owns the handles read while it
-// lives (its own conversion's, and those of the managed callbacks during the call).
+// What every holder has unless it says otherwise. What owns the handles its conversion reads is
+// kept by the one keep of the call that holds it (member_templates.h), not by each holder.
 struct ArgBase {
-    PyShHandleKeep keep;
     void done() { }
     bool deliver() { return true; }
     ArgBase() = default;

@@ -223,7 +223,7 @@ struct PyShOverloadOf {
     static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
                        PyObject** result)
     {
-        PyShHandleKeep receiver;  // what owns the receiver's handle
+        PyShHandleKeep keep;  // what owns the handles the arguments and the receiver read
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -257,6 +257,7 @@ struct PyShOverloadOf {
                           PyObject** result)
     {
         static_assert(Shape == PyShCallShape::Instance, "an instance method's overload");
+        PyShHandleKeep keep;  // what owns the handles the arguments read
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -435,6 +436,7 @@ int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
         return PyShItem_NoDelete(self);
     if (PyShIndex_Check(index) < 0)
         return -1;
+    PyShHandleKeep keep;
     A holder;
     if (!A::convert(value, &holder))
         return -1;
