@@ -5,6 +5,7 @@ through the managed side's frames and ours. The process ends with its own status
 times, since the thread may be anywhere in its loop when the interpreter ends."""
 import pathlib
 import re
+import sys
 
 import pytest
 
@@ -135,3 +136,115 @@ def test_every_catch_all_lets_the_thread_ending_unwind_through():
                     and not body.endswith("throw;"):
                 swallowing.append("%s:%d" % (path, text.count("\n", 0, match.start()) + 1))
     assert seen and swallowing == []
+
+
+# The thread wakes only once the interpreter is finalizing, so that it is ended at a known point:
+# the callback signals and waits; an object of a reference cycle, collected by the interpreter's
+# final collection (when no other thread can run Python code any more), wakes it and waits until
+# the thread is gone. The objects in `watched` must keep every reference the ended thread held:
+# without the interpreter lock it releases none.
+_AT_EXIT = """
+import io, os, sys, threading
+import velmor.polyra as polyra
+R, E = polyra.render, polyra.entities
+inside, woken, daemon, watched, counts = threading.Event(), threading.Event(), [], [], []
+
+def hold():
+    daemon.append(threading.get_native_id())
+    counts.extend([sys.getrefcount(obj) for obj in watched])
+    inside.set()
+    woken.wait()
+
+class _Wake:
+    def __init__(self):
+        self.cycle = self
+
+    def __del__(self, exists=os.path.exists, sleep=__import__("time").sleep, getrefcount=sys.getrefcount):
+        woken.set()
+        while exists("/proc/self/task/%d" % daemon[0]):
+            sleep(0.001)
+        if [getrefcount(obj) for obj in watched] != counts:
+            os.write(2, b"the ended thread released a reference\\n")
+
+def run(loop):
+    threading.Thread(target=loop, daemon=True).start()
+    assert inside.wait(60)
+    _Wake()
+"""
+
+CLEANUPS = {
+    # The count a Python file's write returns is released by the callback's own holder.
+    "a finalizer run by a holder's release": """
+class Count(int):
+    def __del__(self):
+        hold()
+
+class File(io.RawIOBase):
+    def writable(self):
+        return True
+
+    def write(self, data):
+        return Count(len(data))
+
+def loop():
+    scene = polyra.Scene()
+    scene.root_node.create_child_node("a")
+    scene.save(File(), polyra.FileFormat.GLTF2)
+
+run(loop)
+""",
+    # The safe target handle read for the call is kept by the call until it returns.
+    "a handle kept for the call": """
+class Fresh:
+    _velmor_clr_castable_obj = True
+
+    def __init__(self, target):
+        self.target = target
+
+    @property
+    def _vlmsc2p_handle(self):
+        made = vars(E.IOrientable._cast_as(self.target).value).pop("_vlmsc2p_handle")
+        watched.append(made)
+        return made
+
+class Queue(R.IRenderQueue):
+    def add(self, group_id, pipeline, renderable_resource, sub_entity):
+        hold()
+
+def loop():
+    R.EntityRenderer("box").prepare_render_queue(R.Renderer.create_renderer(), Queue(), None,
+                                                 Fresh(E.Camera("c")))
+
+run(loop)
+""",
+    # The decoders list the managed side dropped goes when its entry has failed.
+    "a finalizer run when a failed entry ends": """
+class Decoder(R.ITextureDecoder):
+    def decode(self, stream, reverse_y):
+        return None
+
+    def __del__(self):
+        hold()
+
+class Codec(R.ITextureCodec):
+    def get_decoders(self):
+        return [Decoder()]
+
+    def get_encoders(self):
+        return []
+
+R.TextureCodec.register_codec(Codec())
+
+def loop():
+    R.TextureCodec.decode(io.BytesIO(b"no image"), False)
+
+run(loop)
+""",
+}
+
+
+@pytest.mark.skipif(sys.version_info >= (3, 14), reason="the interpreter no longer ends such threads")
+@pytest.mark.parametrize("name", sorted(CLEANUPS))
+def test_a_thread_ended_inside_a_cleanup(name):
+    done = run_python(_AT_EXIT + CLEANUPS[name], timeout=120)
+    assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr

@@ -24,6 +24,7 @@
 #include "interface_pattern.h"
 #include "module_internal.h"
 #include "object_marshal.h"
+#include "py_owned.h"
 #include "records.h"
 #include "scalar_convert.h"
 #include "string_convert.h"
@@ -248,7 +249,11 @@ struct PyShGnElement {
     bool ok;
 
     explicit PyShGnElement(PyObject* obj) : ok(Cat::from_py(obj, &local) != 0) { }
-    ~PyShGnElement() { Cat::release(local); }
+    ~PyShGnElement() noexcept(false)  // a release may run Python code, which may end the thread
+    {
+        if (PyShHoldsLock())
+            Cat::release(local);
+    }
     PyShGnElement(const PyShGnElement&) = delete;
     PyShGnElement& operator=(const PyShGnElement&) = delete;
     typename Cat::In in() { return Cat::pass(local); }

@@ -22,7 +22,11 @@ struct GnArg {
     GnArg() = default;
     GnArg(const GnArg&) = delete;
     GnArg& operator=(const GnArg&) = delete;
-    ~GnArg() { Cat::release(local); }
+    ~GnArg() noexcept(false)  // a release may run Python code, which may end the thread
+    {
+        if (PyShHoldsLock())
+            Cat::release(local);
+    }
     bool convert(PyObject* obj) { return Cat::from_py(obj, &local) != 0; }
     typename Cat::In pass() { return Cat::pass(local); }
 };

@@ -221,10 +221,10 @@ struct Held {
         for (int i = 0; i < count; ++i)
             values[i] = nullptr;
     }
-    ~Held()
+    ~Held() noexcept(false)
     {
         for (int i = 0; i < count; ++i)
-            Py_XDECREF(values[i]);
+            PyShCleanupRelease(values[i]);
     }
 };
 

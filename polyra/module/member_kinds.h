@@ -39,6 +39,7 @@
 #include "interface_pattern.h"
 #include "module_internal.h"
 #include "object_marshal.h"
+#include "py_owned.h"
 #include "records.h"
 #include "scalar_convert.h"
 #include "stream_converter.h"
@@ -156,7 +157,7 @@ struct Bytes : ArgBase {
     static int convert(PyObject* obj, void* self) { return fn_conv_py_bytes_to_clr_bytes(obj, &static_cast<Bytes*>(self)->value); }
     PyBytesArg* pass() { return &value; }
     void done() { fn_release_py_bytes_arg(&value); }
-    ~Bytes() { fn_release_py_bytes_arg(&value); }
+    ~Bytes() noexcept(false) { fn_release_py_bytes_arg(&value); }
 };
 
 // A System.Type: the handle, and the object a wrapper class's `_type_of` made for it.
@@ -169,7 +170,7 @@ struct Type : ArgBase {
         return wrpPye_conv_py_to_clr_FFFFFFF_Type(obj, &static_cast<Type*>(self)->value);
     }
     void* pass() { return value.handle; }
-    ~Type() { Py_XDECREF(value.temp); }
+    ~Type() noexcept(false) { PyShCleanupRelease(value.temp); }
 };
 
 template <typename V, const PyShEnumInfo* Info>
@@ -253,9 +254,9 @@ struct Out : ArgBase {
         delivered = true;
         return fn_push_parbyref_outvalue(list, Element::to_py(output)) == 0;
     }
-    ~Out()
+    ~Out() noexcept(false)
     {
-        if (!delivered)
+        if (!delivered && PyShHoldsLock())
             Element::release(output);
     }
 };

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstring>
 
+#include "py_owned.h"
+
 namespace {
 
 // The refusals of the buffer protocol itself become our text; anything else (an exporter's
@@ -57,7 +59,7 @@ int fn_conv_py_bytes_to_clr_bytes(PyObject* value, PyBytesArg* out)
 
 void fn_release_py_bytes_arg(PyBytesArg* arg)
 {
-    if (arg->acquired == 1) {
+    if (arg->acquired == 1 && PyShHoldsLock()) {
         PyBuffer_Release(arg->view);
         arg->acquired = 0;
         arg->data = nullptr;

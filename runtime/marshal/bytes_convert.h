@@ -15,7 +15,7 @@
 // call the caller does the same (or fn_release_py_bytes_arg).
 int fn_conv_py_bytes_to_clr_bytes(PyObject* value, PyBytesArg* out);
 // Releases the view when `acquired` is 1 and puts the record back to the None form; any
-// number of calls.
+// number of calls. A thread without the interpreter lock (one being ended) leaves it held.
 void fn_release_py_bytes_arg(PyBytesArg* arg);
 
 // Buffer entries of the managed side, used in the order: size, create, read, release.

@@ -10,6 +10,8 @@ __attribute__((tls_model("initial-exec"))) thread_local PyShHandleKeep* PyShHand
 
 void PyShHandleKeep::release()
 {
+    if (!PyShHoldsLock())
+        return;  // the thread is being ended: the owners stay for the process's end
     for (PyObject*& owner : owners_)
         Py_CLEAR(owner);
     Py_CLEAR(more_);

@@ -16,6 +16,7 @@
 #include <Python.h>
 
 #include "module_internal.h"
+#include "py_owned.h"
 #include "variant_arg.h"
 
 VELMOR_INTERNAL_BEGIN
@@ -28,7 +29,8 @@ VELMOR_INTERNAL_BEGIN
 class PyShHandleKeep {
 public:
     PyShHandleKeep() : previous_(innermost_) { innermost_ = this; }
-    ~PyShHandleKeep()
+    // Releasing an owner may run Python code, which may end the thread: not noexcept.
+    ~PyShHandleKeep() noexcept(false)
     {
         innermost_ = previous_;
         if (owners_[0] != nullptr)  // the owners fill the inline slots first

@@ -1,5 +1,7 @@
 #include "object_api.h"
 
+#include "py_owned.h"
+
 PyObject* fn_get_py_none()
 {
     Py_INCREF(Py_None);
@@ -11,9 +13,10 @@ void fn_xinc_ref(PyObject* obj)
     Py_XINCREF(obj);
 }
 
+// The stand-in's releases all come here: none is made without the interpreter lock.
 void fn_xdec_ref(PyObject* obj)
 {
-    Py_XDECREF(obj);
+    PyShCleanupRelease(obj);
 }
 
 PyObject* fn_intern_from_string(const char* text)

@@ -1,4 +1,5 @@
-// A strong reference owned for the span of one function body.
+// A strong reference owned for the span of one function body, and the release every cleanup of
+// a Python reference makes.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -7,13 +8,37 @@
 #include "module_internal.h"
 
 VELMOR_INTERNAL_BEGIN
+// Whether this thread holds the interpreter lock. A thread the interpreter ends at exit (see
+// thread_exit.h) does not: the cleanups its unwind passes touch no Python object, and what they
+// would release is left to the process's end.
+inline bool PyShHoldsLock()
+{
+#if PY_VERSION_HEX >= 0x030D0000
+    return PyThreadState_GetUnchecked() != nullptr;
+#elif PY_VERSION_HEX >= 0x030C0000
+    return _PyThreadState_UncheckedGet() != nullptr;  // this thread's own, null once it let go
+#else
+    // The lock holder's thread state, whichever thread holds it.
+    PyThreadState* holder = _PyThreadState_UncheckedGet();
+    return holder != nullptr && holder->thread_id == PyThread_get_thread_ident();
+#endif
+}
+
+// The release a cleanup makes: it may run Python code (a finalizer), which may end the thread,
+// so a destructor that calls it is noexcept(false).
+inline void PyShCleanupRelease(PyObject* ref)
+{
+    if (ref != nullptr && PyShHoldsLock())
+        Py_DECREF(ref);
+}
+
 class PyOwned {
 public:
     PyOwned() = default;
     explicit PyOwned(PyObject* ref) : ref_(ref) { }
     PyOwned(const PyOwned&) = delete;
     PyOwned& operator=(const PyOwned&) = delete;
-    ~PyOwned() { Py_XDECREF(ref_); }
+    ~PyOwned() noexcept(false) { PyShCleanupRelease(ref_); }
 
     PyObject* get() const { return ref_; }
     explicit operator bool() const { return ref_ != nullptr; }

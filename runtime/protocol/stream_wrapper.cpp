@@ -73,9 +73,9 @@ public:
                                                   : "write argument must be contiguous buffer, not '%s'");
         return held_;
     }
-    ~ArgBuffer()
+    ~ArgBuffer() noexcept(false)  // an exporter's release may run Python code
     {
-        if (held_)
+        if (held_ && PyShHoldsLock())
             PyBuffer_Release(&view_);
     }
     char* data() const { return static_cast<char*>(view_.buf); }

@@ -36,8 +36,10 @@ public:
         other.kind_ = Null;
         other.int_ = 0;
     }
-    Boxed& operator=(Boxed&& other) noexcept;
-    ~Boxed()
+    // Releasing a Python reference may run Python code, which may end the thread: the
+    // releasing members are not noexcept.
+    Boxed& operator=(Boxed&& other);
+    ~Boxed() noexcept(false)
     {
         if (kind_ == Text || kind_ == PyRef)
             release();
@@ -66,7 +68,7 @@ public:
 
 private:
     void swap(Boxed& other) noexcept;
-    void release() noexcept;
+    void release();
     // The 8 bytes of the value, whichever member holds it.
     void copy_bits(const Boxed& from) noexcept { std::memcpy(&int_, &from.int_, sizeof(int_)); }
 

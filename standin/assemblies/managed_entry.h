@@ -144,6 +144,12 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
     static_assert(!std::is_same<typename std::decay<Summary>::type, std::string>::value,
                   "pass the summary as a callable ([&] { return ...; }), built only for the call log");
     ManagedCall call;
+    // The failure is read while its handler runs (the texts live as long as `caught` does) and
+    // reported after it: ending the call releases what it dropped, which may run Python code,
+    // and Python code may end the thread, which no handler may be inside of when it does.
+    std::exception_ptr caught;
+    const char* type_name_text = "System.Exception";
+    const char* message = "unknown failure";
     try {
         const uint32_t controls = entry_controls();
         const bool late = controls && controlled_entry(controls, type_name, member, summary);
@@ -156,19 +162,20 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
         }
         return result;
     } catch (const ManagedException& e) {
-        call.end();
-        report_exception(e.type_name, e.message);
+        caught = std::current_exception();
+        type_name_text = e.type_name.c_str();
+        message = e.message.c_str();
     } catch (const std::exception& e) {
-        call.end();
-        report_exception("System.Exception", e.what());
+        caught = std::current_exception();
+        message = e.what();
     } catch (...) {
         if (thread_exit_caught()) {
             call.abandon();
             throw;
         }
-        call.end();
-        report_exception("System.Exception", "unknown failure");
     }
+    call.end();
+    report_exception(type_name_text, message);
     return failure;
 }
 
