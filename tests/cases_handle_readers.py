@@ -113,6 +113,29 @@ def test_equality_and_the_receiver_keep_their_handles():
     assert ledger_probe.ledger()["stale_uses"] == before
 
 
+class Rebinding:
+    """Its handle attribute first re-binds `receiver` to a new managed object, then hands out a
+    fresh handle of it."""
+    _velmor_clr_castable_obj = True
+
+    def __init__(self, receiver):
+        self.receiver = receiver
+
+    @property
+    def _vlmsc2p_handle(self):
+        self.receiver.__init__("c")
+        return fresh_handle_of(self.receiver)
+
+
+def test_a_comparison_reads_its_receiver_after_the_operand():
+    camera = Camera("c")
+    before = ledger_probe.ledger()["stale_uses"]
+    assert camera == Rebinding(camera)
+    assert not camera != Rebinding(camera)
+    gc.collect()
+    assert ledger_probe.ledger()["stale_uses"] == before
+
+
 class FreshDirection(IOrientable):
     """Answers the managed side's read of its direction with a Fresh over a camera."""
 

@@ -30,6 +30,15 @@ void* own_handle(PyObject* self)
     return reinterpret_cast<PySealTpObject*>(self)->handle;
 }
 
+// The inline handle of a wrapper object, as `compare` reads it.
+auto own_handle_of(PyObject* self)
+{
+    return [self](void** handle) {
+        *handle = own_handle(self);
+        return true;
+    };
+}
+
 // The handle of a bound interface instance, or null with the NotImplementedError.
 bool bound_interface_handle(PyObject* self, void** handle)
 {
@@ -47,11 +56,14 @@ PyObject* bool_result(bool value)
     return result;
 }
 
-// The comparison once the own handle is known: only == and != have an answer, the object
-// itself is equal, None stands for the null handle and an object with no handle is left to
-// its own comparison (NotImplemented); the managed side decides the rest. `self` may be null
-// (the handle-only form), in which case the same handle on both sides stands for identity.
-PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* other, int op)
+// The comparison: only == and != have an answer, the object itself is equal, None stands for
+// the null handle and an object with no handle is left to its own comparison (NotImplemented);
+// the managed side decides the rest. `self` may be null (the handle-only form), in which case
+// the same handle on both sides stands for identity. `read_own(&handle)` reads the receiver's
+// handle (false with the error) after the operand's, as every member does: reading the
+// operand's may run Python code that re-binds the receiver.
+template <typename ReadOwn>
+PyObject* compare(const Family& family, PyObject* self, PyObject* other, int op, ReadOwn read_own)
 {
     if (op != Py_EQ && op != Py_NE)
         Py_RETURN_NOTIMPLEMENTED;
@@ -66,6 +78,9 @@ PyObject* compare(const Family& family, PyObject* self, void* handle, PyObject* 
         if (read == 0)
             Py_RETURN_NOTIMPLEMENTED;
     }
+    void* handle = nullptr;
+    if (!read_own(&handle))
+        return nullptr;
     if (self == nullptr && handle != nullptr && value.value == handle)
         return bool_result(op == Py_EQ);
     const ObjectHost* host = fn_object_host_or_raise();
@@ -169,12 +184,12 @@ void wrapClrStruct_tp_dealloc(PyObject* self)
 
 PyObject* wrapClrObject_tp_richcompare(PyObject* self, PyObject* other, int op)
 {
-    return compare(kObjectFamily, self, own_handle(self), other, op);
+    return compare(kObjectFamily, self, other, op, own_handle_of(self));
 }
 
 PyObject* wrapClrStruct_tp_richcompare(PyObject* self, PyObject* other, int op)
 {
-    return compare(kStructFamily, self, own_handle(self), other, op);
+    return compare(kStructFamily, self, other, op, own_handle_of(self));
 }
 
 Py_hash_t wrapClrObject_tp_hash(PyObject* self)
@@ -220,7 +235,10 @@ PyObject* wrapPySealTp_vlmsc2p_asserttp(PyObject* cls, PyObject* unused)
 
 PyObject* wrapClrObject_get_tp_richcompare(void* handle, PyObject* other, int op)
 {
-    return compare(kObjectFamily, nullptr, handle, other, op);
+    return compare(kObjectFamily, nullptr, other, op, [handle](void** own) {
+        *own = handle;
+        return true;
+    });
 }
 
 Py_hash_t wrapClrObject_get_hash(void* handle)
@@ -299,9 +317,11 @@ PyObject* wrapPyDerivlTp_tp_richcompare(PyObject* self, PyObject* other, int op)
 {
     PyShHandleKeep keep;
     void* handle = nullptr;
+    // An unbound instance raises before the operator is examined; the handle the comparison
+    // uses is read again after the operand's.
     if (!bound_interface_handle(self, &handle))
         return nullptr;
-    return compare(kObjectFamily, self, handle, other, op);
+    return compare(kObjectFamily, self, other, op, [self](void** own) { return bound_interface_handle(self, own); });
 }
 
 Py_hash_t wrapPyDerivlTp_tp_hash(PyObject* self)
