@@ -1,7 +1,6 @@
 """The exception callback and the catch-and-clear callback, driven through velmor_probe
 (importing the probe interns the runtime's names but starts no host)."""
 import contextlib
-import re
 import sys
 import traceback
 
@@ -78,9 +77,30 @@ def test_failing_formatter_gives_the_fallback_text_and_reports_unraisably(monkey
     with unraisable_reports() as unraisable:
         rc, text, view = probe.catch_and_clear(raiser, "x")
     assert rc == 0
-    assert re.fullmatch(r"ValueError: x\n<traceback object at 0x[0-9a-fA-F]+>", text), text
+    assert text == "ValueError: x"  # the name and message alone: no object's address
     assert view == (len(text), 1, True)
     assert unraisable == [(LookupError, "FormatCallbackException")]
+
+
+@pytest.mark.parametrize("interrupt", [KeyboardInterrupt, SystemExit])
+def test_an_interrupt_while_formatting_ends_the_call_as_itself(monkeypatch, interrupt):
+    raised = interrupt()
+
+    def interrupted(*args):
+        raise raised
+
+    monkeypatch.setattr(traceback, "format_exception", interrupted)
+    with unraisable_reports() as unraisable:
+        rc, text, view = probe.catch_and_clear(raiser, "x")
+        monkeypatch.undo()
+        # The managed side unwinds; a callback of its own failing meanwhile is told as ever.
+        assert probe.catch_and_clear(raiser, "y")[1].endswith("ValueError: y\n")
+        with pytest.raises(interrupt) as info:
+            probe.clr_exception("System.Exception", "write failed")
+    assert (rc, text, view) == (0, "ValueError: x", (len(text), 1, True))
+    assert info.value is raised and unraisable == []
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.Exception\): later$"):
+        probe.clr_exception("System.Exception", "later")
 
 
 def test_formatter_result_that_cannot_be_joined_falls_back_without_traceback(monkeypatch):

@@ -13,9 +13,11 @@ struct FetchedError {
     PyOwned value;
     PyOwned traceback;
 
-    void fetch()
+    void fetch() { adopt(PyShlErr_TakePending()); }
+
+    // Takes over `raised`, an exception as PyShlErr_TakePending gives it (or null).
+    void adopt(PyObject* raised)
     {
-        PyObject* raised = PyShlErr_TakePending();
         if (!raised)
             return;
         Py_INCREF(Py_TYPE(raised));
@@ -67,8 +69,8 @@ PyObject* format_with_traceback_module(const FetchedError& error)
     return PyUnicode_Join(PyWrpIdStr_Empty, lines.get());
 }
 
-// "name: value\ntraceback", "name: value" or "name:", or null when the name or the value's
-// text cannot be made.
+// "name: value" or "name:" (never the text of any other object: a traceback's would be its
+// address), or null when the name or the value's text cannot be made.
 PyObject* fallback_text(const FetchedError& error)
 {
     PyOwned name;
@@ -89,17 +91,49 @@ PyObject* fallback_text(const FetchedError& error)
         if (!value_text)
             return nullptr;
     }
-    PyOwned traceback_text;
-    if (error.traceback) {
-        traceback_text.reset(PyObject_Str(error.traceback.get()));
-        if (!traceback_text)
-            PyErr_Clear();
-    }
-    if (traceback_text && PyUnicode_GetLength(traceback_text.get()) > 0 && value_text)
-        return PyUnicode_FromFormat("%U: %U\n%U", name.get(), value_text.get(), traceback_text.get());
     if (value_text)
         return PyUnicode_FromFormat("%U: %U", name.get(), value_text.get());
     return PyUnicode_FromFormat("%U:", name.get());
+}
+
+// An error that must leave the call as itself (an interrupt, an exit, the interpreter out of
+// memory; see PyShlErr_PendingMustPropagate), raised while a callback's error was formatted for
+// the managed side (that error, whatever it is, becomes the managed side's). It waits here, off
+// the thread state, while the managed side unwinds (which may call Python again), and ends the
+// call as itself when the managed side reports its failure.
+thread_local PyObject* t_deferred = nullptr;
+
+// Sets the waiting error, if any; true then.
+bool raise_deferred()
+{
+    if (t_deferred == nullptr)
+        return false;
+    FetchedError waiting;
+    waiting.adopt(t_deferred);
+    t_deferred = nullptr;
+    waiting.restore();
+    return true;
+}
+
+// Moves `raised` (taken over) into the waiting place; the first one waiting stays.
+void defer(PyObject* raised)
+{
+    if (raised == nullptr)
+        return;
+    if (t_deferred != nullptr) {
+        Py_DECREF(raised);
+        return;
+    }
+    t_deferred = raised;
+}
+
+// The pending error, if it must leave the call as itself, waits; true then.
+bool deferred_pending()
+{
+    if (!PyShlErr_PendingMustPropagate())
+        return false;
+    defer(PyShlErr_TakePending());
+    return true;
 }
 
 // The text with every surrogate code point escaped (a decoding error's message may hold one),
@@ -131,6 +165,8 @@ void on_clr_exception(PyObject* first, PyObject* second)
     PyObject* a = first ? first : unknown;
     PyObject* b = second ? second : unknown;
     PyErr_Clear();
+    if (raise_deferred())
+        return;
     // %S gives a str's own text, and still formats anything else the managed side hands over.
     PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
 }
@@ -143,11 +179,12 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
     error.fetch();
 
     PyOwned text;
-    FetchedError held;  // the error met while formatting, if any
+    FetchedError held;  // an ordinary error met while formatting, if any
     if (error.value)
         text.reset(format_with_traceback_module(error));
     if (!text) {
-        held.fetch();
+        if (!deferred_pending())
+            held.fetch();
         text.reset(fallback_text(error));
     }
     error.clear();  // the error that was pending stays cleared in every case
@@ -169,7 +206,7 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
         else
             held.restore();
     }
-    if (PyErr_Occurred())
+    if (PyErr_Occurred() && !deferred_pending())
         PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
     return result;
 }

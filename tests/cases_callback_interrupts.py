@@ -1,0 +1,143 @@
+"""An interrupt that lands while the module formats the error of a Python callback (the traceback
+module's import or its formatting) ends the call as itself and is never printed, and the text the
+managed side is given for the callback's error names its type and message, never an object's
+address. A case file, run in a fresh interpreter (see isolated.py)."""
+import builtins
+import contextlib
+import io
+import signal
+import sys
+import traceback
+
+import pytest
+
+import velmor.polyra as polyra
+from velmor.polyra import FileFormat, Scene
+
+from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
+
+R = polyra.render
+
+
+class Failing(io.RawIOBase):
+    """A Python file whose every read and write raises ValueError."""
+
+    def readable(self):
+        return True
+
+    def writable(self):
+        return True
+
+    def readinto(self, buffer):
+        raise ValueError("bad read")
+
+    def write(self, data):
+        raise ValueError("bad write")
+
+
+class FailingQueue(R.IRenderQueue):
+    def add(self, group_id, pipeline, renderable_resource, sub_entity):
+        raise ValueError("bad add")
+
+
+def _saved_scene():
+    scene = Scene()
+    scene.root_node.create_child_node("a")
+    return scene
+
+
+CALLS = {
+    "Scene.save": lambda: _saved_scene().save(Failing(), FileFormat.GLTF2),
+    "Scene.open": lambda: Scene().open(Failing()),
+    "PLY encode": lambda: FileFormat.PLY.encode(polyra.entities.Box().to_mesh(), Failing()),
+    "DRACO encode": lambda: FileFormat.DRACO.encode(polyra.entities.Box().to_mesh(), Failing(), None),
+    "frame_begin": lambda: R.EntityRenderer("sky", R.EntityRendererFeatures.FRAME_BEGIN).frame_begin(
+        R.Renderer.create_renderer(), FailingQueue()),
+}
+
+
+def _interrupted(*args, **kwargs):
+    raise KeyboardInterrupt
+
+
+@contextlib.contextmanager
+def formatter_raising_interrupt():
+    saved = traceback.format_exception
+    traceback.format_exception = _interrupted
+    try:
+        yield
+    finally:
+        traceback.format_exception = saved
+
+
+@contextlib.contextmanager
+def real_interrupt_in_formatter():
+    """A real SIGINT, delivered inside the formatter: its handler raises there."""
+    saved = traceback.format_exception
+
+    def format_exception(*args, **kwargs):
+        signal.raise_signal(signal.SIGINT)
+        return saved(*args, **kwargs)
+
+    traceback.format_exception = format_exception
+    try:
+        yield
+    finally:
+        traceback.format_exception = saved
+
+
+@contextlib.contextmanager
+def import_of_traceback_interrupted():
+    real = builtins.__import__
+
+    def fake(name, *args, **kwargs):
+        if name == "traceback":
+            raise KeyboardInterrupt
+        return real(name, *args, **kwargs)
+
+    builtins.__import__ = fake
+    saved = sys.modules.pop("traceback")
+    try:
+        yield
+    finally:
+        builtins.__import__ = real
+        sys.modules["traceback"] = saved
+
+
+WHERE = {"formatter raises": formatter_raising_interrupt, "real SIGINT in the formatter": real_interrupt_in_formatter,
+         "import interrupted": import_of_traceback_interrupted}
+
+
+@contextlib.contextmanager
+def unraisable_reports():
+    """What reaches the unraisable hook (set inside the test: pytest swaps its own in)."""
+    seen = []
+    saved = sys.unraisablehook
+    sys.unraisablehook = lambda u: seen.append(u.exc_type)
+    try:
+        yield seen
+    finally:
+        sys.unraisablehook = saved
+
+
+@pytest.mark.parametrize("where", sorted(WHERE))
+@pytest.mark.parametrize("call", sorted(CALLS))
+def test_an_interrupt_while_the_error_is_formatted_ends_the_call_as_itself(call, where):
+    with unraisable_reports() as unraisable, WHERE[where]():
+        with pytest.raises(KeyboardInterrupt):
+            CALLS[call]()
+    assert unraisable == []
+    # Nothing waits behind: the next failure is the call's own.
+    with pytest.raises(RuntimeError, match="Proxy error"):
+        CALLS[call]()
+
+
+def test_a_failing_formatter_gives_the_errors_type_and_message(monkeypatch):
+    def broken(*args, **kwargs):
+        raise LookupError("formatter broke")
+
+    monkeypatch.setattr(traceback, "format_exception", broken)
+    with unraisable_reports() as unraisable, pytest.raises(RuntimeError) as raised:
+        CALLS["Scene.save"]()
+    assert str(raised.value).endswith("write failed in Python: ValueError: bad write")
+    assert unraisable == [LookupError]
