@@ -1,9 +1,12 @@
 """An interrupt that lands while the module formats the error of a Python callback (the traceback
-module's import or its formatting) ends the call as itself and is never printed, and the text the
-managed side is given for the callback's error names its type and message, never an object's
-address. A case file, run in a fresh interpreter (see isolated.py)."""
+module's import or its formatting), or while it tells a managed failure, ends the call as itself
+and is never printed, and the text the managed side is given for the callback's error names its
+type and message, never an object's address. A case file, run in a fresh interpreter (see
+isolated.py)."""
 import builtins
 import contextlib
+import ctypes
+import functools
 import io
 import signal
 import sys
@@ -141,3 +144,23 @@ def test_a_failing_formatter_gives_the_errors_type_and_message(monkeypatch):
         CALLS["Scene.save"]()
     assert str(raised.value).endswith("write failed in Python: ValueError: bad write")
     assert unraisable == [LookupError]
+
+
+class Tripping(io.RawIOBase):
+    """Its write, native code alone, trips SIGINT and takes no bytes: the managed side fails the
+    call, and no Python code runs (so no signal handler) before the failure is told."""
+
+    def __init__(self, trips=True):
+        trip = ctypes.pythonapi.PyErr_SetInterruptEx
+        trip.argtypes, trip.restype = [ctypes.c_int, ctypes.py_object], ctypes.c_int
+        self.write = functools.partial(trip, signal.SIGINT) if trips else lambda data: 0
+
+    def writable(self):
+        return True
+
+
+def test_an_interrupt_pending_when_a_managed_failure_is_told_ends_the_call_as_itself():
+    with pytest.raises(KeyboardInterrupt):
+        _saved_scene().save(Tripping(), FileFormat.GLTF2)
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): the file object accepted no bytes"):
+        _saved_scene().save(Tripping(trips=False), FileFormat.GLTF2)

@@ -307,7 +307,7 @@ PyObject* fn_cast(PyObject*, PyObject* args)
     if (status != 0)
         return status > 0 ? value : nullptr;
     if (subject == Py_None) {
-        PyErr_Format(PyExc_ValueError, "Unable to cast %S to %.200s type", subject, type_name(dst_type));
+        PyShlErr_FormatText(PyExc_ValueError, "Unable to cast %S to %.200s type", subject, type_name(dst_type));
         return nullptr;
     }
     PyObject* clr_type = PyObject_CallMethodObjArgs(dst_type, PyWrpIdCastMeth_TypeOf, nullptr);

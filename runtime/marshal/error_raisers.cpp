@@ -78,6 +78,19 @@ void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list
     link_new_exception_to(old_value);
 }
 
+void PyShlErr_FormatText(PyObject* exception_type, const char* format, ...)
+{
+    PyErr_Clear();  // as PyErr_Format: the text's Python code runs with no error pending
+    va_list args;
+    va_start(args, format);
+    PyObject* text = PyUnicode_FromFormatV(format, args);
+    va_end(args);
+    if (text == nullptr)
+        return;
+    PyErr_SetObject(exception_type, text);
+    Py_DECREF(text);
+}
+
 void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...)
 {
     va_list args;

@@ -22,6 +22,11 @@ PyObject* PyShlErr_TakePending();
 // itself out of memory or stack. No exception object is made. False with nothing pending.
 bool PyShlErr_PendingMustPropagate();
 
+// PyErr_Format for a text that runs Python code to be made (%S, %R: str() and repr(), which
+// also run the handlers of pending signals): when the text cannot be made, the error that
+// stopped it (an interrupt, say) is left set, instead of an exception without a message.
+void PyShlErr_FormatText(PyObject* exception_type, const char* format, ...);
+
 // The chaining rule itself; with nothing pending it simply raises.
 void PyShlErr_ChainFormat(PyObject* exception_type, const char* format, ...);
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args);

@@ -1,5 +1,7 @@
 #include "stream_lock.h"
 
+#include "error_raisers.h"
+
 bool PyShStreamLockHold::acquire(PyObject* self)
 {
     // Made under the interpreter lock, which no other thread holds meanwhile.
@@ -11,7 +13,7 @@ bool PyShStreamLockHold::acquire(PyObject* self)
         // The owner is cleared before each release, so a thread that does not hold the lock
         // never reads its own identity here.
         if (lock_.owner == static_cast<unsigned long>(PyThread_get_thread_ident())) {
-            PyErr_Format(PyExc_RuntimeError, "reentrant call inside %R", self);
+            PyShlErr_FormatText(PyExc_RuntimeError, "reentrant call inside %R", self);
             return false;
         }
         PyThreadState* saved = PyEval_SaveThread();

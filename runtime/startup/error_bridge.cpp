@@ -69,33 +69,6 @@ PyObject* format_with_traceback_module(const FetchedError& error)
     return PyUnicode_Join(PyWrpIdStr_Empty, lines.get());
 }
 
-// "name: value" or "name:" (never the text of any other object: a traceback's would be its
-// address), or null when the name or the value's text cannot be made.
-PyObject* fallback_text(const FetchedError& error)
-{
-    PyOwned name;
-    if (error.type) {
-        PyOwned qualname(PyObject_GetAttr(error.type.get(), PyWrpIdType_Qualname));
-        if (qualname && PyUnicode_Check(qualname.get()))
-            name.reset(qualname.release());
-        else {
-            PyErr_Clear();
-            name.reset(PyObject_Str(error.type.get()));
-        }
-    }
-    if (!name)
-        return nullptr;
-    PyOwned value_text;
-    if (error.value) {
-        value_text.reset(PyObject_Str(error.value.get()));
-        if (!value_text)
-            return nullptr;
-    }
-    if (value_text)
-        return PyUnicode_FromFormat("%U: %U", name.get(), value_text.get());
-    return PyUnicode_FromFormat("%U:", name.get());
-}
-
 // An error that must leave the call as itself (an interrupt, an exit, the interpreter out of
 // memory; see PyShlErr_PendingMustPropagate), raised while a callback's error was formatted for
 // the managed side (that error, whatever it is, becomes the managed side's). It waits here, off
@@ -136,6 +109,37 @@ bool deferred_pending()
     return true;
 }
 
+// "name: value" or "name:" (never the text of any other object: a traceback's would be its
+// address), or null when the name or the value's text cannot be made.
+PyObject* fallback_text(const FetchedError& error)
+{
+    PyOwned name;
+    if (error.type) {
+        PyOwned qualname(PyObject_GetAttr(error.type.get(), PyWrpIdType_Qualname));
+        if (qualname && PyUnicode_Check(qualname.get()))
+            name.reset(qualname.release());
+        else {
+            PyErr_Clear();
+            name.reset(PyObject_Str(error.type.get()));
+        }
+    }
+    if (!name)
+        return nullptr;
+    PyOwned value_text;
+    if (error.value) {
+        value_text.reset(PyObject_Str(error.value.get()));
+        // str() runs the handlers of pending signals first: an interrupt it met waits, and
+        // the message is read again.
+        if (!value_text && deferred_pending())
+            value_text.reset(PyObject_Str(error.value.get()));
+        if (!value_text)
+            return nullptr;
+    }
+    if (value_text)
+        return PyUnicode_FromFormat("%U: %U", name.get(), value_text.get());
+    return PyUnicode_FromFormat("%U:", name.get());
+}
+
 // The text with every surrogate code point escaped (a decoding error's message may hold one),
 // since managed text has no room for them and the error must still be told; takes over `text`.
 PyObject* without_surrogates(PyObject* text)
@@ -168,7 +172,7 @@ void on_clr_exception(PyObject* first, PyObject* second)
     if (raise_deferred())
         return;
     // %S gives a str's own text, and still formats anything else the managed side hands over.
-    PyErr_Format(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
+    PyShlErr_FormatText(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
 }
 
 int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
