@@ -9,8 +9,9 @@
 // resolves to the library's definition or to null, so a row binds the behaviour where one is
 // defined and its default otherwise, however the library is compiled (inline-expanded, under
 // link-time optimisation, ...). The library itself sees plain declarations: its definitions stay
-// strong, and a behaviour defined twice fails to link. Behaviours are hidden: a reference left
-// unresolved never reaches the dynamic symbol table, where another image could satisfy it.
+// strong, and a behaviour defined twice fails to link; a definition written inline is emitted all
+// the same (`used`), so that the link sees it. Behaviours are hidden: a reference left unresolved
+// never reaches the dynamic symbol table, where another image could satisfy it.
 #pragma once
 
 #include <type_traits>
@@ -18,9 +19,9 @@
 #include "standin_abi.h"
 
 #ifdef STANDIN_BINDS_BEHAVIOURS
-#define STANDIN_BEHAVIOUR __attribute__((weak, visibility("hidden")))
+#define STANDIN_BEHAVIOUR __attribute__((weak, visibility("hidden"), used))
 #else
-#define STANDIN_BEHAVIOUR __attribute__((visibility("hidden")))
+#define STANDIN_BEHAVIOUR __attribute__((visibility("hidden"), used))
 #endif
 
 namespace standin {
