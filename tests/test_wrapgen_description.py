@@ -348,10 +348,11 @@ def test_a_new_member_with_stand_in_behaviour_adds_its_declaration_row_and_typed
             else:
                 added.setdefault(name, []).append(line.strip())
         assert remaining == [], "%s lost or changed lines: %s" % (name, remaining[:5])
-    assert added == {"behaviours.h": ["bool call_000_Frobnicate(void* a0, int32_t a1);"],
-                     "polyra_root.cpp": ['row<&b::call_000_Frobnicate, NotSupported>(I, "call_000_Frobnicate"),']}
+    assert added == {"behaviours.h": ["STANDIN_BEHAVIOUR bool call_000_Frobnicate(void* a0, int32_t a1);"],
+                     "polyra_root.cpp": ['row<&b::call_000_Frobnicate>(I, "call_000_Frobnicate"),']}
 
-    # The library's one typed function, compiled against the new declarations, is found bound.
+    # The library's one typed function compiles against the new declarations alone, as a strong
+    # definition (the link binds it; a second definition would fail to link).
     includes = ["-I" + str(after / "standin"), "-I" + str(ROOT / "standin" / "assemblies"),
                 "-I" + str(ROOT / "standin" / "coreclr")]
     behaviour = tmp_path / "frobnicate.cpp"
@@ -362,16 +363,55 @@ def test_a_new_member_with_stand_in_behaviour_adds_its_declaration_row_and_typed
     built = subprocess.run([compiler, "-std=c++17", "-c", "-o", str(obj)] + includes + [str(behaviour)],
                            capture_output=True, text=True)
     assert built.returncode == 0, built.stderr
+    symbols = subprocess.run(["nm", "-C", str(obj)], check=True, capture_output=True, text=True).stdout
+    assert " T standin::behaviour::Node_5537FA29::call_000_Frobnicate(void*, int)" in symbols, symbols
     refused = subprocess.run([compiler, "-std=c++17", "-fsyntax-only", "-I" + str(before / "standin")] + includes[1:]
                              + [str(behaviour)], capture_output=True, text=True)
     assert refused.returncode != 0 and "call_000_Frobnicate" in refused.stderr
-    bound = after / "standin" / "bound_behaviours.h"
-    subprocess.run([sys.executable, str(ROOT / "tools" / "wrapgen" / "bound_behaviours.py"), "--nm", "nm",
-                    "--out", str(bound), str(obj)], check=True)
-    assert "is_bound<&behaviour::Node_5537FA29::call_000_Frobnicate> = true;" in bound.read_text()
-    adapters = subprocess.run([compiler, "-std=c++17", "-fsyntax-only"] + includes
+    adapters = subprocess.run([compiler, "-std=c++17", "-fsyntax-only", "-DSTANDIN_BINDS_BEHAVIOURS"] + includes
                               + [str(after / "standin" / "polyra_root.cpp")], capture_output=True, text=True)
     assert adapters.returncode == 0, adapters.stderr
+
+
+def _save_rows(out):
+    """{entry: the behaviour its row binds} of the scene's overloads of Save."""
+    rows = re.findall(r'row<&b::(\w+)[,>].*\(I, "(call_00\d_Save)"', (out / "standin" / "polyra_root.cpp").read_text())
+    return {entry: behaviour for behaviour, entry in rows}
+
+
+def test_reordered_overloads_of_one_native_signature_keep_their_behaviours(tmp_path):
+    """Save(stream, format) and Save(stream, options) cross with one native signature: swapped in
+    the description, each keeps the behaviour its parameter types name, now at the other's index."""
+    api = tmp_path / "polyra" / "api"
+    shutil.copytree(ROOT / "polyra" / "api", api)
+    assert run_wrapgen(api, tmp_path / "before").returncode == 0
+    scene = api / "root" / "scene.api"
+    first, second = "  method Save(stream: Stream, format: FileFormat)\n", "  method Save(stream: Stream, options: SaveOptions)\n"
+    text = scene.read_text()
+    assert first + second in text
+    scene.write_text(text.replace(first + second, second + first))
+    assert run_wrapgen(api, tmp_path / "after").returncode == 0
+    before, after = _save_rows(tmp_path / "before"), _save_rows(tmp_path / "after")
+    assert before["call_000_Save"] == after["call_001_Save"] == "call_Save__Stream__FileFormat"
+    assert before["call_001_Save"] == after["call_000_Save"] == "call_Save__Stream__SaveOptions"
+    # Overloads of distinct native signatures keep the entry's own name.
+    assert after["call_002_Save"] == "call_002_Save"
+
+
+@pytest.mark.parametrize("overloads", [
+    "  method Frobnicate(level: int32)\n  method Frobnicate(level: int32)\n",
+    "  method Frobnicate(points: IList<int32[]>)\n  method Frobnicate(points: IList<int32>[])\n",
+])
+def test_overloads_their_parameter_types_cannot_tell_apart_stop_the_generator(tmp_path, overloads):
+    api = tmp_path / "polyra" / "api"
+    shutil.copytree(ROOT / "polyra" / "api", api)
+    node = api / "root" / "node.api"
+    anchor = "  method AddChildNode(node: Node)\n"
+    node.write_text(node.read_text().replace(anchor, anchor + overloads))
+    done = run_wrapgen(api, tmp_path / "out")
+    assert done.returncode == 1
+    assert "node.api" in done.stderr and "call_000_Frobnicate and call_001_Frobnicate" in done.stderr, done.stderr
+    assert "one stand-in behaviour name call_Frobnicate__" in done.stderr, done.stderr
 
 
 def test_a_second_run_rewrites_nothing(tmp_path):
@@ -459,9 +499,6 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
     # The module's list headers (polyra/lists) hold the records of the API's own lists.
     assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
     runtime.append("-I" + str(tmp_path / "api_out" / "lists"))
-    # The adapters alone, with no behaviour of the library bound.
-    subprocess.run([sys.executable, str(ROOT / "tools" / "wrapgen" / "bound_behaviours.py"), "--nm", "nm",
-                    "--out", str(out / "standin" / "bound_behaviours.h")], check=True)
     for source, flags in ((out / "polyra_root.cpp", ["-I" + include] + runtime + ["-I" + str(out)]),
                           (out / "standin" / "polyra_root.cpp",
                            ["-I" + str(ROOT / "standin" / "assemblies"), "-I" + str(ROOT / "standin" / "coreclr"),

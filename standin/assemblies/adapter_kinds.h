@@ -3,9 +3,10 @@
 // an entry's behaviour (behaviour_seam.h) and the default that serves it where the library gives
 // it none:
 //   row<&behaviour::T::entry, Default>(info, "entry", key, more)
-// binds the behaviour when the library defines it, else the default's adapter, which reads the
-// row's strings (`key`: the property kept; `more`: the constructor's keywords or a collection's
-// generic tag) from the slot of its own instantiation, filled once when the table is made.
+// binds the behaviour when the library defines it, else the default's adapter (NotSupported when
+// the row names none), which reads the row's strings (`key`: the property kept; `more`: the
+// constructor's keywords or a collection's generic tag) from the slot of its own instantiation,
+// filled once when the table is made.
 //
 // Defaults:
 //   NotSupported                the stand-in's NotSupported exception naming the entry (under the
@@ -50,16 +51,15 @@ struct Adapter<Behaviour, Default> {
     static R call(A... a) { return Default::template run<R>(slot<Behaviour>, a...); }
 };
 
-template <auto Behaviour, class Default>
+struct NotSupported;
+
+template <auto Behaviour, class Default = NotSupported>
 __attribute__((noinline)) StandinEntry row(const ClassInfo& info, const char* name, const char* key = nullptr,
                                             const void* more = nullptr)
 {
-    if constexpr (is_bound<Behaviour>) {
-        return {info.wrapper_type, name, entry_address(Behaviour)};
-    } else {
+    if (Behaviour == nullptr)
         slot<Behaviour> = SlotData {&info, name, key, more};
-        return {info.wrapper_type, name, entry_address(&Adapter<Behaviour, Default>::call)};
-    }
+    return {info.wrapper_type, name, bind<Behaviour, &Adapter<Behaviour, Default>::call>()};
 }
 
 // What an entry without behaviour returns when it fails (a null version has count -1).

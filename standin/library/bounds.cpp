@@ -506,11 +506,13 @@ void* ToAbsolute(void* h, int32_t left, int32_t top, int32_t width, int32_t heig
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::BoundingBox_120197B8::ctor_000_BoundingBox(const VariantValue* a0, const VariantValue* a1)
+void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__Vector3__Vector3(const VariantValue* a0,
+                                                                          const VariantValue* a1)
 {
     return Box0(a0, a1);
 }
-void* behaviour::BoundingBox_120197B8::ctor_001_BoundingBox(const VariantValue* a0, const VariantValue* a1)
+void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__FVector3__FVector3(const VariantValue* a0,
+                                                                            const VariantValue* a1)
 {
     return Box1(a0, a1);
 }
@@ -519,16 +521,34 @@ void* behaviour::BoundingBox_120197B8::ctor_002_BoundingBox(double a0, double a1
     return BoxSix(a0, a1, a2, a3, a4, a5);
 }
 void* behaviour::BoundingBox_120197B8::ctor_003_BoundingBox() { return Box3Empty(); }
-void behaviour::BoundingBox_120197B8::call_000_Merge(void* a0, const VariantValue* a1) { Merge0(a0, a1); }
-void behaviour::BoundingBox_120197B8::call_001_Merge(void* a0, const VariantValue* a1) { Merge1(a0, a1); }
-void behaviour::BoundingBox_120197B8::call_002_Merge(void* a0, const VariantValue* a1) { Merge2(a0, a1); }
+void behaviour::BoundingBox_120197B8::call_Merge__Vector4(void* a0, const VariantValue* a1)
+{
+    Merge0(a0, a1);
+}
+void behaviour::BoundingBox_120197B8::call_Merge__Vector3(void* a0, const VariantValue* a1)
+{
+    Merge1(a0, a1);
+}
+void behaviour::BoundingBox_120197B8::call_Merge__FVector3(void* a0, const VariantValue* a1)
+{
+    Merge2(a0, a1);
+}
 void behaviour::BoundingBox_120197B8::call_003_Merge(void* a0, double a1, double a2, double a3)
 {
     Merge3(a0, a1, a2, a3);
 }
-void behaviour::BoundingBox_120197B8::call_004_Merge(void* a0, const VariantValue* a1) { Merge4(a0, a1); }
-bool behaviour::BoundingBox_120197B8::call_000_Contains(void* a0, const VariantValue* a1) { return Contains0(a0, a1); }
-bool behaviour::BoundingBox_120197B8::call_001_Contains(void* a0, const VariantValue* a1) { return Contains1(a0, a1); }
+void behaviour::BoundingBox_120197B8::call_Merge__BoundingBox(void* a0, const VariantValue* a1)
+{
+    Merge4(a0, a1);
+}
+bool behaviour::BoundingBox_120197B8::call_Contains__Vector3(void* a0, const VariantValue* a1)
+{
+    return Contains0(a0, a1);
+}
+bool behaviour::BoundingBox_120197B8::call_Contains__BoundingBox(void* a0, const VariantValue* a1)
+{
+    return Contains1(a0, a1);
+}
 double behaviour::BoundingBox_120197B8::call_000_Scale(void* a0) { return Scale(a0); }
 void* behaviour::BoundingBox_120197B8::call_000_FromGeometry(void* a0) { return FromGeometry(a0); }
 bool behaviour::BoundingBox_120197B8::call_000_OverlapsWith(void* a0, const VariantValue* a1)
@@ -549,8 +569,14 @@ void* behaviour::BoundingBox2D_047776B5::ctor_000_BoundingBox2D(const VariantVal
     return Box2D0(a0, a1);
 }
 void* behaviour::BoundingBox2D_047776B5::ctor_001_BoundingBox2D() { return Box2DEmpty(); }
-void behaviour::BoundingBox2D_047776B5::call_000_Merge(void* a0, const VariantValue* a1) { Merge2D0(a0, a1); }
-void behaviour::BoundingBox2D_047776B5::call_001_Merge(void* a0, const VariantValue* a1) { Merge2D1(a0, a1); }
+void behaviour::BoundingBox2D_047776B5::call_Merge__Vector2(void* a0, const VariantValue* a1)
+{
+    Merge2D0(a0, a1);
+}
+void behaviour::BoundingBox2D_047776B5::call_Merge__BoundingBox2D(void* a0, const VariantValue* a1)
+{
+    Merge2D1(a0, a1);
+}
 int32_t behaviour::BoundingBox2D_047776B5::get_Extent(void* a0) { return extent_of<2>(a0); }
 void* behaviour::BoundingBox2D_047776B5::get_Minimum(void* a0) { return Minimum2D(a0); }
 void* behaviour::BoundingBox2D_047776B5::get_Maximum(void* a0) { return Maximum2D(a0); }

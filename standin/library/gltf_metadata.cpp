@@ -374,11 +374,15 @@ void* behaviour::ClassType_A31C6017::call_000_AddProperty(void* a0, const String
 {
     return AddProperty0(a0, a1, a2, a3, a4);
 }
-void* behaviour::ClassType_A31C6017::call_001_AddProperty(void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5, NullBlittPyToCsArg_1C150A13 a6)
+void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__EnumType__bool__int32_opt(
+    void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5,
+    NullBlittPyToCsArg_1C150A13 a6)
 {
     return AddProperty1(a0, a1, a2, a3, a4, a5, a6);
 }
-void* behaviour::ClassType_A31C6017::call_002_AddProperty(void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5, NullBlittPyToCsArg_1C150A13 a6)
+void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__Type__bool__int32_opt(
+    void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5,
+    NullBlittPyToCsArg_1C150A13 a6)
 {
     return AddProperty2(a0, a1, a2, a3, a4, a5, a6);
 }
@@ -391,7 +395,8 @@ void* behaviour::EnumType_960FBFFF::call_000_AddValue(void* a0, const StringArg*
 {
     return AddEnumValue(a0, a1, a2);
 }
-void* behaviour::Property_9A6B3CF51::ctor_001_Property(const StringArg* a0, const StringArg* a1, const StringArg* a2, void* a3, bool a4, NullBlittPyToCsArg_1C150A13 a5)
+void* behaviour::Property_9A6B3CF51::ctor_Property__string__string__string__EnumType__bool__int32_opt(
+    const StringArg* a0, const StringArg* a1, const StringArg* a2, void* a3, bool a4, NullBlittPyToCsArg_1C150A13 a5)
 {
     return NewEnumProperty(a0, a1, a2, a3, a4, a5);
 }

@@ -139,14 +139,17 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::PushConstant_F519C73B::call_000_Write(void* a0, const VariantValue* a1) { return WriteMatrix(a0, a1); }
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FMatrix4(void* a0, const VariantValue* a1)
+{
+    return WriteMatrix(a0, a1);
+}
 void* behaviour::PushConstant_F519C73B::call_001_Write(void* a0, int32_t a1) { return WriteInt(a0, a1); }
 void* behaviour::PushConstant_F519C73B::call_002_Write(void* a0, float a1) { return WriteFloat(a0, a1); }
-void* behaviour::PushConstant_F519C73B::call_003_Write(void* a0, const VariantValue* a1)
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector4(void* a0, const VariantValue* a1)
 {
     return WriteVector4(a0, a1);
 }
-void* behaviour::PushConstant_F519C73B::call_004_Write(void* a0, const VariantValue* a1)
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector3(void* a0, const VariantValue* a1)
 {
     return WriteVector3(a0, a1);
 }

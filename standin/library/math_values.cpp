@@ -783,11 +783,11 @@ void* zero_value(const ClassInfo& type)
 
 // The behaviours of the vectors, matrices and the quaternion (behaviours.h).
 void* behaviour::Vector2_36A91C07::ctor_000_Vector2(double s) { return construct<kV2>("ctor_000_Vector2", {s, s}); }
-void* behaviour::Vector2_36A91C07::ctor_001_Vector2(const VariantValue* v)
+void* behaviour::Vector2_36A91C07::ctor_Vector2__Vector3(const VariantValue* v)
 {
     return convert<kV2, kV3>("ctor_001_Vector2", v, 2, 0);
 }
-void* behaviour::Vector2_36A91C07::ctor_002_Vector2(const VariantValue* v)
+void* behaviour::Vector2_36A91C07::ctor_Vector2__FVector2(const VariantValue* v)
 {
     return convert<kV2, kFV2>("ctor_002_Vector2", v, 2, 0);
 }
@@ -829,12 +829,12 @@ void* behaviour::Vector3_9F231F2D::ctor_000_Vector3(double x, double y, double z
         return floor_value(kV3);
     return construct<kV3>("ctor_000_Vector3", {x, y, z});
 }
-void* behaviour::Vector3_9F231F2D::ctor_001_Vector3(const VariantValue* v)
+void* behaviour::Vector3_9F231F2D::ctor_Vector3__FVector3(const VariantValue* v)
 {
     return convert<kV3, kFV3>("ctor_001_Vector3", v, 3, 0);
 }
 void* behaviour::Vector3_9F231F2D::ctor_002_Vector3(double v) { return construct<kV3>("ctor_002_Vector3", {v, v, v}); }
-void* behaviour::Vector3_9F231F2D::ctor_003_Vector3(const VariantValue* v)
+void* behaviour::Vector3_9F231F2D::ctor_Vector3__Vector4(const VariantValue* v)
 {
     return convert<kV3, kV4>("ctor_003_Vector3", v, 3, 0);
 }
@@ -924,11 +924,11 @@ void* behaviour::Vector4_C0CA0D23::ctor_000_Vector4(const VariantValue* v, doubl
         return make(kV4, c);
     });
 }
-void* behaviour::Vector4_C0CA0D23::ctor_001_Vector4(const VariantValue* v)
+void* behaviour::Vector4_C0CA0D23::ctor_Vector4__Vector3(const VariantValue* v)
 {
     return convert<kV4, kV3>("ctor_001_Vector4", v, 4, 1);
 }
-void* behaviour::Vector4_C0CA0D23::ctor_002_Vector4(const VariantValue* v)
+void* behaviour::Vector4_C0CA0D23::ctor_Vector4__FVector4(const VariantValue* v)
 {
     return convert<kV4, kFV4>("ctor_002_Vector4", v, 4, 0);
 }
@@ -977,11 +977,11 @@ void* behaviour::FVector2_0829A688::ctor_000_FVector2(float x, float y)
 {
     return construct<kFV2>("ctor_000_FVector2", {x, y});
 }
-void* behaviour::FVector2_0829A688::ctor_001_FVector2(const VariantValue* v)
+void* behaviour::FVector2_0829A688::ctor_FVector2__FVector3(const VariantValue* v)
 {
     return convert<kFV2, kFV3>("ctor_001_FVector2", v, 2, 0);
 }
-void* behaviour::FVector2_0829A688::ctor_002_FVector2(const VariantValue* v)
+void* behaviour::FVector2_0829A688::ctor_FVector2__Vector2(const VariantValue* v)
 {
     return convert<kFV2, kV2>("ctor_002_FVector2", v, 2, 0);
 }
@@ -1008,15 +1008,15 @@ void* behaviour::FVector3_71A3A8AE::ctor_001_FVector3(const VariantValue* xy, fl
         return make(kFV3, c);
     });
 }
-void* behaviour::FVector3_71A3A8AE::ctor_002_FVector3(const VariantValue* v)
+void* behaviour::FVector3_71A3A8AE::ctor_FVector3__Vector3(const VariantValue* v)
 {
     return convert<kFV3, kV3>("ctor_002_FVector3", v, 3, 0);
 }
-void* behaviour::FVector3_71A3A8AE::ctor_003_FVector3(const VariantValue* v)
+void* behaviour::FVector3_71A3A8AE::ctor_FVector3__Vector4(const VariantValue* v)
 {
     return convert<kFV3, kV4>("ctor_003_FVector3", v, 3, 0);
 }
-void* behaviour::FVector3_71A3A8AE::ctor_004_FVector3(const VariantValue* v)
+void* behaviour::FVector3_71A3A8AE::ctor_FVector3__FVector4(const VariantValue* v)
 {
     return convert<kFV3, kFV4>("ctor_004_FVector3", v, 3, 0);
 }
@@ -1052,7 +1052,7 @@ void* behaviour::FVector4_7E07B56C::ctor_000_FVector4(float x, float y, float z,
 {
     return construct<kFV4>("ctor_000_FVector4", {x, y, z, w});
 }
-void* behaviour::FVector4_7E07B56C::ctor_001_FVector4(const VariantValue* xyz, float w)
+void* behaviour::FVector4_7E07B56C::ctor_FVector4__FVector3__float(const VariantValue* xyz, float w)
 {
     return run(kFV4, "ctor_001_FVector4", static_cast<void*>(nullptr), [&] {
         Values c = resized(values(arg_of(xyz, kFV3)), 4);
@@ -1064,15 +1064,15 @@ void* behaviour::FVector4_7E07B56C::ctor_002_FVector4(float x, float y, float z)
 {
     return construct<kFV4>("ctor_002_FVector4", {x, y, z, 1});
 }
-void* behaviour::FVector4_7E07B56C::ctor_003_FVector4(const VariantValue* v)
+void* behaviour::FVector4_7E07B56C::ctor_FVector4__Vector4(const VariantValue* v)
 {
     return convert<kFV4, kV4>("ctor_003_FVector4", v, 4, 0);
 }
-void* behaviour::FVector4_7E07B56C::ctor_004_FVector4(const VariantValue* v)
+void* behaviour::FVector4_7E07B56C::ctor_FVector4__Vector3(const VariantValue* v)
 {
     return convert<kFV4, kV3>("ctor_004_FVector4", v, 4, 1);
 }
-void* behaviour::FVector4_7E07B56C::ctor_005_FVector4(const VariantValue* v, float w)
+void* behaviour::FVector4_7E07B56C::ctor_FVector4__Vector3__float(const VariantValue* v, float w)
 {
     return run(kFV4, "ctor_005_FVector4", static_cast<void*>(nullptr), [&] {
         Values c = resized(values(arg_of(v, kV3)), 4);
@@ -1101,16 +1101,16 @@ void* behaviour::Matrix4_E2E12ED3::ctor_001_Matrix4(double a0, double a1, double
 {
     return construct<kM4>("ctor_001_Matrix4", {a0, a1, a2, a3, b0, b1, b2, b3, c0, c1, c2, c3, d0, d1, d2, d3});
 }
-void* behaviour::Matrix4_E2E12ED3::ctor_002_Matrix4(const VariantValue* m)
+void* behaviour::Matrix4_E2E12ED3::ctor_Matrix4__FMatrix4(const VariantValue* m)
 {
     return convert<kM4, kFM4>("ctor_002_Matrix4", m, 16, 0);
 }
-void* behaviour::Matrix4_E2E12ED3::ctor_003_Matrix4(const VariantValue* m)
+void* behaviour::Matrix4_E2E12ED3::ctor_Matrix4__float_array(const VariantValue* m)
 {
     return run(kM4, "ctor_003_Matrix4", static_cast<void*>(nullptr),
                [&] { return make(kM4, array_argument<float>(m, "A4A4219C")); });
 }
-void* behaviour::Matrix4_E2E12ED3::ctor_004_Matrix4(const VariantValue* m)
+void* behaviour::Matrix4_E2E12ED3::ctor_Matrix4__double_array(const VariantValue* m)
 {
     return run(kM4, "ctor_004_Matrix4", static_cast<void*>(nullptr),
                [&] { return make(kM4, array_argument<double>(m, "23DE84C0")); });
@@ -1267,11 +1267,11 @@ void* behaviour::FMatrix4_BCA5E873::ctor_002_FMatrix4(const VariantValue* a, con
                [&] { return make(kFM4, rows_of({a, b, c, d}, kFV4)); });
 }
 void* behaviour::FMatrix4_BCA5E873::ctor_003_FMatrix4() { return construct<kFM4>("ctor_003_FMatrix4", identity()); }
-void* behaviour::FMatrix4_BCA5E873::call_000_Concatenate(void* a0, const VariantValue* a1)
+void* behaviour::FMatrix4_BCA5E873::call_Concatenate__FMatrix4(void* a0, const VariantValue* a1)
 {
     return concatenate<kFM4, kFM4>(a0, a1);
 }
-void* behaviour::FMatrix4_BCA5E873::call_001_Concatenate(void* a0, const VariantValue* a1)
+void* behaviour::FMatrix4_BCA5E873::call_Concatenate__Matrix4(void* a0, const VariantValue* a1)
 {
     return concatenate<kFM4, kM4>(a0, a1);
 }

@@ -413,26 +413,40 @@ void* behaviour::PolygonModifier_76FB6B2D::call_002_Triangulate(const VariantVal
 {
     return Triangulate2(a0, a1, a2, a3);
 }
-void* behaviour::PolygonModifier_76FB6B2D::call_003_Triangulate(const VariantValue* a0, const VariantValue* a1)
+void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__IList_int32_array(const VariantValue* a0,
+                                                                                              const VariantValue* a1)
 {
     return Triangulate3(a0, a1);
 }
-void* behaviour::PolygonModifier_76FB6B2D::call_004_Triangulate(const VariantValue* a0, const VariantValue* a1)
+void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__int32_array(const VariantValue* a0,
+                                                                                        const VariantValue* a1)
 {
     return Triangulate4(a0, a1);
 }
 void* behaviour::PolygonModifier_76FB6B2D::call_005_Triangulate(const VariantValue* a0) { return Triangulate5(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_000_MergeMesh(void* a0) { return MergeScene(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Scene(void* a0)
+{
+    return MergeScene(a0);
+}
 void* behaviour::PolygonModifier_76FB6B2D::call_001_MergeMesh(const VariantValue* a0) { return MergeNodes(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_002_MergeMesh(void* a0) { return MergeNode(a0); }
+void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Node(void* a0)
+{
+    return MergeNode(a0);
+}
 void* behaviour::PolygonModifier_76FB6B2D::call_000_Scale(void* a0, const VariantValue* a1)
 {
     return ScaleScene(a0, a1);
 }
 void behaviour::PolygonModifier_76FB6B2D::call_001_Scale(void* a0, const VariantValue* a1) { ScaleNode(a0, a1); }
 void* behaviour::PolygonModifier_76FB6B2D::call_000_GenerateNormal(void* a0) { return GenerateNormal(a0); }
-void* behaviour::BooleanOperand_9AC2C653::call_000_Of(void* a0) { return Of0(a0); }
-void* behaviour::BooleanOperand_9AC2C653::call_001_Of(void* a0) { return Of1(a0); }
+void* behaviour::BooleanOperand_9AC2C653::call_Of__Node(void* a0)
+{
+    return Of0(a0);
+}
+void* behaviour::BooleanOperand_9AC2C653::call_Of__Entity(void* a0)
+{
+    return Of1(a0);
+}
 void* behaviour::BooleanOperand_9AC2C653::call_002_Of(void* a0, NullBlittPyToCsArg_2D01B8A1 a1) { return Of2(a0, a1); }
 void* behaviour::BooleanOperator_B97E2427::ctor_001_BooleanOperator(int32_t a0, void* a1, void* a2)
 {

@@ -222,23 +222,29 @@ ClassPtr new_pipeline()
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
 void behaviour::IBuffer_E4AD2D12::call_000_LoadData(void* a0, const BytesArg* a1) { LoadBytes(a0, a1); }
-void behaviour::IIndexBuffer_82935345::call_001_LoadData(void* a0, const VariantValue* a1) { LoadIndices(a0, a1); }
-void behaviour::IIndexBuffer_82935345::call_002_LoadData(void* a0, const VariantValue* a1)
+void behaviour::IIndexBuffer_82935345::call_LoadData__int32_array(void* a0, const VariantValue* a1)
+{
+    LoadIndices(a0, a1);
+}
+void behaviour::IIndexBuffer_82935345::call_LoadData__uint32_array(void* a0, const VariantValue* a1)
 {
     LoadUInt32Indices(a0, a1);
 }
-void behaviour::IIndexBuffer_82935345::call_003_LoadData(void* a0, const VariantValue* a1) { LoadInt16Indices(a0, a1); }
+void behaviour::IIndexBuffer_82935345::call_LoadData__int16_array(void* a0, const VariantValue* a1)
+{
+    LoadInt16Indices(a0, a1);
+}
 void behaviour::IVertexBuffer_2418E672::call_001_LoadData(void* a0, const VariantValue* a1) { LoadVertices(a0, a1); }
 void* behaviour::IDescriptorSet_35D4CD23::call_000_BeginUpdate(void* a0) { return BeginUpdate(a0); }
 void* behaviour::DescriptorSetUpdater_CFDC9923::call_000_Bind(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
 {
     return Bind0(a0, a1, a2, a3);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_001_Bind(void* a0, const VariantValue* a1)
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__IBuffer(void* a0, const VariantValue* a1)
 {
     return Bind1(a0, a1);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_002_Bind(void* a0, int32_t a1, const VariantValue* a2)
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__IBuffer(void* a0, int32_t a1, const VariantValue* a2)
 {
     return Bind2(a0, a1, a2);
 }
@@ -246,11 +252,12 @@ void* behaviour::DescriptorSetUpdater_CFDC9923::call_003_Bind(void* a0, int32_t 
 {
     return Bind3(a0, a1, a2, a3, a4);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_004_Bind(void* a0, const VariantValue* a1)
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__ITextureUnit(void* a0, const VariantValue* a1)
 {
     return Bind4(a0, a1);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_005_Bind(void* a0, int32_t a1, const VariantValue* a2)
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__ITextureUnit(void* a0, int32_t a1,
+                                                                               const VariantValue* a2)
 {
     return Bind5(a0, a1, a2);
 }

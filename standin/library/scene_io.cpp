@@ -230,11 +230,23 @@ void* FromFile(const StringArg* file_name)
 void behaviour::Scene_2B399D41::call_000_Open(void* a0, const VariantValue* a1) { Open0(a0, a1); }
 void behaviour::Scene_2B399D41::call_001_Open(void* a0, const StringArg* a1, void* a2) { Open1(a0, a1, a2); }
 void behaviour::Scene_2B399D41::call_002_Open(void* a0, const StringArg* a1) { Open2(a0, a1); }
-void behaviour::Scene_2B399D41::call_000_Save(void* a0, const VariantValue* a1, void* a2) { Save0(a0, a1, a2); }
-void behaviour::Scene_2B399D41::call_001_Save(void* a0, const VariantValue* a1, void* a2) { Save1(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_Save__Stream__FileFormat(void* a0, const VariantValue* a1, void* a2)
+{
+    Save0(a0, a1, a2);
+}
+void behaviour::Scene_2B399D41::call_Save__Stream__SaveOptions(void* a0, const VariantValue* a1, void* a2)
+{
+    Save1(a0, a1, a2);
+}
 void behaviour::Scene_2B399D41::call_002_Save(void* a0, const StringArg* a1) { Save2(a0, a1); }
-void behaviour::Scene_2B399D41::call_003_Save(void* a0, const StringArg* a1, void* a2) { Save3(a0, a1, a2); }
-void behaviour::Scene_2B399D41::call_004_Save(void* a0, const StringArg* a1, void* a2) { Save4(a0, a1, a2); }
+void behaviour::Scene_2B399D41::call_Save__string__FileFormat(void* a0, const StringArg* a1, void* a2)
+{
+    Save3(a0, a1, a2);
+}
+void behaviour::Scene_2B399D41::call_Save__string__SaveOptions(void* a0, const StringArg* a1, void* a2)
+{
+    Save4(a0, a1, a2);
+}
 void* behaviour::Scene_2B399D41::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
 
 }  // namespace standin

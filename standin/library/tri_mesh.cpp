@@ -629,8 +629,14 @@ int32_t EnumerateVertices(void* handle, VariantValue* out)
 void* behaviour::TriMesh_019FFDC4::ctor_000_TriMesh(const StringArg* a0, void* a1) { return NewTriMesh(a0, a1); }
 void* behaviour::TriMesh_019FFDC4::call_000_FromMesh(void* a0, void* a1) { return FromMesh0(a0, a1); }
 void* behaviour::TriMesh_019FFDC4::call_001_FromMesh(void* a0, bool a1) { return FromMesh1(a0, a1); }
-void behaviour::TriMesh_019FFDC4::call_000_IndicesToArray(void* a0, void** a1) { IndicesToArray0(a0, a1); }
-void behaviour::TriMesh_019FFDC4::call_001_IndicesToArray(void* a0, void** a1) { IndicesToArray1(a0, a1); }
+void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_uint16_array(void* a0, void** a1)
+{
+    IndicesToArray0(a0, a1);
+}
+void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_int32_array(void* a0, void** a1)
+{
+    IndicesToArray1(a0, a1);
+}
 void* behaviour::TriMesh_019FFDC4::call_000_CopyFrom(void* a0, void* a1) { return CopyFrom(a0, a1); }
 void* behaviour::TriMesh_019FFDC4::call_000_BeginVertex(void* a0) { return BeginVertex(a0); }
 int32_t behaviour::TriMesh_019FFDC4::call_000_EndVertex(void* a0) { return EndVertex(a0); }

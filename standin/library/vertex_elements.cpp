@@ -225,15 +225,15 @@ void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_SetData(void* a0, c
     SetInts(a0, a1);
 }
 void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_Clear(void* a0) { Clear<kInts>(a0); }
-void behaviour::VertexElementFVector_04BEE807::call_000_SetData(void* a0, const VariantValue* a1)
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector4_array(void* a0, const VariantValue* a1)
 {
     SetFVector4(a0, a1);
 }
-void behaviour::VertexElementFVector_04BEE807::call_001_SetData(void* a0, const VariantValue* a1)
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector3_array(void* a0, const VariantValue* a1)
 {
     SetFVector3(a0, a1);
 }
-void behaviour::VertexElementFVector_04BEE807::call_002_SetData(void* a0, const VariantValue* a1)
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector2_array(void* a0, const VariantValue* a1)
 {
     SetFVector2(a0, a1);
 }
@@ -242,8 +242,14 @@ void behaviour::VertexElementFVector_04BEE807::call_000_Clear(void* a0) { Clear<
 void behaviour::VertexElementMaterial_682485BC::call_000_Clear(void* a0) { Clear<kMaterialInfo>(a0); }
 void behaviour::VertexElementUserData_828DCF0F::call_000_Clear(void* a0) { Clear<kUserDataInfo>(a0); }
 void* behaviour::VertexElementUV_B8C2466E::ctor_001_VertexElementUV(int32_t a0) { return NewUV(a0); }
-void behaviour::VertexElementUV_B8C2466E::call_000_AddData(void* a0, const VariantValue* a1) { AddData0(a0, a1); }
-void behaviour::VertexElementUV_B8C2466E::call_001_AddData(void* a0, const VariantValue* a1) { AddData1(a0, a1); }
+void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector2(void* a0, const VariantValue* a1)
+{
+    AddData0(a0, a1);
+}
+void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector3(void* a0, const VariantValue* a1)
+{
+    AddData1(a0, a1);
+}
 // Every concrete kind's constructor: the element of its type.
 void* behaviour::VertexElementBinormal_ABAB98C0::ctor_000_VertexElementBinormal() { return NewElement<0>(); }
 void* behaviour::VertexElementNormal_B8F0E38F::ctor_000_VertexElementNormal() { return NewElement<1>(); }

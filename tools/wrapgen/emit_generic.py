@@ -473,7 +473,7 @@ def _adapter_body(tag, host, entry, nargs):
 
 def standin_group(desc, group, tags):
     adder = "add_generic_adapters_%d" % group
-    out = [_source_header(desc).rstrip("\n"), "#include <vector>", "", '#include "bound_behaviours.h"',
+    out = [_source_header(desc).rstrip("\n"), "#include <vector>", "", '#include "generic_behaviours.h"',
            '#include "generic_containers.h"',
            '#include "standin_abi.h"', "", "namespace {", ""]
     registrations = []
@@ -493,14 +493,12 @@ def standin_group(desc, group, tags):
                 fn = "wrp_gn_%s_%s_%s" % (host.kind, tag.hash, entry[0])
                 params = ", ".join("%s a%d" % (t, i) for i, t in enumerate(args))
                 body = _adapter_body(tag, host, entry, len(args))
-                # The default adapter, compiled only where the library gives the entry no behaviour.
-                out.append("struct %s {" % fn)
-                out.append("static %s call(%s)" % (result, params))
+                # The default, bound where the library gives the entry no behaviour.
+                out.append("%s %s(%s)" % (result, fn, params))
                 out.append("{")
                 out.append("    %s%s;" % ("" if result == "void" else "return ", body))
                 out.append("}")
-                out.append("};")
-                registrations.append('{"%s", "%s", standin::bound_entry<&standin::behaviour::%s::%s, %s>()}' % (
+                registrations.append('{"%s", "%s", standin::bind<&standin::behaviour::%s::%s, &%s>()}' % (
                     host.managed_type, entry[0], naming.generic_behaviour_scope(host.kind, tag.hash), entry[0], fn))
         out.append("")
     out.append("}  // namespace")
@@ -531,14 +529,16 @@ def standin_files(desc):
         files["standin/generic_adapters_%d.cpp" % group] = text
         adders.append(adder)
     # The typed functions through which the library gives a generic entry behaviour.
-    decl = [_source_header(desc).rstrip("\n"), "#pragma once", "", '#include "generic_containers.h"', "",
+    decl = [_source_header(desc).rstrip("\n"), "#pragma once", "", '#include "behaviour_seam.h"',
+            '#include "generic_containers.h"', "",
             "namespace standin {", "namespace behaviour {", ""]
     for tag in tags:
         for host in tag.host_list():
             decl.append("namespace %s {" % naming.generic_behaviour_scope(host.kind, tag.hash))
             for entry in generics.ENTRY_TABLES[(host.kind, host.variant)]:
                 result, args = _standin_signature(tag, host.kind, host.variant, entry)
-                decl.append("%s %s(%s);" % (result, entry[0], ", ".join("%s a%d" % (t, i) for i, t in enumerate(args))))
+                decl.append("STANDIN_BEHAVIOUR %s %s(%s);" % (result, entry[0], ", ".join(
+                    "%s a%d" % (t, i) for i, t in enumerate(args))))
             decl.append("}")
     decl += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
     files["standin/generic_behaviours.h"] = "\n".join(decl)

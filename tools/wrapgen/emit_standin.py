@@ -1,7 +1,8 @@
 """Emission of the stand-in adapters: for every host slot, one row of a table over the default
 adapters written once (standin/assemblies/adapter_kinds.h), registered on the host's managed
-wrapper type. A row names the entry's behaviour, declared in behaviours.h by the entry's name and
-native signature, which the library (standin/library) may define; the default a row names follows
+wrapper type. A row names the entry's behaviour, declared in behaviours.h by the entry's name (or,
+for overloads of one native signature, by their described parameter types) and native signature,
+which the library (standin/library) may define; the default a row names follows
 from the entry's role and, for properties and stored arguments, from the stand-in column of the
 member type's kind (kinds.py)."""
 
@@ -140,6 +141,32 @@ def _unsupported_row(t, entry, props, rows):
     return "NotSupported", None, None
 
 
+def behaviour_names(t, host):
+    """{entry name: the name of its behaviour} of a class host. An entry's behaviour carries the
+    entry's name, except for overloads whose native signatures coincide: those are named by their
+    described parameter types, so that reordering them in the description keeps each behaviour
+    with its overload; where the types cannot tell them apart the description is refused."""
+    entries = host.entries
+    names = {e.name: e.name for e in entries}
+    alike = {}
+    for e in entries:
+        if e.role in ("ctor", "call"):
+            alike.setdefault((e.role, e.overload.name, e.result, e.args), []).append(e)
+    for (role, member, _, _), group in alike.items():
+        if len(group) < 2:
+            continue
+        for e in group:
+            names[e.name] = naming.overload_behaviour(role, member, [p.type.text for p in e.overload.params])
+    seen = {}
+    for e in entries:
+        other = seen.setdefault(names[e.name], e)
+        if other is not e:
+            t.record.fail("overloads %s and %s of one native signature give one stand-in behaviour name %s: "
+                          "their described parameter types must differ" % (other.name, e.name, names[e.name]),
+                          e.overload.line if e.overload else None)
+    return names
+
+
 def _class_adapters(t, registrations, rows):
     types = rows.types
     host = hosts.host_of(t)
@@ -163,10 +190,12 @@ def _class_adapters(t, registrations, rows):
     out.append("namespace b = standin::behaviour::%s;" % naming.behaviour_scope(t.get("hash"), t.name))
     out.append("const standin::ClassInfo& I = %s;" % info)
     out.append("const StandinEntry kRows[] = {")
+    names = behaviour_names(t, host)
     for entry in host.entries:
         default, key, more = _ROLE_ROWS.get(entry.role, _unsupported_row)(t, entry, props, rows)
         args = ['"%s"' % entry.name] + ([key or "nullptr"] if key or more else []) + ([more] if more else [])
-        out.append("    row<&b::%s, %s>(I, %s)," % (entry.name, default, ", ".join(args)))
+        binding = "" if default == "NotSupported" else ", " + default
+        out.append("    row<&b::%s%s>(I, %s)," % (names[entry.name], binding, ", ".join(args)))
     out.append("};")
     out.append("}")
     registrations.append("s_%s::kRows" % s)
@@ -187,7 +216,9 @@ def _behaviours(classes):
            "namespace standin {", "namespace behaviour {", ""]
     for t in classes:
         out.append("namespace %s {" % naming.behaviour_scope(t.get("hash"), t.name))
-        out += ["%s %s(%s);" % (_st(e.result), e.name, _params(e)) for e in hosts.host_of(t).entries]
+        host = hosts.host_of(t)
+        names = behaviour_names(t, host)
+        out += ["STANDIN_BEHAVIOUR %s %s(%s);" % (_st(e.result), names[e.name], _params(e)) for e in host.entries]
         out.append("}")
     out += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
     return "\n".join(out)
@@ -235,7 +266,7 @@ def files(desc, generic_adders):
         enums = [_enum_adapters(t, registrations) for t in types if t.kind == "enum"]
         classes = [_class_adapters(t, registrations, rows) for t in types if t.kind in ("class", "interface", "struct")]
         body = [emit_support.header({emit_support.source_of(t, desc.root) for t in types}),
-                "#include <vector>", "", '#include "adapter_kinds.h"', '#include "bound_behaviours.h"',
+                "#include <vector>", "", '#include "adapter_kinds.h"', '#include "behaviours.h"',
                 '#include "generated_classes.h"', '#include "standin_abi.h"', "",
                 "using namespace standin::rows;", "", "namespace {", ""]
         body += ['constexpr char kGnTag_%s[] = "%s";' % (h, h) for h in sorted(rows.tags)]

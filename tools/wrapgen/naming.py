@@ -5,6 +5,8 @@ overloads) into the names that follow from them by rule. The description never s
 that one of these rules gives; it holds only what no rule derives.
 """
 
+import re
+
 import cast_block
 
 # Root of every managed wrapper type name, and the prefix of each namespace segment below it.
@@ -265,3 +267,12 @@ def behaviour_scope(hash_, simple_name):
 def generic_behaviour_scope(kind, tag_hash):
     """The namespace of a generic host's stand-in behaviours (standin::behaviour::gn_Iterable_E2EB6BB6)."""
     return "gn_%s_%s" % (kind, tag_hash)
+
+
+def overload_behaviour(role, member_name, param_types):
+    """The stand-in behaviour of an overload told apart from a sibling of the same native
+    signature by its described parameter types, not by its position: ("call", "Save",
+    ["Stream", "FileFormat"]) -> call_Save__Stream__FileFormat (`[]` spells array, `?` opt)."""
+    def spell(text):
+        return "_".join({"[]": "array", "?": "opt"}.get(w, w) for w in re.findall(r"\w+|\[\]|\?", text))
+    return "__".join(["%s_%s" % (role, member_name)] + [spell(t) for t in param_types])

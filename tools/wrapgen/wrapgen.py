@@ -60,11 +60,10 @@ def main(argv=None):
     parser.add_argument("--list", action="store_true", help="print the output files only")
     args = parser.parse_args(argv)
     try:
-        desc = description.load(args.api)
+        files = outputs(description.load(args.api))
     except description.DescriptionError as e:
         print("wrapgen: error: %s" % e, file=sys.stderr)
         return 1
-    files = outputs(desc)
     if args.list:
         for rel in sorted(files):
             print(os.path.join(args.out, rel))

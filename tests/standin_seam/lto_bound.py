@@ -1,0 +1,130 @@
+"""The stand-in's behaviours are bound by the linker, whatever the library is compiled into: a copy
+of the 3D module's assembly built from slim link-time-optimised objects binds exactly the entries
+the normal build binds.
+
+    lto_bound.py --source SRC --build BUILD --cmake CMAKE --cxx CXX
+    lto_bound.py --list ASSEMBLY.so      (prints the bound entries of one image, one a line)
+
+Which entries an image binds is read at run time from its own table: an entry is bound when its
+function is a behaviour of the library (standin::behaviour::...), found by its address in the
+image's symbol table.
+"""
+
+import argparse
+import ctypes
+import glob
+import os
+import subprocess
+import sys
+
+ASSEMBLY = os.path.join("assemblies", "santel", "Haldex.Velmor.Polyra.so")
+TARGET = "velmor_standin_Haldex_Velmor_Polyra"
+
+
+class Entry(ctypes.Structure):
+    _fields_ = [("type_name", ctypes.c_char_p), ("member_name", ctypes.c_char_p), ("function", ctypes.c_void_p)]
+
+
+def symbols(image):
+    """{address: [demangled names]} of the functions an image defines."""
+    out = subprocess.run(["nm", "-C", "--defined-only", image],
+                         check=True, capture_output=True, text=True).stdout
+    found = {}
+    for row in out.splitlines():
+        parts = row.split(" ", 2)
+        if len(parts) == 3 and parts[1] in "TtWwi":
+            found.setdefault(int(parts[0], 16), []).append(parts[2])
+    return found
+
+
+# What making the entry table asks of the runtime's services: its shared objects, made once.
+_MAKE = ctypes.CFUNCTYPE(ctypes.c_void_p)
+_RUNTIME_OBJECT = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_char_p, _MAKE)
+
+
+class Services(ctypes.Structure):
+    _fields_ = [("entry_controls", ctypes.POINTER(ctypes.c_uint32))] + [
+        (name, ctypes.c_void_p) for name in ("log_call", "should_throw", "note", "handle_new", "handle_share",
+                                             "handle_target", "handle_free")] + [
+        ("runtime_object", _RUNTIME_OBJECT), ("handle_keep", ctypes.c_void_p)]
+
+
+def bound_entries(image):
+    lib = ctypes.CDLL(os.path.abspath(image), mode=ctypes.RTLD_LOCAL)
+    register = lib.velmor_standin_register_assembly
+    register.restype = ctypes.POINTER(Entry)
+    register.argtypes = [ctypes.POINTER(Services), ctypes.POINTER(ctypes.c_size_t)]
+    made = {}
+    runtime_object = _RUNTIME_OBJECT(lambda name, make: made[name] if name in made else made.setdefault(name, make()))
+    controls = ctypes.c_uint32(0)
+    services = Services(entry_controls=ctypes.pointer(controls), runtime_object=runtime_object)
+    count = ctypes.c_size_t()
+    table = register(ctypes.byref(services), ctypes.byref(count))
+    names = symbols(image)
+    own = [a for a, n in names.items() if "velmor_standin_register_assembly" in n]
+    base = ctypes.cast(register, ctypes.c_void_p).value - own[0]
+    bound = []
+    for i in range(count.value):
+        e = table[i]
+        at = names.get(e.function - base, [])
+        if any(n.startswith("standin::behaviour::") for n in at):
+            bound.append("%s %s" % (e.type_name.decode(), e.member_name.decode()))
+    return bound
+
+
+def listed(image):
+    done = subprocess.run([sys.executable, os.path.abspath(__file__), "--list", image], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit("reading the entries of %s failed:\n%s" % (image, done.stderr))
+    return done.stdout.splitlines()
+
+
+def main(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--list")
+    parser.add_argument("--source")
+    parser.add_argument("--build")
+    parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--cxx")
+    args = parser.parse_args(argv)
+    if args.list:
+        print("\n".join(bound_entries(args.list)))
+        return 0
+
+    # A build folder of its own beside the normal one, kept between runs so that a second run
+    # rebuilds only what changed.
+    lto = os.path.join(args.build, "seam-lto")
+    configure = [args.cmake, "-S", args.source, "-B", lto, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                 "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON", "-DVELMOR_BUILD_TESTS=OFF",
+                 "-DVELMOR_EXTRA_PYTHONS=none"] + (["-DCMAKE_CXX_COMPILER=" + args.cxx] if args.cxx else [])
+    for step in (configure, [args.cmake, "--build", lto, "--target", TARGET, "--parallel",
+                             os.environ.get("VELMOR_JOBS", "4")]):
+        done = subprocess.run(step, capture_output=True, text=True)
+        if done.returncode != 0:
+            sys.exit("%s failed:\n%s%s" % (" ".join(step), done.stdout[-4000:], done.stderr[-4000:]))
+
+    # The library's objects carry intermediate code alone: nothing of them is machine code the
+    # objects could be read for.
+    objects = glob.glob(os.path.join(lto, "standin", "library", "**", "*.o"), recursive=True)
+    assert objects, "no library objects under %s" % lto
+    for obj in objects:
+        sections = subprocess.run(["readelf", "-SW", obj], check=True, capture_output=True, text=True).stdout
+        assert ".gnu.lto_" in sections, "%s is not a link-time-optimisation object" % obj
+
+    normal, optimised = listed(os.path.join(args.build, ASSEMBLY)), listed(os.path.join(lto, ASSEMBLY))
+    assert len(normal) > 0, "the normal build binds no behaviour"
+    missing, extra = sorted(set(normal) - set(optimised)), sorted(set(optimised) - set(normal))
+    assert not missing and not extra, "bound under -flto differ: missing %s, extra %s" % (missing[:10], extra[:10])
+    assert len(optimised) == len(normal), (len(optimised), len(normal))
+
+    # A behaviour is no exported name of either image, defined or left to be resolved.
+    for image in (os.path.join(args.build, ASSEMBLY), os.path.join(lto, ASSEMBLY)):
+        out = subprocess.run(["nm", "-C", "-D", image], check=True, capture_output=True, text=True).stdout
+        leaked = [row for row in out.splitlines() if "standin::behaviour::" in row]
+        assert not leaked, "%s exports behaviours: %s" % (image, leaked[:5])
+    print("%d entries bound, the same with and without link-time optimisation" % len(normal))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
