@@ -32,33 +32,25 @@ def _enum_adapters(t, registrations):
     value = naming.enum_value_type(t.get("width"))
     out = []
     members = ", ".join('{"%s", %d}' % (m, v) for m, v in t.get("members"))
-    out.append("const standin::EnumMemberInfo kMembers_%s[] = {%s};" % (stem, members))
-    out.append('const standin::EnumInfo kEnum_%s = {"%s", "%s", %s, kMembers_%s, %d};' % (
-        stem, managed_name(t), host.managed_type, "true" if t.get("flags") else "false", stem,
-        len(t.get("members"))))
-    out.append("const StandinEntry kRows_%s[] = {" % stem)
+    enum, rows = naming.standin_enum(stem), naming.standin_rows(stem)
+    out.append("const standin::EnumMemberInfo %s[] = {%s};" % (naming.standin_enum_members(stem), members))
+    out.append('const standin::EnumInfo %s = {"%s", "%s", %s, %s, %d};' % (
+        enum, managed_name(t), host.managed_type, "true" if t.get("flags") else "false",
+        naming.standin_enum_members(stem), len(t.get("members"))))
+    out.append("const StandinEntry %s[] = {" % rows)
     for entry in host.entries:
-        out.append('    enum_row<kEnum_%s, &standin::EnumEntries<%s>::%s>("%s"),'
-                   % (stem, value, ENUM_ADAPTERS[entry.name][0], entry.name))
+        out.append('    enum_row<%s, &standin::EnumEntries<%s>::%s>("%s"),'
+                   % (enum, value, ENUM_ADAPTERS[entry.name][0], entry.name))
     out.append("};")
-    registrations.append("kRows_" + stem)
+    registrations.append(rows)
     return "\n".join(out) + "\n"
 
 
-STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
-                 "VariantArg": "standin::VariantValue",
-                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const standin::BytesArg*",
-                 "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
-                 "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
-                 "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
-
-
-def _st(native):
-    return STANDIN_TYPES.get(native, native)
+_st = emit_support.standin_type
 
 
 def _info(t):
-    return "standin_class_" + t.stem
+    return naming.standin_info(t.stem)
 
 
 def _spell(column, type_ref, tags):
@@ -72,7 +64,7 @@ def _spell(column, type_ref, tags):
                   array="true" if getattr(type_ref, "collection", None) == "Array" else "false")
     tag = getattr(type_ref, "tag", None)
     if tag is not None:
-        fields["tag"] = "kGnTag_" + tag.hash
+        fields["tag"] = naming.standin_tag(tag.hash)
         tags.add(tag.hash)
     return kinds.spell(template, fields)
 
@@ -90,7 +82,7 @@ def _ctor_row(t, entry, props, rows):
     stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
     if not stored:
         return "Construct<>", None, None
-    name = "kKw_" + "__".join(p.keyword for _, p in stored)
+    name = naming.keyword_list([p.keyword for _, p in stored])
     rows.keywords[name] = [p.keyword for _, p in stored]
     kept = ", ".join("At<%d, %s>" % (i, _spell("standin_stored", p.type, rows.tags)) for i, p in stored)
     return "Construct<%s>" % kept, None, name
@@ -100,7 +92,7 @@ def _property_row(t, entry, props, rows):
     column = "standin_get" if entry.role == "get" else "standin_set"
     tag = getattr(entry.member.type, "tag", None)
     return (_spell(column, entry.member.type, rows.tags) or "NotSupported", '"%s"' % entry.member.python_name,
-            "kGnTag_" + tag.hash if tag else None)
+            naming.standin_tag(tag.hash) if tag else None)
 
 
 # The type operations' defaults per kind of type, from the cast block's stand-in columns; the shared
@@ -121,11 +113,11 @@ def _static_row(t, entry, props, rows):
     ref = entry.member.type
     listed = _listed_statics(t, rows.types, ref) if ref.kind == "generic" else []
     if listed:
-        name = "kStatics_%s_%s" % (t.get("hash"), entry.member.python_name)
+        name = naming.standin_statics(t.get("hash"), entry.member.python_name)
         rows.statics.append("const standin::gn::StaticMember %s[] = {%s};" % (name, ", ".join(
-            '{"getsa_%s", &%s}' % (n, _info(c)) for n, c in listed)))
+            '{"%s", &%s}' % (naming.static_entry(n), _info(c)) for n, c in listed)))
         rows.tags.add(ref.tag.hash)
-        return "StaticCollection<%s>" % name, None, "kGnTag_" + ref.tag.hash
+        return "StaticCollection<%s>" % name, None, naming.standin_tag(ref.tag.hash)
     if ref.kind == "class":
         return "StaticObject<%s>" % _info(ref.target), None, None
     return "NotSupported", None, None
@@ -149,7 +141,7 @@ def _class_adapters(t, registrations, rows):
     out = []
     implemented = "nullptr"
     if getattr(t, "implements_keys", None):
-        implemented = "kImplements_" + s
+        implemented = naming.standin_implements(s)
         out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
             "&" + _info(types[k]) for k in t.implements_keys)))
     out.append('extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s, %s};' % (
@@ -159,7 +151,7 @@ def _class_adapters(t, registrations, rows):
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
         cls = types[cls.base_key] if cls.base_key else None
-    out.append("namespace s_%s {" % s)
+    out.append("namespace %s {" % naming.standin_class_scope(s))
     out.append("namespace b = standin::behaviour::%s;" % naming.behaviour_scope(t.get("hash"), t.name))
     out.append("const standin::ClassInfo& I = %s;" % info)
     out.append("const StandinEntry kRows[] = {")
@@ -169,7 +161,7 @@ def _class_adapters(t, registrations, rows):
         out.append("    row<&b::%s, %s>(I, %s)," % (entry.name, default, ", ".join(args)))
     out.append("};")
     out.append("}")
-    registrations.append("s_%s::kRows" % s)
+    registrations.append("%s::kRows" % naming.standin_class_scope(s))
     return "\n".join(out) + "\n"
 
 
@@ -210,13 +202,9 @@ def _listed_statics(t, types, type_ref):
     return [(st.name, st.type.target) for st in t.members.statics if st.type.kind == "class" and derives(st.type.target)]
 
 
-# The stand-in's spelling of the runtime's record elements.
-_STANDIN_ELEMENTS = {"PyObject*": "standin::PyObjectOpaque*", "VariantArg*": "const standin::VariantValue*"}
-
-
 def _nullable_records(desc):
     """The nullable record pairs of the boundary: hash -> (argument element, result element)."""
-    return {r.hash: (_STANDIN_ELEMENTS.get(r.argument, r.argument), _STANDIN_ELEMENTS.get(r.result, r.result))
+    return {r.hash: (_st(r.argument), _st(r.result))
             for r in desc.lists.nullables}
 
 
@@ -238,14 +226,14 @@ def files(desc, generic_adders):
                 "#include <vector>", "", '#include "adapter_kinds.h"', '#include "bound_behaviours.h"',
                 '#include "generated_classes.h"', '#include "standin_abi.h"', "",
                 "using namespace standin::rows;", "", "namespace {", ""]
-        body += ['constexpr char kGnTag_%s[] = "%s";' % (h, h) for h in sorted(rows.tags)]
+        body += ['constexpr char %s[] = "%s";' % (naming.standin_tag(h), h) for h in sorted(rows.tags)]
         body += ["const char* const %s[] = {%s};" % (k, ", ".join('"%s"' % n for n in v))
                  for k, v in sorted(rows.keywords.items())]
         body += rows.statics + enums
         body.append("}  // namespace")
         body.append("")
         body += classes
-        adder = "add_%s_entries" % naming.namespace_source(module)[: -len(".cpp")]
+        adder = naming.standin_adder(naming.namespace_source(module))
         adders.append(adder)
         body.append("void %s(std::vector<StandinEntry>& table)" % adder)
         body.append("{")
@@ -267,8 +255,9 @@ def files(desc, generic_adders):
     decl += ["extern const standin::ClassInfo %s;" % _info(t) for t in classes]
     decl += ["", "// The nullable records of the boundary, as the managed side lays them out."]
     for record, (argument, result) in sorted(_nullable_records(desc).items()):
-        decl.append("struct NullBlittPyToCsArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, argument))
-        decl.append("struct NullBlittCsToPyArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, result))
+        for name, element in ((naming.nullable_argument_record(record), argument),
+                              (naming.nullable_result_record(record), result)):
+            decl.append("struct %s {\n    uint32_t has_value;\n    %s value;\n};" % (name, element))
     out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
     out["standin/behaviours.h"] = _behaviours(classes)
     return out

@@ -41,7 +41,10 @@ class TypeRef:
             fields["enum"] = self._enum_value()
         key = self.kind
         if self.kind == "nullable":
-            fields["rec"] = self.record
+            fields.update(arg_record=naming.nullable_argument_record(self.record),
+                          result_record=naming.nullable_result_record(self.record),
+                          to_managed=naming.nullable_converter_to_managed(self.record),
+                          to_python=naming.nullable_converter_to_python(self.record))
             e = self.element
             fields["info"] = naming.info_record(e.target.stem) if e.target else None
             fields["enum"] = e._enum_value()
@@ -167,4 +170,6 @@ class GenericRef(TypeRef):
 
     def row(self):
         key = "generic_variant" if self.collection in ("IList", "ICol") else "generic_handle"
-        return kinds.KINDS[key], {"conv": "%s_%s" % (self.word(), self.tag.hash if self.tag else "")}
+        h = self.tag.hash if self.tag else ""
+        return kinds.KINDS[key], {"to_managed": naming.generic_converter(False, self.word(), h),
+                                  "to_python": naming.generic_converter(True, self.word(), h)}
