@@ -381,7 +381,7 @@ def hooks_source(desc):
     out += ["};", "", "static_assert(%d == kGnHookCount, \"a hook for every element the runtime hooks\");" % len(tags),
             "", "}  // namespace", "",
             "// 0, or -1 with SystemError set when the runtime refuses the hooks.",
-            'extern "C" int wrpPygn_set_element_hooks()', "{",
+            'extern "C" int %s()' % naming.ELEMENT_HOOKS_SETTER, "{",
             "    return PyShGn_SetElementHooks(kHooks, %d);" % len(tags), "}"]
     return "\n".join(out) + "\n"
 

@@ -29,7 +29,7 @@ def _full_module(module):
 
 def enum_code(t):
     n, stem = t.name, t.stem
-    host = hosts.host_of(t)
+    host = t.host
     value = naming.enum_value_type(t.get("width"))
     info = naming.info_record(stem)
     out = []
@@ -141,7 +141,7 @@ def used_hosts(t):
 def type_code(t, desc, keywords):
     """The section of one type in its namespace's source."""
     data = KINDS[kind_of(t)]
-    host = hosts.host_of(t)
+    host = t.host
     s, info = t.stem, naming.info_record(t.stem)
     scope = naming.section_scope(s)
     out = []
@@ -558,7 +558,7 @@ def kind_checks(desc, all_sources):
     pairs = set()
     for key in desc.registration:
         t = desc.types[key]
-        m = getattr(t, "members", None)
+        m = t.members
         if m is None:
             continue
         refs = [(p.type, "in") for o in m.ctors for p in o.params]
@@ -612,6 +612,10 @@ def files(desc):
         out[naming.namespace_source(module)] = "\n".join(body) + "\n"
     all_sources = {emit_support.source_of(t, api_root) for t in desc.types.values()}
     out["kind_checks.cpp"] = kind_checks(desc, all_sources)
+    # The exported names the shared C++ rows paste (member_rows.h, type_builtins.h), by the naming
+    # engine's rules.
+    out["generated_names.h"] = "\n".join([emit_support.header({"tools/wrapgen/naming.py"}).rstrip("\n"), "#pragma once",
+                                          ""] + naming.member_name_macros() + [""])
     out["generated_types.h"] = "\n".join([
         emit_support.header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",

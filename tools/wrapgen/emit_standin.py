@@ -7,7 +7,6 @@ member type's kind (kinds.py)."""
 
 import cast_block
 import emit_support
-import hosts
 import kinds
 import naming
 
@@ -27,7 +26,7 @@ def managed_name(t):
 
 
 def _enum_adapters(t, registrations):
-    host = hosts.host_of(t)
+    host = t.host
     stem = t.stem
     value = naming.enum_value_type(t.get("width"))
     out = []
@@ -56,13 +55,13 @@ def _info(t):
 def _spell(column, type_ref, tags):
     """The spelling of a member type's kind in one stand-in column (None: the kind has none)."""
     row, fields = type_ref.row()
-    template = getattr(row, column)
+    template = row.standin[column]
     if template is None:
         return None
-    target = getattr(type_ref, "target", None)
+    target = type_ref.target
     fields = dict(fields, sinfo=_info(target) if target is not None else "",
-                  array="true" if getattr(type_ref, "collection", None) == "Array" else "false")
-    tag = getattr(type_ref, "tag", None)
+                  array="true" if type_ref.collection == "Array" else "false")
+    tag = type_ref.tag
     if tag is not None:
         fields["tag"] = naming.standin_tag(tag.hash)
         tags.add(tag.hash)
@@ -84,13 +83,13 @@ def _ctor_row(t, entry, props, rows):
         return "Construct<>", None, None
     name = naming.keyword_list([p.keyword for _, p in stored])
     rows.keywords[name] = [p.keyword for _, p in stored]
-    kept = ", ".join("At<%d, %s>" % (i, _spell("standin_stored", p.type, rows.tags)) for i, p in stored)
+    kept = ", ".join("At<%d, %s>" % (i, _spell("stored", p.type, rows.tags)) for i, p in stored)
     return "Construct<%s>" % kept, None, name
 
 
 def _property_row(t, entry, props, rows):
-    column = "standin_get" if entry.role == "get" else "standin_set"
-    tag = getattr(entry.member.type, "tag", None)
+    column = "get" if entry.role == "get" else "set"
+    tag = entry.member.type.tag
     return (_spell(column, entry.member.type, rows.tags) or "NotSupported", '"%s"' % entry.member.python_name,
             naming.standin_tag(tag.hash) if tag else None)
 
@@ -134,13 +133,13 @@ def _unsupported_row(t, entry, props, rows):
 
 def _class_adapters(t, registrations, rows):
     types = rows.types
-    host = hosts.host_of(t)
+    host = t.host
     s = t.stem
     info = _info(t)
     base = "&" + _info(types[t.base_key]) if t.base_key else "nullptr"
     out = []
     implemented = "nullptr"
-    if getattr(t, "implements_keys", None):
+    if t.implements_keys:
         implemented = naming.standin_implements(s)
         out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
             "&" + _info(types[k]) for k in t.implements_keys)))
@@ -179,7 +178,7 @@ def _behaviours(classes):
            "namespace standin {", "namespace behaviour {", ""]
     for t in classes:
         out.append("namespace %s {" % naming.behaviour_scope(t.get("hash"), t.name))
-        out += ["%s %s(%s);" % (_st(e.result), e.name, _params(e)) for e in hosts.host_of(t).entries]
+        out += ["%s %s(%s);" % (_st(e.result), e.name, _params(e)) for e in t.host.entries]
         out.append("}")
     out += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
     return "\n".join(out)

@@ -10,7 +10,6 @@ import re
 
 import cast_block
 import naming
-import typerefs
 
 # Host kinds: (managed kind word, host class kind, Python wrapper type prefix or None).
 KINDS = {
@@ -214,14 +213,13 @@ class Tag:
         self.category = None
         self.target = None        # the TypeDescription of a class, interface or value element
         self.pending = None       # why the tag's hosts are not generated yet
+        self.hosts = {}           # kind -> GenericHost, in KIND_ORDER (made once the category is known)
 
     def host_list(self):
-        return [GenericHost(self, k, v) for k, v in sorted(self.kinds.items(), key=lambda kv: KIND_ORDER.index(kv[0]))]
+        return list(self.hosts.values())
 
     def host(self, kind):
-        if kind not in self.kinds:
-            return None
-        return GenericHost(self, kind, self.kinds[kind])
+        return self.hosts.get(kind)
 
     def stem(self):
         """The element's info stem ("5537FA29_Node") of a described element type."""
@@ -286,6 +284,8 @@ def parse_tags(record, resolve):
                 record.fail("%s elements cannot be held by a generic collection" % target.kind, line)
         if tag.category is not None and CATEGORIES[tag.category].arg_only and any(v is None for v in kinds.values()):
             record.fail("%s elements have argument-only hosts only" % element, line)
+        if tag.category is not None:
+            tag.hosts = {k: GenericHost(tag, k, kinds[k]) for k in KIND_ORDER if k in kinds}
         tags.append(tag)
     return tags
 
@@ -304,33 +304,6 @@ def hosts_of(desc):
     return [h for t in ready(desc) for h in t.host_list()]
 
 
-def listing(desc):
-    """The listing block of every generic host, tag by tag (a pending tag has none yet)."""
-    lines = []
-    for tag in ready(desc):
-        for host in tag.host_list():
-            lines.append("%s %s" % (host.name, host.managed_type))
-            for index, entry in enumerate(host.entries):
-                lines.append("  %2d %s %s" % (index, entry.name, entry.signature()))
-    return "".join(line + "\n" for line in lines)
-
-
-# What a generic member type needs of its tag's hosts, per use: a parameter the argument
-# converter of its kind (any variant), a result the result converter of a full host.
-_IN_KINDS = {"List": ("List", None), "Array": ("Array", None), "IList": ("IList", None), "Iterable": ("Iterable", "enumerable")}
-_OUT_KINDS = ("IList", "ICol", "List", "Array")
-
-
-def _element_key(ref):
-    if isinstance(ref, typerefs.GenericRef):
-        if ref.collection == "Array" and ref.element_ref.kind == "int32":
-            return "int32[]"
-        return None
-    if ref.target is not None:
-        return (ref.target.namespace.module, ref.target.name)
-    return ref.text
-
-
 def tag_key(tag):
     """The element of a tag as member types name it: (module, name) of a described type, else
     the scalar's spelling."""
@@ -341,29 +314,7 @@ def tag_key(tag):
     return tag.element
 
 
-def _why_not(ref, tags, uses):
-    """None when every use of the generic member type can cross, else why it cannot."""
-    element = ref.element_ref
-    if element.pending and _element_key(element) not in tags:
-        return element.pending
-    tag = tags.get(_element_key(element))
-    if tag is None:
-        return "no generic instantiation over %s" % element.text
-    if tag.pending:
-        return tag.pending
-    ref.tag = tag
-    if "in" in uses:
-        kind = _IN_KINDS.get(ref.collection)
-        variant = tag.kinds.get(ref.collection, "missing") if kind else "missing"
-        if kind is None or variant == "missing" or (kind[1] == "enumerable" and variant not in ("arg", "assignable")):
-            return "%s parameters of %s elements" % (ref.collection, element.text)
-    if "out" in uses:
-        if ref.collection not in _OUT_KINDS or tag.kinds.get(ref.collection, "missing") is not None:
-            return "%s results of %s elements" % (ref.collection, element.text)
-    return None
-
-
-def _iterable_tag(desc, t):
+def iterable_tag(desc, t):
     """The generic tag whose enumerable host iterates the instances ("iterable Element"): the tag
     over the named element type, once its hosts exist."""
     for tag in desc.generics:
@@ -371,49 +322,6 @@ def _iterable_tag(desc, t):
             return tag
     t.record.fail("no generic instantiation with a full Iterable host over %s" % t.get("iterable"),
                   t.record.fields["iterable"][1])
-
-
-def bind_members(desc):
-    """Gives every generic member type of the described classes its tag, or the reason it waits."""
-    tags = {tag_key(t): t for t in desc.generics}
-
-    def bind(ref, *uses):
-        if ref.kind == "out" and isinstance(ref.element, typerefs.GenericRef):
-            # An output the entry makes: its element crosses as a result does.
-            bind(ref.element, "out")
-            if ref.element.pending:
-                ref.kind, ref.pending = "pending", ref.element.pending
-            return
-        if not isinstance(ref, typerefs.GenericRef):
-            return
-        why = _why_not(ref, tags, uses)
-        if why is None:
-            ref.kind, ref.pending = "generic", None
-        else:
-            ref.kind, ref.pending, ref.tag = "pending", why, None
-
-    for t in desc.types.values():
-        m = getattr(t, "members", None)
-        t.iterable_tag = None
-        if m is None:
-            continue
-        if t.get("iterable") is not None:
-            t.iterable_tag = _iterable_tag(desc, t)
-        for o in m.ctors:
-            for p in o.params:
-                bind(p.type, "in")
-        for method in m.methods:
-            for o in method.overloads:
-                for p in o.params:
-                    bind(p.type, "in")
-                if o.result is not None:
-                    bind(o.result, "out")
-        for prop in m.properties:
-            bind(prop.type, "out", *(("in",) if prop.settable else ()))
-        for st in m.statics:
-            bind(st.type, "out")
-        if m.indexer is not None:
-            bind(m.indexer.type, "out", *(("in",) if m.indexer.settable else ()))
 
 
 # ---- The generic wrapper types of `_loomix._generic` ----

@@ -29,8 +29,7 @@ class Kind:
         self.native_arg, self.native_result = native_arg, native_result
         self.holder, self.result = holder, result
         self.reverse = reverse
-        self.standin_get, self.standin_stored = get, stored
-        self.standin_set = set or "Set<%s>" % stored
+        self.standin = {"get": get, "stored": stored, "set": set or "Set<%s>" % stored}
 
 
 _NUMBERS = {

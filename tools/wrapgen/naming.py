@@ -84,6 +84,14 @@ def upper_snake_case(name):
     return "_".join(_split_words(name)).upper()
 
 
+def _prefixed(prefix, doc=None):
+    """A rule that names a thing by a fixed prefix and what it belongs to."""
+    def name(part):
+        return prefix + part
+    name.__doc__ = doc
+    return name
+
+
 def managed_wrapper_type(namespace, simple_name, hash_):
     """The managed type on which every entry of a class host binds.
 
@@ -205,13 +213,9 @@ def static_record(stem_, python_name):
     return member_function("sgsf", stem_, python_name)
 
 
-def nullable_argument_record(record_hash):
-    """The record in which a nullable value crosses as an argument."""
-    return "NullBlittPyToCsArg_" + record_hash
-
-
-def nullable_result_record(record_hash):
-    return "NullBlittCsToPyArg_" + record_hash
+nullable_argument_record = _prefixed("NullBlittPyToCsArg_",
+                                     "The record in which a nullable value crosses as an argument.")
+nullable_result_record = _prefixed("NullBlittCsToPyArg_")
 
 
 def nullable_converter_to_managed(record_hash):
@@ -221,6 +225,9 @@ def nullable_converter_to_managed(record_hash):
 def nullable_converter_to_python(record_hash):
     return "%sconv_clr_to_py_%s" % (GENERIC_EXPORT, nullable_result_record(record_hash))
 
+
+# The function that hands the runtime the module's element conversions (polyra_module.cpp calls it).
+ELEMENT_HOOKS_SETTER = GENERIC_EXPORT + "set_element_hooks"
 
 # The validity query of the managed IDisposable, which the runtime exports.
 DISPOSABLE_QUERY = "wrpPye_bltp_idisposable_is_not_valid"
@@ -253,9 +260,7 @@ def reverse_function(stem_, what, overload, python_name):
     return REVERSE_EXPORT + accessor_function("pafn", stem_, python_name, what == "set")[len(EXPORT):]
 
 
-def reverse_member_name(name_hash):
-    """The module's interned member name a reverse call looks up."""
-    return "PyWrpIdUcsO_" + name_hash
+reverse_member_name = _prefixed("PyWrpIdUcsO_", "The module's interned member name a reverse call looks up.")
 
 
 def managed_class_name(namespace, simple_name, owner=None):
@@ -300,9 +305,8 @@ def generic_managed_type(kind_word, tag_hash):
     return "%s%s_%s" % (GENERIC_NAMESPACE, kind_word, tag_hash)
 
 
-def generic_tag_traits(tag_hash):
-    """The struct of a tag's element category and hosts ("PyShGnTag_1C150A13")."""
-    return "PyShGnTag_" + tag_hash
+generic_tag_traits = _prefixed("PyShGnTag_",
+                               "The struct of a tag's element category and hosts (PyShGnTag_1C150A13).")
 
 
 def generic_kind_entries(template):
@@ -342,9 +346,8 @@ def generic_assignable(word, tag_hash):
     return "assignable_%s_%s" % (word, tag_hash)
 
 
-def generic_record_reader(host_name):
-    """The diagnostics' reader of a generic host's record (local to the probe source)."""
-    return "record_" + host_name
+generic_record_reader = _prefixed("record_",
+                                  "The diagnostics' reader of a generic host's record (local to the probe source).")
 
 
 def generic_hosts_source(group):
@@ -361,21 +364,10 @@ def generic_function(prefix, tag_hash, word, what):
     return "wrpPygn_%s_%s_%s_%s" % (prefix, tag_hash, word, what)
 
 
-def generic_types(tag_hash):
-    """The table of a tag's Python wrapper types."""
-    return "wrpPygn_types_" + tag_hash
-
-
-def getter_entry(name):
-    return "get_" + name
-
-
-def setter_entry(name):
-    return "set_" + name
-
-
-def static_entry(name):
-    return "getsa_" + name
+generic_types = _prefixed("wrpPygn_types_", "The table of a tag's Python wrapper types.")
+getter_entry = _prefixed("get_")
+setter_entry = _prefixed("set_")
+static_entry = _prefixed("getsa_")
 
 
 def type_op_entry(op):
@@ -430,17 +422,9 @@ def generic_behaviour_scope(kind, tag_hash):
 
 
 # Names local to one generated file.
-def section_scope(stem_):
-    """The namespace of a type's section in its namespace source ("t_5537FA29_Node")."""
-    return "t_" + stem_
-
-
-def overload_table(method_name):
-    return "kOv_" + method_name
-
-
-def statics_table(stem_):
-    return "kStatics_" + stem_
+section_scope = _prefixed("t_", "The namespace of a type's section in its namespace source (t_5537FA29_Node).")
+overload_table = _prefixed("kOv_")
+statics_table = _prefixed("kStatics_")
 
 
 def keyword_list(words):
@@ -448,42 +432,17 @@ def keyword_list(words):
     return "kKw_" + "__".join(words)
 
 
-def reverse_placement(function):
-    """The static that places a reverse call in the runtime's table."""
-    return "placed_" + function
+reverse_placement = _prefixed("placed_", "The static that places a reverse call in the runtime's table.")
 
 
 # The stand-in's generated names.
-def standin_info(stem_):
-    """The stand-in's info record of a class, value type or interface."""
-    return "standin_class_" + stem_
-
-
-def standin_implements(stem_):
-    return "kImplements_" + stem_
-
-
-def standin_rows(stem_):
-    """The adapter rows of an enumeration."""
-    return "kRows_" + stem_
-
-
-def standin_class_scope(stem_):
-    """The namespace of a class's adapter rows (its kRows)."""
-    return "s_" + stem_
-
-
-def standin_enum(stem_):
-    return "kEnum_" + stem_
-
-
-def standin_enum_members(stem_):
-    return "kMembers_" + stem_
-
-
-def standin_tag(tag_hash):
-    """The constant naming a generic tag in the stand-in's class adapters."""
-    return "kGnTag_" + tag_hash
+standin_info = _prefixed("standin_class_", "The stand-in's info record of a class, value type or interface.")
+standin_implements = _prefixed("kImplements_")
+standin_rows = _prefixed("kRows_", "The adapter rows of an enumeration.")
+standin_class_scope = _prefixed("s_", "The namespace of a class's adapter rows (its kRows).")
+standin_enum = _prefixed("kEnum_")
+standin_enum_members = _prefixed("kMembers_")
+standin_tag = _prefixed("kGnTag_", "The constant naming a generic tag in the stand-in's class adapters.")
 
 
 def standin_statics(hash_, python_name):
@@ -504,18 +463,9 @@ def standin_generic_source(group):
     return "standin/generic_adapters_%d.cpp" % group
 
 
-def standin_tag_info(tag_hash):
-    """The stand-in's record of a generic tag in the generic adapters."""
-    return "kTag_" + tag_hash
-
-
-def standin_category(tag_hash):
-    """The stand-in's element category of a tag."""
-    return "Cat_" + tag_hash
-
-
-def standin_container_maker(tag_hash):
-    return "make_" + tag_hash
+standin_tag_info = _prefixed("kTag_", "The stand-in's record of a generic tag in the generic adapters.")
+standin_category = _prefixed("Cat_", "The stand-in's element category of a tag.")
+standin_container_maker = _prefixed("make_")
 
 
 def standin_generic_adapter(kind, tag_hash, entry):
