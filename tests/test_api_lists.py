@@ -127,7 +127,8 @@ interface INamed
   implementable
   property Name: string get
 """
-GENERICS = "generics collections\n  tag 1C150A13 int32: IList Iterable Iter\n  tag 0000000B INamed: Array Iterable Iter\n"
+GENERICS = ("generics collections\n  tag 1C150A13 int32: IList Iterable Iter\n  tag 0000000B INamed: Array Iterable Iter\n"
+            "  tag 0000001B bytes: IList Iterable Iter\n")
 NAME_CALL = "reverse calls\n  call INamed 0000000A get name 00000010\n"
 
 
@@ -138,6 +139,7 @@ NAME_CALL = "reverse calls\n  call INamed 0000000A get name 00000010\n"
     (NAME_CALL + "callbacks elements\n  element 1C150A13 int32\n  element 1C150A13 int32\n", 5,
      "element 1C150A13 given twice"),
     (NAME_CALL + "callbacks elements\n  element 0000000B INamed: full\n", 4, "build no INamed elements"),
+    (NAME_CALL + "callbacks elements\n  element 0000001B bytes\n", 4, "the collection callbacks take no bytes elements"),
     (NAME_CALL + "nullables records\n  nullable 0000000C Axis\n  nullable 0000000D Axis\n", 5,
      "element Axis has a record above"),
     (NAME_CALL + "nullables records\n  nullable 99999999 int32\n", 4, "int32 has the tag 1C150A13"),

@@ -169,13 +169,13 @@ def test_shared_interface_methods_are_checked_when_loading(tmp_path, middle, lea
 
 
 def test_value_types_and_out_parameters(tmp_path):
-    import hosts
+    import emit_listing
     structs = ("struct Point\n  hash 00000004\n  converters in out\n  ctor x: double\n"
                "  method Split(a: out double, b: out Point, c: out string) -> bool\n"
                "  property X: double get set\n")
     desc = description.load(str(make_tree(tmp_path, enums=GOOD_ENUM + structs,
                                            registration="module root\n  types Axis Point\n")))
-    listing = hosts.listing(desc)
+    listing = emit_listing.listing(desc)
     # A value type binds the value cast block; an out list of a scalar or a value type crosses,
     # one of any other kind stays pending.
     assert "call_000_Split bool(void*, double*, void**, void*)  (no Python member yet: out string parameters)" in listing
@@ -199,7 +199,7 @@ INT_TAGS = ("1C150A13 int32: IList Array Iterable Iter", "E2EB6BB6 int32[]: ILis
 
 
 def test_iterable_scalar_elements_and_array_outputs(tmp_path):
-    import hosts
+    import emit_listing
     classes = ("class Holder\n  hash 00000005\n  converters none\n  iterable int32[]\n"
                "  method Fill(result: out int32[])\n  method Pairs(result: out int32[][])\n"
                "  method Later(result: out Other[])\n")
@@ -208,7 +208,7 @@ def test_iterable_scalar_elements_and_array_outputs(tmp_path):
     # Instances iterate through the enumerable host over the element's tag, as a described
     # element's would.
     assert holder.iterable_tag.hash == "E2EB6BB6"
-    listing = hosts.listing(desc)
+    listing = emit_listing.listing(desc)
     # An output array is a pointer to the handle the entry fills; it crosses once its tag has a
     # full host of its kind, and waits with its element otherwise.
     assert "   0 call_000_Fill void(void*, void**)\n" in listing

@@ -121,3 +121,50 @@ def test_the_checks_see_what_they_refuse():
                      "def fine(SEEN):\n    SEEN.update({})\n    local = []\n    local.append(1)\n")
     assert function_imports(tree) == [(6, "re")]
     assert state_changes(tree) == [(5, "global _current"), (8, "assigns into SEEN"), (7, "SEEN.clear()")]
+
+
+# The prefixes of the names the generator makes: only the naming engine spells them.
+_NAME_PREFIXES = ("wrpPy_", "wrpPygn_", "rwpPy_", "standin_class_", "kRows_", "kGnTag_", "kGnType_", "PyShGnTag_",
+                  "NullBlitt", "kStatics_", "kKw_")
+
+
+def _docstrings(tree):
+    return {id(node.body[0].value) for node in ast.walk(tree)
+            if isinstance(node, (ast.Module, ast.FunctionDef, ast.ClassDef)) and node.body
+            and isinstance(node.body[0], ast.Expr) and isinstance(node.body[0].value, ast.Constant)}
+
+
+def spelled_names(tree):
+    """(line, text) of every string outside the docstrings and the generated files' comments that
+    spells a generated name's prefix."""
+    docs = _docstrings(tree)
+    return [(node.lineno, node.value) for node in ast.walk(tree)
+            if isinstance(node, ast.Constant) and isinstance(node.value, str) and id(node) not in docs
+            and not node.value.startswith("//") and any(p in node.value for p in _NAME_PREFIXES)]
+
+
+def model_probes(tree):
+    """(line, what) of every getattr or hasattr call, and every change of a `kind` outside `self`."""
+    found = [(node.lineno, node.func.id) for node in ast.walk(tree)
+             if isinstance(node, ast.Call) and isinstance(node.func, ast.Name) and node.func.id in ("getattr", "hasattr")]
+    for node in ast.walk(tree):
+        if isinstance(node, ast.Assign):
+            for t in node.targets:
+                for e in (t.elts if isinstance(t, ast.Tuple) else [t]):
+                    if (isinstance(e, ast.Attribute) and e.attr == "kind"
+                            and not (isinstance(e.value, ast.Name) and e.value.id == "self")):
+                        found.append((node.lineno, "sets .kind"))
+    return found
+
+
+@pytest.mark.parametrize("name", sorted(set(MODULES) - {"naming"}))
+def test_names_come_from_the_naming_engine_and_the_model_is_complete(name):
+    assert spelled_names(MODULES[name]) == []
+    assert model_probes(MODULES[name]) == []
+
+
+def test_the_name_and_model_checks_see_what_they_refuse():
+    tree = ast.parse('"""A wrpPy_ docstring."""\nX = "wrpPy_tyds_%s" % 1\ndef f(t):\n'
+                     '    "kRows_ here too"\n    t.kind = getattr(t, "kind", None)\n    self.kind = "// kRows_"\n')
+    assert spelled_names(tree) == [(2, "wrpPy_tyds_%s")]
+    assert model_probes(tree) == [(5, "getattr"), (5, "sets .kind")]

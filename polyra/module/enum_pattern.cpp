@@ -13,9 +13,18 @@
 #include "thread_exit.h"
 #include "type_import.h"
 
-const char* const kPyShEnumEntryNames[kEnumSlotCount] = {
-    "btp_TypeOf", "btp_CastTo", "btp_ReInterpretObj", "btp_AsUniEnum", "btp_CastAs", "btp_IsAssignable", "btp_GetType",
-};
+namespace {
+constexpr PyShEnumEntryNames entry_names()
+{
+    PyShEnumEntryNames out {};
+    for (size_t row = 0; row < pysh_enum_slots::kRowCount; ++row)
+        if (pysh_enum_slots::binds(row))
+            out.names[pysh_enum_slots::slot(row)] = pysh_enum_slots::kEntries[row];
+    return out;
+}
+}  // namespace
+
+extern const PyShEnumEntryNames kPyShEnumEntryNames = entry_names();
 
 PyHostState PyShEnum_ComputeState(const PyShEnumHost* host)
 {

@@ -8,9 +8,11 @@
 #endif
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "cast_block.def"
 #include "host_record.h"
 #include "host_state.h"
 #include "module_internal.h"
@@ -21,23 +23,68 @@ struct PyShEnumMember {
     long value;
 };
 
-// The seven entries of an enumeration host, in binding order.
+VELMOR_INTERNAL_BEGIN
+// The entries of an enumeration host, in binding order: the operations of the cast block's table
+// that enumerations bind (kind letter 'e'), each at its place among them.
+namespace pysh_enum_slots {
+enum Row : size_t {
+#define PYSH_ENUM_ROW(Op, ...) kRow##Op,
+    VELMOR_CAST_OPS(PYSH_ENUM_ROW)
+#undef PYSH_ENUM_ROW
+        kRowCount
+};
+constexpr const char* kKinds[] = {
+#define PYSH_ENUM_KINDS(Op, kinds, ...) kinds,
+    VELMOR_CAST_OPS(PYSH_ENUM_KINDS)
+#undef PYSH_ENUM_KINDS
+};
+constexpr const char* kEntries[] = {
+#define PYSH_ENUM_ENTRY(Op, ...) "btp_" #Op,
+    VELMOR_CAST_OPS(PYSH_ENUM_ENTRY)
+#undef PYSH_ENUM_ENTRY
+};
+constexpr bool binds(size_t row)
+{
+    for (const char* k = kKinds[row]; *k; ++k)
+        if (*k == 'e')
+            return true;
+    return false;
+}
+// The slot of a row's operation, or kUnbound for one enumerations do not bind.
+constexpr size_t kUnbound = 255;
+constexpr size_t slot(size_t row)
+{
+    size_t before = 0;
+    for (size_t i = 0; i < row; ++i)
+        before += binds(i);
+    return binds(row) ? before : kUnbound;
+}
+constexpr size_t count()
+{
+    size_t n = 0;
+    for (size_t i = 0; i < kRowCount; ++i)
+        n += binds(i);
+    return n;
+}
+}  // namespace pysh_enum_slots
+VELMOR_INTERNAL_END
+
 enum PyShEnumSlot {
-    kEnumTypeOf,
-    kEnumCastTo,
-    kEnumReInterpretObj,
-    kEnumAsUniEnum,
-    kEnumCastAs,
-    kEnumIsAssignable,
-    kEnumGetType,
-    kEnumSlotCount
+#define PYSH_ENUM_SLOT(Op, ...) kEnum##Op = pysh_enum_slots::slot(pysh_enum_slots::kRow##Op),
+    VELMOR_CAST_OPS(PYSH_ENUM_SLOT)
+#undef PYSH_ENUM_SLOT
+        kEnumSlotCount = pysh_enum_slots::count()
 };
 
-extern const char* const kPyShEnumEntryNames[kEnumSlotCount];
+// The entry names the record binds, in slot order.
+struct PyShEnumEntryNames {
+    const char* names[kEnumSlotCount];
+};
+extern const PyShEnumEntryNames kPyShEnumEntryNames;
 
-// The host of an enumeration: the shared host record with the seven slots. Values cross as
-// int32, or as uint8 for the byte enumerations; the slots keep the entry's own signature and the
-// calls below pick it by the value kind.
+// The host of an enumeration: the shared host record with its slots. Values cross as int32, or as
+// uint8 for the byte enumerations; the slots keep the entry's own signature and the built-ins
+// pick it by the value kind.
 class PyShEnumHost {
 public:
     bool is_not_valid() const { return record.is_not_valid(); }
@@ -46,7 +93,7 @@ public:
     void* slot(PyShEnumSlot which) const { return record.slot(which); }
 
 protected:
-    VELMOR_INTERNAL explicit PyShEnumHost(const char* managed_type) : record(managed_type, kPyShEnumEntryNames)
+    VELMOR_INTERNAL explicit PyShEnumHost(const char* managed_type) : record(managed_type, kPyShEnumEntryNames.names)
     {
         record.bind_in_module_assembly();
     }
@@ -54,51 +101,12 @@ protected:
     HostRecord<kEnumSlotCount> record;
 };
 
-// The typed forwarders of the record, one per entry, as its C++ users call them. An enumeration's
-// exported host class derives from it, so the template keeps default visibility and each of its
-// members is internal.
-template <typename Value>
-class PyShEnumHostOf : public PyShEnumHost {
-public:
-    VELMOR_INTERNAL int32_t btp_TypeOf(void** out) const { return fn<int32_t (*)(void**)>(kEnumTypeOf)(out); }
-    VELMOR_INTERNAL int32_t btp_CastTo(VariantArg* source, Value* out) const
-    {
-        return fn<int32_t (*)(VariantArg*, Value*)>(kEnumCastTo)(source, out);
-    }
-    VELMOR_INTERNAL int32_t btp_ReInterpretObj(void* handle, Value* out) const
-    {
-        return fn<int32_t (*)(void*, Value*)>(kEnumReInterpretObj)(handle, out);
-    }
-    VELMOR_INTERNAL int32_t btp_AsUniEnum(Value value, void** out) const
-    {
-        return fn<int32_t (*)(Value, void**)>(kEnumAsUniEnum)(value, out);
-    }
-    VELMOR_INTERNAL int32_t btp_CastAs(void* handle, Value* out) const
-    {
-        return fn<int32_t (*)(void*, Value*)>(kEnumCastAs)(handle, out);
-    }
-    VELMOR_INTERNAL int32_t btp_IsAssignable(void* handle) const { return fn<int32_t (*)(void*)>(kEnumIsAssignable)(handle); }
-    VELMOR_INTERNAL int32_t btp_GetType(Value value, void** out) const
-    {
-        return fn<int32_t (*)(Value, void**)>(kEnumGetType)(value, out);
-    }
-
-protected:
-    VELMOR_INTERNAL explicit PyShEnumHostOf(const char* managed_type) : PyShEnumHost(managed_type) { }
-
-private:
-    template <typename F>
-    VELMOR_INTERNAL F fn(PyShEnumSlot which) const
-    {
-        return record.template fn<F>(which);
-    }
-};
-
 // The host class of one enumeration: its singleton, bound on first use on the enumeration's
 // managed wrapper type. `Self` names the host class the module exports; its members are that
-// class's members, so this template stays outside the internal regions.
+// class's members, so this template stays outside the internal regions. `Value` is the native
+// value type the entries take (int32_t or uint8_t), which the built-ins read from the info record.
 template <class Self, typename Value, const char* const& ManagedType>
-class PyShEnumHostFor : public PyShEnumHostOf<Value> {
+class PyShEnumHostFor : public PyShEnumHost {
 public:
     static Self* get_instance()
     {
@@ -107,7 +115,7 @@ public:
     }
 
 protected:
-    PyShEnumHostFor() : PyShEnumHostOf<Value>(ManagedType) { }
+    PyShEnumHostFor() : PyShEnumHost(ManagedType) { }
 };
 
 VELMOR_INTERNAL_BEGIN

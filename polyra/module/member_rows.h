@@ -2,12 +2,13 @@
 // entry slots, named once each (the enum of slot constants and the entry names both come from
 // the one list), and a property's exported getter and setter with its row of the property
 // table. A generated type's section defines PYSH_STEM (its hash and name, "5537FA29_Node")
-// before it uses the property rows, so that each exported name is made here as it always was:
-// wrpPy_<prefix>_<stem>_000_get_<python name>.
+// before it uses the property rows; the exported names follow the generator's naming rules
+// (generated_names.h).
 #pragma once
 
 #include <cstddef>
 
+#include "generated_names.h"
 #include "module_internal.h"
 
 VELMOR_INTERNAL_BEGIN
@@ -49,7 +50,6 @@ VELMOR_INTERNAL_END
     enum : size_t { __VA_ARGS__ kSlotCount };                                                                          \
     PYSH_ENTRY_LIST(__VA_ARGS__)
 
-#define PYSH_MEMBER_NAME_(prefix, stem, rest) wrpPy_##prefix##_##stem##_000_##rest
 #define PYSH_MEMBER_NAME(prefix, stem, rest) PYSH_MEMBER_NAME_(prefix, stem, rest)
 
 // A property's getter (entry get_<name>) and setter (entry set_<name>) of the type's traits

@@ -1,15 +1,17 @@
-// The named built-ins of every generated type, by kind: the functions with the fixed names
-// wrpPy_blts_<HASH>_<Name>_000_<op> and the method-table rows that point at them, in their table
-// order. The bodies live once, in the cast built-ins (type_casts.h) and the enumeration pattern;
+// The named built-ins of every generated type, by kind: the functions with the fixed names of
+// the generator's rules (generated_names.h) and the method-table rows that point at them, in
+// their table order. The bodies live once, in the cast built-ins (type_casts.h) and the enumeration pattern;
 // a C++ template cannot give a function its name, so the per-type functions are stamped out by
 // these macros from the type's stem (its hash and name, as "5537FA29_Node") and forward to them.
 #pragma once
 
 #include "enum_pattern.h"
+#include "generated_names.h"
 #include "interface_pattern.h"
 #include "type_casts.h"
 
-#define PYSH_BLTS(S, op) wrpPy_blts_##S##_000_##op
+#define PYSH_BLTS(S, op) PYSH_BLTS_NAME_(S, op)
+#define PYSH_INFO(S) PYSH_INFO_NAME_(S)
 
 // A row of the table's groups is stamped where the group is named (cast_block.def).
 #define PYSH_WHEN_CAST_CAST(...) __VA_ARGS__
@@ -38,7 +40,7 @@ inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, P
 // The cast built-ins of every class, value type and interface.
 #define PYSH_CAST_BUILTIN(S, stem, name, Fn, flags, group, kinds)                                                    \
     PYSH_WHEN_CAST_##group(PyObject* PYSH_BLTS(S, stem)(PyObject* self, PyObject* arg) {                             \
-        return PyShCast_Call(PyShCast_##Fn, wrpPy_info_##S, self, arg);                                              \
+        return PyShCast_Call(PyShCast_##Fn, PYSH_INFO(S), self, arg);                                              \
     })
 #define PYSH_CAST_BUILTINS(S) VELMOR_TYPE_BUILTINS(PYSH_CAST_BUILTIN, S)
 
@@ -56,11 +58,11 @@ inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, P
     PYSH_CAST_BUILTINS(S)                                                                                            \
     PyObject* PYSH_BLTS(S, vlmsc2p_gettpextrabind)(PyObject*, PyObject*)                                              \
     {                                                                                                                 \
-        return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
+        return PyShCast_GetTpExtraBind(PYSH_INFO(S));                                                               \
     }                                                                                                                 \
     PyObject* PYSH_BLTS(S, vlmsc2p_gettpextratie)(PyObject*, PyObject*)                                               \
     {                                                                                                                 \
-        return PyShCast_GetTpExtraTie(wrpPy_info_##S);                                                                \
+        return PyShCast_GetTpExtraTie(PYSH_INFO(S));                                                                \
     }
 #define PYSH_VALUE_BUILTIN_ROWS(S)                                                                                   \
     PYSH_CAST_ROWS(S) {"get_type", wrapClrStruct_get_type, METH_NOARGS},                                            \
@@ -71,14 +73,14 @@ inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, P
 // Interfaces: their own get_type and _vlmsc2p_asserttp, and the extra binding.
 #define PYSH_INTERFACE_BUILTINS(S)                                                                                   \
     PYSH_CAST_BUILTINS(S)                                                                                            \
-    PyObject* PYSH_BLTS(S, get_type)(PyObject* self, PyObject*) { return PyShIface_GetType(wrpPy_info_##S, self); }  \
+    PyObject* PYSH_BLTS(S, get_type)(PyObject* self, PyObject*) { return PyShIface_GetType(PYSH_INFO(S), self); }  \
     PyObject* PYSH_BLTS(S, vlmsc2p_asserttp)(PyObject* cls, PyObject*)                                                \
     {                                                                                                                 \
-        return PyShIface_AssertTp(wrpPy_info_##S, cls);                                                               \
+        return PyShIface_AssertTp(PYSH_INFO(S), cls);                                                               \
     }                                                                                                                 \
     PyObject* PYSH_BLTS(S, vlmsc2p_gettpextrabind)(PyObject*, PyObject*)                                              \
     {                                                                                                                 \
-        return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
+        return PyShCast_GetTpExtraBind(PYSH_INFO(S));                                                               \
     }
 #define PYSH_INTERFACE_BUILTIN_ROWS(S)                                                                               \
     PYSH_CAST_ROWS(S) {"get_type", PYSH_BLTS(S, get_type), METH_NOARGS},                                            \
@@ -90,7 +92,7 @@ inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, P
     PYSH_CAST_BUILTINS(S)                                                                                            \
     PyObject* PYSH_BLTS(S, vlmsc2p_gettpextrabind)(PyObject*, PyObject*)                                              \
     {                                                                                                                 \
-        return PyShCast_GetTpExtraBind(wrpPy_info_##S);                                                               \
+        return PyShCast_GetTpExtraBind(PYSH_INFO(S));                                                               \
     }
 #define PYSH_SEALED_BUILTIN_ROWS(S)                                                                                  \
     PYSH_CAST_ROWS(S) {"get_type", wrapClrObject_get_type, METH_NOARGS},                                            \
@@ -100,7 +102,7 @@ inline PyObject* PyShCast_Call(PyObject* (*fn)(const PyShTypeInfo&, PyObject*, P
 // Enumerations: the cast built-ins with their own, then get_type and _vlmsc2p_asserttp; `first`
 // is the class for class methods and the member for methods.
 #define PYSH_ENUM_BUILTIN(S, op, fn)                                                                                 \
-    PyObject* PYSH_BLTS(S, op)(PyObject* first, PyObject* arg) { return fn(wrpPy_info_##S, first, arg); }
+    PyObject* PYSH_BLTS(S, op)(PyObject* first, PyObject* arg) { return fn(PYSH_INFO(S), first, arg); }
 #define PYSH_ENUM_CAST_BUILTIN(S, stem, name, Fn, flags, group, kinds)                                               \
     PYSH_WHEN_ENUM_##group(PYSH_ENUM_BUILTIN(S, stem, PyShEnum_##Fn))
 #define PYSH_ENUM_BUILTINS(S)                                                                                        \

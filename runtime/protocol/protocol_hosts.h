@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "cast_block.def"
 #include "host_record.h"
@@ -66,47 +67,23 @@ public:
 #define VELMOR_PROTOCOL_INTERFACE_CAST_SLOTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_INTERFACE_SLOT)
 #define VELMOR_PROTOCOL_CLASS_CAST_SLOTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_CLASS_SLOT)
 
-// The cast entries of the five hosts that front managed interfaces.
-#define VELMOR_PROTOCOL_INTERFACE_CASTS                                                                                \
-    int btp_IsAssignable(VariantArg* value) const                                                                      \
+// The cast entries, one forwarder per slot of the table's protocol order: the slot called with
+// the caller's arguments, which are pointers in every form the table gives these operations
+// (a handle or a variant, and the out value).
+#define VELMOR_PROTOCOL_CAST_FORWARDER(Op)                                                                             \
+    template <typename... Args>                                                                                        \
+    int btp_##Op(Args... args) const                                                                                   \
     {                                                                                                                  \
-        return fn<int (*)(VariantArg*)>(kIsAssignable)(value);                                                         \
-    }                                                                                                                  \
-    int btp_TypeOf(void** type) const                                                                                  \
-    {                                                                                                                  \
-        return fn<int (*)(void**)>(kTypeOf)(type);                                                                     \
-    }                                                                                                                  \
-    int btp_CastTo(VariantArg const* value, void** out) const                                                          \
-    {                                                                                                                  \
-        return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out);                                            \
-    }                                                                                                                  \
-    int btp_CastAs(VariantArg const* value, void** out) const                                                          \
-    {                                                                                                                  \
-        return fn<int (*)(VariantArg const*, void**)>(kCastAs)(value, out);                                            \
+        static_assert((std::is_pointer<Args>::value && ...), "the cast entries take pointers");                       \
+        return fn<int (*)(Args...)>(k##Op)(args...);                                                                   \
     }
+#define VELMOR_PROTOCOL_INTERFACE_CAST(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##iface(VELMOR_PROTOCOL_CAST_FORWARDER(Op))
+#define VELMOR_PROTOCOL_CLASS_CAST(Op, iface, cls) VELMOR_PROTOCOL_CAST_IF_##cls(VELMOR_PROTOCOL_CAST_FORWARDER(Op))
 
-// The cast entries of the five hosts that front managed classes.
-#define VELMOR_PROTOCOL_CLASS_CASTS                                                                                    \
-    int btp_IsAssignable(void* handle) const                                                                           \
-    {                                                                                                                  \
-        return fn<int (*)(void*)>(kIsAssignable)(handle);                                                              \
-    }                                                                                                                  \
-    int btp_TypeOf(void** type) const                                                                                  \
-    {                                                                                                                  \
-        return fn<int (*)(void**)>(kTypeOf)(type);                                                                     \
-    }                                                                                                                  \
-    int btp_CastTo(VariantArg const* value, void** out) const                                                          \
-    {                                                                                                                  \
-        return fn<int (*)(VariantArg const*, void**)>(kCastTo)(value, out);                                            \
-    }                                                                                                                  \
-    int btp_ReInterpretObj(void* handle, void** out) const                                                             \
-    {                                                                                                                  \
-        return fn<int (*)(void*, void**)>(kReInterpretObj)(handle, out);                                               \
-    }                                                                                                                  \
-    int btp_CastAs(void* handle, void** out) const                                                                     \
-    {                                                                                                                  \
-        return fn<int (*)(void*, void**)>(kCastAs)(handle, out);                                                       \
-    }
+// The cast entries of the five hosts that front managed interfaces, and of the five that front
+// managed classes.
+#define VELMOR_PROTOCOL_INTERFACE_CASTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_INTERFACE_CAST)
+#define VELMOR_PROTOCOL_CLASS_CASTS VELMOR_PROTOCOL_CAST_OPS(VELMOR_PROTOCOL_CLASS_CAST)
 
 class PyHost_ph_Disposable {
 public:

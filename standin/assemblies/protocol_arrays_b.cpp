@@ -6,6 +6,7 @@
 #include "managed_entry.h"
 #include "managed_exception.h"
 #include "managed_types.h"
+#include "protocol_cast_rows.h"
 
 namespace standin {
 
@@ -541,11 +542,9 @@ const StandinEntry kEntries[] = {
     ENTRY(kArray, A, Sort),
     ENTRY(kArray, A, IndexBy),
     ENTRY(kArray, A, CountOf),
-    ENTRY(kArray, A, btp_IsAssignable),
-    ENTRY(kArray, A, btp_TypeOf),
-    ENTRY(kArray, A, btp_CastTo),
-    ENTRY(kArray, A, btp_ReInterpretObj),
-    ENTRY(kArray, A, btp_CastAs),
+#define ARRAY_CAST(Op, iface, cls) STANDIN_CAST_IF_##cls(ENTRY(kArray, A, btp_##Op), )
+    VELMOR_PROTOCOL_CAST_OPS(ARRAY_CAST)
+#undef ARRAY_CAST
 
     ENTRY(kArrayList, L, SqLength),
     ENTRY(kArrayList, L, Add),
@@ -568,11 +567,9 @@ const StandinEntry kEntries[] = {
     ENTRY(kArrayList, L, IndexBy),
     ENTRY(kArrayList, L, CountOf),
     ENTRY(kArrayList, L, EnsureCapacity),
-    ENTRY(kArrayList, L, btp_IsAssignable),
-    ENTRY(kArrayList, L, btp_TypeOf),
-    ENTRY(kArrayList, L, btp_CastTo),
-    ENTRY(kArrayList, L, btp_ReInterpretObj),
-    ENTRY(kArrayList, L, btp_CastAs),
+#define ARRAY_LIST_CAST(Op, iface, cls) STANDIN_CAST_IF_##cls(ENTRY(kArrayList, L, btp_##Op), )
+    VELMOR_PROTOCOL_CAST_OPS(ARRAY_LIST_CAST)
+#undef ARRAY_LIST_CAST
 
     {kFixtures, "NewSequence", reinterpret_cast<void*>(&NewSequence)},
     {kFixtures, "Capacity", reinterpret_cast<void*>(&Capacity)},

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "managed_exception.h"
+#include "protocol_cast_rows.h"
 
 namespace standin {
 
@@ -108,10 +109,10 @@ const char* InterfaceCasts<Protocol::List>::type = "Velmor.Loomix.Interop.SiApiC
 template <Protocol P>
 void add_casts(std::vector<StandinEntry>& table, const char* type_name)
 {
-    table.push_back({type_name, "btp_IsAssignable", reinterpret_cast<void*>(&InterfaceCasts<P>::IsAssignable)});
-    table.push_back({type_name, "btp_TypeOf", reinterpret_cast<void*>(&InterfaceCasts<P>::TypeOf)});
-    table.push_back({type_name, "btp_CastTo", reinterpret_cast<void*>(&InterfaceCasts<P>::CastTo)});
-    table.push_back({type_name, "btp_CastAs", reinterpret_cast<void*>(&InterfaceCasts<P>::CastAs)});
+#define INTERFACE_CAST(Op, iface, cls)                                                                                 \
+    STANDIN_CAST_IF_##iface(table.push_back({type_name, "btp_" #Op, reinterpret_cast<void*>(&InterfaceCasts<P>::Op)});)
+    VELMOR_PROTOCOL_CAST_OPS(INTERFACE_CAST)
+#undef INTERFACE_CAST
 }
 
 // GetEnumerator(enumerable, out value): a new enumerator ticket, or the fixture's Python object

@@ -15,6 +15,7 @@
 #include "managed_exception.h"
 #include "managed_object.h"
 #include "managed_types.h"
+#include "protocol_cast_rows.h"
 #include "protocol_streams_b.h"
 
 namespace standin {
@@ -622,11 +623,9 @@ const StandinEntry kEntries[] = {
     ENTRY(Seek),
     ENTRY(SetLength),
     ENTRY(Write),
-    ENTRY(btp_IsAssignable),
-    ENTRY(btp_TypeOf),
-    ENTRY(btp_CastTo),
-    ENTRY(btp_ReInterpretObj),
-    ENTRY(btp_CastAs),
+#define STREAM_CAST(Op, iface, cls) STANDIN_CAST_IF_##cls(ENTRY(btp_##Op), )
+    VELMOR_PROTOCOL_CAST_OPS(STREAM_CAST)
+#undef STREAM_CAST
     {kFixtures, "NewMemoryStream", reinterpret_cast<void*>(&NewMemoryStream)},
     {kFixtures, "OverFile", reinterpret_cast<void*>(&OverFile)},
     {kFixtures, "Contents", reinterpret_cast<void*>(&Contents)},

@@ -6,6 +6,7 @@
 #include "managed_entry.h"
 #include "managed_exception.h"
 #include "managed_types.h"
+#include "protocol_cast_rows.h"
 #include "protocol_lists.h"
 
 namespace standin {
@@ -83,11 +84,9 @@ struct ClassCasts {
 
     static void add(std::vector<StandinEntry>& table)
     {
-        table.push_back({Type, "btp_IsAssignable", reinterpret_cast<void*>(&IsAssignable)});
-        table.push_back({Type, "btp_TypeOf", reinterpret_cast<void*>(&TypeOf)});
-        table.push_back({Type, "btp_CastTo", reinterpret_cast<void*>(&CastTo)});
-        table.push_back({Type, "btp_ReInterpretObj", reinterpret_cast<void*>(&ReInterpretObj)});
-        table.push_back({Type, "btp_CastAs", reinterpret_cast<void*>(&CastAs)});
+#define STUB_CAST(Op, iface, cls) STANDIN_CAST_IF_##cls(table.push_back({Type, "btp_" #Op, reinterpret_cast<void*>(&Op)});)
+        VELMOR_PROTOCOL_CAST_OPS(STUB_CAST)
+#undef STUB_CAST
     }
 };
 

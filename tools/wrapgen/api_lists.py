@@ -12,25 +12,6 @@ import re
 import generics
 import naming
 
-# The typed collection callbacks per element category: the native element the callbacks read
-# and, for the categories whose conversions the runtime has itself, its reader and the builder
-# of an element (None: the runtime builds none, so its tables take get_item alone). The other
-# categories are the module's: their callbacks convert through the hooks it hands the runtime.
-CALLBACK_CATEGORIES = {
-    "int32": ("int32_t", "fn_conv_py_long_to_clr_int32", "fn_write_py_long"),
-    "uint16": ("uint16_t", "fn_conv_py_ulong_to_clr_uint16", None),
-    "double": ("double", "fn_conv_py_float_to_clr_double", None),
-    "string": ("PyStringArg", "fn_conv_py_string_to_clr_string", None),
-    "bool": ("uint8_t", "fn_conv_py_bool_to_clr_byte", None),
-    "int16": ("int16_t", "fn_conv_py_long_to_clr_int16", None),
-    "uint32": ("uint32_t", "fn_conv_py_ulong_to_clr_uint32", None),
-    "float32": ("float", "fn_conv_py_float_to_clr_float", None),
-    "class": ("void*", None, None),
-    "interface": ("VariantArg", None, None),
-    "derivable": ("VariantArg", None, None),
-    "struct": ("VariantArg", None, None),
-    "int32array": ("VariantArg", None, None),
-}
 # Module categories whose hooks build no element (a Python implementation is handed through).
 _READ_ONLY_HOOKS = ("derivable",)
 
@@ -52,7 +33,7 @@ class CallbackElement:
     def __init__(self, tag, full, iterator, line):
         self.tag, self.full, self.iterator, self.line = tag, full, iterator, line
         self.hash = tag.hash
-        self.type, self.reader, self.writer = CALLBACK_CATEGORIES[tag.category]
+        self.type, self.reader, self.writer = generics.CATEGORIES[tag.category].callback
         self.native = self.reader is not None
 
     def label(self):
@@ -224,6 +205,8 @@ def bind_generics(desc, lists):
             record.fail("element %s given twice (first at line %d)" % (hash_, tag.callbacks.line), line)
         if tag.pending:
             record.fail("%s: the runtime's tables need the element's conversions" % tag.pending, line)
+        if generics.CATEGORIES[tag.category].callback is None:
+            record.fail("the collection callbacks take no %s elements" % element, line)
         words = (shape or "").split()
         unknown = [w for w in words if w not in ("full", "iterator/before", "iterator/after")]
         if unknown or len(set(words)) != len(words) or ("iterator/before" in words and "iterator/after" in words):

@@ -116,9 +116,13 @@ def entries_of(kind, cast_from=False):
     return [op.entry for op in ops_of(kind, cast_from)]
 
 
-def protocol_entries(interface):
-    """The entry names of a protocol host's cast block: an interface host's, or a class host's."""
-    return [entry_name(stem) for stem, iface, cls in PROTOCOL_OPS if (iface if interface else cls)]
+def runtime_host_casts(handle):
+    """(operation, (result, [arguments])) of the cast block of the runtime's own hosts (the protocol
+    hosts and the generic hosts), in binding order: those that front managed classes (handle form)
+    or interfaces (variant form)."""
+    bound = {stem for stem, iface, cls in PROTOCOL_OPS if (cls if handle else iface)}
+    form = "handle" if handle else "variant"
+    return [(op, op.forms[form]) for op in OPS if op.stem in bound]
 
 
 def built_ins(kind_letter):

@@ -235,13 +235,20 @@ class TypeDescription:
         self.values = record.values
         # The stem of every generated name of the type.
         self.stem = naming.stem(self.values.get("hash"), self.name)
+        # What the loader resolves of a class, value type or interface (_resolve_members): the
+        # keys of the types it names, the generic tag its instances iterate, its members.
+        self.base_key = self.owner_key = self.iterable_key = None
+        self.implements_keys = []
+        self.iterable_tag = None
+        self.members = None
+        self.host = None          # its hosts.Host (description.load)
 
     def get(self, key, default=None):
         return self.values.get(key, default)
 
     def depends(self):
         """(module, name) of the types that must be registered before this one."""
-        keys = [k for k in (getattr(self, "base_key", None), getattr(self, "owner_key", None)) if k]
+        keys = [k for k in (self.base_key, self.owner_key) if k]
         return tuple(keys)
 
 
@@ -329,11 +336,14 @@ def load(root):
         return found, described
     # The nullable records come first: the member types read them.
     desc.lists = api_lists.load(desc, os.path.join(root, "lists.api"), _parse_and_check, resolve)
-    _resolve_members(desc, listed)
-    desc.registration = _merge(desc)
+    # The generic tags come before the members, whose generic collections are bound to them.
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
     api_lists.bind_generics(desc, desc.lists)
-    generics.bind_members(desc)
+    _resolve_members(desc, listed)
+    desc.registration = _merge(desc)
+    # Each type's host and its entries, made once: the emitters and the checks below read them.
+    for t in desc.types.values():
+        t.host = hosts.host_of(t)
     _check_reverse_calls(desc)
     _check_shared_members(desc)
     return desc
@@ -422,20 +432,18 @@ def _find(desc, listed, module, name):
 
 
 def _resolve_members(desc, listed):
+    tags = {generics.tag_key(tag): tag for tag in desc.generics}
     for key, t in sorted(desc.types.items()):
         if t.kind not in ("class", "interface", "struct"):
             continue
         r = t.record
         base = t.get("base")
-        t.base_key = None
-        t.owner_key = None
         owner = t.get("owner")
         if owner:
             found, described = _find(desc, listed, key[0], owner)
             if found is None or not described or desc.types[found].kind != "class":
                 r.fail("owner %r is no described class" % owner, r.fields["owner"][1])
             t.owner_key = found
-        t.iterable_key = None
         if t.get("iterable"):
             element = t.get("iterable")
             if element in generics.SCALAR_CATEGORIES:
@@ -445,7 +453,6 @@ def _resolve_members(desc, listed):
                 if found is None or not described:
                     r.fail("iterable element %r is not described" % element, r.fields["iterable"][1])
                 t.iterable_key = found
-        t.implements_keys = []
         for name in t.get("implements", []):
             found, described = _find(desc, listed, key[0], name)
             if found is None or not described or desc.types[found].kind != "interface":
@@ -471,7 +478,9 @@ def _resolve_members(desc, listed):
             if not described:
                 return None, "%s is not described yet" % name
             return desc.types[found], None
-        t.members = members.parse(r, resolve, desc.lists)
+        t.members = members.parse(r, resolve, desc.lists, tags)
+        if t.get("iterable") is not None:
+            t.iterable_tag = generics.iterable_tag(desc, t)
 
 
 def _merge(desc):

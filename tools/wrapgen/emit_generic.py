@@ -3,6 +3,7 @@ of the kind templates of polyra/generic over the tag's element category), the pe
 the wrapper types and converters link against, and the table the diagnostics read. The
 instantiations are spread over a few sources so that a build compiles them in parallel."""
 
+import cast_block
 import emit_support
 import generics
 import naming
@@ -57,7 +58,7 @@ def tag_header(desc):
         out.append("// %s: %s (%s)" % (tag.hash, tag.python_element(), tag.category))
         for host in tag.host_list():
             out.append("using %s = %s;" % (host.name, host.template()))
-        out.append("struct PyShGnTag_%s {" % tag.hash)
+        out.append("struct %s {" % naming.generic_tag_traits(tag.hash))
         out.append("    typedef %s Cat;" % tag.cpp_category())
         for host in tag.host_list():
             out.append("    typedef %s %s;" % (host.name, host.kind + ("_" + host.variant if host.variant else "")))
@@ -87,11 +88,11 @@ def host_kinds_header(desc):
             raise ValueError("%s serves %s and %s with different entries" % (name, tables[name][0], key))
     for name, (key, entries) in tables.items():
         with_cat = "{cat}" in generics.TEMPLATES[key]
-        names = "kGn%sEntries" % name[len("PyShGn"):-len("Host")]
+        names = naming.generic_kind_entries(name)
         out.append("inline constexpr const char* %s[] = {%s};" % (names, ", ".join('"%s"' % e[0] for e in entries)))
         kinds = [k for k, t in generics.TEMPLATES.items() if t.partition("<")[0] == name]
         out.append("// %s: %s" % (", ".join("%s%s" % (k, "/" + v if v else "") for k, v in kinds),
-                                  "Velmor.Loomix.Generic.%s_<tag>" % generics.KINDS[key[0]][0]))
+                                  naming.generic_managed_type(generics.KINDS[key[0]][0], "<tag>")))
         out.append("template <%sconst char* Type>" % ("class Cat, " if with_cat else ""))
         out.append("class %s : public PyShGnHostBase<%s<%sType>, %d> {" % (name, name, "Cat, " if with_cat else "",
                                                                          len(entries)))
@@ -202,15 +203,15 @@ def _runtime_declarations(tag):
             out.append("%s %s(%s);" % (result, naming.generic_function("bltp", h, "icol", name), params))
     for kind, word in (("List", "list"), ("Array", "array"), ("IList", "ilist")):
         if kind in tag.kinds:
-            out.append("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out);" % (word, h))
+            out.append("int %s(PyObject* obj, VariantArg* out);" % naming.generic_converter(False, word, h))
     if tag.kinds.get("Iterable") in ("arg", "assignable"):
-        out.append("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, VariantArg* out);" % h)
+        out.append("int %s(PyObject* obj, VariantArg* out);" % naming.generic_converter(False, "iterable", h))
     for host in tag.host_list():
         if not host.python_type() or host.kind == "Iter":
             continue
         word = _TYPE_SLOT[host.kind]
         arg = "const VariantArg& value" if host.kind in ("IList", "ICol") else "void* handle"
-        out.append("PyObject* wrpPygn_conv_clr_to_py_%s_%s(%s);" % (word, h, arg))
+        out.append("PyObject* %s(%s);" % (naming.generic_converter(True, word, h), arg))
     out.append('}  // extern "C"')
     return out
 
@@ -220,7 +221,7 @@ def _runtime_definitions(tag):
     out = ['extern "C" {']
     w = out.append
     for kind, host, refs in _states(tag):
-        fill = "fill_%s_%s" % (kind, h)
+        fill = naming.generic_state_filler(kind, h)
         w("static PyHostState %s()" % fill)
         w("{")
         w("    return fn_gn_state(fn_gn_host_failed<%s>, {%s});" % (host.name, ", ".join(refs)))
@@ -254,8 +255,8 @@ def _runtime_definitions(tag):
     if iterable is not None and iterable.variant != "arg":
         w("PyObject* %s(PyObject* self)" % naming.generic_function("bltp", h, "iterable", "tp_iter"))
         w("{")
-        w('    return PyShGn_IterableIter<%s>(self, %s.iter, "_IterWrapper_%s");' % (
-            iterable.name, naming.generic_types(h), h))
+        w('    return PyShGn_IterableIter<%s>(self, %s.iter, "%s");' % (
+            iterable.name, naming.generic_types(h), naming.generic_wrapper_type(generics.KINDS["Iter"][2], h)))
         w("}")
     if "Iter" in tag.kinds:
         w("PyObject* %s(PyObject* self)" % naming.generic_function("bltp", h, "iter", "tp_iter"))
@@ -280,26 +281,27 @@ def _runtime_definitions(tag):
         own = "&%s.%s" % (naming.generic_types(h), word) if host.full else "nullptr"
         call = ("PyShGn_Instance<%s>()->btp_IsAssignable(value->value)" if handle_form
                 else "PyShGn_Instance<%s>()->btp_IsAssignable(value)") % host.name
-        w("static int32_t assignable_%s_%s(VariantArg* value)" % (word, h))
+        w("static int32_t %s(VariantArg* value)" % naming.generic_assignable(word, h))
         w("{")
         w("    return %s;" % call)
         w("}")
-        w("int wrpPygn_conv_py_to_clr_%s_%s(PyObject* obj, VariantArg* out)" % (word, h))
+        w("int %s(PyObject* obj, VariantArg* out)" % naming.generic_converter(False, word, h))
         w("{")
-        w('    static const PyShGnTarget target = {"%s", %s, %s, %s, assignable_%s_%s};'
+        w('    static const PyShGnTarget target = {"%s", %s, %s, %s, %s};'
           % (kind, own, naming.generic_function("uafn", h, word, "invalidate"), "true" if handle_form else "false",
-             word, h))
+             naming.generic_assignable(word, h)))
         w("    return fn_gn_to_managed(target, obj, out);")
         w("}")
     if tag.kinds.get("Iterable") in ("arg", "assignable"):
-        w("static int32_t assignable_iterable_%s(VariantArg* value)" % h)
+        w("static int32_t %s(VariantArg* value)" % naming.generic_assignable("iterable", h))
         w("{")
         w("    return PyShGn_Instance<%s>()->btp_IsAssignable(value);" % iterable.name)
         w("}")
-        w("int wrpPygn_conv_py_to_clr_iterable_%s(PyObject* obj, VariantArg* out)" % h)
+        w("int %s(PyObject* obj, VariantArg* out)" % naming.generic_converter(False, "iterable", h))
         w("{")
         w("    return fn_gn_to_managed_iterable(%s, "
-          "assignable_iterable_%s, obj, out);" % (naming.generic_function("uafn", h, "iterable", "get_aggregate_host_state"), h))
+          "%s, obj, out);" % (naming.generic_function("uafn", h, "iterable", "get_aggregate_host_state"),
+                              naming.generic_assignable("iterable", h)))
         w("}")
     for host in tag.host_list():
         if not host.python_type() or host.kind == "Iter":
@@ -307,11 +309,11 @@ def _runtime_definitions(tag):
         word = _TYPE_SLOT[host.kind]
         name = host.python_type()
         if host.kind in ("IList", "ICol"):
-            w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(const VariantArg& value)" % (word, h))
+            w("PyObject* %s(const VariantArg& value)" % naming.generic_converter(True, word, h))
             w("{")
             w('    return fn_gn_variant_result(value, %s.%s, "%s");' % (naming.generic_types(h), word, name))
         else:
-            w("PyObject* wrpPygn_conv_clr_to_py_%s_%s(void* handle)" % (word, h))
+            w("PyObject* %s(void* handle)" % naming.generic_converter(True, word, h))
             w("{")
             w('    return fn_gn_wrap(handle, %s.%s, "%s");' % (naming.generic_types(h), word, name))
         w("}")
@@ -326,7 +328,7 @@ def probe_source(desc):
            "    const HostRecordBase* (*record)();", "};", ""]
     rows = []
     for host in generics.hosts_of(desc):
-        fn = "record_%s" % host.name
+        fn = naming.generic_record_reader(host.name)
         out.append("const HostRecordBase* %s() { return &%s::get_instance()->record(); }" % (fn, host.name))
         rows.append('    {"%s", %s},' % (host.name, fn))
     out.append("")
@@ -372,14 +374,14 @@ def hooks_source(desc):
            "namespace {", "", "const PyShGnElementHook kHooks[] = {"]
     tags = generics.hooked(desc)
     for tag in tags:
-        cat = "PyShGnTag_%s::Cat" % tag.hash
+        cat = "%s::Cat" % naming.generic_tag_traits(tag.hash)
         build = "PyShGnHookBuild<%s>" % cat if tag.category != "derivable" else "nullptr"
         out.append('    {"%s", PyShGnHookRead<%s>, %s},' % (tag.hash, cat, build))
     out.append("    {nullptr, nullptr, nullptr},")
     out += ["};", "", "static_assert(%d == kGnHookCount, \"a hook for every element the runtime hooks\");" % len(tags),
             "", "}  // namespace", "",
             "// 0, or -1 with SystemError set when the runtime refuses the hooks.",
-            'extern "C" int wrpPygn_set_element_hooks()', "{",
+            'extern "C" int %s()' % naming.ELEMENT_HOOKS_SETTER, "{",
             "    return PyShGn_SetElementHooks(kHooks, %d);" % len(tags), "}"]
     return "\n".join(out) + "\n"
 
@@ -391,106 +393,85 @@ def files(desc):
            "generic/generic_probe.cpp": probe_source(desc), "generic/generic_callbacks.cpp": hooks_source(desc)}
     for group in range(GROUPS):
         chunk = tags[group::GROUPS]
-        out["generic/generic_hosts_%d.cpp" % group] = group_source(desc, group, chunk)
+        out[naming.generic_hosts_source(group)] = group_source(desc, group, chunk)
     return out
 
 
 # ---- The stand-in adapters ----
 
-# The managed element names of the scalar categories.
-_MANAGED_ELEMENTS = {
-    "int32": "System.Int32", "uint16": "System.UInt16", "double": "System.Double", "string": "System.String",
-    "bytes": "System.Byte[]", "object": "System.Object", "bool": "System.Boolean", "int16": "System.Int16",
-    "uint32": "System.UInt32", "float32": "System.Single", "int32array": "System.Int32[]",
-}
-# The stand-in's element category, and its T, O* and R spellings, per category.
-_ST = "standin::"
-_STANDIN_CATEGORIES = {
-    "int32": ("gn::NumberCat<int32_t>", "int32_t", "int32_t*", "int32_t"),
-    "uint16": ("gn::NumberCat<uint16_t>", "uint16_t", "uint16_t*", "uint16_t"),
-    "double": ("gn::NumberCat<double>", "double", "double*", "double"),
-    "string": ("gn::TextCat", "const standin::StringArg*", "standin::PyObjectOpaque**", "standin::PyObjectOpaque*"),
-    "bytes": ("gn::BytesCat", "const void*", "standin::PyObjectOpaque**", "standin::PyObjectOpaque*"),
-    "object": ("gn::ObjectCat", "const standin::VariantValue*", "standin::PyObjectOpaque**",
-               "standin::PyObjectOpaque*"),
-    "class": ("gn::ClassCat", "void*", "void**", "void*"),
-    "interface": ("gn::InterfaceCat", "const standin::VariantValue*", "void**", "void*"),
-    "struct": ("gn::TicketCat", "const standin::VariantValue*", "void**", "void*"),
-    "int32array": ("gn::TicketCat", "const standin::VariantValue*", "void**", "void*"),
-    "derivable": ("gn::DerivableCat", "const standin::VariantValue*", "standin::VariantValue*",
-                  "standin::VariantValue"),
-    "bool": ("gn::NumberCat<uint8_t>", None, None, None),
-    "int16": ("gn::NumberCat<int16_t>", None, None, None),
-    "uint32": ("gn::NumberCat<uint32_t>", None, None, None),
-    "float32": ("gn::NumberCat<float>", None, None, None),
-}
-_STANDIN_PLAIN = {"void*": "void*", "int32_t": "int32_t", "void**": "void**", "void": "void",
-                  "VariantArg*": "const standin::VariantValue*"}
-
-
 def _managed_element(tag):
     if tag.target is None:
-        return _MANAGED_ELEMENTS[tag.category]
+        return generics.CATEGORIES[tag.category].managed
     owner = tag.target.get("owner")
     return naming.managed_class_name(tag.target.namespace.managed, tag.target.name,
                                      owner.rpartition(".")[2] if owner else None)
 
 
-def _standin_signature(tag, kind, variant, entry):
+def _standin_signature(tag, entry):
     """(result, [arguments]) of an adapter in the stand-in's spelling."""
-    cat, t, o, r = _STANDIN_CATEGORIES[tag.category]
-    spell = dict(_STANDIN_PLAIN, T=t, R=r)
-    spell["O*"] = o
+    category = generics.CATEGORIES[tag.category]
+    spell = {}
+    if category.types is not None:
+        t, o, r = category.types
+        spell = {"T": category.standin_in or emit_support.standin_type(t), "O*": emit_support.standin_out(o),
+                 "R": emit_support.standin_type(r)}
     name, _, result, args = entry
-    args = [spell[a] for a in args]
+    args = [spell[a] if a in spell else emit_support.standin_type(a) for a in args]
     if name == "GetEnumerator":
-        args[1] = "standin::VariantValue*"
-    return spell[result], args
+        args[1] = "standin::VariantValue*"  # the enumerator's out value
+    return spell.get(result) or emit_support.standin_type(result), args
+
+
+# The shared adapters of the cast entries, by the entry's native arguments (the cast block's
+# form): the type, the assignability test (of a variant or a handle), and the casts.
+_CAST_ADAPTERS = {
+    ("void**",): "standin::gn::type_of({tag}, {kind}, a0)",
+    ("VariantArg*",): "standin::gn::is_assignable({tag}, {kind}, a0)",
+    ("void*",): "standin::gn::is_assignable_handle({tag}, {kind}, a0)",
+    ("VariantArg*", "void**"): 'standin::gn::cast({tag}, {kind}, "{entry}", a0, a1)',
+    ("void*", "void**"): 'standin::gn::cast_handle({tag}, {kind}, "{entry}", a0, a1, {reinterpret})',
+}
 
 
 def _adapter_body(tag, host, entry, nargs):
-    name = entry[0]
+    name, _, _, args = entry
     kind = "standin::gn::Kind::" + host.kind
     a = ["a%d" % i for i in range(nargs)]
-    tag_ref, type_ref = "kTag_%s" % tag.hash, host.type_constant
+    tag_ref, type_ref = naming.standin_tag_info(tag.hash), host.type_constant
     if name == "GetEnumerator":
         return "standin::gn::get_enumerator(%s, %s, %s)" % (tag_ref, type_ref, ", ".join(a))
-    if name == "btp_TypeOf":
-        return "standin::gn::type_of(%s, %s, a0)" % (tag_ref, kind)
-    handle_form = host.kind in ("List", "Array")
-    if name == "btp_IsAssignable":
-        fn = "is_assignable_handle" if handle_form else "is_assignable"
-        return "standin::gn::%s(%s, %s, a0)" % (fn, tag_ref, kind)
-    if name == "btp_CastTo" or (name == "btp_CastAs" and not handle_form):
-        return 'standin::gn::cast(%s, %s, "%s", a0, a1)' % (tag_ref, kind, name)
-    if name in ("btp_CastAs", "btp_ReInterpretObj"):
-        return 'standin::gn::cast_handle(%s, %s, "%s", a0, a1, %s)' % (
-            tag_ref, kind, name, "true" if name == "btp_ReInterpretObj" else "false")
+    op = cast_block.BY_ENTRY.get(name)
+    if op is not None:
+        # Reinterpreting is what interfaces do not bind: it takes the handle as it is.
+        return _CAST_ADAPTERS[tuple(args)].format(tag=tag_ref, kind=kind, entry=name,
+                                                  reinterpret="false" if "i" in op.kinds else "true")
     extra = [", true" if host.kind == "List" else ", false"] if name == "MpRemoveItems" else [""]
-    return "standin::gn::Entries<Cat_%s>::%s(%s, %s, %s%s)" % (tag.hash, name, tag_ref, type_ref, ", ".join(a),
-                                                            extra[0])
+    return "standin::gn::Entries<%s>::%s(%s, %s, %s%s)" % (naming.standin_category(tag.hash), name, tag_ref, type_ref,
+                                                         ", ".join(a), extra[0])
 
 
 def standin_group(desc, group, tags):
-    adder = "add_generic_adapters_%d" % group
+    adder = naming.standin_generic_adder(group)
     out = [_source_header(desc).rstrip("\n"), "#include <vector>", "", '#include "generic_behaviours.h"',
            '#include "generic_containers.h"',
            '#include "standin_abi.h"', "", "namespace {", ""]
     registrations = []
     for tag in tags:
-        cat = _STANDIN_CATEGORIES[tag.category][0]
+        cat = naming.standin_category(tag.hash)
         out.append("// %s: %s" % (tag.hash, tag.python_element()))
-        out.append('const standin::gn::TagInfo kTag_%s = {"%s", "%s"};' % (tag.hash, tag.hash, _managed_element(tag)))
-        out.append("typedef standin::%s Cat_%s;" % (cat, tag.hash))
-        out.append("void* make_%s(const standin::gn::TagInfo& tag, bool array, int32_t length)" % tag.hash)
+        out.append('const standin::gn::TagInfo %s = {"%s", "%s"};' % (naming.standin_tag_info(tag.hash), tag.hash,
+                                                                    _managed_element(tag)))
+        out.append("typedef standin::%s %s;" % (generics.CATEGORIES[tag.category].standin, cat))
+        out.append("void* %s(const standin::gn::TagInfo& tag, bool array, int32_t length)"
+                   % naming.standin_container_maker(tag.hash))
         out.append("{")
-        out.append("    return standin::gn::new_container<Cat_%s>(tag, array, length);" % tag.hash)
+        out.append("    return standin::gn::new_container<%s>(tag, array, length);" % cat)
         out.append("}")
         for host in tag.host_list():
             out.append('const char %s[] = "%s";' % (host.type_constant, host.managed_type))
             for entry in generics.ENTRY_TABLES[(host.kind, host.variant)]:
-                result, args = _standin_signature(tag, host.kind, host.variant, entry)
-                fn = "wrp_gn_%s_%s_%s" % (host.kind, tag.hash, entry[0])
+                result, args = _standin_signature(tag, entry)
+                fn = naming.standin_generic_adapter(host.kind, tag.hash, entry[0])
                 params = ", ".join("%s a%d" % (t, i) for i, t in enumerate(args))
                 body = _adapter_body(tag, host, entry, len(args))
                 # The default, bound where the library gives the entry no behaviour.
@@ -508,9 +489,10 @@ def standin_group(desc, group, tags):
     if group == 0:
         out.append("    standin::gn::add_generic_fixture_entries(table);")
     for tag in tags:
-        out.append("    standin::gn::register_tag(kTag_%s, make_%s, standin::gn::container_from_python<Cat_%s>,"
-                   % (tag.hash, tag.hash, tag.hash))
-        out.append("                              standin::gn::edit_python<Cat_%s>);" % tag.hash)
+        cat = naming.standin_category(tag.hash)
+        out.append("    standin::gn::register_tag(%s, %s, standin::gn::container_from_python<%s>,"
+                   % (naming.standin_tag_info(tag.hash), naming.standin_container_maker(tag.hash), cat))
+        out.append("                              standin::gn::edit_python<%s>);" % cat)
     if registrations:
         out.append("    static const StandinEntry entries[] = {")
         out.extend("        %s," % r for r in registrations)
@@ -526,7 +508,7 @@ def standin_files(desc):
     files, adders = {}, []
     for group in range(STANDIN_GROUPS):
         adder, text = standin_group(desc, group, tags[group::STANDIN_GROUPS])
-        files["standin/generic_adapters_%d.cpp" % group] = text
+        files[naming.standin_generic_source(group)] = text
         adders.append(adder)
     # The typed functions through which the library gives a generic entry behaviour.
     decl = [_source_header(desc).rstrip("\n"), "#pragma once", "", '#include "behaviour_seam.h"',
@@ -536,7 +518,7 @@ def standin_files(desc):
         for host in tag.host_list():
             decl.append("namespace %s {" % naming.generic_behaviour_scope(host.kind, tag.hash))
             for entry in generics.ENTRY_TABLES[(host.kind, host.variant)]:
-                result, args = _standin_signature(tag, host.kind, host.variant, entry)
+                result, args = _standin_signature(tag, entry)
                 decl.append("STANDIN_BEHAVIOUR %s %s(%s);" % (result, entry[0], ", ".join(
                     "%s a%d" % (t, i) for i, t in enumerate(args))))
             decl.append("}")

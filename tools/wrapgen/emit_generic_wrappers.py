@@ -52,7 +52,7 @@ def _traits(w):
     host = naming.generic_host_class(w.kind, h)
     out = ["// %s: %s of %s" % (w.full_name, w.template, w.tag.python_element()),
            "struct %s {" % w.traits,
-           "    typedef PyShGnTag_%s::Cat Cat;" % h,
+           "    typedef %s::Cat Cat;" % naming.generic_tag_traits(h),
            "    typedef %s Host;" % host,
            "    static PyTypeObject* type() { return &%s; }" % w.type_object]
     out.append("    static bool gate() { return %s(); }" % naming.generic_function("uafn", h, w.word, "invalidate"))
@@ -115,5 +115,5 @@ def source(desc, types):
 def files(desc):
     out = {"generic/generic_wrappers.h": header(desc)}
     for group, types in enumerate(groups(desc)):
-        out["generic/generic_wrappers_%d.cpp" % group] = source(desc, types)
+        out[naming.generic_wrappers_source(group)] = source(desc, types)
     return out

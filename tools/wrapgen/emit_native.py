@@ -29,28 +29,30 @@ def _full_module(module):
 
 def enum_code(t):
     n, stem = t.name, t.stem
-    host = hosts.host_of(t)
+    host = t.host
     value = naming.enum_value_type(t.get("width"))
     info = naming.info_record(stem)
     out = []
     w = out.append
     w("// %s.%s" % (_full_module(t.namespace.module), n))
-    w("namespace t_%s {" % stem)
+    scope = naming.section_scope(stem)
+    w("namespace %s {" % scope)
     w('const char* const kManagedType = "%s";' % host.managed_type)
-    w("}  // namespace t_%s" % stem)
-    w("class %s : public PyShEnumHostFor<%s, %s, t_%s::kManagedType> {};" % (host.name, host.name, value, stem))
+    w("}  // namespace %s" % scope)
+    w("class %s : public PyShEnumHostFor<%s, %s, %s::kManagedType> {};" % (host.name, host.name, value, scope))
     w("PyObject* %s = nullptr;" % naming.type_object(stem))
-    w("namespace t_%s {" % stem)
+    w("namespace %s {" % scope)
     w("const PyShEnumMember kMembers[] = {%s};" % ", ".join('{"%s", %dL}' % (m, v) for m, v in t.get("members")))
-    w("bool wrpPy_uafn_%s_invalidate() { return PyShEnumInvalid<%s>(); }" % (stem, host.name))
+    w("bool %s() { return PyShEnumInvalid<%s>(); }" % (naming.invalidator(stem), host.name))
     w("PYSH_ENUM_BUILTINS(%s)" % stem)
-    w("PyMethodDef wrpPy_amml_%s[] = {PYSH_ENUM_BUILTIN_ROWS(%s)};" % (stem, stem))
-    w("}  // namespace t_%s" % stem)
-    w('const PyShEnumInfo {0} = {{"{1}", "{2}", {3}, {4}, t_{5}::kMembers, sizeof(t_{5}::kMembers) / '
-      "sizeof(t_{5}::kMembers[0]), &{7}, t_{5}::wrpPy_amml_{5}, PyShEnumHostRecord<{6}>, "
-      "t_{5}::wrpPy_uafn_{5}_invalidate}};".format(
+    w("PyMethodDef %s[] = {PYSH_ENUM_BUILTIN_ROWS(%s)};" % (naming.enum_method_table(stem), stem))
+    w("}  // namespace %s" % scope)
+    w('const PyShEnumInfo {0} = {{"{1}", "{2}", {3}, {4}, {5}::kMembers, sizeof({5}::kMembers) / '
+      "sizeof({5}::kMembers[0]), &{7}, {5}::{8}, PyShEnumHostRecord<{6}>, "
+      "{5}::{9}}};".format(
           info, n, _full_module(t.namespace.module), "true" if t.get("flags") else "false",
-          "true" if value == "uint8_t" else "false", stem, host.name, naming.type_object(stem)))
+          "true" if value == "uint8_t" else "false", scope, host.name, naming.type_object(stem),
+          naming.enum_method_table(stem), naming.invalidator(stem)))
     w("PyObject* %s() { return PyShEnum_Build(%s); }" % (naming.installer(stem), info))
     conv = t.get("converters")
     if "in" in conv:
@@ -130,7 +132,7 @@ def used_hosts(t):
     """The validity functions of the protocol and generic hosts the type's slots use, in order."""
     used = []
     if t.get("disposable"):
-        used.append("wrpPye_bltp_idisposable_is_not_valid")
+        used.append(naming.DISPOSABLE_QUERY)
     if t.iterable_tag is not None:
         used.append(naming.generic_function("bltp", t.iterable_tag.hash, "iterable", "is_not_valid"))
     return used
@@ -139,23 +141,24 @@ def used_hosts(t):
 def type_code(t, desc, keywords):
     """The section of one type in its namespace's source."""
     data = KINDS[kind_of(t)]
-    host = hosts.host_of(t)
+    host = t.host
     s, info = t.stem, naming.info_record(t.stem)
+    scope = naming.section_scope(s)
     out = []
     w = out.append
     interface = kind_of(t) == "interface"
     sealed = kind_of(t) == "sealed_interface"
     w("// %s" % full_name(t))
     w("#define PYSH_STEM %s" % s)
-    w("namespace t_%s {" % s)
+    w("namespace %s {" % scope)
     entry_slots(w, host)
-    w("}  // namespace t_%s" % s)
-    w("class %s : public PyShClassHost<%s, t_%s::kManagedType, t_%s::kEntries> {};" % (host.name, host.name, s, s))
+    w("}  // namespace %s" % scope)
+    w("class %s : public PyShClassHost<%s, %s::kManagedType, %s::kEntries> {};" % (host.name, host.name, scope, scope))
     # What other sources see of the type (generated_types.h) is defined here, outside the type's
     # namespace; the rest lives in it.
     if interface:
         w("PyObject* %s = nullptr;" % naming.type_object(s))
-    base = desc.types[t.base_key] if getattr(t, "base_key", None) else None
+    base = desc.types[t.base_key] if t.base_key else None
     base_state = naming.host_state(base.stem) if base else "nullptr"
     # A sealed interface folds the disposable protocol's host before its base interface's.
     w("const PyHostState* %s() { return %s<%s>(); }"
@@ -163,10 +166,10 @@ def type_code(t, desc, keywords):
          ", ".join([host.name, base_state] + used_hosts(t))))
     objects = ("nullptr, &%s" if interface else "&%s, nullptr") % naming.type_object(s)
     w('const PyShTypeInfo %s = {"%s", "%s", PyShTypeKind::%s, %s, %s, PyShHostRecord<%s>, '
-      "%s, t_%s::btp_TypeOf};"
-      % (info, t.name, full_name(t), data.kind, flags(t), objects, host.name, naming.host_state(s), s))
+      "%s, %s::btp_TypeOf};"
+      % (info, t.name, full_name(t), data.kind, flags(t), objects, host.name, naming.host_state(s), scope))
     if interface or sealed:
-        w("bool wrpPy_uafn_%s_invalidate() { return PyShState_Invalid(%s()); }" % (s, naming.host_state(s)))
+        w("bool %s() { return PyShState_Invalid(%s()); }" % (naming.invalidator(s), naming.host_state(s)))
     conv = t.get("converters")
     if "in" in conv:
         w("int %s(PyObject* obj, %s out) { return %s(%s, obj, out); }"
@@ -178,14 +181,14 @@ def type_code(t, desc, keywords):
     if record:
         w("int %s(PyObject* obj, PyNullableGenArg* arg) "
           "{ return PyShNullable_ValueFromPy(%s, obj, arg); }" % (naming.nullable_converter_to_managed(record), info))
-        w("PyObject* %s(const NullBlittCsToPyArg_%s& value) "
+        w("PyObject* %s(const %s& value) "
           "{ return PyShNullable_ValueToPy(%s, value.has_value, value.value); }"
-          % (naming.nullable_converter_to_python(record), record, info))
-    w("namespace t_%s {" % s)
+          % (naming.nullable_converter_to_python(record), naming.nullable_result_record(record), info))
+    w("namespace %s {" % scope)
     w("typedef PyShTypeTraits<%s, PyShTypeKind::%s, %s> Ty;" % (info, data.kind, host.name))
     if data.new:
-        w("PyObject* wrpPy_tpsb_%s_tp_new(PyTypeObject* type, PyObject*, PyObject*) { return %s(Ty::info, type); }"
-          % (s, data.new))
+        w("PyObject* %s(PyTypeObject* type, PyObject*, PyObject*) { return %s(Ty::info, type); }"
+          % (naming.type_slot(s, "tp_new"), data.new))
     members = Members(t, host, s, keywords, w, desc).emit_all()
     methods = []
     if t.get("disposable"):
@@ -196,20 +199,21 @@ def type_code(t, desc, keywords):
     methods.append("%s_BUILTIN_ROWS(%s)," % (data.builtins, s))
     props = members.property_rows
     if interface:
-        w("int wrpPy_uafn_%s_GenericSetDict(PyObject* self, PyObject* value, void*) "
-          "{ return PyShIface_SetDict(Ty::info, self, value); }" % s)
-        props = ['PyShProperty("__dict__", PyObject_GenericGetDict, wrpPy_uafn_%s_GenericSetDict),' % s] + props
+        w("int %s(PyObject* self, PyObject* value, void*) "
+          "{ return PyShIface_SetDict(Ty::info, self, value); }" % naming.set_dict(s))
+        props = ['PyShProperty("__dict__", PyObject_GenericGetDict, %s),' % naming.set_dict(s)] + props
     tables(w, s, methods, props)
-    w("}  // namespace t_%s" % s)
+    w("}  // namespace %s" % scope)
     statics_installer(w, s, members.static_records)
     if interface:
         out.extend(type_spec(s, full_name(t)))
         out.extend(reverse_calls(t, s, desc))
         w("#undef PYSH_STEM")
         return "\n".join(out) + "\n"
-    tp_init = ("t_%s::%s" % (s, members.tp_init)) if members.tp_init else "nullptr"
-    sequence = ("&t_%s::%s" % (s, members.sequence)) if members.sequence else "nullptr"
-    type_tables = "t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}, t_{0}::wrpPy_tpsb_{0}_tp_new".format(s)
+    tp_init = ("%s::%s" % (scope, members.tp_init)) if members.tp_init else "nullptr"
+    sequence = ("&%s::%s" % (scope, members.sequence)) if members.sequence else "nullptr"
+    type_tables = "{0}::{1}, {0}::{2}, {0}::{3}".format(scope, naming.method_table(s), naming.property_table(s),
+                                                       naming.type_slot(s, "tp_new"))
     if t.kind in ("class", "interface"):
         iterable = naming.generic_function("bltp", t.iterable_tag.hash, "iterable", "tp_iter") if t.iterable_tag else "nullptr"
         # A sealed interface's type is flat: the members of its base are listed in its tables.
@@ -232,7 +236,7 @@ def declarations(t, desc):
              "extern const PyShTypeInfo %s;" % naming.info_record(s),
              "const PyHostState* %s();" % naming.host_state(s)]
     if interface:
-        lines.append("extern PyType_Spec wrpPy_spec_%s;" % s)
+        lines.append("extern PyType_Spec %s;" % naming.type_spec(s))
     conv = t.get("converters")
     if "in" in conv:
         lines.append("int %s(PyObject* obj, %s out);" % (naming.converter_to_managed(s), data.converter_in[0]))
@@ -241,8 +245,8 @@ def declarations(t, desc):
     record = nullable_record(t, desc)
     if record:
         lines.append("int %s(PyObject* obj, PyNullableGenArg* arg);" % naming.nullable_converter_to_managed(record))
-        lines.append("PyObject* %s(const NullBlittCsToPyArg_%s& value);"
-                     % (naming.nullable_converter_to_python(record), record))
+        lines.append("PyObject* %s(const %s& value);"
+                     % (naming.nullable_converter_to_python(record), naming.nullable_result_record(record)))
     if hosts.has_installer(t):
         lines.append("int %s(PyTypeObject* type);" % naming.installer(s))
     return lines + shared_declarations(t, desc)
@@ -382,7 +386,7 @@ class Members:
         for e, o in live:
             w("    PyShConstructor<Ty, %s%s>::row(%s)," % (e.name, _kinds(o.params), self.kw.name(o.params)))
         w("};")
-        self.tp_init = "wrpPy_tpsb_%s_tp_init" % self.s
+        self.tp_init = naming.type_slot(self.s, "tp_init")
         w("int %s(PyObject* self, PyObject* args, PyObject* kwargs) { return PyShInit(kCtors, self, args, kwargs); }"
           % self.tp_init)
 
@@ -393,7 +397,7 @@ class Members:
             if not hosts.live(method):
                 continue  # the member appears once every overload's types exist
             inherited = hosts.inherited_method(t, method, desc)
-            table = "kOv_%s" % method.name
+            table = naming.overload_table(method.name)
             template = "PyShStaticMethod" if method.static else "PyShMethod"
             w("const PyShOverload %s[] = {" % table)
             for e, o in zip(entries, method.overloads):
@@ -457,9 +461,9 @@ class Members:
             if st.type.pending:
                 continue
             getter = naming.accessor_function("spvg", s, st.python_name)
-            w("%s { return PyShStaticGet<Ty, getsa_%s, %s>(); }" % (
-                PROTOTYPES["static_getter"].format(name=getter), st.name, st.type.result_trait()))
-            record = "wrpPy_sgsf_%s_000_%s" % (s, st.python_name)
+            w("%s { return PyShStaticGet<Ty, %s, %s>(); }" % (
+                PROTOTYPES["static_getter"].format(name=getter), naming.static_entry(st.name), st.type.result_trait()))
+            record = naming.static_record(s, st.python_name)
             w('PyGetSetDef %s = PyShProperty("%s", %s, nullptr);' % (record, st.python_name, getter))
             self.static_records.append(record)
 
@@ -469,16 +473,18 @@ class Members:
         if ix is None or ix.type.pending:
             return
         w, s = self.w, self.s
-        w("PyObject* wrpPy_bltp_%s_sq_item(PyObject* self, Py_ssize_t index) "
-          "{ return PyShItemGet<Ty, btp_SqGetItem, %s>(self, index); }" % (s, ix.type.result_trait()))
+        getter = naming.builtin_slot(s, "sq_item")
+        w("PyObject* %s(PyObject* self, Py_ssize_t index) "
+          "{ return PyShItemGet<Ty, %s, %s>(self, index); }"
+          % (getter, naming.type_op_entry("SqGetItem"), ix.type.result_trait()))
         setter = "nullptr"
         if ix.settable:
-            setter = "wrpPy_bltp_%s_sq_ass_item" % s
+            setter = naming.builtin_slot(s, "sq_ass_item")
             w("int %s(PyObject* self, Py_ssize_t index, PyObject* value) "
-              "{ return PyShItemSet<Ty, btp_SqSetItem, %s>(self, index, value); }" % (setter, ix.type.holder()))
-        self.sequence = "wrpPy_tysd_%s" % s
-        w("PySequenceMethods %s = {nullptr, nullptr, nullptr, wrpPy_bltp_%s_sq_item, nullptr, %s};"
-          % (self.sequence, s, setter))
+              "{ return PyShItemSet<Ty, %s, %s>(self, index, value); }"
+              % (setter, naming.type_op_entry("SqSetItem"), ix.type.holder()))
+        self.sequence = naming.sequence_methods(s)
+        w("PySequenceMethods %s = {nullptr, nullptr, nullptr, %s, nullptr, %s};" % (self.sequence, getter, setter))
 
 
 def entry_slots(w, host):
@@ -493,12 +499,12 @@ def entry_slots(w, host):
 
 def tables(w, s, methods, props):
     """The method and property tables of a wrapper type."""
-    w("PyMethodDef wrpPy_tymd_%s[] = {" % s)
+    w("PyMethodDef %s[] = {" % naming.method_table(s))
     for line in methods:
         w("    " + line)
     w("    {},")
     w("};")
-    w("PyGetSetDef wrpPy_typd_%s[] = {" % s)
+    w("PyGetSetDef %s[] = {" % naming.property_table(s))
     for line in props:
         w("    " + line)
     w("    {},")
@@ -508,17 +514,19 @@ def tables(w, s, methods, props):
 def statics_installer(w, s, records):
     """The installer of a type's class constants, in their order (none when it has none)."""
     if records:
-        w("PyGetSetDef* const kStatics_%s[] = {%s};" % (s, ", ".join("&t_%s::%s" % (s, r) for r in records)))
-        w("int %s(PyTypeObject* type) { return PyShInstallStatics(type, kStatics_%s); }" % (naming.installer(s), s))
+        table = naming.statics_table(s)
+        w("PyGetSetDef* const %s[] = {%s};" % (table, ", ".join("&%s::%s" % (naming.section_scope(s), r) for r in records)))
+        w("int %s(PyTypeObject* type) { return PyShInstallStatics(type, %s); }" % (naming.installer(s), table))
 
 
 # ---- Interfaces ----
 
 def type_spec(s, full_name):
     """The heap type's specification: the pattern's slots over the type's tables."""
-    return ['PyType_Spec wrpPy_spec_{0} = {{"{1}", static_cast<int>(sizeof(PyDerivlTpObject)), 0, PY_SH_INTERFACE_FLAGS, '
-            "PyShIfaceSlots<{2}, t_{0}::wrpPy_tymd_{0}, t_{0}::wrpPy_typd_{0}>::slots}};".format(
-                s, full_name, naming.info_record(s))]
+    return ['PyType_Spec {0} = {{"{1}", static_cast<int>(sizeof(PyDerivlTpObject)), 0, PY_SH_INTERFACE_FLAGS, '
+            "PyShIfaceSlots<{2}, {3}::{4}, {3}::{5}>::slots}};".format(
+                naming.type_spec(s), full_name, naming.info_record(s), naming.section_scope(s),
+                naming.method_table(s), naming.property_table(s))]
 
 
 def reverse_calls(t, s, desc):
@@ -536,8 +544,8 @@ def reverse_calls(t, s, desc):
         # The module interns the name at its initialisation; the call makes it should that have failed.
         out.append('extern "C" PyObject* %s;' % interned)
         out.append("int %s(%s) { return %s; }" % (name, ", ".join(params), call))
-        out.append("const bool placed_%s = (m_all_regltp_pytocsfx[%d] = reinterpret_cast<void*>(%s), true);"
-                   % (name, positions[name], name))
+        out.append("const bool %s = (m_all_regltp_pytocsfx[%d] = reinterpret_cast<void*>(%s), true);"
+                   % (naming.reverse_placement(name), positions[name], name))
     return out
 
 
@@ -550,7 +558,7 @@ def kind_checks(desc, all_sources):
     pairs = set()
     for key in desc.registration:
         t = desc.types[key]
-        m = getattr(t, "members", None)
+        m = t.members
         if m is None:
             continue
         refs = [(p.type, "in") for o in m.ctors for p in o.params]
@@ -579,10 +587,6 @@ def kind_checks(desc, all_sources):
     return "\n".join(lines) + "\n"
 
 
-def namespace_file(module):
-    return "polyra_%s.cpp" % (module.replace(".", "_") if module else "root")
-
-
 def files(desc):
     api_root = desc.root
     by_module = {}
@@ -608,6 +612,10 @@ def files(desc):
         out[naming.namespace_source(module)] = "\n".join(body) + "\n"
     all_sources = {emit_support.source_of(t, api_root) for t in desc.types.values()}
     out["kind_checks.cpp"] = kind_checks(desc, all_sources)
+    # The exported names the shared C++ rows paste (member_rows.h, type_builtins.h), by the naming
+    # engine's rules.
+    out["generated_names.h"] = "\n".join([emit_support.header({"tools/wrapgen/naming.py"}).rstrip("\n"), "#pragma once",
+                                          ""] + naming.member_name_macros() + [""])
     out["generated_types.h"] = "\n".join([
         emit_support.header(all_sources).rstrip("\n"),
         "#pragma once", "", "#ifndef PY_SSIZE_T_CLEAN", "#define PY_SSIZE_T_CLEAN", "#endif",
@@ -637,11 +645,11 @@ def files(desc):
         t = desc.types[(module, name)]
         type_object = naming.type_object(t.stem)
         if kind_of(t) == "interface":
-            reg.append("    {PyShRegKind::Interface, %s, nullptr, nullptr, nullptr, nullptr, nullptr, &wrpPy_spec_%s, "
-                       "&%s}," % (index, t.stem, type_object))
+            reg.append("    {PyShRegKind::Interface, %s, nullptr, nullptr, nullptr, nullptr, nullptr, &%s, "
+                       "&%s}," % (index, naming.type_spec(t.stem), type_object))
         if t.kind == "class" or kind_of(t) == "sealed_interface":
             installer = naming.installer(t.stem) if hosts.has_installer(t) else "nullptr"
-            if getattr(t, "owner_key", None):
+            if t.owner_key:
                 owner = desc.types[t.owner_key]
                 reg.append("    {PyShRegKind::Nested, %s, &%s, &%s, nullptr, nullptr, nullptr, "
                            "nullptr, nullptr}," % (index, type_object, naming.type_object(owner.stem)))

@@ -68,9 +68,8 @@ def py_type(ref, here):
         return "%s or None" % py_type(ref.element, here)
     if ref.kind == "out":
         return "list receiving %s" % py_type(ref.element, here)
-    element = getattr(ref, "element_ref", None)
-    if element is not None:
-        return _COLLECTIONS[ref.collection] % py_type(element, here)
+    if ref.element_ref is not None:
+        return _COLLECTIONS[ref.collection] % py_type(ref.element_ref, here)
     if ref.target is not None:
         return _type_name(ref.target, here)
     return ref.text
@@ -96,9 +95,9 @@ def _type_section(desc, t, here):
     out = ["## `%s`" % attr_path(t), ""]
     facts = ["%s `%s`" % (_kind_text(t), naming.python_type_name(t.namespace.managed, t.name,
                                                                    _owner_name(t)))]
-    if getattr(t, "base_key", None):
+    if t.base_key:
         facts.append("base `%s`" % _type_name(desc.types[t.base_key], here))
-    for key in getattr(t, "implements_keys", []):
+    for key in t.implements_keys:
         facts.append("implements `%s`" % _type_name(desc.types[key], here))
     out += [", ".join(facts) + ".", ""]
     if t.kind == "enum":
@@ -190,7 +189,7 @@ def _usage(desc, t, here):
                           "there is no `len(obj)`, and iterating reads the items in order")
     elif t.kind == "struct":
         found.append("no item access (`obj[i]` raises `TypeError`)")
-    key = getattr(t, "iterable_key", None)
+    key = t.iterable_key
     if key in desc.types:
         found.append("iterating gives `%s` items" % _type_name(desc.types[key], here))
     elif isinstance(key, str) and key.endswith("[]"):

@@ -8,7 +8,6 @@ member type's kind (kinds.py)."""
 
 import cast_block
 import emit_support
-import hosts
 import kinds
 import naming
 
@@ -28,52 +27,44 @@ def managed_name(t):
 
 
 def _enum_adapters(t, registrations):
-    host = hosts.host_of(t)
+    host = t.host
     stem = t.stem
     value = naming.enum_value_type(t.get("width"))
     out = []
     members = ", ".join('{"%s", %d}' % (m, v) for m, v in t.get("members"))
-    out.append("const standin::EnumMemberInfo kMembers_%s[] = {%s};" % (stem, members))
-    out.append('const standin::EnumInfo kEnum_%s = {"%s", "%s", %s, kMembers_%s, %d};' % (
-        stem, managed_name(t), host.managed_type, "true" if t.get("flags") else "false", stem,
-        len(t.get("members"))))
-    out.append("const StandinEntry kRows_%s[] = {" % stem)
+    enum, rows = naming.standin_enum(stem), naming.standin_rows(stem)
+    out.append("const standin::EnumMemberInfo %s[] = {%s};" % (naming.standin_enum_members(stem), members))
+    out.append('const standin::EnumInfo %s = {"%s", "%s", %s, %s, %d};' % (
+        enum, managed_name(t), host.managed_type, "true" if t.get("flags") else "false",
+        naming.standin_enum_members(stem), len(t.get("members"))))
+    out.append("const StandinEntry %s[] = {" % rows)
     for entry in host.entries:
-        out.append('    enum_row<kEnum_%s, &standin::EnumEntries<%s>::%s>("%s"),'
-                   % (stem, value, ENUM_ADAPTERS[entry.name][0], entry.name))
+        out.append('    enum_row<%s, &standin::EnumEntries<%s>::%s>("%s"),'
+                   % (enum, value, ENUM_ADAPTERS[entry.name][0], entry.name))
     out.append("};")
-    registrations.append("kRows_" + stem)
+    registrations.append(rows)
     return "\n".join(out) + "\n"
 
 
-STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
-                 "VariantArg": "standin::VariantValue",
-                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const standin::BytesArg*",
-                 "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
-                 "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
-                 "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
-
-
-def _st(native):
-    return STANDIN_TYPES.get(native, native)
+_st = emit_support.standin_type
 
 
 def _info(t):
-    return "standin_class_" + t.stem
+    return naming.standin_info(t.stem)
 
 
 def _spell(column, type_ref, tags):
     """The spelling of a member type's kind in one stand-in column (None: the kind has none)."""
     row, fields = type_ref.row()
-    template = getattr(row, column)
+    template = row.standin[column]
     if template is None:
         return None
-    target = getattr(type_ref, "target", None)
+    target = type_ref.target
     fields = dict(fields, sinfo=_info(target) if target is not None else "",
-                  array="true" if getattr(type_ref, "collection", None) == "Array" else "false")
-    tag = getattr(type_ref, "tag", None)
+                  array="true" if type_ref.collection == "Array" else "false")
+    tag = type_ref.tag
     if tag is not None:
-        fields["tag"] = "kGnTag_" + tag.hash
+        fields["tag"] = naming.standin_tag(tag.hash)
         tags.add(tag.hash)
     return kinds.spell(template, fields)
 
@@ -91,17 +82,17 @@ def _ctor_row(t, entry, props, rows):
     stored = [(i, p) for i, p in enumerate(entry.overload.params) if p.keyword in props]
     if not stored:
         return "Construct<>", None, None
-    name = "kKw_" + "__".join(p.keyword for _, p in stored)
+    name = naming.keyword_list([p.keyword for _, p in stored])
     rows.keywords[name] = [p.keyword for _, p in stored]
-    kept = ", ".join("At<%d, %s>" % (i, _spell("standin_stored", p.type, rows.tags)) for i, p in stored)
+    kept = ", ".join("At<%d, %s>" % (i, _spell("stored", p.type, rows.tags)) for i, p in stored)
     return "Construct<%s>" % kept, None, name
 
 
 def _property_row(t, entry, props, rows):
-    column = "standin_get" if entry.role == "get" else "standin_set"
-    tag = getattr(entry.member.type, "tag", None)
+    column = "get" if entry.role == "get" else "set"
+    tag = entry.member.type.tag
     return (_spell(column, entry.member.type, rows.tags) or "NotSupported", '"%s"' % entry.member.python_name,
-            "kGnTag_" + tag.hash if tag else None)
+            naming.standin_tag(tag.hash) if tag else None)
 
 
 # The type operations' defaults per kind of type, from the cast block's stand-in columns; the shared
@@ -122,11 +113,11 @@ def _static_row(t, entry, props, rows):
     ref = entry.member.type
     listed = _listed_statics(t, rows.types, ref) if ref.kind == "generic" else []
     if listed:
-        name = "kStatics_%s_%s" % (t.get("hash"), entry.member.python_name)
+        name = naming.standin_statics(t.get("hash"), entry.member.python_name)
         rows.statics.append("const standin::gn::StaticMember %s[] = {%s};" % (name, ", ".join(
-            '{"getsa_%s", &%s}' % (n, _info(c)) for n, c in listed)))
+            '{"%s", &%s}' % (naming.static_entry(n), _info(c)) for n, c in listed)))
         rows.tags.add(ref.tag.hash)
-        return "StaticCollection<%s>" % name, None, "kGnTag_" + ref.tag.hash
+        return "StaticCollection<%s>" % name, None, naming.standin_tag(ref.tag.hash)
     if ref.kind == "class":
         return "StaticObject<%s>" % _info(ref.target), None, None
     return "NotSupported", None, None
@@ -169,14 +160,14 @@ def behaviour_names(t, host):
 
 def _class_adapters(t, registrations, rows):
     types = rows.types
-    host = hosts.host_of(t)
+    host = t.host
     s = t.stem
     info = _info(t)
     base = "&" + _info(types[t.base_key]) if t.base_key else "nullptr"
     out = []
     implemented = "nullptr"
-    if getattr(t, "implements_keys", None):
-        implemented = "kImplements_" + s
+    if t.implements_keys:
+        implemented = naming.standin_implements(s)
         out.append("const standin::ClassInfo* const %s[] = {%s, nullptr};" % (implemented, ", ".join(
             "&" + _info(types[k]) for k in t.implements_keys)))
     out.append('extern const standin::ClassInfo %s = {"%s", %s, "%s", %s, %s, %s};' % (
@@ -186,7 +177,7 @@ def _class_adapters(t, registrations, rows):
     while cls is not None:
         props |= {p.python_name for p in cls.members.properties}
         cls = types[cls.base_key] if cls.base_key else None
-    out.append("namespace s_%s {" % s)
+    out.append("namespace %s {" % naming.standin_class_scope(s))
     out.append("namespace b = standin::behaviour::%s;" % naming.behaviour_scope(t.get("hash"), t.name))
     out.append("const standin::ClassInfo& I = %s;" % info)
     out.append("const StandinEntry kRows[] = {")
@@ -198,7 +189,7 @@ def _class_adapters(t, registrations, rows):
         out.append("    row<&b::%s%s>(I, %s)," % (names[entry.name], binding, ", ".join(args)))
     out.append("};")
     out.append("}")
-    registrations.append("s_%s::kRows" % s)
+    registrations.append("%s::kRows" % naming.standin_class_scope(s))
     return "\n".join(out) + "\n"
 
 
@@ -216,9 +207,8 @@ def _behaviours(classes):
            "namespace standin {", "namespace behaviour {", ""]
     for t in classes:
         out.append("namespace %s {" % naming.behaviour_scope(t.get("hash"), t.name))
-        host = hosts.host_of(t)
-        names = behaviour_names(t, host)
-        out += ["STANDIN_BEHAVIOUR %s %s(%s);" % (_st(e.result), names[e.name], _params(e)) for e in host.entries]
+        names = behaviour_names(t, t.host)
+        out += ["STANDIN_BEHAVIOUR %s %s(%s);" % (_st(e.result), names[e.name], _params(e)) for e in t.host.entries]
         out.append("}")
     out += ["", "}  // namespace behaviour", "}  // namespace standin", ""]
     return "\n".join(out)
@@ -241,13 +231,9 @@ def _listed_statics(t, types, type_ref):
     return [(st.name, st.type.target) for st in t.members.statics if st.type.kind == "class" and derives(st.type.target)]
 
 
-# The stand-in's spelling of the runtime's record elements.
-_STANDIN_ELEMENTS = {"PyObject*": "standin::PyObjectOpaque*", "VariantArg*": "const standin::VariantValue*"}
-
-
 def _nullable_records(desc):
     """The nullable record pairs of the boundary: hash -> (argument element, result element)."""
-    return {r.hash: (_STANDIN_ELEMENTS.get(r.argument, r.argument), _STANDIN_ELEMENTS.get(r.result, r.result))
+    return {r.hash: (_st(r.argument), _st(r.result))
             for r in desc.lists.nullables}
 
 
@@ -269,14 +255,14 @@ def files(desc, generic_adders):
                 "#include <vector>", "", '#include "adapter_kinds.h"', '#include "behaviours.h"',
                 '#include "generated_classes.h"', '#include "standin_abi.h"', "",
                 "using namespace standin::rows;", "", "namespace {", ""]
-        body += ['constexpr char kGnTag_%s[] = "%s";' % (h, h) for h in sorted(rows.tags)]
+        body += ['constexpr char %s[] = "%s";' % (naming.standin_tag(h), h) for h in sorted(rows.tags)]
         body += ["const char* const %s[] = {%s};" % (k, ", ".join('"%s"' % n for n in v))
                  for k, v in sorted(rows.keywords.items())]
         body += rows.statics + enums
         body.append("}  // namespace")
         body.append("")
         body += classes
-        adder = "add_%s_entries" % naming.namespace_source(module)[: -len(".cpp")]
+        adder = naming.standin_adder(naming.namespace_source(module))
         adders.append(adder)
         body.append("void %s(std::vector<StandinEntry>& table)" % adder)
         body.append("{")
@@ -298,8 +284,9 @@ def files(desc, generic_adders):
     decl += ["extern const standin::ClassInfo %s;" % _info(t) for t in classes]
     decl += ["", "// The nullable records of the boundary, as the managed side lays them out."]
     for record, (argument, result) in sorted(_nullable_records(desc).items()):
-        decl.append("struct NullBlittPyToCsArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, argument))
-        decl.append("struct NullBlittCsToPyArg_%s {\n    uint32_t has_value;\n    %s value;\n};" % (record, result))
+        for name, element in ((naming.nullable_argument_record(record), argument),
+                              (naming.nullable_result_record(record), result)):
+            decl.append("struct %s {\n    uint32_t has_value;\n    %s value;\n};" % (name, element))
     out["standin/generated_classes.h"] = "\n".join(decl) + "\n"
     out["standin/behaviours.h"] = _behaviours(classes)
     return out

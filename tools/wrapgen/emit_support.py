@@ -1,7 +1,29 @@
 """What every emitter writes alike: the first line of a generated file, the description file a
-type comes from, and the keyword lists of a generated file. Imports no emitter."""
+type comes from, the keyword lists of a generated file, and the stand-in's spelling of the
+boundary's native types. Imports no emitter."""
 
 import os
+
+import naming
+
+# The stand-in's spelling of the boundary's native types (the runtime's records and Python objects
+# are opaque or mirrored there); a type not listed is spelled alike on both sides.
+STANDIN_TYPES = {"PyStringArg*": "const standin::StringArg*", "VariantArg*": "const standin::VariantValue*",
+                 "VariantArg": "standin::VariantValue",
+                 "PyObject*": "standin::PyObjectOpaque*", "PyBytesArg*": "const standin::BytesArg*",
+                 "const PyShDecimalArg*": "const standin::DecimalArg*", "PyShDecimalArg": "standin::DecimalArg",
+                 "const PyShGuidArg*": "const standin::GuidArg*", "PyShGuidArg": "standin::GuidArg",
+                 "const PySysVersionArg*": "const standin::VersionArg*", "PySysVersionArg": "standin::VersionArg"}
+
+
+def standin_type(native):
+    """The stand-in's spelling of a native type of an entry signature."""
+    return STANDIN_TYPES.get(native, native)
+
+
+def standin_out(native):
+    """The stand-in's spelling of a pointer to a native type (an out value)."""
+    return standin_type(native) + "*"
 
 
 def header(sources):
@@ -23,7 +45,7 @@ class KeywordPool:
 
     def name(self, params):
         words = [p.keyword for p in params]
-        name = "kKw_" + "__".join(words)
+        name = naming.keyword_list(words)
         if self.lists.setdefault(name, words) != words:
             raise ValueError("keyword lists %r and %r share a name" % (self.lists[name], words))
         return name

@@ -8,8 +8,8 @@ generated code, the stand-in adapters and the listing say about a generic host c
 
 import re
 
+import cast_block
 import naming
-import typerefs
 
 # Host kinds: (managed kind word, host class kind, Python wrapper type prefix or None).
 KINDS = {
@@ -25,32 +25,69 @@ VARIANTS = {"List": ("arg",), "Array": ("arg",), "ICol": ("ops",), "Iterable": (
 # The order in which a tag's hosts are listed and generated.
 KIND_ORDER = ("IList", "List", "Array", "ICol", "Iterable", "Iter")
 
-GENERIC_NS = "Velmor.Loomix.Generic."
+class Category:
+    """How one element category crosses a generic host's slots, and how the stand-in and the
+    runtime's collection callbacks hold it.
 
-# Element categories of scalar element types (the description's spelling).
-SCALAR_CATEGORIES = {
-    "int32": "int32", "uint16": "uint16", "double": "double", "string": "string", "bytes": "bytes",
-    "object": "object", "bool": "bool", "int16": "int16", "uint32": "uint32", "float": "float32",
-    "int32[]": "int32array",
-}
-# Categories whose elements no entry passes (argument-only hosts only).
-ARG_ONLY_CATEGORIES = ("bool", "int16", "uint32", "float32")
+    element: the description's spelling of a scalar element (None for the described kinds).
+    types: the element as an entry is given it (T), what an item out-pointer receives (O) and what
+        "SqGetItemNoCheck" returns (R), in C++ spelling; None for the categories whose elements no
+        entry passes (argument-only hosts only).
+    cpp: the module's category type ({info} the element's info record, {to_managed} and
+        {to_python} its converters).
+    managed: the managed element type of a scalar category.
+    standin: the stand-in's category type; standin_in its spelling of T where the shared
+        spelling of stand-in types does not give it.
+    callback: (native element, runtime reader, runtime builder) of the typed collection callbacks:
+        for the categories whose conversions the runtime has itself, its reader and the builder of
+        an element (None: the runtime builds none, so its tables take get_item alone); the others'
+        callbacks convert through the hooks the module hands the runtime. None: no callbacks.
+    """
 
-# Per category: the element as an entry is given it (T), what an item out-pointer receives (O)
-# and what "SqGetItemNoCheck" returns (R), in C++ spelling.
-CATEGORY_TYPES = {
-    "int32": ("int32_t", "int32_t", "int32_t"),
-    "uint16": ("uint16_t", "uint16_t", "uint16_t"),
-    "double": ("double", "double", "double"),
-    "string": ("PyStringArg*", "PyObject*", "PyObject*"),
-    "bytes": ("PyBytesArg*", "PyObject*", "PyObject*"),
-    "object": ("VariantArg*", "PyObject*", "PyObject*"),
-    "class": ("void*", "void*", "void*"),
-    "interface": ("VariantArg*", "void*", "void*"),
-    "struct": ("VariantArg*", "void*", "void*"),
-    "derivable": ("VariantArg*", "VariantArg", "VariantArg"),
-    "int32array": ("VariantArg*", "void*", "void*"),
-}
+    def __init__(self, name, element, types, cpp, managed, standin, callback, standin_in=None):
+        self.name, self.element, self.types, self.cpp = name, element, types, cpp
+        self.managed, self.standin, self.callback, self.standin_in = managed, standin, callback, standin_in
+
+    @property
+    def arg_only(self):
+        return self.types is None
+
+
+_CATEGORY_ROWS = (
+    Category("int32", "int32", ("int32_t", "int32_t", "int32_t"), "PyShGnCatInt32", "System.Int32",
+             "gn::NumberCat<int32_t>", ("int32_t", "fn_conv_py_long_to_clr_int32", "fn_write_py_long")),
+    Category("uint16", "uint16", ("uint16_t", "uint16_t", "uint16_t"), "PyShGnCatUInt16", "System.UInt16",
+             "gn::NumberCat<uint16_t>", ("uint16_t", "fn_conv_py_ulong_to_clr_uint16", None)),
+    Category("double", "double", ("double", "double", "double"), "PyShGnCatDouble", "System.Double",
+             "gn::NumberCat<double>", ("double", "fn_conv_py_float_to_clr_double", None)),
+    Category("string", "string", ("PyStringArg*", "PyObject*", "PyObject*"), "PyShGnCatString", "System.String",
+             "gn::TextCat", ("PyStringArg", "fn_conv_py_string_to_clr_string", None)),
+    Category("bytes", "bytes", ("PyBytesArg*", "PyObject*", "PyObject*"), "PyShGnCatBytes", "System.Byte[]",
+             "gn::BytesCat", None, standin_in="const void*"),
+    Category("object", "object", ("VariantArg*", "PyObject*", "PyObject*"), "PyShGnCatObject", "System.Object",
+             "gn::ObjectCat", None),
+    Category("bool", "bool", None, "PyShGnCatBool", "System.Boolean", "gn::NumberCat<uint8_t>",
+             ("uint8_t", "fn_conv_py_bool_to_clr_byte", None)),
+    Category("int16", "int16", None, "PyShGnCatInt16", "System.Int16", "gn::NumberCat<int16_t>",
+             ("int16_t", "fn_conv_py_long_to_clr_int16", None)),
+    Category("uint32", "uint32", None, "PyShGnCatUInt32", "System.UInt32", "gn::NumberCat<uint32_t>",
+             ("uint32_t", "fn_conv_py_ulong_to_clr_uint32", None)),
+    Category("float32", "float", None, "PyShGnCatFloat32", "System.Single", "gn::NumberCat<float>",
+             ("float", "fn_conv_py_float_to_clr_float", None)),
+    Category("int32array", "int32[]", ("VariantArg*", "void*", "void*"), "PyShGnCatInt32Array", "System.Int32[]",
+             "gn::TicketCat", ("VariantArg", None, None)),
+    Category("class", None, ("void*", "void*", "void*"), "PyShGnCatClass<&{info}>", None, "gn::ClassCat",
+             ("void*", None, None)),
+    Category("interface", None, ("VariantArg*", "void*", "void*"), "PyShGnCatInterface<&{info}>", None,
+             "gn::InterfaceCat", ("VariantArg", None, None)),
+    Category("struct", None, ("VariantArg*", "void*", "void*"), "PyShGnCatStruct<{to_managed}, {to_python}>", None,
+             "gn::TicketCat", ("VariantArg", None, None)),
+    Category("derivable", None, ("VariantArg*", "VariantArg", "VariantArg"), "PyShGnCatDerivable<&{info}>", None,
+             "gn::DerivableCat", ("VariantArg", None, None)),
+)
+CATEGORIES = {c.name: c for c in _CATEGORY_ROWS}
+# The categories of scalar element types, by the description's spelling.
+SCALAR_CATEGORIES = {c.element: c.name for c in _CATEGORY_ROWS if c.element is not None}
 
 # Entry tables: (entry, host member, result, arguments) with T, O* and R standing for the
 # category's types.
@@ -75,19 +112,8 @@ _ORDER = [
     ("IndexBy", "index_by", "int32_t", ["void*", "int32_t", "int32_t", "int32_t", "int32_t", "T"]),
     ("CountOf", "count_of", "int32_t", ["void*", "T"]),
 ]
-_VARIANT_CASTS = [
-    ("btp_TypeOf", "btp_TypeOf", "int32_t", ["void**"]),
-    ("btp_CastTo", "btp_CastTo", "int32_t", ["VariantArg*", "void**"]),
-    ("btp_CastAs", "btp_CastAs", "int32_t", ["VariantArg*", "void**"]),
-    ("btp_IsAssignable", "btp_IsAssignable", "int32_t", ["VariantArg*"]),
-]
-_HANDLE_CASTS = [
-    ("btp_TypeOf", "btp_TypeOf", "int32_t", ["void**"]),
-    ("btp_CastTo", "btp_CastTo", "int32_t", ["VariantArg*", "void**"]),
-    ("btp_ReInterpretObj", "btp_ReInterpretObj", "int32_t", ["void*", "void**"]),
-    ("btp_CastAs", "btp_CastAs", "int32_t", ["void*", "void**"]),
-    ("btp_IsAssignable", "btp_IsAssignable", "int32_t", ["void*"]),
-]
+_VARIANT_CASTS = [(op.entry, op.entry, result, args) for op, (result, args) in cast_block.runtime_host_casts(False)]
+_HANDLE_CASTS = [(op.entry, op.entry, result, args) for op, (result, args) in cast_block.runtime_host_casts(True)]
 _LENGTH = ("SqLength", "sq_length", "int32_t", ["void*"])
 _CONTAINS = ("SqContains", "sq_contains", "int32_t", ["void*", "T"])
 _ICOL_OPS = [
@@ -158,9 +184,9 @@ class GenericHost:
         self.tag, self.kind, self.variant = tag, kind, variant
         word = KINDS[kind][0]
         self.name = naming.generic_host_class(KINDS[kind][1], tag.hash)
-        self.managed_type = "%s%s_%s" % (GENERIC_NS, word, tag.hash)
-        self.type_constant = "kGnType_%s_%s" % (kind, tag.hash)
-        t, o, r = CATEGORY_TYPES.get(tag.category, ("", "", ""))
+        self.managed_type = naming.generic_managed_type(word, tag.hash)
+        self.type_constant = naming.generic_type_constant(kind, tag.hash)
+        t, o, r = CATEGORIES[tag.category].types or ("", "", "")
         spell = {"T": t, "O*": o + "*", "R": r}
         self.entries = [GenericEntry(n, m, spell.get(res, res), [spell.get(a, a) for a in args])
                         for n, m, res, args in ENTRY_TABLES[(kind, variant)]]
@@ -172,7 +198,7 @@ class GenericHost:
     def python_type(self):
         """The short name of the Python wrapper type of a full host, None for the others."""
         prefix = KINDS[self.kind][2]
-        return prefix + self.tag.hash if prefix and self.variant is None else None
+        return naming.generic_wrapper_type(prefix, self.tag.hash) if prefix and self.variant is None else None
 
     def template(self):
         return TEMPLATES[(self.kind, self.variant)].format(cat=self.tag.cpp_category(), type=self.type_constant)
@@ -187,37 +213,24 @@ class Tag:
         self.category = None
         self.target = None        # the TypeDescription of a class, interface or value element
         self.pending = None       # why the tag's hosts are not generated yet
+        self.hosts = {}           # kind -> GenericHost, in KIND_ORDER (made once the category is known)
 
     def host_list(self):
-        return [GenericHost(self, k, v) for k, v in sorted(self.kinds.items(), key=lambda kv: KIND_ORDER.index(kv[0]))]
+        return list(self.hosts.values())
 
     def host(self, kind):
-        if kind not in self.kinds:
-            return None
-        return GenericHost(self, kind, self.kinds[kind])
+        return self.hosts.get(kind)
 
     def stem(self):
         """The element's info stem ("5537FA29_Node") of a described element type."""
         return self.target.stem
 
     def cpp_category(self):
-        c = self.category
-        simple = {"int32": "PyShGnCatInt32", "uint16": "PyShGnCatUInt16", "double": "PyShGnCatDouble",
-                  "string": "PyShGnCatString", "bytes": "PyShGnCatBytes", "object": "PyShGnCatObject",
-                  "int32array": "PyShGnCatInt32Array", "bool": "PyShGnCatBool", "int16": "PyShGnCatInt16",
-                  "uint32": "PyShGnCatUInt32", "float32": "PyShGnCatFloat32"}
-        if c in simple:
-            return simple[c]
-        if c == "class":
-            return "PyShGnCatClass<&%s>" % naming.info_record(self.stem())
-        if c == "interface":
-            return "PyShGnCatInterface<&%s>" % naming.info_record(self.stem())
-        if c == "derivable":
-            return "PyShGnCatDerivable<&%s>" % naming.info_record(self.stem())
-        if c == "struct":
-            return "PyShGnCatStruct<%s, %s>" % (naming.converter_to_managed(self.stem()),
-                                                naming.converter_to_python(self.stem()))
-        raise ValueError("no category type for %r" % c)
+        fields = {}
+        if self.target is not None:
+            fields = {"info": naming.info_record(self.stem()), "to_managed": naming.converter_to_managed(self.stem()),
+                      "to_python": naming.converter_to_python(self.stem())}
+        return CATEGORIES[self.category].cpp.format(**fields)
 
     def python_element(self):
         """The element's Python type name, or the scalar it stands for."""
@@ -269,8 +282,10 @@ def parse_tags(record, resolve):
                     tag.pending = "%s has no converters in and out" % element
             else:
                 record.fail("%s elements cannot be held by a generic collection" % target.kind, line)
-        if tag.category in ARG_ONLY_CATEGORIES and any(v is None for v in kinds.values()):
+        if tag.category is not None and CATEGORIES[tag.category].arg_only and any(v is None for v in kinds.values()):
             record.fail("%s elements have argument-only hosts only" % element, line)
+        if tag.category is not None:
+            tag.hosts = {k: GenericHost(tag, k, kinds[k]) for k in KIND_ORDER if k in kinds}
         tags.append(tag)
     return tags
 
@@ -289,33 +304,6 @@ def hosts_of(desc):
     return [h for t in ready(desc) for h in t.host_list()]
 
 
-def listing(desc):
-    """The listing block of every generic host, tag by tag (a pending tag has none yet)."""
-    lines = []
-    for tag in ready(desc):
-        for host in tag.host_list():
-            lines.append("%s %s" % (host.name, host.managed_type))
-            for index, entry in enumerate(host.entries):
-                lines.append("  %2d %s %s" % (index, entry.name, entry.signature()))
-    return "".join(line + "\n" for line in lines)
-
-
-# What a generic member type needs of its tag's hosts, per use: a parameter the argument
-# converter of its kind (any variant), a result the result converter of a full host.
-_IN_KINDS = {"List": ("List", None), "Array": ("Array", None), "IList": ("IList", None), "Iterable": ("Iterable", "enumerable")}
-_OUT_KINDS = ("IList", "ICol", "List", "Array")
-
-
-def _element_key(ref):
-    if isinstance(ref, typerefs.GenericRef):
-        if ref.collection == "Array" and ref.element_ref.kind == "int32":
-            return "int32[]"
-        return None
-    if ref.target is not None:
-        return (ref.target.namespace.module, ref.target.name)
-    return ref.text
-
-
 def tag_key(tag):
     """The element of a tag as member types name it: (module, name) of a described type, else
     the scalar's spelling."""
@@ -326,29 +314,7 @@ def tag_key(tag):
     return tag.element
 
 
-def _why_not(ref, tags, uses):
-    """None when every use of the generic member type can cross, else why it cannot."""
-    element = ref.element_ref
-    if element.pending and _element_key(element) not in tags:
-        return element.pending
-    tag = tags.get(_element_key(element))
-    if tag is None:
-        return "no generic instantiation over %s" % element.text
-    if tag.pending:
-        return tag.pending
-    ref.tag = tag
-    if "in" in uses:
-        kind = _IN_KINDS.get(ref.collection)
-        variant = tag.kinds.get(ref.collection, "missing") if kind else "missing"
-        if kind is None or variant == "missing" or (kind[1] == "enumerable" and variant not in ("arg", "assignable")):
-            return "%s parameters of %s elements" % (ref.collection, element.text)
-    if "out" in uses:
-        if ref.collection not in _OUT_KINDS or tag.kinds.get(ref.collection, "missing") is not None:
-            return "%s results of %s elements" % (ref.collection, element.text)
-    return None
-
-
-def _iterable_tag(desc, t):
+def iterable_tag(desc, t):
     """The generic tag whose enumerable host iterates the instances ("iterable Element"): the tag
     over the named element type, once its hosts exist."""
     for tag in desc.generics:
@@ -356,49 +322,6 @@ def _iterable_tag(desc, t):
             return tag
     t.record.fail("no generic instantiation with a full Iterable host over %s" % t.get("iterable"),
                   t.record.fields["iterable"][1])
-
-
-def bind_members(desc):
-    """Gives every generic member type of the described classes its tag, or the reason it waits."""
-    tags = {tag_key(t): t for t in desc.generics}
-
-    def bind(ref, *uses):
-        if ref.kind == "out" and isinstance(ref.element, typerefs.GenericRef):
-            # An output the entry makes: its element crosses as a result does.
-            bind(ref.element, "out")
-            if ref.element.pending:
-                ref.kind, ref.pending = "pending", ref.element.pending
-            return
-        if not isinstance(ref, typerefs.GenericRef):
-            return
-        why = _why_not(ref, tags, uses)
-        if why is None:
-            ref.kind, ref.pending = "generic", None
-        else:
-            ref.kind, ref.pending, ref.tag = "pending", why, None
-
-    for t in desc.types.values():
-        m = getattr(t, "members", None)
-        t.iterable_tag = None
-        if m is None:
-            continue
-        if t.get("iterable") is not None:
-            t.iterable_tag = _iterable_tag(desc, t)
-        for o in m.ctors:
-            for p in o.params:
-                bind(p.type, "in")
-        for method in m.methods:
-            for o in method.overloads:
-                for p in o.params:
-                    bind(p.type, "in")
-                if o.result is not None:
-                    bind(o.result, "out")
-        for prop in m.properties:
-            bind(prop.type, "out", *(("in",) if prop.settable else ()))
-        for st in m.statics:
-            bind(st.type, "out")
-        if m.indexer is not None:
-            bind(m.indexer.type, "out", *(("in",) if m.indexer.settable else ()))
 
 
 # ---- The generic wrapper types of `_loomix._generic` ----
@@ -425,15 +348,15 @@ class WrapperType:
 
     @property
     def type_object(self):
-        return "wrpPygn_tyds_%s_%s" % (self.hash, self.suffix)
+        return naming.generic_wrapper_object(self.hash, self.suffix)
 
     @property
     def traits(self):
-        return "wrpPygn_wrap_%s_%s" % (self.hash, self.word)
+        return naming.generic_wrapper_traits(self.hash, self.word)
 
     @property
     def installer(self):
-        return "wrpPygn_eypi_%s_%s" % (self.hash, self.word)
+        return naming.generic_wrapper_installer(self.hash, self.word)
 
     @property
     def full_name(self):

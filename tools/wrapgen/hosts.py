@@ -117,24 +117,9 @@ def entry_pending(entry):
                 if other.pending():
                     return "overload %d: %s" % (other.index, other.pending())
             return None
-        if entry.member is not None and hasattr(entry.member, "type"):
+        if entry.member is not None:
             return entry.member.type.pending
     return None
-
-
-def listing(desc):
-    """One line per entry, in binding order, grouped per host in registration order."""
-    lines = []
-    for key in desc.registration:
-        host = host_of(desc.types[key])
-        lines.append("%s %s" % (host.name, host.managed_type))
-        for index, entry in enumerate(host.entries):
-            line = "  %2d %s %s" % (index, entry.name, entry.signature())
-            why = entry_pending(entry)
-            if why:
-                line += "  (no Python member yet: %s)" % why
-            lines.append(line)
-    return "\n".join(lines) + "\n"
 
 
 def reverse_functions(t):
@@ -169,7 +154,7 @@ def reverse_functions(t):
 # and of every interface derived from it.
 def interface_base(t, desc):
     """The base interface of a sealed interface, or None."""
-    if t.kind != "interface" or not getattr(t, "base_key", None):
+    if t.kind != "interface" or not t.base_key:
         return None
     return desc.types[t.base_key]
 
@@ -179,7 +164,7 @@ def derived_interfaces(t, desc):
     if t.kind != "interface":
         return []
     key = (t.namespace.module, t.name)
-    return [d for k, d in sorted(desc.types.items()) if d.kind == "interface" and getattr(d, "base_key", None) == key]
+    return [d for k, d in sorted(desc.types.items()) if d.kind == "interface" and d.base_key == key]
 
 
 def live(method):

@@ -6,8 +6,11 @@ the C++ argument holder and result trait that the member templates instantiate
 (polyra/module/member_kinds.h is the twin of this table). Spellings may use:
     {info}  the info record of the target type ("wrpPy_info_5537FA29_Node")
     {enum}  the native value type of the target enumeration (int32_t or uint8_t)
-    {rec}   the hash of the nullable record pair
-    {conv}  the generic collection's converter stem ("list_BA8236A1")
+    {arg_record}, {result_record}
+            the nullable record pair ("NullBlittPyToCsArg_..." and "NullBlittCsToPyArg_...")
+    {to_managed}, {to_python}
+            the converters of the nullable record pair, or of the generic collection
+            ("wrpPygn_conv_py_to_clr_list_BA8236A1")
 A kind without a holder cannot be a parameter, one without a result trait cannot be a result;
 "reverse" marks the kinds a reverse call can hand to Python (they go through the result trait).
 
@@ -26,8 +29,7 @@ class Kind:
         self.native_arg, self.native_result = native_arg, native_result
         self.holder, self.result = holder, result
         self.reverse = reverse
-        self.standin_get, self.standin_stored = get, stored
-        self.standin_set = set or "Set<%s>" % stored
+        self.standin = {"get": get, "stored": stored, "set": set or "Set<%s>" % stored}
 
 
 _NUMBERS = {
@@ -73,29 +75,29 @@ KINDS.update({
     # A managed System.Array (the protocol's array converter: arrays, lists and sized sequences).
     "Array": Kind("VariantArg*", "VariantArg", "PyShArgArray", None),
     # Nullable values, by what the value is: the record pair passes by value.
-    "nullable_enum": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
-                          "PyShArgNullableEnum<NullBlittPyToCsArg_{rec}, &{info}>",
-                          "PyShResNullableEnum<NullBlittCsToPyArg_{rec}, &{info}>", get="GetOptional",
+    "nullable_enum": Kind("{arg_record}", "{result_record}",
+                          "PyShArgNullableEnum<{arg_record}, &{info}>",
+                          "PyShResNullableEnum<{result_record}, &{info}>", get="GetOptional",
                           stored="Nullable"),
-    "nullable_struct": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
-                            "PyShArgNullableValue<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullableValue<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+    "nullable_struct": Kind("{arg_record}", "{result_record}",
+                            "PyShArgNullableValue<{arg_record}, {to_managed}>",
+                            "PyShResNullableValue<{result_record}, {to_python}>",
                             get="GetNullableValue", stored="NullableValue"),
-    "nullable_native": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
-                            "PyShArgNullable<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullable<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+    "nullable_native": Kind("{arg_record}", "{result_record}",
+                            "PyShArgNullable<{arg_record}, {to_managed}>",
+                            "PyShResNullable<{result_record}, {to_python}>",
                             get="GetOptional", stored="Nullable"),
     # A nullable whose value is a Python object the managed side built (a date-time).
-    "nullable_object": Kind("NullBlittPyToCsArg_{rec}", "NullBlittCsToPyArg_{rec}",
-                            "PyShArgNullable<NullBlittPyToCsArg_{rec}, wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_{rec}>",
-                            "PyShResNullableObject<NullBlittCsToPyArg_{rec}, wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_{rec}>",
+    "nullable_object": Kind("{arg_record}", "{result_record}",
+                            "PyShArgNullable<{arg_record}, {to_managed}>",
+                            "PyShResNullableObject<{result_record}, {to_python}>",
                             get="GetOptionalTime", stored="Nullable"),
     # Generic collections: the tag's converters; list interfaces and collections return a pair.
-    "generic_variant": Kind("VariantArg*", "VariantArg", "PyShArgGeneric<wrpPygn_conv_py_to_clr_{conv}>",
-                            "PyShResGenericVariant<wrpPygn_conv_clr_to_py_{conv}>", get="GetCollectionVariant",
+    "generic_variant": Kind("VariantArg*", "VariantArg", "PyShArgGeneric<{to_managed}>",
+                            "PyShResGenericVariant<{to_python}>", get="GetCollectionVariant",
                             stored="Collection<{tag}>", set="SetCollection"),
-    "generic_handle": Kind("VariantArg*", "void*", "PyShArgGeneric<wrpPygn_conv_py_to_clr_{conv}>",
-                           "PyShResGenericHandle<wrpPygn_conv_clr_to_py_{conv}>", get="GetCollection<{array}>",
+    "generic_handle": Kind("VariantArg*", "void*", "PyShArgGeneric<{to_managed}>",
+                           "PyShResGenericHandle<{to_python}>", get="GetCollection<{array}>",
                            stored="Collection<{tag}>", set="SetCollection"),
 })
 

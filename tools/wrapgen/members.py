@@ -74,7 +74,7 @@ def _split_params(text):
     return [p.strip() for p in parts]
 
 
-def _params(record, text, line, resolve, lists):
+def _params(record, text, line, resolve, lists, tags):
     params, seen = [], set()
     for part in _split_params(text):
         m = _PARAM.match(part)
@@ -83,7 +83,7 @@ def _params(record, text, line, resolve, lists):
         if m.group(1) in seen:
             record.fail("parameter %s given twice" % m.group(1), line)
         seen.add(m.group(1))
-        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists)))
+        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists, _IN, tags)))
     return params
 
 
@@ -103,14 +103,23 @@ class ClassMembers:
         self.indexer = None    # Indexer
 
 
-def parse(record, resolve, lists):
+# The uses of a member type: a parameter's, a result's, and a settable property's or indexer's.
+_IN, _OUT, _IN_OUT = ("in",), ("out",), ("out", "in")
+
+
+def parse(record, resolve, lists, tags):
     """The members of a class record; `resolve(name, line)` resolves a type name, `lists` are the
-    API's lists (the nullable records)."""
+    API's lists (the nullable records), `tags` the generic tags by element (generics.tag_key)."""
     out = ClassMembers()
     by_name = {}
+
+    def type_ref(text, line, uses):
+        return wtypes.parse(text, lambda n: resolve(n, line), lists, uses, tags)
+
     for key, value, line in record.repeated:
         if key == "ctor":
-            out.ctors.append(Overload(record.name, len(out.ctors), _params(record, value, line, resolve, lists), None))
+            out.ctors.append(Overload(record.name, len(out.ctors), _params(record, value, line, resolve, lists, tags),
+                                      None))
         elif key == "method":
             m = _METHOD.match(value)
             if not m:
@@ -122,24 +131,26 @@ def parse(record, resolve, lists):
                 out.methods.append(method)
             elif method.static != static:
                 record.fail("overloads of %s differ in being static" % name, line)
-            res = wtypes.parse(result, lambda n: resolve(n, line), lists) if result else None
+            res = type_ref(result, line, _OUT) if result else None
             method.overloads.append(Overload(name, len(method.overloads),
-                                             _params(record, params, line, resolve, lists), res, static, line))
+                                             _params(record, params, line, resolve, lists, tags), res, static, line))
         elif key == "property":
             m = _PROPERTY.match(value)
             if not m:
                 record.fail("a property is 'Name: type get [set]', got %r" % value, line)
-            out.properties.append(Property(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists),
-                                           m.group(3) == "get set", line))
+            settable = m.group(3) == "get set"
+            out.properties.append(Property(m.group(1), type_ref(m.group(2), line, _IN_OUT if settable else _OUT),
+                                           settable, line))
         elif key == "static":
             m = _STATIC.match(value)
             if not m:
                 record.fail("a static is 'ManagedName python_name: type', got %r" % value, line)
-            out.statics.append(Static(m.group(1), m.group(2), wtypes.parse(m.group(3), lambda n: resolve(n, line), lists)))
+            out.statics.append(Static(m.group(1), m.group(2), type_ref(m.group(3), line, _OUT)))
     if "indexer" in record.values:
         value, line = record.values["indexer"]
         m = re.match(r"^(.+?)\s+(get|get set)$", value)
         if not m:
             record.fail("an indexer is 'type get [set]', got %r" % value, line)
-        out.indexer = Indexer(wtypes.parse(m.group(1), lambda n: resolve(n, line), lists), m.group(2) == "get set")
+        settable = m.group(2) == "get set"
+        out.indexer = Indexer(type_ref(m.group(1), line, _IN_OUT if settable else _OUT), settable)
     return out

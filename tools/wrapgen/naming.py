@@ -2,7 +2,26 @@
 
 Each function here turns facts of one managed type (its namespace, simple name, hash, members and
 overloads) into the names that follow from them by rule. The description never spells out a name
-that one of these rules gives; it holds only what no rule derives.
+that one of these rules gives; it holds only what no rule derives, and no emitter or model module
+builds a name of its own.
+
+The exported names of the 3D module start with "wrpPy_" (a described type's, with its stem
+"<hash>_<name>"), "wrpPygn_" (a generic tag's, with its hash) or "rwpPy_" (a reverse call); a
+short word after the prefix says what the name is:
+    info  the type's info record               tyds  its type object
+    tymd  its method table                      typd  its property (get/set) table
+    tysd  its sequence methods                  spec  an interface's type spec
+    tpsb  a type slot (tp_new, tp_init)         bltp  a built-in slot or validity query
+    blts  a named built-in (_cast_to, ...)      amml  an enumeration's method table
+    uafn  a utility: host state, invalidation   eypi  the installer of class constants
+    sgsf  a class constant's get/set record     conv  a converter (py_to_clr, clr_to_py)
+    mtfn  a method of one overload              mgfn  a method of several overloads
+    hgfn  a base interface's shared method      htgn  its inherited-overload routine
+    pafn  a property accessor                   phfn  a base interface's shared accessor
+    spvg  a class constant's getter             types a tag's Python wrapper types
+    wrap  a generic wrapper type's traits
+The stand-in's generated names (standin_class_, kRows_, kGnTag_, ...) and the names local to one
+generated file (t_<stem>, kOv_, kKw_, ...) are made here too.
 """
 
 import re
@@ -67,6 +86,14 @@ def upper_snake_case(name):
     return "_".join(_split_words(name)).upper()
 
 
+def _prefixed(prefix, doc=None):
+    """A rule that names a thing by a fixed prefix and what it belongs to."""
+    def name(part):
+        return prefix + part
+    name.__doc__ = doc
+    return name
+
+
 def managed_wrapper_type(namespace, simple_name, hash_):
     """The managed type on which every entry of a class host binds.
 
@@ -110,42 +137,116 @@ def stem(hash_, simple_name):
 
 # The exported names of a described type, from its stem: what its section defines and what the
 # other sources, the registration list and the member kinds link against.
+EXPORT = "wrpPy_"          # a described type's exported names
+GENERIC_EXPORT = "wrpPygn_"  # a generic tag's
+REVERSE_EXPORT = "rwpPy_"    # a reverse call's
+
+
+def _exported(word, stem_, rest=None):
+    return "%s%s_%s%s" % (EXPORT, word, stem_, "" if rest is None else "_" + rest)
+
+
 def info_record(stem_):
-    return "wrpPy_info_" + stem_
+    return _exported("info", stem_)
 
 
 def type_object(stem_):
-    return "wrpPy_tyds_" + stem_
+    return _exported("tyds", stem_)
 
 
 def converter_to_managed(stem_):
-    return "wrpPy_conv_py_to_clr_" + stem_
+    return _exported("conv", "py_to_clr", stem_)
 
 
 def converter_to_python(stem_):
-    return "wrpPy_conv_clr_to_py_" + stem_
+    return _exported("conv", "clr_to_py", stem_)
 
 
 def installer(stem_):
-    return "wrpPy_eypi_" + stem_
+    return _exported("eypi", stem_)
 
 
 def host_state(stem_):
-    return "wrpPy_uafn_%s_get_aggregate_host_state" % stem_
+    return _exported("uafn", stem_, "get_aggregate_host_state")
+
+
+def invalidator(stem_):
+    """The gate a type's built-ins and converters pass first."""
+    return _exported("uafn", stem_, "invalidate")
+
+
+def set_dict(stem_):
+    """The __dict__ setter of an implementable interface's Python classes."""
+    return _exported("uafn", stem_, "GenericSetDict")
+
+
+def method_table(stem_):
+    return _exported("tymd", stem_)
+
+
+def property_table(stem_):
+    return _exported("typd", stem_)
+
+
+def sequence_methods(stem_):
+    return _exported("tysd", stem_)
+
+
+def type_spec(stem_):
+    return _exported("spec", stem_)
+
+
+def enum_method_table(stem_):
+    return _exported("amml", stem_)
+
+
+def type_slot(stem_, slot):
+    """A type slot's function ("wrpPy_tpsb_5537FA29_Node_tp_init")."""
+    return _exported("tpsb", stem_, slot)
+
+
+def builtin_slot(stem_, slot):
+    """A built-in slot's function ("wrpPy_bltp_5537FA29_Node_sq_item")."""
+    return _exported("bltp", stem_, slot)
+
+
+def static_record(stem_, python_name):
+    """The get/set record of a class constant."""
+    return member_function("sgsf", stem_, python_name)
+
+
+nullable_argument_record = _prefixed("NullBlittPyToCsArg_",
+                                     "The record in which a nullable value crosses as an argument.")
+nullable_result_record = _prefixed("NullBlittCsToPyArg_")
 
 
 def nullable_converter_to_managed(record_hash):
-    return "wrpPygn_conv_py_to_clr_NullBlittPyToCsArg_" + record_hash
+    return "%sconv_py_to_clr_%s" % (GENERIC_EXPORT, nullable_argument_record(record_hash))
 
 
 def nullable_converter_to_python(record_hash):
-    return "wrpPygn_conv_clr_to_py_NullBlittCsToPyArg_" + record_hash
+    return "%sconv_clr_to_py_%s" % (GENERIC_EXPORT, nullable_result_record(record_hash))
+
+
+# The function that hands the runtime the module's element conversions (polyra_module.cpp calls it).
+ELEMENT_HOOKS_SETTER = GENERIC_EXPORT + "set_element_hooks"
+
+# The validity query of the managed IDisposable, which the runtime exports.
+DISPOSABLE_QUERY = "wrpPye_bltp_idisposable_is_not_valid"
 
 
 def member_function(prefix, stem_, python_name, index=0):
     """A member's exported function ("wrpPy_mtfn_5537FA29_Node_000_get_child"); the prefix says
-    its form (mtfn, mgfn, hgfn, htgn, pafn, phfn, spvg)."""
-    return "wrpPy_%s_%s_%03d_%s" % (prefix, stem_, index, python_name)
+    its form (mtfn, mgfn, hgfn, htgn, pafn, phfn, spvg, sgsf)."""
+    return "%s%s_%s_%03d_%s" % (EXPORT, prefix, stem_, index, python_name)
+
+
+def member_name_macros():
+    """The C++ macros that paste the exported names the shared rows of member_rows.h and
+    type_builtins.h define, by the rules of member_function and info_record."""
+    return ["#define PYSH_MEMBER_NAME_(prefix, stem, rest) %s##prefix##_##stem##_000_##rest" % EXPORT,
+            "#define PYSH_BLTS_NAME_(stem, op) %sblts_##stem##_000_##op" % EXPORT,
+            "#define PYSH_INFO_NAME_(stem) %sinfo_##stem" % EXPORT]
 
 
 def accessor_function(prefix, stem_, python_name, setter=False):
@@ -157,13 +258,11 @@ def reverse_function(stem_, what, overload, python_name):
     """The reverse call of an implementable interface's member: a method overload's, or a
     property's getter or setter (`what` "method", "get" or "set")."""
     if what == "method":
-        return "rwpPy_" + member_function("mtfn", stem_, python_name, overload)[len("wrpPy_"):]
-    return "rwpPy_" + accessor_function("pafn", stem_, python_name, what == "set")[len("wrpPy_"):]
+        return REVERSE_EXPORT + member_function("mtfn", stem_, python_name, overload)[len(EXPORT):]
+    return REVERSE_EXPORT + accessor_function("pafn", stem_, python_name, what == "set")[len(EXPORT):]
 
 
-def reverse_member_name(name_hash):
-    """The module's interned member name a reverse call looks up."""
-    return "PyWrpIdUcsO_" + name_hash
+reverse_member_name = _prefixed("PyWrpIdUcsO_", "The module's interned member name a reverse call looks up.")
 
 
 def managed_class_name(namespace, simple_name, owner=None):
@@ -195,27 +294,82 @@ def generic_host_class(kind_word, tag_hash):
     return "PyHost_gn_%s_%s" % (kind_word, tag_hash)
 
 
+def generic_type_constant(kind, tag_hash):
+    """The constant holding the managed type of a generic tag's host ("kGnType_IList_1C150A13")."""
+    return "kGnType_%s_%s" % (kind, tag_hash)
+
+
+GENERIC_NAMESPACE = "Velmor.Loomix.Generic."
+
+
+def generic_managed_type(kind_word, tag_hash):
+    """The managed type of a generic tag's host ("Velmor.Loomix.Generic.SiApiCntList_1C150A13")."""
+    return "%s%s_%s" % (GENERIC_NAMESPACE, kind_word, tag_hash)
+
+
+generic_tag_traits = _prefixed("PyShGnTag_",
+                               "The struct of a tag's element category and hosts (PyShGnTag_1C150A13).")
+
+
+def generic_kind_entries(template):
+    """The entry names of a generic host template ("PyShGnIListHost" -> "kGnIListEntries")."""
+    return "kGn%sEntries" % template[len("PyShGn"):-len("Host")]
+
+
+def generic_converter(to_python, word, tag_hash):
+    """A generic collection's argument or result converter ("wrpPygn_conv_py_to_clr_list_1C150A13")."""
+    return "%sconv_%s_%s_%s" % (GENERIC_EXPORT, "clr_to_py" if to_python else "py_to_clr", word, tag_hash)
+
+
+def generic_wrapper_type(prefix, tag_hash):
+    """The Python name of a generic wrapper type ("_IListWrapper_1C150A13")."""
+    return prefix + tag_hash
+
+
+def generic_wrapper_object(tag_hash, suffix):
+    return "%styds_%s_%s" % (GENERIC_EXPORT, tag_hash, suffix)
+
+
+def generic_wrapper_traits(tag_hash, word):
+    return "%swrap_%s_%s" % (GENERIC_EXPORT, tag_hash, word)
+
+
+def generic_wrapper_installer(tag_hash, word):
+    return "%seypi_%s_%s" % (GENERIC_EXPORT, tag_hash, word)
+
+
+def generic_state_filler(kind, tag_hash):
+    """The function that computes a generic host's validity state (local to its source)."""
+    return "fill_%s_%s" % (kind, tag_hash)
+
+
+def generic_assignable(word, tag_hash):
+    """The assignability test a generic argument converter makes (local to its source)."""
+    return "assignable_%s_%s" % (word, tag_hash)
+
+
+generic_record_reader = _prefixed("record_",
+                                  "The diagnostics' reader of a generic host's record (local to the probe source).")
+
+
+def generic_hosts_source(group):
+    return "generic/generic_hosts_%d.cpp" % group
+
+
+def generic_wrappers_source(group):
+    return "generic/generic_wrappers_%d.cpp" % group
+
+
 def generic_function(prefix, tag_hash, word, what):
     """A function over one generic tag, by its form, the host or type it serves and what it does
     ("wrpPygn_uafn_1C150A13_ilist_invalidate", "wrpPygn_bltp_1C150A13_iterable_tp_iter")."""
     return "wrpPygn_%s_%s_%s_%s" % (prefix, tag_hash, word, what)
 
 
-def generic_types(tag_hash):
-    """The table of a tag's Python wrapper types."""
-    return "wrpPygn_types_" + tag_hash
-
-
-def getter_entry(name):
-    return "get_" + name
-
-
-def setter_entry(name):
-    return "set_" + name
-
-
-def static_entry(name):
-    return "getsa_" + name
+generic_types = _prefixed("wrpPygn_types_", "The table of a tag's Python wrapper types.")
+getter_entry = _prefixed("get_")
+setter_entry = _prefixed("set_")
+static_entry = _prefixed("getsa_")
 
 
 def type_op_entry(op):
@@ -276,3 +430,55 @@ def overload_behaviour(role, member_name, param_types):
     def spell(text):
         return "_".join({"[]": "array", "?": "opt"}.get(w, w) for w in re.findall(r"\w+|\[\]|\?", text))
     return "__".join(["%s_%s" % (role, member_name)] + [spell(t) for t in param_types])
+
+
+# Names local to one generated file.
+section_scope = _prefixed("t_", "The namespace of a type's section in its namespace source (t_5537FA29_Node).")
+overload_table = _prefixed("kOv_")
+statics_table = _prefixed("kStatics_")
+
+
+def keyword_list(words):
+    """A keyword list, named by its contents ("kKw_name__value")."""
+    return "kKw_" + "__".join(words)
+
+
+reverse_placement = _prefixed("placed_", "The static that places a reverse call in the runtime's table.")
+
+
+# The stand-in's generated names.
+standin_info = _prefixed("standin_class_", "The stand-in's info record of a class, value type or interface.")
+standin_implements = _prefixed("kImplements_")
+standin_rows = _prefixed("kRows_", "The adapter rows of an enumeration.")
+standin_class_scope = _prefixed("s_", "The namespace of a class's adapter rows (its kRows).")
+standin_enum = _prefixed("kEnum_")
+standin_enum_members = _prefixed("kMembers_")
+standin_tag = _prefixed("kGnTag_", "The constant naming a generic tag in the stand-in's class adapters.")
+
+
+def standin_statics(hash_, python_name):
+    """The constants a static collection of the stand-in lists."""
+    return "kStatics_%s_%s" % (hash_, python_name)
+
+
+def standin_adder(source):
+    """The function that adds the adapters of one generated stand-in source."""
+    return "add_%s_entries" % source[: -len(".cpp")]
+
+
+def standin_generic_adder(group):
+    return "add_generic_adapters_%d" % group
+
+
+def standin_generic_source(group):
+    return "standin/generic_adapters_%d.cpp" % group
+
+
+standin_tag_info = _prefixed("kTag_", "The stand-in's record of a generic tag in the generic adapters.")
+standin_category = _prefixed("Cat_", "The stand-in's element category of a tag.")
+standin_container_maker = _prefixed("make_")
+
+
+def standin_generic_adapter(kind, tag_hash, entry):
+    """The default adapter of one entry of a generic host ("wrp_gn_IList_1C150A13_SqGetItem")."""
+    return "wrp_gn_%s_%s_%s" % (kind, tag_hash, entry)

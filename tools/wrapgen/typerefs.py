@@ -18,6 +18,9 @@ _PENDING = kinds.Kind("void*", "void*", None, None)
 
 
 class TypeRef:
+    # Generic collections alone (GenericRef) have a collection kind, an element and a tag.
+    collection = element_ref = tag = None
+
     def __init__(self, text, kind, target=None, pending=None, element=None, record=None):
         self.element = element    # nullable values and out parameters: the TypeRef of the value
         # Nullable values: the runtime's record pair (an api_lists.NullableRecord) and its hash.
@@ -41,7 +44,10 @@ class TypeRef:
             fields["enum"] = self._enum_value()
         key = self.kind
         if self.kind == "nullable":
-            fields["rec"] = self.record
+            fields.update(arg_record=naming.nullable_argument_record(self.record),
+                          result_record=naming.nullable_result_record(self.record),
+                          to_managed=naming.nullable_converter_to_managed(self.record),
+                          to_python=naming.nullable_converter_to_python(self.record))
             e = self.element
             fields["info"] = naming.info_record(e.target.stem) if e.target else None
             fields["enum"] = e._enum_value()
@@ -89,10 +95,12 @@ SCALARS = tuple(k for k in kinds.KINDS if k not in ("enum", "class", "struct", "
 _GENERIC = re.compile(r"^(List|IList|ICollection|IEnumerable|IEnumerator|Array)<(.+)>$")
 
 
-def parse(text, resolve, lists):
+def parse(text, resolve, lists, uses=(), tags=None):
     """The TypeRef of a type expression; `resolve(name)` gives (TypeDescription or None, pending
     reason or None) for a type name, and raises DescriptionError for a name nobody lists; `lists`
-    are the API's lists (api_lists.Lists), whose nullable records nullable values take."""
+    are the API's lists (api_lists.Lists), whose nullable records nullable values take. A member
+    type says its uses ("in" a parameter, "out" a result) and gives the generic tags by element
+    (generics.tag_key): a generic collection is bound to its tag as it is parsed."""
     text = text.strip()
     if text in SCALARS:
         return TypeRef(text, text)
@@ -108,10 +116,9 @@ def parse(text, resolve, lists):
             return TypeRef(text, "pending", pending="nullable %s values" % name)
         return TypeRef(text, "nullable", element=element, record=record)
     if text.startswith("out "):
-        element = parse(text[4:], resolve, lists)
-        if isinstance(element, GenericRef):
-            # An array or collection the entry makes: it waits with its element until the generic
-            # tags are bound (generics.bind_members).
+        # An array or collection the entry makes crosses as a result does.
+        element = parse(text[4:], resolve, lists, ("out",) if uses else (), tags)
+        if isinstance(element, GenericRef) and not element.pending:
             return TypeRef(text, "out", element=element)
         if element.pending:
             return TypeRef(text, "pending", pending=element.pending)
@@ -121,7 +128,7 @@ def parse(text, resolve, lists):
     if text.startswith("ref "):
         return TypeRef(text, "pending", pending="by-reference parameters")
     if text.endswith("[]") or _GENERIC.match(text):
-        return GenericRef.parse(text, resolve, lists)
+        return GenericRef.parse(text, resolve, lists, uses, tags)
     target, pending = resolve(text)
     if pending:
         return TypeRef(text, "pending", pending=pending)
@@ -141,25 +148,67 @@ GENERIC_KINDS = {"List": "List", "IList": "IList", "ICollection": "ICol", "IEnum
                  "IEnumerator": "Iter", "Array": "Array"}
 
 
+# What a generic member type needs of its tag's hosts, per use: a parameter the argument
+# converter of its kind (any variant), a result the result converter of a full host.
+_IN_KINDS = {"List": ("List", None), "Array": ("Array", None), "IList": ("IList", None), "Iterable": ("Iterable", "enumerable")}
+_OUT_KINDS = ("IList", "ICol", "List", "Array")
+
+
+def element_key(ref):
+    """The element of a member type as generics.tag_key keys the tags (None: no tag holds it)."""
+    if isinstance(ref, GenericRef):
+        if ref.collection == "Array" and ref.element_ref.kind == "int32":
+            return "int32[]"
+        return None
+    if ref.target is not None:
+        return (ref.target.namespace.module, ref.target.name)
+    return ref.text
+
+
 class GenericRef(TypeRef):
     """A generic collection member type (List<T>, IList<T>, ICollection<T>, IEnumerable<T>,
-    IEnumerator<T>, T[]). It waits until the description's generic tags are bound to its uses
-    (generics.bind_members): a parameter needs the tag's argument converter of its kind, a result
-    the result converter of a full host."""
+    IEnumerator<T>, T[]). A member type is bound to the description's generic tag over its
+    element as it is parsed: a parameter needs the tag's argument converter of its kind, a result
+    the result converter of a full host; until then (and inside another type) it waits."""
 
-    def __init__(self, text, collection, element):
+    def __init__(self, text, collection, element, uses=(), tags=None):
         TypeRef.__init__(self, text, "pending", pending="generic collections")
         self.collection, self.element_ref = collection, element
-        self.tag = None
+        if uses:
+            why, tag = self._why_not(tags, uses)
+            if why is None:
+                self.kind, self.pending, self.tag = "generic", None, tag
+            else:
+                self.pending = why
+
+    def _why_not(self, tags, uses):
+        """(None, tag) when every use can cross, else (why it cannot, None)."""
+        element = self.element_ref
+        if element.pending and element_key(element) not in tags:
+            return element.pending, None
+        tag = tags.get(element_key(element))
+        if tag is None:
+            return "no generic instantiation over %s" % element.text, None
+        if tag.pending:
+            return tag.pending, None
+        if "in" in uses:
+            kind = _IN_KINDS.get(self.collection)
+            variant = tag.kinds.get(self.collection, "missing") if kind else "missing"
+            if kind is None or variant == "missing" or (kind[1] == "enumerable" and variant not in ("arg", "assignable")):
+                return "%s parameters of %s elements" % (self.collection, element.text), None
+        if "out" in uses:
+            if self.collection not in _OUT_KINDS or tag.kinds.get(self.collection, "missing") is not None:
+                return "%s results of %s elements" % (self.collection, element.text), None
+        return None, tag
 
     @staticmethod
-    def parse(text, resolve, lists):
+    def parse(text, resolve, lists, uses=(), tags=None):
         if text.endswith("[]"):
             collection, inner = "Array", text[:-2]
         else:
             m = _GENERIC.match(text)
             collection, inner = GENERIC_KINDS[m.group(1)], m.group(2)
-        return GenericRef(text, collection, parse(inner, resolve, lists))
+        return GenericRef(text, collection, parse(inner, resolve, lists), uses, tags)
 
     def word(self):
         return {"List": "list", "IList": "ilist", "ICol": "icol", "Array": "array", "Iterable": "iterable"}[
@@ -167,4 +216,6 @@ class GenericRef(TypeRef):
 
     def row(self):
         key = "generic_variant" if self.collection in ("IList", "ICol") else "generic_handle"
-        return kinds.KINDS[key], {"conv": "%s_%s" % (self.word(), self.tag.hash if self.tag else "")}
+        h = self.tag.hash if self.tag else ""
+        return kinds.KINDS[key], {"to_managed": naming.generic_converter(False, self.word(), h),
+                                  "to_python": naming.generic_converter(True, self.word(), h)}

@@ -16,17 +16,16 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import description  # noqa: E402
 import emit_generic  # noqa: E402
 import emit_generic_wrappers  # noqa: E402
+import emit_listing  # noqa: E402
 import emit_lists  # noqa: E402
 import emit_native  # noqa: E402
 import emit_reference  # noqa: E402
 import emit_standin  # noqa: E402
-import generics  # noqa: E402
-import hosts  # noqa: E402
 
 
 def outputs(desc):
     """{relative path: text} of everything the description produces."""
-    files = {"listing.txt": hosts.listing(desc) + generics.listing(desc)}
+    files = emit_listing.files(desc)
     files.update(emit_lists.files(desc))
     files.update(emit_native.files(desc))
     files.update(emit_generic.files(desc))
