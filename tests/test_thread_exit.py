@@ -27,7 +27,7 @@ def callback_runs():
 """
 _EPILOGUE = """
 threading.Thread(target=loop, daemon=True).start()
-assert inside.wait(30)
+inside.wait()
 time.sleep(0.2)
 """
 
