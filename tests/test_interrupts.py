@@ -18,7 +18,10 @@ import time
 import isolated
 
 CHILD = r"""
-import gc, io, sys, time
+import gc, io, signal, sys, time
+# A Ctrl-C raises KeyboardInterrupt even where the child was started with SIGINT ignored (as the
+# commands a shell starts in the background are).
+signal.signal(signal.SIGINT, signal.default_int_handler)
 import velmor.polyra as polyra
 import velmor_probe
 from velmor.polyra import FileFormat, Scene
