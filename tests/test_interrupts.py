@@ -95,15 +95,12 @@ out.flush()
 """
 
 SIGNALS = 2000
-# Only a hang ends the child this way: a healthy run takes seconds, a minute or two under the
-# sanitizers on a loaded machine.
-HANG_GUARD = 3600
 
 
 def test_every_real_interrupt_of_overloaded_calls_is_a_keyboard_interrupt():
     child = subprocess.Popen([sys.executable, "-c", CHILD, str(SIGNALS)], env=isolated.clean_environment(),
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, universal_newlines=True)
-    guard = threading.Timer(HANG_GUARD, child.kill)
+    guard = threading.Timer(isolated.CHILD_TIMEOUT, child.kill)  # ends only a child that hangs
     guard.start()
     try:
         for sent in range(SIGNALS):
