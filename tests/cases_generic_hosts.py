@@ -4,7 +4,6 @@ iterator, the argument and result converters, and handles and reference counts b
 A case file, run in a fresh interpreter (see isolated.py)."""
 import gc
 import sys
-import time
 
 import pytest
 
@@ -236,11 +235,12 @@ def test_extend_and_the_in_place_forms():
     with pytest.raises(OverflowError) as e:
         c *= 2 ** 31
     assert str(e.value) == "the value of 'count' (2147483648) is out of the INT32 range"
-    # An empty list stays empty at once, whatever the count (no pass per repetition).
+    # An empty list stays empty in one call, whatever the count (no pass per repetition).
     empty, _ = poses()
-    started = time.monotonic()
-    empty *= 2 ** 31 - 1
-    assert len(empty) == 0 and time.monotonic() - started < 0.5
+    with call_log(fixtures=False) as calls:
+        empty *= 2 ** 31 - 1
+    assert [(m, s.split()[-1]) for m, s in calls] == [("SqInplaceRepeat", "count=2147483647")]
+    assert len(empty) == 0
     with pytest.raises(ValueError) as e:
         c.extend(5)
     assert str(e.value) == "argument must be iterable or sequence"

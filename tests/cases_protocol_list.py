@@ -1,7 +1,6 @@
 """_IListWrapper and _IColWrapper over stand-in managed lists, against Python's own list.
 A case file, run in a fresh interpreter (see isolated.py)."""
 import sys
-import time
 
 import pytest
 
@@ -231,11 +230,12 @@ def test_where_the_wrapper_differs_from_a_python_list(operation, exc_type, text)
     assert wrapper[:] == BASE
 
 
-def test_an_empty_list_repeated_stays_empty_at_once():
+def test_an_empty_list_repeated_stays_empty_in_one_call():
     wrapper = probe.new_list([])
-    started = time.monotonic()
-    wrapper *= 2 ** 31 - 1
-    assert wrapper[:] == [] and time.monotonic() - started < 0.5
+    with call_log() as calls:
+        wrapper *= 2 ** 31 - 1
+    assert [(m, s.split()[-1]) for m, s in calls if m != "FreeInstance"] == [("SqInplaceRepeat", "count=2147483647")]
+    assert wrapper[:] == []
 
 
 def test_pop_none_removes_the_last_item_not_the_first():

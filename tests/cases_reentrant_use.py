@@ -77,24 +77,28 @@ def test_a_finalizer_run_by_a_removal_finds_the_list_changed(operation, left):
 def test_a_finalizer_that_lets_another_thread_change_the_list():
     owner = owner_of(4)
     cn = owner.child_nodes
-    running, appended = threading.Event(), threading.Event()
+    running, appended, ran = threading.Event(), threading.Event(), []
 
     def wait_for_the_other_thread():
+        ran.append(True)
         running.set()
-        appended.wait(10)  # lets the interpreter lock go
+        appended.wait()  # lets the interpreter lock go until the other thread is done
 
     def append():
-        running.wait(10)
-        for i in range(20):
-            cn.append(Node("t%d" % i))
-        appended.set()
+        try:
+            running.wait()
+            for i in range(20):
+                cn.append(Node("t%d" % i))
+        finally:
+            appended.set()
 
     other = threading.Thread(target=append)
     other.start()
     doom(cn[1], wait_for_the_other_thread)
     cn.clear()
+    running.set()  # the other thread ends even when the finalizer did not run
     other.join()
-    assert appended.is_set()
+    assert ran == [True]
     assert names(cn) == ["t%d" % i for i in range(20)]
 
 

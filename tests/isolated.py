@@ -34,8 +34,11 @@ from conftest import BUILD_DIR
 HERE = pathlib.Path(__file__).resolve().parent
 REPORT_VARIABLE = "VELMOR_CHILD_REPORT"
 BEFORE_THE_FIRST, AFTER_THE_LAST = "before its first case", "after its last case"
-# How long a child may run (the reference-leak pass, which repeats every case, sets more).
-CHILD_TIMEOUT = int(os.environ.get("VELMOR_CHILD_TIMEOUT", "900"))
+# How long a child process of the suites may run before it is taken for hung: only a hang comes
+# near it. The longest healthy ones (a case file's run, the fuzz at its CI budget) take seconds on
+# the normal build, ten times that under the sanitizers, and a few times more again on a machine
+# loaded with busy processes. The reference-leak pass, which repeats every case, sets more.
+CHILD_TIMEOUT = int(os.environ.get("VELMOR_CHILD_TIMEOUT", "3600"))
 
 
 def in_child():
@@ -60,14 +63,14 @@ def clean_environment(**controls):
     return env
 
 
-def run_python(code, *args, timeout=120, **controls):
+def run_python(code, *args, timeout=CHILD_TIMEOUT, **controls):
     """Runs `code` with `args`; returns the completed process (text output)."""
     return subprocess.run([sys.executable, "-c", code, *args], env=clean_environment(**controls),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
                           timeout=timeout)
 
 
-def run_file(path, *args, timeout=120, **controls):
+def run_file(path, *args, timeout=CHILD_TIMEOUT, **controls):
     """Runs the script at `path` with `args` from the tests folder; the completed process."""
     return subprocess.run([sys.executable, str(path), *args], env=clean_environment(**controls), cwd=str(HERE),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,

@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-from isolated import clean_environment
+from isolated import CHILD_TIMEOUT, clean_environment
 
 HERE = pathlib.Path(__file__).resolve().parent
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
@@ -45,7 +45,8 @@ def run_driver(calls, seed, timeout=None, **controls):
     os.close(fd)
     controls.update(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_LAST=last)
     controls.setdefault("VELMOR_FUZZ_KNOWN", os.environ.get("VELMOR_FUZZ_KNOWN"))
-    timeout = timeout or 120 + calls // (100 if UNDER_SANITIZER else 400)
+    # A large budget takes longer, in proportion: a few thousand calls a second on the normal build.
+    timeout = timeout or CHILD_TIMEOUT + calls // 20
     # The calls save scenes under the names they are given: in a folder of their own.
     folder = tempfile.TemporaryDirectory(prefix="velmor-fuzz-")
     try:
@@ -126,7 +127,7 @@ def test_random_calls_meet_the_outcome_rules():
 def _calls_made(calls, seed):
     done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], universal_newlines=True,
                           env=_environment(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_VERBOSE=1),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=CHILD_TIMEOUT)
     assert done.returncode == 0, done.stderr[-4000:]
     return [line for line in done.stdout.splitlines() if line.startswith("#")]
 

@@ -6,6 +6,7 @@ import subprocess
 import sys
 
 from conftest import BUILD_DIR
+from isolated import CHILD_TIMEOUT
 
 VARIANTS = BUILD_DIR / "dotnet-variants"
 DOTNET_ROOT = BUILD_DIR / "dotnet"
@@ -78,7 +79,7 @@ def run(tmp_path, steps=(("velmor_probe", "Haldex.Velmor.Polyra"),), env=None, t
     if want_object:
         args.append("object")
     completed = subprocess.run(args, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               timeout=60)
+                               timeout=CHILD_TIMEOUT)
     completed.stdout = completed.stdout.decode("utf-8", "surrogateescape")  # CR LF kept as written
     completed.stderr = completed.stderr.decode("utf-8", "surrogateescape")
     assert completed.returncode == 0, completed.stderr

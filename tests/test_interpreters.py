@@ -6,6 +6,7 @@ import subprocess
 import pytest
 
 from conftest import built_interpreters, require_manifest
+from isolated import CHILD_TIMEOUT
 
 SMOKE = pathlib.Path(__file__).parent / "smoke" / "interpreter_smoke.py"
 
@@ -15,6 +16,7 @@ def test_smoke(tag, version, exe):
     require_manifest(exe)
     env = dict(os.environ)
     env.pop("PYTHONHOME", None)
-    result = subprocess.run([exe, str(SMOKE)], env=env, capture_output=True, text=True, timeout=120)
+    result = subprocess.run([exe, str(SMOKE)], env=env, capture_output=True, text=True,
+                            timeout=CHILD_TIMEOUT)
     assert result.returncode == 0, result.stdout + result.stderr
     assert "smoke ok" in result.stdout

@@ -7,12 +7,13 @@ interpreter's memory blocks nor the process size. CI runs a small budget; a larg
 import json
 import os
 
-from isolated import HERE, run_file
+from isolated import CHILD_TIMEOUT, HERE, run_file
 
 
 def test_members_called_in_loops_leave_nothing_behind():
     calls = os.environ.get("VELMOR_LEAK_CALLS", "20")
-    done = run_file(HERE / "leak_audit.py", timeout=3600, VELMOR_LEAK_CALLS=calls,
+    # A large budget takes longer, in proportion (a few minutes at 1500 calls a member).
+    done = run_file(HERE / "leak_audit.py", timeout=CHILD_TIMEOUT + 10 * int(calls), VELMOR_LEAK_CALLS=calls,
                     VELMOR_LEAK_ROUNDS=os.environ.get("VELMOR_LEAK_ROUNDS", "3"))
     lines = [line for line in done.stdout.splitlines() if line.startswith("LEAKS ")]
     assert done.returncode == 0 and lines, done.stdout[-4000:] + done.stderr[-4000:]

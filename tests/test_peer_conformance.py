@@ -29,7 +29,7 @@ SUMMARY_LINES = []  # printed at the end of the session (conftest.py)
 
 
 def peer_report(which):
-    done = run_file(os.path.join(HERE, "peer_conformance.py"), which, timeout=600)
+    done = run_file(os.path.join(HERE, "peer_conformance.py"), which)
     lines = [line for line in done.stdout.splitlines() if line.startswith("PEER ")]
     assert done.returncode == 0 and lines, done.stdout[-6000:] + done.stderr[-6000:]
     return json.loads(lines[-1][len("PEER "):])

@@ -3,7 +3,6 @@ tests against Python's own list where the wrappers behave as a list, the places 
 differ, the entry sequences of the edge cases, the converters and the cast built-ins. The cases
 run in one child interpreter (isolated.case_outcomes); each case_* is one test here."""
 import sys
-import time
 
 import pytest
 
@@ -307,9 +306,11 @@ def case_argument_errors():
     raises(OverflowError, l.insert, 2 ** 40, 1, match="out of the INT32 range")
     raises(OverflowError, l.__imul__, 2 ** 40, match="the value of 'count' (1099511627776) is out of the INT32 range")
     raises(RuntimeError, l.__imul__, 2 ** 31 - 1, match="Array dimensions exceeded supported range.")
-    empty, started = probe().new_arraylist([]), time.monotonic()
-    empty *= 2 ** 31 - 1  # an empty list stays empty at once, whatever the count
-    assert list(empty) == [] and time.monotonic() - started < 0.5
+    empty = probe().new_arraylist([])
+    with call_log() as calls:
+        empty *= 2 ** 31 - 1  # an empty list stays empty in one call, whatever the count
+    assert [(m, s.split()[-1]) for m, s in calls if m != "FreeInstance"] == [("SqInplaceRepeat", "count=2147483647")]
+    assert list(empty) == []
     raises(TypeError, lambda: l["a"], match="list indices must be integers or slices, not str")
     raises(IndexError, lambda: l[2 ** 70])
     raises(TypeError, l.append, object(), match="unknown variant type")

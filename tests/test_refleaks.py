@@ -7,6 +7,8 @@ import subprocess
 
 import pytest
 
+from isolated import CHILD_TIMEOUT
+
 DEBUG_PYTHON = "/usr/bin/python3.11-dbg"
 HERE = pathlib.Path(__file__).resolve().parent
 
@@ -63,7 +65,7 @@ def test_the_pass_finds_growing_counts_and_nothing_else(tmp_path):
            "PYTHONDONTWRITEBYTECODE": "1"}
     done = subprocess.run([DEBUG_PYTHON, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "refleaks", "-rf",
                            "cases_refleak_probe.py"], cwd=str(tmp_path), env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, universal_newlines=True, timeout=300)
+                          stderr=subprocess.STDOUT, universal_newlines=True, timeout=CHILD_TIMEOUT)
     out = done.stdout
     assert "4 tests measured, 2 leak, 1 not repeatable" in out, out
     # The two that keep nothing are flat: the pass's own book-keeping adds nothing to the counts.

@@ -8,7 +8,7 @@ import textwrap
 import pytest
 
 from conftest import built_interpreters, require_manifest
-from isolated import run_python
+from isolated import CHILD_TIMEOUT, run_python
 
 import velmor_support_probe as probe
 import velmor.brenlow as brenlow
@@ -178,6 +178,6 @@ def test_siblings_import_on_every_interpreter(tag, version, exe):
     code = ("import velmor.brenlow as b, velmor.quenda as q; "
             "print(b.VERSION, q._BACKWARD_COMPATIBILITY_THRESHOLD, b.Type.__name__, type(q._C_APIF).__name__)")
     done = subprocess.run([exe, "-c", code], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          universal_newlines=True, timeout=60)
+                          universal_newlines=True, timeout=CHILD_TIMEOUT)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["25.7.0.0", "22.6.0.0", "Type", "PyCapsule"]

@@ -28,7 +28,7 @@ def callback_runs():
 """
 _EPILOGUE = """
 threading.Thread(target=loop, daemon=True).start()
-assert inside.wait(30)
+inside.wait()
 time.sleep(0.2)
 """
 
@@ -100,12 +100,12 @@ def loop():
 @pytest.mark.parametrize("name", sorted(SCENARIOS))
 def test_exit_with_a_daemon_thread_inside_a_callback(name):
     for _ in range(RUNS):
-        done = run_python(_PROLOGUE + SCENARIOS[name] + _EPILOGUE, timeout=60)
+        done = run_python(_PROLOGUE + SCENARIOS[name] + _EPILOGUE)
         assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr
 
 
 def test_the_exit_status_is_the_programs_own():
-    done = run_python(_PROLOGUE + SCENARIOS["render queue"] + _EPILOGUE + "raise SystemExit(3)\n", timeout=60)
+    done = run_python(_PROLOGUE + SCENARIOS["render queue"] + _EPILOGUE + "raise SystemExit(3)\n")
     assert (done.returncode, done.stderr) == (3, ""), done.stdout + done.stderr
 
 

@@ -417,9 +417,10 @@ def test_overloads_their_parameter_types_cannot_tell_apart_stop_the_generator(tm
 def test_a_second_run_rewrites_nothing(tmp_path):
     out = tmp_path / "out"
     assert run_wrapgen(ROOT / "polyra" / "api", out).returncode == 0
-    stamps = {p: p.stat().st_mtime_ns for p in out.rglob("*") if p.is_file() and p.name != "wrapgen.stamp"}
-    os.utime(out / "listing.txt", ns=(1, 1))
-    stamps[out / "listing.txt"] = 1
+    # Every file is dated long ago, so that a rewrite shows however soon after the first run it comes.
+    stamps = {p: 1 for p in out.rglob("*") if p.is_file() and p.name != "wrapgen.stamp"}
+    for path in stamps:
+        os.utime(path, ns=(1, 1))
     assert run_wrapgen(ROOT / "polyra" / "api", out).returncode == 0
     assert {p: p.stat().st_mtime_ns for p in stamps} == stamps
 

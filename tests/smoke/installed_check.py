@@ -45,11 +45,12 @@ def check(condition, what):
 
 
 def run(code, **variables):
+    # The time limit only ends a child that hangs: an import takes about a second.
     env = {k: v for k, v in os.environ.items()
            if not k.startswith(("VELMOR_", "NETCORE_WRAPPER_", "COREHOST_")) and k != "PYTHONPATH"}
     env.update(variables)
     done = subprocess.run([sys.executable, "-c", code], env=env, cwd=sys.prefix, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, universal_newlines=True, timeout=120)
+                          stderr=subprocess.PIPE, universal_newlines=True, timeout=1800)
     lines = [line for line in done.stdout.splitlines() if line.startswith("REPORT ")]
     check(done.returncode == 0 and lines, "child failed:\n" + done.stdout + done.stderr)
     return lines[-1][len("REPORT "):]
