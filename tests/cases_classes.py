@@ -562,6 +562,15 @@ def test_bone_weights_through_methods_and_the_indexer():
         bone.link_mode = 1
 
 
+
+def test_a_bone_weight_index_past_any_mesh_is_refused():
+    bone = polyra.deformers.Bone("b")
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): .*must be below "
+                                           r"16777216. \(Parameter 'index'\)$"):
+        bone.set_weight(2 ** 31 - 1, 0.5)
+    assert bone.weight_count == 0
+
+
 def test_morph_target_channel_weights():
     Channel = polyra.deformers.MorphTargetChannel
     assert Channel.DEFAULT_WEIGHT == 100.0 and Channel("c").DEFAULT_WEIGHT == 100.0
