@@ -220,6 +220,8 @@ DIFFERENCES = [
     ("imul 2**31-1", lambda l: _imul(l, 2 ** 31 - 1), RuntimeError,
      "Proxy error(System.OutOfMemoryException): Array dimensions exceeded supported range."),
     ("unsupported value", lambda l: l.append({}), TypeError, "unknown variant type"),
+    # Every item is converted before the first is appended.
+    ("extend unsupported value", lambda l: l.extend([1, {}]), TypeError, "unknown variant type"),
     ("set unsupported value", lambda l: _setitem(l, 0, {}), TypeError, "unknown variant type"),
 ]
 

@@ -248,6 +248,8 @@ struct PyShGnElement {
     bool ok;
 
     explicit PyShGnElement(PyObject* obj) : ok(Cat::from_py(obj, &local) != 0) { }
+    PyShGnElement() : ok(false) { }
+    bool convert(PyObject* obj) { return ok = Cat::from_py(obj, &local) != 0; }
     ~PyShGnElement() { Cat::release(local); }
     PyShGnElement(const PyShGnElement&) = delete;
     PyShGnElement& operator=(const PyShGnElement&) = delete;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -158,6 +159,9 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
     } catch (const ManagedException& e) {
         call.end();
         report_exception(e.type_name, e.message);
+    } catch (const std::bad_alloc&) {
+        call.end();
+        report_exception("System.OutOfMemoryException", "Insufficient memory to continue the execution of the program.");
     } catch (const std::exception& e) {
         call.end();
         report_exception("System.Exception", e.what());
