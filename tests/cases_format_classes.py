@@ -219,6 +219,17 @@ def test_ply_decodes_python_written_text_and_encodes_it_back(tmp_path):
     assert_same(again, g)
 
 
+
+@pytest.mark.parametrize("encode", [lambda g: FileFormat.PLY.encode(g, io.BytesIO()),
+                                    lambda g: FileFormat.DRACO.encode(g, None)], ids=["PLY", "Draco"])
+def test_a_polygon_put_in_the_live_list_that_names_a_missing_point_is_refused_where_it_is_written(encode):
+    g = p.entities.Mesh._cast_to(geometry()).value
+    g.polygons.append([0, 1, 9])
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): The control point 9 "
+                                           r"does not exist; the geometry has 4.$"):
+        encode(g)
+
+
 def assert_same(a, b):
     one, two = io.BytesIO(), io.BytesIO()
     FileFormat.PLY.encode(a, one)
