@@ -230,6 +230,34 @@ def test_a_polygon_put_in_the_live_list_that_names_a_missing_point_is_refused_wh
         encode(g)
 
 
+
+def _io_error(text):
+    return pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): " + text)
+
+
+@pytest.mark.parametrize("read", [p.Scene.from_file, lambda path: p.Scene().open(path),
+                                  lambda path: p.Scene().open(path, f.PlyLoadOptions()), FileFormat.PLY.decode,
+                                  FileFormat.DRACO.decode, p.profiles.FontFile.from_file],
+                         ids=["Scene.from_file", "open", "open with options", "PLY", "Draco", "FontFile"])
+def test_a_folder_given_as_an_input_file_is_an_io_error_in_the_systems_words(tmp_path, read):
+    with _io_error("Could not read file '%s': Is a directory.$" % tmp_path):
+        read(str(tmp_path))
+
+
+@pytest.mark.parametrize("write", [lambda path: p.Scene().save(path), lambda path: p.Scene().save(path, f.PlySaveOptions()),
+                                   lambda path: FileFormat.PLY.encode(geometry(), path),
+                                   lambda path: FileFormat.DRACO.encode(geometry(), path, f.DracoSaveOptions())],
+                         ids=["Scene.save", "save with options", "PLY", "Draco"])
+def test_a_write_that_fails_says_why_and_leaves_no_file(tmp_path, write):
+    (tmp_path / "locked").mkdir(mode=0o500)
+    for path, reason in (("/dev/full", "No space left on device"), (tmp_path, "Is a directory"),
+                         (tmp_path / "missing" / "f", "No such file or directory")) + (
+                         ((tmp_path / "locked" / "f", "Permission denied"),) if os.geteuid() else ()):
+        with _io_error("Could not write file '%s': %s.$" % (path, reason)):
+            write(str(path))
+    assert [p.name for p in tmp_path.iterdir()] == ["locked"] and not list((tmp_path / "locked").iterdir())
+
+
 def assert_same(a, b):
     one, two = io.BytesIO(), io.BytesIO()
     FileFormat.PLY.encode(a, one)
