@@ -439,6 +439,25 @@ struct ListOps {
         return 0;
     }
 
+    // A source that gives no count of its items: Python's words for what is no iterable, else the
+    // rule it breaks (every slice assignment keeps the length, so its items are counted first).
+    static int refuse_slice_source(const SliceRun& run, PyObject* source)
+    {
+        if (!Py_TYPE(source)->tp_iter && !PySequence_Check(source))
+            PyErr_SetString(PyExc_TypeError,
+                            run.step == 1 ? "can only assign an iterable" : "must assign iterable to extended slice");
+        else if (Traits::kFixed)
+            PyErr_Format(PyExc_TypeError,
+                         "an array keeps its length: a slice takes a sequence of as many items, not '%.200s'",
+                         Py_TYPE(source)->tp_name);
+        else
+            PyErr_Format(PyExc_TypeError,
+                         "a slice assignment keeps the managed list's length: it takes a sequence of as many items, "
+                         "not '%.200s'",
+                         Py_TYPE(source)->tp_name);
+        return -1;
+    }
+
     // Every slice assignment keeps the length: the source has exactly as many items as the run.
     static int assign_slice(PyObject* self, SliceRun& run, PyObject* source)
     {
@@ -448,10 +467,8 @@ struct ListOps {
                 return -1;
             return store_run(self, run, items.get());
         }
-        if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source))) {
-            PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
-            return -1;
-        }
+        if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source)))
+            return refuse_slice_source(run, source);
         Py_ssize_t given = PySequence_Size(source);
         if (given < 0)
             return -1;
