@@ -219,6 +219,8 @@ void* EntityRenderer1(const StringArg* key)
                          [&]() { return class_handle(new_entity_renderer(key, 0)); });
 }
 
+ClassPtr live_renderer(void* handle);
+
 ClassState& live_entity_renderer(void* handle)
 {
     ClassState& self = class_object(handle);
@@ -233,7 +235,7 @@ void entity_renderer_entry(const char* member, void* handle, void* renderer, Bod
     managed_entry_void(kEntityRenderer.wrapper_type, member, "", [&]() {
         ClassState& self = live_entity_renderer(handle);
         required_argument(renderer, "renderer");
-        class_object(renderer);
+        live_renderer(renderer);
         body(self);
     });
 }
