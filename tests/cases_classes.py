@@ -104,7 +104,7 @@ def test_members_without_managed_behaviour_name_themselves():
     seen, error = called(lambda: node.select_single_object("a/b"))
     assert seen == ["call_000_SelectSingleObject"]
     assert isinstance(error, RuntimeError)
-    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.call_000_SelectSingleObject "
+    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.SelectSingleObject "
                           "is not supported by the stand-in.")
 
 

@@ -191,9 +191,8 @@ def test_each_format_makes_its_own_options(constant, load, save):
     fmt = getattr(FileFormat, constant)
     for method, base, cls in (("create_load_options", f.LoadOptions, load), ("create_save_options", f.SaveOptions, save)):
         if cls is None:
-            with pytest.raises(RuntimeError, match="%s is not supported by the stand-in" % method.replace(
-                    "create_load_options", "call_000_CreateLoadOptions").replace(
-                    "create_save_options", "call_000_CreateSaveOptions")):
+            with pytest.raises(RuntimeError, match=r"\.%s is not supported by the stand-in" % method.replace(
+                    "create_load_options", "CreateLoadOptions").replace("create_save_options", "CreateSaveOptions")):
                 getattr(fmt, method)()
             continue
         made = getattr(fmt, method)()
@@ -484,7 +483,7 @@ PASSWORD = b"hunter2-not-for-logs"
 ])
 def test_pdf_overloads_reach_their_entries_and_no_log_shows_the_password(call, entry):
     with call_log() as calls:
-        with pytest.raises(RuntimeError, match=entry + " is not supported by the stand-in"):
+        with pytest.raises(RuntimeError, match=r"\.%s is not supported by the stand-in" % entry[len("call_000_"):]):
             call(FileFormat.PDF)
     assert entries(calls) == [entry]
     assert not any(PASSWORD.decode() in s for _, s in calls)
@@ -532,7 +531,7 @@ def test_a_pdf_password_reaches_the_options_but_no_log_line(tmp_path):
 ])
 def test_rvm_load_attributes_overloads(call, entry):
     with call_log() as calls:
-        with pytest.raises(RuntimeError, match=entry + " is not supported"):
+        with pytest.raises(RuntimeError, match=r"\.%s is not supported" % entry[len("call_000_"):]):
             call(FileFormat.RVM_TEXT, p.Scene())
     assert entries(calls) == [entry]
 
