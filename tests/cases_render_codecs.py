@@ -276,6 +276,12 @@ def test_an_encoder_that_fails_half_way_leaves_the_file_as_it_was(tmp_path):
     HARNESS.encoders = None
     texture().save(str(kept), ".tga")
     assert kept.read_bytes() == tga()
+    # Saved through a link, the file it names is replaced and the link stays.
+    link = tmp_path / "link.tga"
+    link.symlink_to(kept)
+    kept.write_bytes(b"old")
+    texture().save(str(link))
+    assert link.is_symlink() and kept.read_bytes() == tga() and len(list(tmp_path.iterdir())) == 2
 
 
 def test_the_registry_seen_as_a_codec_hands_out_bound_parts():

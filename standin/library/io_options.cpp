@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "generic_containers.h"
@@ -190,27 +191,35 @@ std::vector<uint8_t> read_local_file(const std::string& path)
     return bytes;
 }
 
-LocalFileWrite::LocalFileWrite(const std::string& path) : path_(path), written_(path)
+LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), written_(path)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link stays a link: the file it names is the one replaced.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path_ = written_ = real;
+            std::free(real);
+        }
+    }
+    const std::string& target = path_;
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
         static std::atomic<unsigned> made {0};
-        written_ = path + ".~" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        written_ = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(made++);
         fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0 && ::stat(path.c_str(), &st) == 0)
+        if (fd_ >= 0 && ::stat(target.c_str(), &st) == 0)
             ::fchmod(fd_, st.st_mode & 07777);  // the file it replaces keeps its mode
     } else if (S_ISDIR(st.st_mode)) {
         fail(EISDIR);
     } else {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     }
-    if (fd_ < 0 && written_ != path && errno == EACCES && ::stat(path.c_str(), &st) == 0) {
+    if (fd_ < 0 && written_ != target && errno == EACCES && ::stat(target.c_str(), &st) == 0) {
         // A file that may be written in a folder that may not: written in place.
-        written_ = path;
-        fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        written_ = target;
+        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     }
     if (fd_ < 0) {
-        written_ = path;
+        written_ = target;
         fail(errno);
     }
 }
@@ -257,7 +266,7 @@ void LocalFileWrite::commit()
 
 void LocalFileWrite::fail(int error)
 {
-    throw_managed("System.IO.IOException", "Could not write file '" + path_ + "': " + std::strerror(error) + ".");
+    throw_managed("System.IO.IOException", "Could not write file '" + named_ + "': " + std::strerror(error) + ".");
 }
 
 void write_local_file(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -50,7 +50,7 @@ public:
 
 private:
     [[noreturn]] void fail(int error);
-    std::string path_, written_;
+    std::string named_, path_, written_;  // the name asked for, the file it names, the file written
     int fd_ = -1;
     bool done_ = false;
 };
