@@ -317,7 +317,7 @@ def test_move_forward():
                 call()
         assert [m for m, _ in entries(calls)] == ["call_000_MoveForward"]
     assert str(error.value) == ("Proxy error(System.NotSupportedException): "
-                                "Velmor.Polyra.Entities.Camera.call_000_MoveForward is not supported by the stand-in.")
+                                "Velmor.Polyra.Entities.Camera.MoveForward is not supported by the stand-in.")
 
 
 def _converter(name):

@@ -104,7 +104,7 @@ def test_members_without_managed_behaviour_name_themselves():
     seen, error = called(lambda: node.select_single_object("a/b"))
     assert seen == ["call_000_SelectSingleObject"]
     assert isinstance(error, RuntimeError)
-    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.call_000_SelectSingleObject "
+    assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Node.SelectSingleObject "
                           "is not supported by the stand-in.")
 
 
@@ -560,6 +560,15 @@ def test_bone_weights_through_methods_and_the_indexer():
     assert bone.link_mode is polyra.deformers.BoneLinkMode.ADDITIVE
     with pytest.raises(TypeError, match="^can't build BoneLinkMode value from 'int'$"):
         bone.link_mode = 1
+
+
+
+def test_a_bone_weight_index_past_any_mesh_is_refused():
+    bone = polyra.deformers.Bone("b")
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): .*must be below "
+                                           r"16777216. \(Parameter 'index'\)$"):
+        bone.set_weight(2 ** 31 - 1, 0.5)
+    assert bone.weight_count == 0
 
 
 def test_morph_target_channel_weights():

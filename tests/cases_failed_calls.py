@@ -68,6 +68,38 @@ def test_a_repeat_past_the_managed_list_size_changes_nothing():
     assert kept[:] == ["a", "b", "c"] * 2
 
 
+
+class _ClaimsTooMany:
+    """A sequence that claims more items than a managed list holds, and has three."""
+
+    def __len__(self):
+        return 2 ** 31 - 1
+
+    def __getitem__(self, index):
+        if index < 3:
+            return "x"
+        raise IndexError(index)
+
+
+def test_an_extend_converts_every_item_before_the_list_changes():
+    paths = ImageRenderOptions().asset_directories
+    paths.append("kept")
+    for refused, error in ((["a", "\ud800"], UnicodeEncodeError), ((s for s in ["a", "\ud800"]), UnicodeEncodeError),
+                           (_ClaimsTooMany(), MemoryError)):
+        with pytest.raises(error):
+            paths.extend(refused)
+        assert paths[:] == ["kept"]
+    # A node appended to a list of children leaves its old parent: not unless every item is one.
+    parent, child, old = Node("parent"), Node("child"), Node("old")
+    old.child_nodes.append(child)
+    children = parent.child_nodes
+    with pytest.raises(TypeError, match="^can't build Node value from 'int'$"):
+        children += [child, 5]
+    assert len(children) == 0 and [n.name for n in old.child_nodes] == ["child"]
+    children += [child]
+    assert [n.name for n in children] == ["child"] and len(old.child_nodes) == 0
+
+
 # ---- A value-type property always holds a value ----
 
 ZERO_MATRIX = "((0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0), (0, 0, 0, 0))"

@@ -191,9 +191,8 @@ def test_each_format_makes_its_own_options(constant, load, save):
     fmt = getattr(FileFormat, constant)
     for method, base, cls in (("create_load_options", f.LoadOptions, load), ("create_save_options", f.SaveOptions, save)):
         if cls is None:
-            with pytest.raises(RuntimeError, match="%s is not supported by the stand-in" % method.replace(
-                    "create_load_options", "call_000_CreateLoadOptions").replace(
-                    "create_save_options", "call_000_CreateSaveOptions")):
+            with pytest.raises(RuntimeError, match=r"\.%s is not supported by the stand-in" % method.replace(
+                    "create_load_options", "CreateLoadOptions").replace("create_save_options", "CreateSaveOptions")):
                 getattr(fmt, method)()
             continue
         made = getattr(fmt, method)()
@@ -217,6 +216,45 @@ def test_ply_decodes_python_written_text_and_encodes_it_back(tmp_path):
     assert path.read_text() == written()
     again = FileFormat.PLY.decode(str(path))
     assert_same(again, g)
+
+
+
+@pytest.mark.parametrize("encode", [lambda g: FileFormat.PLY.encode(g, io.BytesIO()),
+                                    lambda g: FileFormat.DRACO.encode(g, None)], ids=["PLY", "Draco"])
+def test_a_polygon_put_in_the_live_list_that_names_a_missing_point_is_refused_where_it_is_written(encode):
+    g = p.entities.Mesh._cast_to(geometry()).value
+    g.polygons.append([0, 1, 9])
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): The control point 9 "
+                                           r"does not exist; the geometry has 4.$"):
+        encode(g)
+
+
+
+def _io_error(text):
+    return pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): " + text)
+
+
+@pytest.mark.parametrize("read", [p.Scene.from_file, lambda path: p.Scene().open(path),
+                                  lambda path: p.Scene().open(path, f.PlyLoadOptions()), FileFormat.PLY.decode,
+                                  FileFormat.DRACO.decode, p.profiles.FontFile.from_file],
+                         ids=["Scene.from_file", "open", "open with options", "PLY", "Draco", "FontFile"])
+def test_a_folder_given_as_an_input_file_is_an_io_error_in_the_systems_words(tmp_path, read):
+    with _io_error("Could not read file '%s': Is a directory.$" % tmp_path):
+        read(str(tmp_path))
+
+
+@pytest.mark.parametrize("write", [lambda path: p.Scene().save(path), lambda path: p.Scene().save(path, f.PlySaveOptions()),
+                                   lambda path: FileFormat.PLY.encode(geometry(), path),
+                                   lambda path: FileFormat.DRACO.encode(geometry(), path, f.DracoSaveOptions())],
+                         ids=["Scene.save", "save with options", "PLY", "Draco"])
+def test_a_write_that_fails_says_why_and_leaves_no_file(tmp_path, write):
+    (tmp_path / "locked").mkdir(mode=0o500)
+    for path, reason in (("/dev/full", "No space left on device"), (tmp_path, "Is a directory"),
+                         (tmp_path / "missing" / "f", "No such file or directory")) + (
+                         ((tmp_path / "locked" / "f", "Permission denied"),) if os.geteuid() else ()):
+        with _io_error("Could not write file '%s': %s.$" % (path, reason)):
+            write(str(path))
+    assert [p.name for p in tmp_path.iterdir()] == ["locked"] and not list((tmp_path / "locked").iterdir())
 
 
 def assert_same(a, b):
@@ -445,7 +483,7 @@ PASSWORD = b"hunter2-not-for-logs"
 ])
 def test_pdf_overloads_reach_their_entries_and_no_log_shows_the_password(call, entry):
     with call_log() as calls:
-        with pytest.raises(RuntimeError, match=entry + " is not supported by the stand-in"):
+        with pytest.raises(RuntimeError, match=r"\.%s is not supported by the stand-in" % entry[len("call_000_"):]):
             call(FileFormat.PDF)
     assert entries(calls) == [entry]
     assert not any(PASSWORD.decode() in s for _, s in calls)
@@ -493,7 +531,7 @@ def test_a_pdf_password_reaches_the_options_but_no_log_line(tmp_path):
 ])
 def test_rvm_load_attributes_overloads(call, entry):
     with call_log() as calls:
-        with pytest.raises(RuntimeError, match=entry + " is not supported"):
+        with pytest.raises(RuntimeError, match=r"\.%s is not supported" % entry[len("call_000_"):]):
             call(FileFormat.RVM_TEXT, p.Scene())
     assert entries(calls) == [entry]
 

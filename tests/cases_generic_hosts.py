@@ -248,12 +248,12 @@ def test_extend_and_the_in_place_forms():
         c.extend(None)
 
 
-def test_extend_keeps_what_it_appended_before_a_failure():
+def test_extend_reads_and_converts_every_item_before_the_collection_changes():
     c, _ = poses()
     a = p.Pose("a")
     with pytest.raises(TypeError) as e:
         c.extend([a, 5])
-    assert str(e.value) == "can't build Pose value from 'int'" and names(c) == ["a"]
+    assert str(e.value) == "can't build Pose value from 'int'" and names(c) == []
 
     def gen():
         yield p.Pose("g1")
@@ -261,7 +261,9 @@ def test_extend_keeps_what_it_appended_before_a_failure():
         raise KeyError("stop")
     with pytest.raises(KeyError):
         c.extend(gen())
-    assert names(c) == ["a", "g1", "g2"]
+    assert names(c) == []
+    c.extend([a])
+    assert names(c) == ["a"]
 
 
 def test_extend_by_a_managed_collection_is_one_call_unless_the_managed_side_declines():

@@ -272,6 +272,7 @@ def raises(exc_type, text, operation, target):
 WRONG = object()
 
 # Where the wrapper differs from a Python list on purpose; the managed list stays as it was.
+KEEPS_LENGTH = "a slice assignment keeps the managed list's length: it takes a sequence of as many items, not '%s'"
 DIFFERENCES = [
     ("slice grows", lambda l, c: _setitem(l, slice(0, 2), [c.extra] * 3), ValueError,
      "attempt to assign sequence of size 3 to extended slice of size 2"),
@@ -279,9 +280,13 @@ DIFFERENCES = [
      "attempt to assign sequence of size 1 to extended slice of size 0"),
     ("slice shrinks", lambda l, c: _setitem(l, slice(None), []), ValueError,
      "attempt to assign sequence of size 0 to extended slice of size 3"),
+    # Every slice assignment keeps the length, so a source must say how many items it has.
     ("slice from generator", lambda l, c: _setitem(l, slice(None), (x for x in c.base)), TypeError,
+     KEEPS_LENGTH % "generator"),
+    ("slice from set", lambda l, c: _setitem(l, slice(0, 1), {1}), TypeError, KEEPS_LENGTH % "set"),
+    ("slice from int", lambda l, c: _setitem(l, slice(0, 1), 5), TypeError, "can only assign an iterable"),
+    ("extended slice from int", lambda l, c: _setitem(l, slice(None, None, 2), 5), TypeError,
      "must assign iterable to extended slice"),
-    ("slice from set", lambda l, c: _setitem(l, slice(0, 1), {1}), TypeError, "must assign iterable to extended slice"),
     ("sort key", lambda l, c: l.sort(key=abs), ValueError, "custom sorting key is not supported"),
     ("sort key positional", lambda l, c: l.sort(str), ValueError, "custom sorting key is not supported"),
     ("index absent", lambda l, c: l.index(c.extra), ValueError, "value is not in list"),
@@ -387,13 +392,15 @@ def test_a_float_subclass_is_a_double_and_a_bool_is_no_int32():
     assert ints[:] == [2 ** 31 - 1, -2 ** 31]
 
 
-def test_extend_stops_at_the_first_refused_item_and_keeps_those_before():
+def test_extend_converts_every_item_before_the_first_is_appended():
     for cat in CATEGORIES:
         wrapper = cat.managed([])
-        with pytest.raises(TypeError):
-            wrapper.extend([cat.base[0], cat.base[1], cat.wrong, cat.base[2]])
-        assert norm(wrapper[:]) == norm(cat.base[:2])
-        wrapper.append(cat.base[2])
+        for source in ([cat.base[0], cat.base[1], cat.wrong, cat.base[2]], iter([cat.base[0], cat.wrong])):
+            with pytest.raises(TypeError):
+                wrapper.extend(source)
+            assert wrapper[:] == []
+        wrapper.extend(cat.base)
+        # A slice assignment stores item by item: those before a refused one stay stored.
         with pytest.raises(TypeError):
             wrapper[0:3] = [cat.extra, cat.wrong, cat.extra]
         assert norm(wrapper[:]) == norm([cat.extra] + cat.base[1:])

@@ -30,7 +30,7 @@ def test_a_byte_array_reaches_the_entry_and_its_view_is_released(make):
     with call_log() as calls:
         with pytest.raises(RuntimeError, match="The data is no Draco data"):
             DRACO.decode(data)
-        with pytest.raises(RuntimeError, match="call_000_Extract is not supported"):
+        with pytest.raises(RuntimeError, match=r"PdfFormat\.Extract is not supported"):
             PDF.extract(file_name=None, password=data)
     assert [m for m, _ in calls if m.startswith("call_")] == ["call_001_Decode", "call_000_Extract"]
     # No view is left: the exporter can change size again, a memoryview can be released.

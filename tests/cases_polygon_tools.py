@@ -257,7 +257,7 @@ def test_tools_beyond_the_library_name_themselves(call, entry):
     calls, error = entries(lambda: call(mesh), within="PolygonM")
     assert [m for m, _ in calls] == [entry]
     assert str(error) == ("Proxy error(System.NotSupportedException): Velmor.Polyra.Entities.PolygonModifier.%s "
-                          "is not supported by the stand-in." % entry)
+                          "is not supported by the stand-in." % entry[len("call_000_"):])
 
 
 def test_split_mesh_messages():

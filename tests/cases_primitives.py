@@ -435,15 +435,15 @@ def test_each_call_makes_a_new_mesh_that_follows_the_object():
                                                      "has no direction."),
     (lambda: LinearExtrusion(), "System.InvalidOperationException): The extrusion has no shape."),
     (lambda: LinearExtrusion(P.Text(), 1.0), "System.NotSupportedException): "
-                                             "Velmor.Polyra.Entities.LinearExtrusion.call_000_ToMesh is not supported"
+                                             "Velmor.Polyra.Entities.LinearExtrusion.ToMesh is not supported"
                                              " by the stand-in."),
     (lambda: made(LinearExtrusion, P.CircleShape(1.0), 1.0, twist=1.0),
-     "System.NotSupportedException): Velmor.Polyra.Entities.LinearExtrusion.call_000_ToMesh of a twisted extrusion"
+     "System.NotSupportedException): Velmor.Polyra.Entities.LinearExtrusion.ToMesh of a twisted extrusion"
      " is not supported by the stand-in."),
     (lambda: RevolvedAreaSolid(), "System.NotSupportedException): Velmor.Polyra.Entities.RevolvedAreaSolid."
-                                  "call_000_ToMesh is not supported by the stand-in."),
+                                  "ToMesh is not supported by the stand-in."),
     (lambda: SweptAreaSolid(), "System.NotSupportedException): Velmor.Polyra.Entities.SweptAreaSolid."
-                               "call_000_ToMesh is not supported by the stand-in."),
+                               "ToMesh is not supported by the stand-in."),
 ])
 def test_meshes_the_library_refuses(make, message):
     obj = make()

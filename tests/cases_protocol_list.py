@@ -192,8 +192,10 @@ DIFFERENCES = [
     ("slice shrinks via sequence", lambda l: _setitem(l, slice(None), range(2)), ValueError,
      "attempt to assign sequence of size 2 to extended slice of size 3"),
     ("slice from non-sequence", lambda l: _setitem(l, slice(None), {1, 2, 3}), TypeError,
+     "a slice assignment keeps the managed list's length: it takes a sequence of as many items, not 'set'"),
+    ("slice from int", lambda l: _setitem(l, slice(None), 5), TypeError, "can only assign an iterable"),
+    ("extended slice from int", lambda l: _setitem(l, slice(None, None, -1), 5), TypeError,
      "must assign iterable to extended slice"),
-    ("slice from int", lambda l: _setitem(l, slice(None), 5), TypeError, "must assign iterable to extended slice"),
     ("sort key", lambda l: l.sort(key=abs), ValueError, "custom sorting key is not supported"),
     ("sort key positional", lambda l: l.sort(str), ValueError, "custom sorting key is not supported"),
     ("index absent", lambda l: l.index(99), ValueError, "value is not in list"),
@@ -219,6 +221,8 @@ DIFFERENCES = [
     ("imul 2**31-1", lambda l: _imul(l, 2 ** 31 - 1), RuntimeError,
      "Proxy error(System.OutOfMemoryException): Array dimensions exceeded supported range."),
     ("unsupported value", lambda l: l.append({}), TypeError, "unknown variant type"),
+    # Every item is converted before the first is appended.
+    ("extend unsupported value", lambda l: l.extend([1, {}]), TypeError, "unknown variant type"),
     ("set unsupported value", lambda l: _setitem(l, 0, {}), TypeError, "unknown variant type"),
 ]
 
@@ -262,7 +266,8 @@ def test_slice_assignment_from_this_very_list_reads_before_it_writes():
 
 def test_a_collection_is_no_source_for_slice_assignment():
     wrapper = probe.new_list([1, 2])
-    with pytest.raises(TypeError, match="^must assign iterable to extended slice$"):
+    with pytest.raises(TypeError, match="^a slice assignment keeps the managed list's length: it takes a sequence "
+                                        r"of as many items, not 'velmor\.polyra\._loomix\._interop\._IColWrapper'$"):
         wrapper[:] = probe.rewrap(wrapper, probe.IColWrapper)
 
 

@@ -188,6 +188,16 @@ def test_descriptor_updates_bind_by_overload():
     assert [m for m, _ in calls if m == "Dispose"] == ["Dispose"]
 
 
+
+def test_a_binding_number_past_any_shader_is_refused_before_anything_is_kept():
+    updater = made("descriptor_set").begin_update()
+    for binding in (2 ** 31 - 1, 1 << 16):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): .*must be "
+                                               r"below 65536. \(Parameter 'binding'\)$"):
+            updater.bind(binding, None)
+    assert type(updater.bind((1 << 16) - 1, None)) is R.DescriptorSetUpdater
+
+
 class Recorder(polyra.render.ICommandList):
     def __init__(self):
         self.calls = []

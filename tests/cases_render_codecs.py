@@ -257,6 +257,33 @@ def test_a_later_codec_overrides_an_earlier_extension():
     assert out.getvalue() == b"raw"
 
 
+
+def test_an_encoder_that_fails_half_way_leaves_the_file_as_it_was(tmp_path):
+    class HalfWay(ITextureEncoder):
+        file_extension = ".half"
+
+        def encode(self, texture, stream):
+            stream.write(b"partial")
+            raise ValueError("gave up")
+
+    HARNESS.encoders = [HalfWay()]
+    kept = tmp_path / "kept.half"
+    kept.write_bytes(b"old")
+    for target in (kept, tmp_path / "new.half"):
+        with pytest.raises(RuntimeError, match="ValueError: gave up"):
+            texture().save(str(target))
+    assert [(p.name, p.read_bytes()) for p in tmp_path.iterdir()] == [("kept.half", b"old")]
+    HARNESS.encoders = None
+    texture().save(str(kept), ".tga")
+    assert kept.read_bytes() == tga()
+    # Saved through a link, the file it names is replaced and the link stays.
+    link = tmp_path / "link.tga"
+    link.symlink_to(kept)
+    kept.write_bytes(b"old")
+    texture().save(str(link))
+    assert link.is_symlink() and kept.read_bytes() == tga() and len(list(tmp_path.iterdir())) == 2
+
+
 def test_the_registry_seen_as_a_codec_hands_out_bound_parts():
     view = ITextureCodec._cast_to(TextureCodec()).value
     assert type(view) is ITextureCodec

@@ -73,6 +73,17 @@ def test_render_clears_each_enabled_viewport_in_z_order():
     assert pixels(texture.targets[0]) == [[WHITE] * 4] * 2
 
 
+
+@pytest.mark.parametrize("stray", [lambda: None, lambda: R.Viewport.__new__(R.Viewport)], ids=["None", "unbound"])
+def test_a_render_passes_over_a_viewport_entry_that_names_none(stray):
+    r = R.Renderer.create_renderer()
+    texture = scene_texture(r, 2, 1)
+    texture.viewports.append(stray())
+    texture.create_viewport(None, colour((1, 0, 0)), WHOLE)
+    r.render(texture)
+    assert pixels(texture.targets[0]) == [[RED, RED]]
+
+
 def a_window(width, height):
     """A render window of the software render model, as a result of its declared type (the
     factory opens none: the stand-in's test entry makes it)."""
@@ -203,6 +214,25 @@ def test_an_effect_runs_into_a_target_of_the_size_of_its_input():
     for effect, target in ((None, result), (copy, None)):
         with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentNullException\)"):
             r.execute(effect, target)
+
+
+
+def test_an_effect_on_a_depth_texture_is_refused_and_the_result_keeps_its_pixels():
+    r = R.Renderer.create_renderer()
+    source, result = scene_texture(r, 2, 1), scene_texture(r, 2, 1)
+    result.create_viewport(None, colour((1, 0, 0)), WHOLE)
+    r.render(result)
+    copy = r.get_post_processing("copy")
+    copy.input = source.depth_texture
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.InvalidOperationException\): The effect's input "
+                                           r"texture keeps no colours.$"):
+        r.execute(copy, result)
+    assert pixels(result.targets[0]) == [[RED, RED]]
+    # What reads the pixels back still has all of them.
+    data = R.ITexture2D._cast_as(result.targets[0]).value.to_bitmap()
+    assert bytes(data.map_pixels(R.PixelMapMode.READ_ONLY, R.PixelFormat.L8).data) == bytes([76, 76])
+    data.transform_pixel_format(R.PixelFormat.B8G8R8)
+    assert bytes(data.data) == bytes([0, 0, 255] * 2)
 
 
 def test_what_the_factory_makes():

@@ -310,6 +310,9 @@ DISPOSED_CALLS = [
     ("register_entity_renderer", lambda r, target: r.register_entity_renderer(R.EntityRenderer("sky"))),
     ("render", lambda r, target: r.render(target)),
     ("execute", lambda r, target: r.execute(r.post_processings[0], target)),
+    # An entity renderer's hooks, given the disposed renderer.
+    ("frame_begin", lambda r, target: R.EntityRenderer("sky", Features.FRAME_BEGIN).frame_begin(r, Queue())),
+    ("initialize", lambda r, target: R.EntityRenderer("sky").initialize(r)),
 ]
 
 

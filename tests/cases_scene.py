@@ -91,6 +91,28 @@ def test_failures():
     assert isinstance(error.value.args[0], list) and len(error.value.args[0]) == 5
 
 
+
+def test_a_scene_file_cut_short_is_refused_wherever_it_is_cut():
+    whole = io.BytesIO()
+    build().save(whole, FileFormat.GLTF2)
+    data = whole.getvalue()
+    header = data.index(b"\n") + 1
+    # Every cut past the header but the last newline's leaves a file that does not end as it should.
+    for cut in range(header, len(data) - 1):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.InvalidDataException\): The scene file is "
+                                               r"(cut short|damaged: .*)\.$"):
+            Scene().open(io.BytesIO(data[:cut]))
+    for complete in (data, data[:-1]):
+        again = Scene()
+        again.open(io.BytesIO(complete))
+        assert walk(again.root_node) == EXPECTED
+    # A file of the first version, which marks no end, is read as it is.
+    first = data.replace(b"velmor-scene 2", b"velmor-scene 1")[:data.rindex(b"end ")]
+    again = Scene()
+    again.open(io.BytesIO(first))
+    assert walk(again.root_node) == EXPECTED
+
+
 V2, OPTIONS, BITMAP = polyra.utilities.Vector2, polyra.ImageRenderOptions, polyra.render.TextureData
 # The arguments are made by each case, so that none outlives it.
 RENDERS = [

@@ -194,7 +194,7 @@ def test_to_mesh():
             surface.to_mesh()
     assert [m for m, _ in entries(calls)] == ["call_000_ToMesh"]
     assert str(error.value) == ("Proxy error(System.NotSupportedException): "
-                                "Velmor.Polyra.Entities.NurbsSurface.call_000_ToMesh is not supported by the stand-in.")
+                                "Velmor.Polyra.Entities.NurbsSurface.ToMesh is not supported by the stand-in.")
 
 
 def test_the_indices_list_is_live():
@@ -208,7 +208,7 @@ def test_the_indices_list_is_live():
 def test_from_control_points():
     for points, kind in (([V, V], 2), ((V,), 3), (None, 0)):
         with call_log() as calls:
-            with pytest.raises(RuntimeError, match=r"Shape.call_000_FromControlPoints is not supported"):
+            with pytest.raises(RuntimeError, match=r"Shape\.FromControlPoints is not supported"):
                 Shape.from_control_points(points)
         assert [m for m, _ in entries(calls)] == ["call_000_FromControlPoints"]
     with call_log() as calls:

@@ -267,6 +267,21 @@ def test_copy_from_reads_the_vertices_by_another_declaration():
         e.TriMesh.copy_from(e.Mesh(), wide)
 
 
+
+def test_a_copy_past_the_longest_managed_array_is_refused():
+    # 16,399 vertices of 131,041 bytes: 2**31 bytes and more, whose offsets once wrapped in 32 bits.
+    count, wide = 16399, u.VertexDeclaration()
+    for index in range(4095):
+        wide.add_field(u.VertexFieldDataType.VECTOR4, u.VertexFieldSemantic.UV, index, None)
+    wide.add_field(u.VertexFieldDataType.INT8, u.VertexFieldSemantic.POSITION, 0, None)
+    assert wide.size == 131041
+    tri = e.TriMesh.from_raw_data(declaration(("FLOAT", "POSITION")), bytes(4 * count), [0, 1, 2], False)
+    with pytest.raises(RuntimeError,
+                       match=r"^Proxy error\(System.OutOfMemoryException\): Array dimensions exceeded supported "
+                             r"range.$"):
+        e.TriMesh.copy_from(tri, wide)
+
+
 def test_vertices_one_at_a_time():
     tri = e.TriMesh("t", declaration(("F_VECTOR2", "UV")))
     vertex = tri.begin_vertex()

@@ -175,7 +175,9 @@ def case_array_slice_assignment_keeps_the_length():
     error = raises(ValueError, assign, a, slice(0, 2), [1])
     assert str(error) == "attempt to assign sequence of size 1 to extended slice of size 2"
     raises(ValueError, assign, a, slice(0, 2), [1, 2, 3], match="size 3 to extended slice of size 2")
-    raises(TypeError, assign, a, slice(0, 2), 5, match="must assign iterable to extended slice")
+    raises(TypeError, assign, a, slice(0, 2), 5, match="can only assign an iterable")
+    raises(TypeError, assign, a, slice(0, 2), iter([1, 2]),
+           match="an array keeps its length: a slice takes a sequence of as many items, not 'list_iterator'")
     assert list(a) == [7, 8, 3]
 
 

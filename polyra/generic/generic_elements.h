@@ -249,6 +249,8 @@ struct PyShGnElement {
     bool ok;
 
     explicit PyShGnElement(PyObject* obj) : ok(Cat::from_py(obj, &local) != 0) { }
+    PyShGnElement() : ok(false) { }
+    bool convert(PyObject* obj) { return ok = Cat::from_py(obj, &local) != 0; }
     ~PyShGnElement() noexcept(false)  // a release may run Python code, which may end the thread
     {
         if (PyShHoldsLock())

@@ -265,10 +265,13 @@ struct PyShGnCollection {
         return PyLong_FromLong(n);
     }
 
-    static int append_one(PyObject* self, PyObject* value)
+    static int add_element(PyObject* self, PyShGnElement<Cat>& item)
     {
-        PyOwned done(append(self, value));
-        return done ? 0 : -1;
+        const Col* col = host();
+        if (col == nullptr)
+            return -1;
+        col->add(handle(self), item.in());
+        return PyErr_Occurred() ? -1 : 0;
     }
     // A managed argument first (one "SqInplaceConcat" call), else item by item.
     static int inplace_concat_managed(PyObject* self, PyObject* other, bool* done)
@@ -297,7 +300,7 @@ struct PyShGnCollection {
             return nullptr;
         if (done)
             Py_RETURN_NONE;
-        return fn_protocol_extend_items(self, other, append_one, nullptr);
+        return fn_protocol_extend_items(self, other, PyShExtendStepsOf<PyShGnElement<Cat>, add_element>::steps, nullptr);
     }
     static PyObject* sq_inplace_concat(PyObject* self, PyObject* other)
     {

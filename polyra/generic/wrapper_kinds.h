@@ -229,10 +229,13 @@ struct IListTraits : GenericHostOps<typename Tag::Host>, list_ops::RemoveFromHig
     static constexpr bool kFixed = false;
     static Py_ssize_t length(PyObject* self) { return Tag::col.sq_length(self); }
     // `extend` appends through the collection's "Add".
-    static int append_item(PyObject* self, PyObject* item)
+    static int append_arg(PyObject* self, typename Elem::Arg& arg)
     {
-        PyOwned done(Tag::col.append(self, item));
-        return done ? 0 : -1;
+        const typename Tag::Col* col = PyShGn_Instance<typename Tag::Col>();
+        if (col == nullptr)
+            return -1;
+        col->add(fn_inline_handle(self), arg.pass());
+        return PyErr_Occurred() ? -1 : 0;
     }
 };
 
@@ -283,7 +286,7 @@ struct ListTraits : GenericHostOps<typename Tag::Host>, list_ops::RemoveRunFromL
     // Room for the items an extension knows it will add, before the first of them.
     static bool reserve(PyObject* self, Py_ssize_t count)
     {
-        if (fn_protocol_index_out_of_int32(count))
+        if (fn_protocol_capacity_refused(count))
             return false;
         Tag::Host::get_instance()->ensure_capacity(fn_inline_handle(self), static_cast<int>(count));
         return !PyErr_Occurred();

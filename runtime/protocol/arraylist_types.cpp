@@ -22,10 +22,10 @@ struct ArrListTraits : PyShClassCastCalls<PyHost_ph_ArrList>,
     static constexpr const char* build_name = "can't build ArrayList value from '%s'";
 
     // Room for the items an extension knows it will add; false with the error set when the count
-    // does not fit 32 bits or the call failed.
+    // is past what a managed list holds or the call failed.
     static bool reserve(PyObject* self, Py_ssize_t count)
     {
-        if (fn_protocol_index_out_of_int32(count))
+        if (fn_protocol_capacity_refused(count))
             return false;
         host()->ensure_capacity(fn_inline_handle(self), static_cast<int>(count));
         return !PyErr_Occurred();

@@ -1,5 +1,7 @@
 #include "collection_types.h"
 
+#include <memory>
+
 #include "interface_types.h"
 #include "iterator_types.h"
 #include "object_marshal.h"
@@ -90,36 +92,32 @@ PyObject* wrpPye_bltp_icol_length(PyObject* self, void*)
     return count < 0 ? nullptr : PyLong_FromSsize_t(count);
 }
 
-PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item),
-                                   bool (*reserve)(PyObject* self, Py_ssize_t count))
+namespace {
+
+// The items `extend` appends, held apart (a tuple or a list no one else sees): converting an
+// item can run Python code that changes the operand. Null with the error.
+PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObject* self, Py_ssize_t count))
 {
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
-        // Appending converts each item, which may run Python code that changes a list read in
-        // place: the items are held apart first.
         PyOwned items(fn_protocol_stable_items(other));
-        if (!items)
+        if (!items || (reserve && !reserve(self, PyTuple_GET_SIZE(items.get()))))
             return nullptr;
-        Py_ssize_t size = PyTuple_GET_SIZE(items.get());
-        if (reserve && !reserve(self, size))
-            return nullptr;
-        for (Py_ssize_t i = 0; i < size; ++i) {
-            if (append(self, PyTuple_GET_ITEM(items.get(), i)) < 0)
-                return nullptr;
-        }
-        Py_RETURN_NONE;
+        return items.release();
     }
     if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
         Py_ssize_t size = PySequence_Size(other);
         if (size < 0)
-            return PyErr_Occurred() ? nullptr : (Py_INCREF(Py_None), Py_None);
+            return PyErr_Occurred() ? nullptr : PyTuple_New(0);
         if (reserve && !reserve(self, size))
             return nullptr;
-        for (Py_ssize_t i = 0; i < size; ++i) {
+        // Grown item by item: the length is the operand's word, not yet a fact.
+        PyOwned items(PyList_New(0));
+        for (Py_ssize_t i = 0; items && i < size; ++i) {
             PyOwned item(PySequence_GetItem(other, i));
-            if (!item || append(self, item.get()) < 0)
+            if (!item || PyList_Append(items.get(), item.get()) < 0)
                 return nullptr;
         }
-        Py_RETURN_NONE;
+        return items.release();
     }
     if (!Py_TYPE(other)->tp_iter && !PySequence_Check(other)) {
         PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
@@ -131,14 +129,54 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append
             PyErr_SetString(PyExc_ValueError, "argument must be iterable");
         return nullptr;
     }
+    PyOwned items(PyList_New(0));
+    if (!items)
+        return nullptr;
     while (PyObject* next = PyIter_Next(iterator.get())) {
         PyOwned item(next);
-        if (append(self, item.get()) < 0)
+        if (PyList_Append(items.get(), item.get()) < 0)
             return nullptr;
     }
-    if (PyErr_Occurred())
+    return PyErr_Occurred() ? nullptr : items.release();
+}
+
+}  // namespace
+
+PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
+                                   bool (*reserve)(PyObject* self, Py_ssize_t count))
+{
+    PyOwned items(extend_source(self, other, reserve));
+    if (!items)
+        return nullptr;
+    PyObject** item = PySequence_Fast_ITEMS(items.get());
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.get());
+    const size_t slots = (steps.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    std::unique_ptr<std::max_align_t[]> records(size > 0 ? new (std::nothrow) std::max_align_t[slots * size]
+                                                         : nullptr);
+    if (size > 0 && !records)
+        return PyErr_NoMemory();
+    Py_ssize_t made = 0;
+    bool ok = true;
+    while (ok && made < size) {
+        ok = steps.convert(&records[slots * made], item[made]);
+        ++made;
+    }
+    for (Py_ssize_t i = 0; ok && i < size; ++i)
+        ok = steps.append(self, &records[slots * i]) == 0;
+    while (made > 0)
+        steps.end(&records[slots * --made]);
+    if (!ok)
         return nullptr;
     Py_RETURN_NONE;
+}
+
+bool fn_protocol_capacity_refused(Py_ssize_t count)
+{
+    constexpr Py_ssize_t kLongestArray = 0x7FFFFFC7;  // the managed runtime's array length limit
+    if (count <= kLongestArray)
+        return false;
+    PyErr_NoMemory();
+    return true;
 }
 
 PyObject* fn_protocol_concat(PyObject* self, PyObject* other, PyShOwnItems own)

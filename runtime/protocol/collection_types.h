@@ -3,7 +3,9 @@
 // types share, each working on the handle of the object it is given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 #ifndef PY_SSIZE_T_CLEAN
 #define PY_SSIZE_T_CLEAN
@@ -40,11 +42,39 @@ inline PyObject* fn_protocol_stable_items(PyObject* list_or_tuple)
 }
 VELMOR_INTERNAL_END
 
-// The item-by-item part of `extend`: each item of an exact list or tuple (held apart first),
-// another sized sequence or any other iterable handed to `append` (0, or -1 with an error);
+// How `extend` takes its items in: each is converted into a record of `size` bytes, made in place
+// by `convert` (false with the converter's error; the record is still ended), and only once every
+// item converted is each record handed to `append` (0, or -1 with an error), so that an item
+// refused changes nothing. `end` destroys a record; records end in the reverse of their making.
+struct PyShExtendSteps {
+    size_t size;
+    bool (*convert)(void* record, PyObject* item);
+    int (*append)(PyObject* self, void* record);
+    void (*end)(void* record);
+};
+
+VELMOR_INTERNAL_BEGIN
+// The steps over an argument record `Arg` (default-constructed, then `convert(item)`), appended
+// by `Append(self, arg)`. Made one after another, each record's handle keep is the innermost
+// one while its own item converts.
+template <class Arg, int (*Append)(PyObject* self, Arg& arg)>
+struct PyShExtendStepsOf {
+    static bool convert(void* record, PyObject* item) { return (new (record) Arg())->convert(item); }
+    static int append(PyObject* self, void* record) { return Append(self, *static_cast<Arg*>(record)); }
+    static void end(void* record) { static_cast<Arg*>(record)->~Arg(); }
+    static constexpr PyShExtendSteps steps = {sizeof(Arg), convert, append, end};
+};
+VELMOR_INTERNAL_END
+
+// The item-by-item part of `extend`: the items of an exact list or tuple, another sized sequence
+// or any other iterable, all read and converted by `steps` before the first is appended;
 // `reserve`, where given, is told the count first when it is known (false with an error).
-PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, int (*append)(PyObject* self, PyObject* item),
+PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count));
+
+// Room asked for `count` more items: refused with MemoryError past the longest managed array,
+// as a Python list refuses a length it cannot allocate.
+bool fn_protocol_capacity_refused(Py_ssize_t count);
 
 VELMOR_INTERNAL_BEGIN
 // The result of an in-place operation that gave `done` (None, or null with the error): a new

@@ -10,7 +10,8 @@
 //   Elem                          how one element crosses (below)
 //   kFixed                        arrays: no element can be removed, nor any length-changing entry
 //   length(self)                  the length, -1 with an error set
-//   append_item(self, item)       one item appended for `append` and `extend`; 0, or -1 with an error
+//   append_arg(self, arg)         one converted item (an Arg) appended for `append` and `extend`;
+//                                 0, or -1 with an error
 //   raise_failure(status)         the error of a failed entry that set none
 //   raise_no_item()               the error of an element read that gave none
 //   removal_run(start, step, n)   the run one "MpRemoveItems" call is given (resizable types only)
@@ -438,6 +439,25 @@ struct ListOps {
         return 0;
     }
 
+    // A source that gives no count of its items: Python's words for what is no iterable, else the
+    // rule it breaks (every slice assignment keeps the length, so its items are counted first).
+    static int refuse_slice_source(const SliceRun& run, PyObject* source)
+    {
+        if (!Py_TYPE(source)->tp_iter && !PySequence_Check(source))
+            PyErr_SetString(PyExc_TypeError,
+                            run.step == 1 ? "can only assign an iterable" : "must assign iterable to extended slice");
+        else if (Traits::kFixed)
+            PyErr_Format(PyExc_TypeError,
+                         "an array keeps its length: a slice takes a sequence of as many items, not '%.200s'",
+                         Py_TYPE(source)->tp_name);
+        else
+            PyErr_Format(PyExc_TypeError,
+                         "a slice assignment keeps the managed list's length: it takes a sequence of as many items, "
+                         "not '%.200s'",
+                         Py_TYPE(source)->tp_name);
+        return -1;
+    }
+
     // Every slice assignment keeps the length: the source has exactly as many items as the run.
     static int assign_slice(PyObject* self, SliceRun& run, PyObject* source)
     {
@@ -447,10 +467,8 @@ struct ListOps {
                 return -1;
             return store_run(self, run, items.get());
         }
-        if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source))) {
-            PyErr_SetString(PyExc_TypeError, "must assign iterable to extended slice");
-            return -1;
-        }
+        if (!(PySequence_Check(source) && fn_protocol_has_sq_length(source)))
+            return refuse_slice_source(run, source);
         Py_ssize_t given = PySequence_Size(source);
         if (given < 0)
             return -1;
@@ -573,18 +591,17 @@ struct ListOps {
     // ---- The length-changing part (not for arrays) ----
 
     // The append of the list's own host.
-    static int add_one(PyObject* self, PyObject* item)
+    static int add_arg(PyObject* self, Arg& arg)
     {
-        Arg arg;
-        if (!arg.convert(item))
-            return -1;
         Traits::add(handle(self), arg.pass());
         return PyErr_Occurred() ? -1 : 0;
     }
+    static int append_arg(PyObject* self, Arg& arg) { return Traits::append_arg(self, arg); }
 
     static PyObject* append(PyObject* self, PyObject* value)
     {
-        if (Traits::append_item(self, value) < 0)
+        Arg arg;
+        if (!arg.convert(value) || append_arg(self, arg) < 0)
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -615,7 +632,7 @@ struct ListOps {
             if (done == 1)
                 Py_RETURN_NONE;
         }
-        return fn_protocol_extend_items(self, other, Traits::append_item, Traits::reserve);
+        return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve);
     }
 
     static PyObject* remove(PyObject* self, PyObject* value)
@@ -686,7 +703,7 @@ struct OwnHostLength {
     {
         return checked_count(Traits::list_host()->sq_length(fn_inline_handle(self)));
     }
-    static int append_item(PyObject* self, PyObject* item) { return ListOps<Traits>::add_one(self, item); }
+    template <class A> static int append_arg(PyObject* self, A& arg) { return ListOps<Traits>::add_arg(self, arg); }
 };
 
 // What the two array hosts share: the protocol entries, the variant element, the length from

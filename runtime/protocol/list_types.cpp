@@ -15,7 +15,7 @@ struct IListTraits : list_ops::ProtocolHostOps<PyHost_ph_IList>, list_ops::Remov
     static constexpr bool kFixed = false;
 
     static Py_ssize_t length(PyObject* self) { return wrpPye_bltp_icol_sq_length(self); }
-    static int append_item(PyObject* self, PyObject* item);
+    template <class A> static int append_arg(PyObject* self, A& arg);
 
     static void raise_failure(int status)
     {
@@ -26,9 +26,9 @@ struct IListTraits : list_ops::ProtocolHostOps<PyHost_ph_IList>, list_ops::Remov
 
 typedef list_ops::ListOps<IListTraits> Ops;
 
-int IListTraits::append_item(PyObject* self, PyObject* item)
+template <class A> int IListTraits::append_arg(PyObject* self, A& arg)
 {
-    return Ops::add_one(self, item);
+    return Ops::add_arg(self, arg);
 }
 
 }  // namespace

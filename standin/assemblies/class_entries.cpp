@@ -1,8 +1,11 @@
 #include "class_entries.h"
 
+#include <cctype>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace standin {
 
@@ -601,10 +604,41 @@ void* class_get_value(const ClassInfo& info, const char* member, void* handle, c
     });
 }
 
+namespace {
+
+// The member an entry name stands for, as the managed library names it: "call_000_ToMesh" is
+// ToMesh, a property's accessors ("get_Name", "set_Name", "getsa_AMF") the property, a
+// constructor ".ctor"; what follows the name (" of a twisted extrusion") stays.
+std::string managed_member(const std::string& entry)
+{
+    const auto after = [&](const char* prefix, bool numbered) -> size_t {
+        const size_t n = std::strlen(prefix);
+        if (entry.compare(0, n, prefix) != 0)
+            return std::string::npos;
+        if (!numbered)
+            return n;
+        size_t at = n;
+        while (at < entry.size() && std::isdigit(static_cast<unsigned char>(entry[at])))
+            ++at;
+        return at > n && at < entry.size() && entry[at] == '_' ? at + 1 : std::string::npos;
+    };
+    if (size_t at = after("ctor_", true); at != std::string::npos) {
+        const size_t end = entry.find(' ', at);
+        return ".ctor" + (end == std::string::npos ? std::string() : entry.substr(end));
+    }
+    for (const auto& [prefix, numbered] : {std::pair<const char*, bool>{"call_", true}, {"getsa_", false},
+                                          {"get_", false}, {"set_", false}})
+        if (size_t at = after(prefix, numbered); at != std::string::npos)
+            return entry.substr(at);
+    return entry;
+}
+
+}  // namespace
+
 void not_supported(const ClassInfo& info, const char* member)
 {
     throw_managed("System.NotSupportedException",
-                  std::string(info.managed_name) + "." + member + " is not supported by the stand-in.");
+                  std::string(info.managed_name) + "." + managed_member(member) + " is not supported by the stand-in.");
 }
 
 namespace {

@@ -29,6 +29,10 @@
 namespace standin {
 namespace gn {
 
+// The managed runtime's longest array, and the most storage a capacity request reserves at once.
+constexpr int64_t kLongestArray = 0x7FFFFFC7;
+constexpr int64_t kReserveBound = int64_t(1) << 22;
+
 // How the managed side names one tag's instantiations.
 struct TagInfo {
     const char* tag;      // "1C150A13"
@@ -723,8 +727,15 @@ struct Entries {
         managed_entry_void(type, "EnsureCapacity", [&] { return pointer_text(h) + " count=" + std::to_string(count); },
                            [&]() {
                                C& c = typed<Cat>(h, tag);
-                               if (count > 0)
-                                   items(c).reserve(c.count() + static_cast<size_t>(count));
+                               if (count <= 0)
+                                   return;
+                               // The managed list's capacity check; the storage is bounded, as a
+                               // caller's count may be larger than what it then adds.
+                               const int64_t want = static_cast<int64_t>(c.count()) + count;
+                               if (want > kLongestArray)
+                                   throw_managed("System.OutOfMemoryException",
+                                                 "Array dimensions exceeded supported range.");
+                               items(c).reserve(static_cast<size_t>(std::min<int64_t>(want, kReserveBound)));
                            });
     }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -165,6 +166,9 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
         caught = std::current_exception();
         type_name_text = e.type_name.c_str();
         message = e.message.c_str();
+    } catch (const std::bad_alloc&) {
+        type_name_text = "System.OutOfMemoryException";
+        message = "Insufficient memory to continue the execution of the program.";
     } catch (const std::exception& e) {
         caught = std::current_exception();
         message = e.what();

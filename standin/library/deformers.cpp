@@ -14,6 +14,7 @@ namespace standin {
 namespace {
 
 const ClassInfo& kBone = standin_class_E3AD5DE1_Bone;
+constexpr int32_t kMaxWeights = 1 << 24;  // a weight per vertex of a very large mesh
 const ClassInfo& kMorphChannel = standin_class_DFA621BC_MorphTargetChannel;
 
 constexpr double kDefaultWeight = 100.0;  // a target's full weight, in percent
@@ -36,6 +37,7 @@ void SetWeight(void* handle, int32_t index, double weight)
     managed_entry_void(kBone.wrapper_type, "call_000_SetWeight", "", [&]() {
         if (index < 0)
             throw_managed("System.ArgumentOutOfRangeException", "Index was out of range. (Parameter 'index')");
+        checked_position(index, kMaxWeights, "index");
         auto& list = weights(class_object(handle));
         if (static_cast<size_t>(index) >= list.size())
             list.resize(static_cast<size_t>(index) + 1, 0.0);

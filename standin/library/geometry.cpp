@@ -4,6 +4,7 @@
 // test, the merge of equal control points, height-map meshes and point clouds sampled from a
 // geometry. Boolean operations between meshes are beyond the library.
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -138,11 +139,15 @@ void* height_map_mesh(const char* member, void* texture, bool triangles, const V
         std::vector<double> heights;
         if (!texture_luminance(data, &width, &height, &heights))
             throw_managed("System.NotSupportedException", "The height map's pixel format is not read by the library.");
+        // A point per pixel, each named by an int32 index.
+        if (static_cast<int64_t>(width) * height > INT32_MAX)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "The height map has more pixels than a mesh has points. (Parameter 'heightMap')");
         ClassPtr mesh = new_geometry(kMesh, nullptr);
         std::vector<Point> points;
         for (int32_t row = 0; row < height; ++row)
             for (int32_t col = 0; col < width; ++col) {
-                const double at[3] = {static_cast<double>(col), heights[static_cast<size_t>(row * width + col)],
+                const double at[3] = {static_cast<double>(col), heights[static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)],
                                       static_cast<double>(row)};
                 Point p;
                 transform_point(m, at, p.v);

@@ -1,10 +1,14 @@
 #include "io_options.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
+#include <cstring>
 
 #include "generic_containers.h"
 #include "library_entries.h"
@@ -127,10 +131,7 @@ std::vector<uint8_t> read_with_options(void* options, const std::string& name)
                 path = folder + "/" + name;
                 break;
             }
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw_managed("System.IO.FileNotFoundException", "Could not find file '" + name + "'.");
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return read_local_file(path);
 }
 
 void write_with_options(void* options, const std::string& name, const std::vector<uint8_t>& bytes)
@@ -154,10 +155,125 @@ void write_with_options(void* options, const std::string& name, const std::vecto
         services().handle_free(stream);
         return;
     }
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw_managed("System.IO.IOException", "Could not write file '" + name + "'.");
+    write_local_file(name, bytes);
+}
+
+int open_local_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
+        throw_managed("System.IO.IOException", "Could not open file '" + path + "': " + std::strerror(errno) + ".");
+    }
+    return fd;
+}
+
+std::vector<uint8_t> read_local_file(const std::string& path)
+{
+    const int fd = open_local_file(path);
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof(chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw_managed("System.IO.IOException", "Could not read file '" + path + "': " + std::strerror(error) + ".");
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), written_(path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // A link stays a link: the file it names is the one replaced.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path_ = written_ = real;
+            std::free(real);
+        }
+    }
+    const std::string& target = path_;
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        static std::atomic<unsigned> made {0};
+        written_ = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(made++);
+        fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0 && ::stat(target.c_str(), &st) == 0)
+            ::fchmod(fd_, st.st_mode & 07777);  // the file it replaces keeps its mode
+    } else if (S_ISDIR(st.st_mode)) {
+        fail(EISDIR);
+    } else {
+        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    if (fd_ < 0 && written_ != target && errno == EACCES && ::stat(target.c_str(), &st) == 0) {
+        // A file that may be written in a folder that may not: written in place.
+        written_ = target;
+        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    if (fd_ < 0) {
+        written_ = target;
+        fail(errno);
+    }
+}
+
+LocalFileWrite::~LocalFileWrite()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!done_ && written_ != path_)
+        ::unlink(written_.c_str());
+}
+
+int LocalFileWrite::take_fd()
+{
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+}
+
+void LocalFileWrite::write(const std::vector<uint8_t>& bytes)
+{
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        at += static_cast<size_t>(n);
+    }
+}
+
+void LocalFileWrite::commit()
+{
+    if (fd_ >= 0) {
+        const int fd = take_fd();
+        if (::close(fd) != 0)
+            fail(errno);
+    }
+    if (written_ != path_ && ::rename(written_.c_str(), path_.c_str()) != 0)
+        fail(errno);
+    done_ = true;
+}
+
+void LocalFileWrite::fail(int error)
+{
+    throw_managed("System.IO.IOException", "Could not write file '" + named_ + "': " + std::strerror(error) + ".");
+}
+
+void write_local_file(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    LocalFileWrite file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 }  // namespace standin

@@ -23,6 +23,39 @@ std::vector<uint8_t> read_with_options(void* options, const std::string& name);
 // Writes the file `name`, through the options' file system when they have one.
 void write_with_options(void* options, const std::string& name, const std::vector<uint8_t>& bytes);
 
+// A descriptor reading the local file `path`, owned by the caller: FileNotFoundException when
+// there is none, else IOException in the system's words.
+int open_local_file(const std::string& path);
+// The whole local file `path`: FileNotFoundException when there is none, else IOException in the
+// system's words ("Could not read file '<path>': Is a directory.").
+std::vector<uint8_t> read_local_file(const std::string& path);
+
+// The local file `path` written anew, in full or not at all: the bytes go to a new file beside it
+// that replaces it once every byte is written and the file closed (a path that exists and is no
+// regular file, a device, is written in place). IOException in the system's words otherwise
+// ("Could not write file '<path>': No space left on device."), no file left behind.
+class LocalFileWrite {
+public:
+    explicit LocalFileWrite(const std::string& path);
+    ~LocalFileWrite();
+    LocalFileWrite(const LocalFileWrite&) = delete;
+    LocalFileWrite& operator=(const LocalFileWrite&) = delete;
+
+    // The descriptor to write to; `take_fd` hands it over (its taker closes it).
+    int fd() const { return fd_; }
+    int take_fd();
+    void write(const std::vector<uint8_t>& bytes);
+    // Closes the file (when still held) and puts it in place of the path.
+    void commit();
+
+private:
+    [[noreturn]] void fail(int error);
+    std::string named_, path_, written_;  // the name asked for, the file it names, the file written
+    int fd_ = -1;
+    bool done_ = false;
+};
+void write_local_file(const std::string& path, const std::vector<uint8_t>& bytes);
+
 // A new stream handle for `name` in the file system behind `file_system` (file_system.cpp).
 void* open_in_file_system(void* file_system, const std::string& name, bool write);
 

@@ -56,6 +56,10 @@ void required_argument(const void* argument, const char* parameter);
 struct VariantValue;
 // A tagged argument that must be given: one whose value is null is none.
 void required_argument(const VariantValue* argument, const char* parameter);
+// An index that sizes a list kept by position: refused (ArgumentOutOfRangeException naming
+// `parameter`) when negative or at `limit` or past it, so that a stray number cannot reserve
+// gigabytes.
+void checked_position(int32_t index, int32_t limit, const char* parameter);
 struct StringArg;
 // The text of a string argument that must be given (ArgumentNullException naming `parameter`).
 std::u16string required_text(const StringArg* text, const char* parameter);

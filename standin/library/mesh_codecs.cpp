@@ -13,6 +13,7 @@
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "geometry_data.h"
+#include "geometry_model.h"
 #include "io_options.h"
 #include "library_entries.h"
 #include "protocol_streams_b.h"
@@ -122,6 +123,13 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
                                                       + object_of(entity).type_name + ". (Parameter 'entity')");
     MeshData data = mesh_data(entity);
+    // A polygon put in through the live list was never checked: what it names must exist.
+    if (!how.point_cloud) {
+        const ClassPtr geometry = class_ptr(entity);
+        for (const auto& polygon : data.polygons)
+            for (int32_t index : polygon)
+                geo::check_point_index(geometry, index);
+    }
     quantise(data.points, how.position_bits);
     size_t widest = 0;
     for (const auto& polygon : data.polygons)

@@ -1,5 +1,7 @@
 // What the library's members that look objects up by name share: the name argument, which must
 // be given, and the search of a list of objects by one of their text values.
+#include <string>
+
 #include "class_entries.h"
 #include "library_entries.h"
 
@@ -9,6 +11,14 @@ void required_argument(const void* argument, const char* parameter)
 {
     if (argument == nullptr)
         throw_managed("System.ArgumentNullException", std::string("Value cannot be null. (Parameter '") + parameter + "')");
+}
+
+void checked_position(int32_t index, int32_t limit, const char* parameter)
+{
+    if (index < 0 || index >= limit)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "Specified argument was out of the range of valid values; it must be below "
+                          + std::to_string(limit) + ". (Parameter '" + parameter + "')");
 }
 
 void required_argument(const VariantValue* argument, const char* parameter)

@@ -5,8 +5,6 @@
 // file's signature; the outline of a text is not computed.
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +12,7 @@
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
+#include "io_options.h"
 #include "library_entries.h"
 #include "profile_outline.h"
 #include "vector_access.h"
@@ -250,10 +249,8 @@ void* FromFile(const StringArg* file_name)
         if (name.kind() != Stored::Text)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
         const std::string path = utf16_to_utf8(name.text());
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
-        return new_font(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        const std::vector<uint8_t> bytes = read_local_file(path);
+        return new_font(std::string(bytes.begin(), bytes.end()));
     });
 }
 

@@ -15,6 +15,7 @@
 #include "behaviours.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
+#include "library_entries.h"
 #include "protocol_arrays_b.h"
 #include "render_model.h"
 
@@ -30,6 +31,7 @@ const ClassInfo& kPipeline = standin_class_BE34624C_IPipeline;
 const ClassInfo& kUpdater = standin_class_CFDC9923_DescriptorSetUpdater;
 
 constexpr int32_t kIndexInt32 = 0, kIndexInt16 = 1;  // IndexDataType
+constexpr int32_t kMaxBindings = 1 << 16;  // far past what a shader declares
 
 void keep_bytes(ClassState& buffer, const std::string& bytes)
 {
@@ -161,6 +163,7 @@ void* bind(const char* member, void* handle, int32_t binding, const VariantValue
         std::vector<ClassPtr>& bound = kept->object()->slot("bindings").many();
         if (binding < 0)
             binding = static_cast<int32_t>(bound.size());
+        checked_position(binding, kMaxBindings, "binding");
         if (static_cast<size_t>(binding) >= bound.size())
             bound.resize(static_cast<size_t>(binding) + 1);
         bound[static_cast<size_t>(binding)] = resource != nullptr && resource->value != nullptr

@@ -161,6 +161,8 @@ ClassPtr texture_unit_bitmap(const ClassState& unit, int32_t face)
     if (face < 0 || face >= (type == kCubeMap ? kFaces : 1))
         throw_managed("System.ArgumentOutOfRangeException", "No such face of the texture. (Parameter 'side')");
     const size_t plane = pixel_bytes(kTexture2D, width, height);
+    if (kept->bits().size() != pixel_bytes(type, width, height))
+        throw_managed("System.InvalidOperationException", "The texture's pixels do not match its size.");
     return new_texture_data(width, height, kR8G8B8A8, kept->bits().substr(plane * static_cast<size_t>(face), plane));
 }
 

@@ -219,6 +219,8 @@ void* EntityRenderer1(const StringArg* key)
                          [&]() { return class_handle(new_entity_renderer(key, 0)); });
 }
 
+ClassPtr live_renderer(void* handle);
+
 ClassState& live_entity_renderer(void* handle)
 {
     ClassState& self = class_object(handle);
@@ -233,7 +235,7 @@ void entity_renderer_entry(const char* member, void* handle, void* renderer, Bod
     managed_entry_void(kEntityRenderer.wrapper_type, member, "", [&]() {
         ClassState& self = live_entity_renderer(handle);
         required_argument(renderer, "renderer");
-        class_object(renderer);
+        live_renderer(renderer);
         body(self);
     });
 }
@@ -516,7 +518,9 @@ void Render(void* handle, const VariantValue* render_target)
         OwnedHandle commands_handle(class_handle(new_command_list()));
         const VariantValue own_queue{0, queue_handle.handle};
         run_frame_hooks(renderer, own_queue, kFrameBegin);
+        // The list is the user's too: a null entry stands for no viewport.
         std::vector<ClassPtr> viewports = target_viewports(*target);
+        viewports.erase(std::remove(viewports.begin(), viewports.end(), nullptr), viewports.end());
         std::stable_sort(viewports.begin(), viewports.end(), [](const ClassPtr& a, const ClassPtr& b) {
             return stored_int(*a, "z_order") < stored_int(*b, "z_order");
         });
@@ -575,9 +579,13 @@ void Execute(void* handle, void* post_processing, const VariantValue* result)
         const Stored* source_pixels = source ? source->find("pixels") : nullptr;
         if (source_pixels == nullptr || stored_int(*source, "type") != kTexture2D)
             throw_managed("System.InvalidOperationException", "The effect has no 2D input texture.");
+        const int32_t width = stored_int(*source, "width"), height = stored_int(*source, "height");
+        // A depth texture keeps no colours: there is nothing to run the effect on.
+        if (source_pixels->kind() == Stored::Empty
+            || source_pixels->bits().size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4)
+            throw_managed("System.InvalidOperationException", "The effect's input texture keeps no colours.");
         Stage stage(renderer, kPostProcessing);
         const std::string in = source_pixels->bits();
-        const int32_t width = stored_int(*source, "width"), height = stored_int(*source, "height");
         const Stored* colours = target->find("targets");
         if (colours == nullptr || colours->kind() != Stored::Many)
             return;  // a window keeps no pixels

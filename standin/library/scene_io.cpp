@@ -1,7 +1,7 @@
 // Scenes to and from files and streams, in the library's own small text format: a header line,
 // then one line per node in depth-first order with its depth, visibility and name.
 #include <cstdio>
-#include <fstream>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +20,15 @@ namespace {
 
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 const ClassInfo& kNode = standin_class_5537FA29_Node;
-constexpr const char kHeader[] = "velmor-scene 1";
+// A scene file ends with "end <nodes>", so that a file cut short is refused; files of the first
+// version carry no such mark and are read as they are.
+constexpr const char kHeader[] = "velmor-scene 2";
+constexpr const char kFirstHeader[] = "velmor-scene 1";
+
+[[noreturn]] void damaged(const std::string& line)
+{
+    throw_managed("System.IO.InvalidDataException", "The scene file is damaged: '" + line + "'.");
+}
 
 // Names are written with every byte outside printable ASCII, the space and '%' escaped.
 std::string escape(const std::string& raw)
@@ -42,7 +50,10 @@ std::string unescape(const std::string& text)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))
+                || !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
+                damaged(text);
             out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
             i += 2;
         } else {
@@ -58,15 +69,17 @@ std::string name_of(const ClassState& node)
     return name && name->kind() == Stored::Text ? "=" + escape(utf16_to_utf8(name->text())) : "-";
 }
 
-void write_node(std::ostringstream& out, const ClassState& node, int depth)
+size_t write_node(std::ostringstream& out, const ClassState& node, int depth)
 {
     const Stored* visible = node.find("visible");
     out << "node " << depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(node) << "\n";
+    size_t written = 1;
     const Stored* kids = node.find("child_nodes");
     if (kids && kids->kind() == Stored::Many)
         for (const ClassPtr& child : const_cast<Stored*>(kids)->many())
             if (child)  // a null child is no node of the file
-                write_node(out, *child, depth + 1);
+                written += write_node(out, *child, depth + 1);
+    return written;
 }
 
 std::vector<uint8_t> serialize(void* scene_handle)
@@ -75,8 +88,8 @@ std::vector<uint8_t> serialize(void* scene_handle)
     const Stored* root = scene.find("root_node");
     std::ostringstream out;
     out << kHeader << "\n";
-    if (root && root->object())
-        write_node(out, *root->object(), 0);
+    const size_t nodes = root && root->object() ? write_node(out, *root->object(), 0) : 0;
+    out << "end " << nodes << "\n";
     const std::string text = out.str();
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -98,17 +111,30 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
-    if (!std::getline(in, line) || line != kHeader)
+    if (!std::getline(in, line) || (line != kHeader && line != kFirstHeader))
         throw_managed("System.IO.InvalidDataException", "The data is no scene of this library.");
+    const bool marked = line == kHeader;
+    bool ended = false;
+    size_t nodes = 0;
     std::vector<ClassPtr> path;
     ClassPtr root;
     while (std::getline(in, line)) {
         std::istringstream fields(line);
-        std::string tag, name;
+        std::string tag, name, rest;
+        if (ended)
+            damaged(line);  // nothing follows the end
+        if (marked && line.rfind("end ", 0) == 0) {
+            size_t count = 0;
+            if (!(fields >> tag >> count) || fields >> rest || count != nodes)
+                damaged(line);
+            ended = true;
+            continue;
+        }
         int depth = -1, visible = 0;
         if (!(fields >> tag >> depth >> visible >> name) || tag != "node" || depth < 0 ||
             static_cast<size_t>(depth) > path.size() || (depth == 0) != path.empty())
-            throw_managed("System.IO.InvalidDataException", "The scene file is damaged: '" + line + "'.");
+            damaged(line);
+        ++nodes;
         ClassPtr node = make_node(name, visible != 0);
         path.resize(static_cast<size_t>(depth));
         if (depth == 0) {
@@ -121,6 +147,8 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
         }
         path.push_back(node);
     }
+    if (marked && !ended)
+        throw_managed("System.IO.InvalidDataException", "The scene file is cut short.");
     if (!root)
         throw_managed("System.IO.InvalidDataException", "The scene file has no root node.");
     scene.slot("root_node") = Stored::of_object(root);
@@ -140,20 +168,13 @@ void save_file(void* scene, const StringArg* file_name)
         return;
     const std::string path = path_of(file_name);
     const std::vector<uint8_t> bytes = serialize(scene);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw_managed("System.IO.IOException", "Could not write file '" + path + "'.");
+    write_local_file(path, bytes);
 }
 
 void open_file(void* scene, const StringArg* file_name)
 {
     const std::string path = path_of(file_name);
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    load(class_object(scene), bytes);
+    load(class_object(scene), read_local_file(path));
 }
 
 void Open0(void* scene, const VariantValue* stream)

@@ -337,17 +337,10 @@ void encode_stream(void* texture, const VariantValue* stream, const std::u16stri
     encode_with(find_encoder(format), texture, *stream);
 }
 
-// A file stream handle, owned by the caller.
-void* open_file(const std::string& path, bool write)
+// A stream handle reading the file, owned by the caller.
+void* open_file(const std::string& path)
 {
-    const int fd = write ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                         : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (!write && errno == ENOENT)
-            throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
-        throw_managed("System.IO.IOException", "Could not open file '" + path + "': " + std::strerror(errno) + ".");
-    }
-    return new_file_stream(fd, !write, write);
+    return new_file_stream(open_local_file(path), true, false);
 }
 
 // A handle of the work's own (a file's stream, texture data made for the work), released however
@@ -376,8 +369,11 @@ void encode_file(void* texture, const StringArg* file_name, const std::u16string
     Depth nested;
     ClassPtr held = class_ptr(texture);
     const Part encoder = find_encoder(chosen);  // before the file is made
-    OwnHandle file {open_file(path, true)};
+    // An encoder that fails leaves the file as it was.
+    LocalFileWrite target(path);
+    OwnHandle file {new_file_stream(target.take_fd(), false, true)};
     encode_with(encoder, texture, VariantValue {0, file.handle});
+    target.commit();
 }
 
 // A new array of the parts (tag `hash`), owned by the caller.
@@ -546,7 +542,7 @@ void* FromStream(const VariantValue* stream)
 void* FromFile(const StringArg* file_name)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
-        OwnHandle file {open_file(required_utf8(file_name, "fileName"), false)};
+        OwnHandle file {open_file(required_utf8(file_name, "fileName"))};
         const VariantValue stream {0, file.handle};
         return decode_stream(&stream, false);
     });

@@ -101,6 +101,18 @@ std::string pixels_of(const ClassState& state)
     return pixels ? pixels->bits() : std::string();
 }
 
+// The pixels a reader walks, refused when they are not the rows the texture's size says.
+std::string checked_pixels(const ClassState& texture)
+{
+    const int64_t width = stored_int(texture, "width"), height = stored_int(texture, "height");
+    const int64_t stride = stored_int(texture, "stride"), size = stored_int(texture, "bytes_per_pixel");
+    std::string pixels = pixels_of(texture);
+    if (width < 0 || height < 0 || size < 0 || stride < width * size
+        || static_cast<int64_t>(pixels.size()) != stride * height)
+        throw_managed("System.InvalidOperationException", "The texture's pixels do not match its size.");
+    return pixels;
+}
+
 void store(ClassState& state, int32_t width, int32_t height, int32_t stride, int32_t size, int32_t format,
            const std::string& pixels)
 {
@@ -129,7 +141,7 @@ std::string convert_area(const ClassState& texture, int32_t x, int32_t y, int32_
     if (!same && size != source->size)
         throw_managed("System.InvalidOperationException", "The pixels are " + std::to_string(size)
                                                               + " bytes each, not the size of their format.");
-    const std::string pixels = pixels_of(texture);
+    const std::string pixels = checked_pixels(texture);
     const int32_t out_size = same ? size : target->size;
     std::string out(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(out_size), '\0');
     for (int32_t row = 0; row < height; ++row)
@@ -310,7 +322,7 @@ bool texture_luminance(const ClassState& texture, int32_t* width, int32_t* heigh
     *width = stored_int(texture, "width");
     *height = stored_int(texture, "height");
     const int32_t stride = stored_int(texture, "stride"), size = stored_int(texture, "bytes_per_pixel");
-    const std::string pixels = pixels_of(texture);
+    const std::string pixels = checked_pixels(texture);
     out->clear();
     for (int32_t row = 0; row < *height; ++row)
         for (int32_t col = 0; col < *width; ++col) {
@@ -333,6 +345,8 @@ ClassPtr new_texture_data(int32_t width, int32_t height, int32_t format, const s
 {
     const int32_t size = pixel_size(format);
     const int32_t stride = row_stride(width, size);
+    if (height < 0 || pixels.size() != static_cast<size_t>(stride) * static_cast<size_t>(height))
+        throw_managed("System.InvalidOperationException", "The pixels do not match the texture's size.");
     auto texture = std::make_shared<ClassState>(class_type(kTexture).name);
     store(*texture, width, height, stride, size, format, pixels);
     return texture;

@@ -7,6 +7,7 @@
 // elements (binormals, normals, tangents, UVs, colours, speculars), in their order.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -313,7 +314,11 @@ void* CopyFrom(void* input, void* declaration)
         const int32_t count = vertex_count(*source), from_size = declaration_size(from);
         const int32_t to_size = declaration_size(*declaration_of(*out));
         const std::string bits = bits_of(*source, "vertices");
-        std::string vertices(static_cast<size_t>(count) * static_cast<size_t>(to_size), '\0');
+        // Offsets in 64 bits; the vertices of the copy are one managed array, which has an int32 length.
+        const size_t length = static_cast<size_t>(count) * static_cast<size_t>(to_size);
+        if (length > static_cast<size_t>(INT32_MAX))
+            throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+        std::string vertices(length, '\0');
         for (const ClassPtr& target : targets)
             for (const ClassPtr& field : declaration_fields(from)) {
                 if (stored_int(*field, "semantic") != stored_int(*target, "semantic")
@@ -321,9 +326,13 @@ void* CopyFrom(void* input, void* declaration)
                     continue;
                 for (int32_t v = 0; v < count; ++v) {
                     double c[4] = {0, 0, 0, 0};
-                    decode(stored_int(*field, "data_type"), bits.data() + v * from_size + stored_int(*field, "offset"), c);
+                    decode(stored_int(*field, "data_type"),
+                           bits.data() + static_cast<size_t>(v) * static_cast<size_t>(from_size)
+                               + static_cast<size_t>(stored_int(*field, "offset")),
+                           c);
                     encode(stored_int(*target, "data_type"), c,
-                           &vertices[static_cast<size_t>(v * to_size + stored_int(*target, "offset"))]);
+                           &vertices[static_cast<size_t>(v) * static_cast<size_t>(to_size)
+                                     + static_cast<size_t>(stored_int(*target, "offset"))]);
                 }
                 break;
             }

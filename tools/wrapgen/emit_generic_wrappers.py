@@ -69,6 +69,7 @@ def _traits(w):
     if w.word in ("ilist", "icol"):
         fns = ", ".join(naming.generic_function("bltp", h, "icol", op) for op, _ in COLLECTION_FUNCTIONS)
         out.append("    static constexpr generic_wrappers::CollectionFunctions col = {%s};" % fns)
+        out.append("    typedef %s Col;" % w.tag.host("ICol").name)
     out.append("};")
     return out
 
