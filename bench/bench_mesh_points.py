@@ -78,13 +78,18 @@ sizes = {key: items for key, _, items in STEPS}
 if mode == "wall":
     got = {}
     for key, fn, items in STEPS:
-        start = time.perf_counter()
-        fn()
-        got[key] = (time.perf_counter() - start) / items
+        # The yardstick is cheap enough to take the best of a few runs (its first one warms up).
+        best = float("inf")
+        for _ in range(3 if key == "yardstick" else 1):
+            start = time.perf_counter()
+            fn()
+            best = min(best, time.perf_counter() - start)
+        got[key] = best / items
     print(json.dumps(got))
     sys.exit()
 
 import bench_probe as probe
+yardstick()  # the interpreter's adaptive steps settle first
 for key, fn, _ in STEPS:
     probe.section(key, fn)
 print(json.dumps(sizes))
