@@ -138,7 +138,7 @@ def main():
         if not bs.valgrind():
             raise SystemExit("valgrind is missing (Debian package valgrind): use --no-callgrind")
         ir = {n: instructions(n) for n in counted}
-        header = "".join("%22s" % ("N=%d" % n) for n in counted)
+        header = "".join("%26s" % ("N=%d" % n) for n in counted)
         print("Instructions per point (callgrind): all / the stand-in's own / steps of the yardstick")
         print("  %-36s%s" % ("", header))
         for key, what in ROWS + (("yardstick", "yardstick: one Python loop step"),):
@@ -146,7 +146,7 @@ def main():
             for n in counted:
                 whole, own = ir[n][key]
                 steps = whole / ir[n]["yardstick"][0]
-                cells.append("%22s" % ("%.0f / %.0f / %.1f" % (whole, own, steps)))
+                cells.append("%26s" % ("%.0f / %.0f / %.1f" % (whole, own, steps)))
             print("  %-36s%s" % (what, "".join(cells)))
         print()
 

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ struct ClassInfo {
     bool interface = false;
     bool value_type = false;  // a struct: its objects are boxed values, copied on every hand-over
     const ClassInfo* const* interfaces = nullptr;  // the interfaces it implements, null-terminated
+    // The managed type once declared (class_type): declaring it again would cost a lookup by name
+    // per object made.
+    mutable std::atomic<const ManagedType*> declared {nullptr};
 };
 
 // The string record of the boundary: a length in code points (-1 for null), the character width

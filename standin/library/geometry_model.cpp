@@ -185,16 +185,24 @@ void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
     list.changed();
 }
 
-void check_point_index(const ClassPtr& geometry, int32_t index)
+namespace {
+
+void check_index_in(const std::vector<gn::TicketCat::Item>& items, int32_t index)
 {
-    // Read in place: a check of one index costs nothing of the other points.
-    const auto& items = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
     if (index < 0 || static_cast<size_t>(index) >= items.size())
         throw_managed("System.ArgumentOutOfRangeException",
                       "The control point " + std::to_string(index) + " does not exist; the geometry has "
                           + std::to_string(items.size()) + ".");
     if (items[static_cast<size_t>(index)].ticket == nullptr)
         throw_managed("System.InvalidOperationException", "The control point " + std::to_string(index) + " is null.");
+}
+
+}  // namespace
+
+void check_point_index(const ClassPtr& geometry, int32_t index)
+{
+    // Read in place: a check of one index costs nothing of the other points.
+    check_index_in(kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items(), index);
 }
 
 size_t polygon_count(const ClassPtr& mesh)
@@ -211,8 +219,9 @@ size_t polygon_size(const ClassPtr& mesh, size_t index)
 
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
 {
+    const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
     for (int32_t index : polygon)
-        check_point_index(mesh, index);
+        check_index_in(points, index);
     gn::TicketCat::Item item(new_int_array(polygon));
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
