@@ -13,6 +13,8 @@ file as bench_k3.py does), and wall time per point (the best of R processes a si
 them a yardstick: one step of a Python loop, `sum(float(i) for i in range(n))`, and each step's
 whole cost over it ("steps": how many such loop steps one point costs). A per-point path costs
 the same at every size: a column that grows with N is a cost per point that grows with the mesh.
+Every step runs once on a small mesh before it is measured, so that what a process does once
+(binding its entries, declaring types) stays out of the figures.
 """
 import argparse
 import json
@@ -63,9 +65,8 @@ def draco_encode():
 def draco_decode():
     FileFormat.DRACO.decode(state["draco"])
 
-plane = e.Plane("p", 2.0, 3.0, side, side)
 def to_mesh():
-    plane.to_mesh()
+    state["plane"].to_mesh()
 
 def yardstick():
     sum(float(i) for i in range(n))
@@ -75,6 +76,15 @@ STEPS = [("append", append, n), ("create_polygon", polygons, n), ("get_bounding_
          ("ply_decode", ply_decode, n), ("draco_encode", draco_encode, n), ("draco_decode", draco_decode, n),
          ("to_mesh", to_mesh, (side + 1) ** 2), ("yardstick", yardstick, n)]
 sizes = {key: items for key, _, items in STEPS}
+# Every step once on a small mesh first: what a process does once (binding the entries, declaring
+# the types) is then outside the figures, which are per point.
+whole, n = (points, n), 8
+points = points[:n]
+state["plane"] = e.Plane("p", 2.0, 3.0, 2, 2)
+for _, fn, _ in STEPS:
+    fn()
+points, n = whole
+state["plane"] = e.Plane("p", 2.0, 3.0, side, side)
 if mode == "wall":
     got = {}
     for key, fn, items in STEPS:

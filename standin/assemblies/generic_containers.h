@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -30,12 +31,15 @@ namespace standin {
 namespace gn {
 
 // How the managed side names one tag's instantiations.
+enum class Kind { IList, List, Array, ICol, Iterable, Iter };
+
 struct TagInfo {
     const char* tag;      // "1C150A13"
     const char* element;  // the managed element type, "System.Int32"
+    // The types of the kinds once declared (kind_type): every container made declares its type,
+    // which must not cost a lookup by name per container.
+    mutable std::atomic<const ManagedType*> kinds[6] = {};
 };
-
-enum class Kind { IList, List, Array, ICol, Iterable, Iter };
 
 // The managed type of a kind over the tag's element ("System.Collections.Generic.IList`1[...]").
 const ManagedType& kind_type(const TagInfo& tag, Kind kind);

@@ -50,10 +50,11 @@ MeshData mesh_data(void* geometry)
             read_value(kVector4Shape, point.ticket, c.data());
         data.points.push_back(c);
     }
+    const gn::TagInfo& ints = tag(kIntTag);
     for (const gn::TicketCat::Item& polygon : kept(geometry, kPolygons, kPolygonTag)) {
         std::vector<int32_t> indices;
         if (polygon.ticket != nullptr)
-            indices = gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, tag(kIntTag)).items();
+            indices = gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, ints).items();
         data.polygons.push_back(std::move(indices));
     }
     return data;
@@ -68,9 +69,10 @@ void* new_mesh(const MeshData& data)
         for (const auto& c : data.points)
             points.emplace_back(make_value(kVector4Shape, c.data()));
         auto& polygons = kept(handle, kPolygons, kPolygonTag);
+        const gn::TagInfo& ints = tag(kIntTag);
         for (const auto& indices : data.polygons) {
-            void* array = gn::new_container<gn::NumberCat<int32_t>>(tag(kIntTag), true, 0);
-            gn::typed<gn::NumberCat<int32_t>>(array, tag(kIntTag)).own = indices;
+            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
+            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = indices;
             polygons.emplace_back(array);
         }
     } catch (...) {

@@ -169,7 +169,8 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
 
 void* new_int_array(const std::vector<int32_t>& values)
 {
-    const gn::TagInfo& ints = tag_named(kIntsTag);
+    // Found once: a mesh makes one array per polygon.
+    static const gn::TagInfo& ints = tag_named(kIntsTag);
     void* made = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
     gn::typed<gn::NumberCat<int32_t>>(made, ints).own = values;
     return made;
