@@ -112,9 +112,16 @@ const gn::TagInfo& tag_named(const char* tag)
 template <class Cat>
 gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag)
 {
+    const gn::TagInfo wanted {tag, nullptr};  // container_of compares the tags' names
+    const Stored* slot = owner->find(key);
+    if (slot != nullptr && slot->kind() == Stored::Ticket) {
+        // Made before: no ticket of the owner and no lookup of the tag for each use.
+        Ticket list(slot->new_handle());
+        return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
+    }
     Ticket self(class_handle(owner));
     Ticket list(gn::object_collection(self.handle, key, tag, false));
-    return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, tag_named(tag)));
+    return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
 }
 
 template gn::Container<gn::TicketCat>& kept<gn::TicketCat>(const ClassPtr&, const char*, const char*);

@@ -178,6 +178,28 @@ bool next_line(std::istringstream& in, std::string& line)
     return true;
 }
 
+// The whitespace-separated words of one line, as a stream's >> reads them, without a stream (and
+// its locale) per line of data.
+class Words {
+public:
+    explicit Words(const std::string& line) : line_(line) { }
+    bool operator>>(std::string& word)
+    {
+        while (at_ < line_.size() && blank(line_[at_]))
+            ++at_;
+        const size_t start = at_;
+        while (at_ < line_.size() && !blank(line_[at_]))
+            ++at_;
+        word.assign(line_, start, at_ - start);
+        return at_ > start;
+    }
+
+private:
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    const std::string& line_;
+    size_t at_ = 0;
+};
+
 double real(const std::string& token)
 {
     const char* begin = token.c_str();
@@ -267,7 +289,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
         for (uint64_t row = 0; row < element.count; ++row) {
             if (!next_line(in, line))
                 damaged("the data ends within the element '" + element.name + "'");
-            std::istringstream fields(line);
+            Words fields(line);
             std::array<double, 4> point {0.0, 0.0, 0.0, 1.0};
             for (size_t i = 0; i < element.properties.size(); ++i) {
                 std::string token;
