@@ -220,6 +220,13 @@ struct TicketCat {
         explicit Item(void* t) : ticket(kept_ticket(t)) { }
         Item(const Item& o);
         Item& operator=(const Item& o);
+        // A move hands the ticket over: a list that grows or shifts shares and frees none.
+        Item(Item&& o) noexcept : ticket(o.ticket) { o.ticket = nullptr; }
+        Item& operator=(Item&& o) noexcept
+        {
+            std::swap(ticket, o.ticket);
+            return *this;
+        }
         ~Item();
     };
     typedef const VariantValue* In;

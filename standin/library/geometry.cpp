@@ -325,7 +325,10 @@ std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tole
     // Beyond this a cell index is clamped (cells at the edge grow, which costs only comparisons)
     // and both neighbours are searched.
     const double kFar = 1099511627776.0;  // 2^40
-    std::unordered_map<Cell, std::vector<int32_t>, CellHash> cells;
+    // Each cell's points in order: the first and last of a chain through `next`.
+    std::unordered_map<Cell, std::pair<int32_t, int32_t>, CellHash> cells;
+    std::vector<int32_t> next(points.size(), -1);
+    cells.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
         Cell cell {{0, 0, 0, 0}, p.present};
@@ -370,16 +373,23 @@ std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tole
                         if (it == cells.end())
                             continue;
                         // A cell's points are in order: its first near one is its earliest.
-                        for (int32_t j : it->second)
-                            if ((found < 0 || j < found) && near_point(points[static_cast<size_t>(j)], p, tolerance)) {
+                        for (int32_t j = it->second.first; j >= 0 && (found < 0 || j < found);
+                             j = next[static_cast<size_t>(j)])
+                            if (near_point(points[static_cast<size_t>(j)], p, tolerance)) {
                                 found = j;
                                 break;
                             }
                     }
-        if (found >= 0)
+        if (found >= 0) {
             first[i] = found;
-        else
-            cells[cell].push_back(static_cast<int32_t>(i));
+            continue;
+        }
+        const int32_t self = static_cast<int32_t>(i);
+        auto placed = cells.emplace(cell, std::make_pair(self, self));
+        if (!placed.second) {
+            next[static_cast<size_t>(placed.first->second.second)] = self;
+            placed.first->second.second = self;
+        }
     }
     return first;
 }

@@ -135,6 +135,7 @@ std::vector<Point> control_points(const ClassPtr& geometry)
 {
     std::vector<Point> points;
     auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
+    points.reserve(list.items().size());
     for (const gn::TicketCat::Item& item : list.items())
         points.push_back(point_of(kVector4Shape, item.ticket));
     return points;
@@ -143,6 +144,7 @@ std::vector<Point> control_points(const ClassPtr& geometry)
 void set_control_points(const ClassPtr& geometry, const std::vector<Point>& points)
 {
     std::vector<gn::TicketCat::Item> items;
+    items.reserve(points.size());
     for (const Point& p : points) {
         void* made = p.present ? make_value(kVector4Shape, p.v) : nullptr;
         if (p.present && made == nullptr)
@@ -169,7 +171,9 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
 {
     std::vector<Polygon> out;
     const gn::TagInfo& ints = tag_named(kIntsTag);
-    for (const gn::TicketCat::Item& item : kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items())
+    const auto& items = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items();
+    out.reserve(items.size());
+    for (const gn::TicketCat::Item& item : items)
         out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
     return out;
 }
@@ -186,6 +190,7 @@ void* new_int_array(const std::vector<int32_t>& values)
 void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
 {
     std::vector<gn::TicketCat::Item> items;
+    items.reserve(polygons.size());
     for (const Polygon& p : polygons)
         items.emplace_back(new_int_array(p));
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
@@ -350,6 +355,7 @@ namespace {
 std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
 {
     std::vector<gn::TicketCat::Item> made;
+    made.reserve(items.size());
     for (const Point& p : items) {
         void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
         if (p.present && value == nullptr)
