@@ -79,12 +79,12 @@ Writing draco_writing(void* options)
     return how;
 }
 
-std::string number(double value)
+// The shortest text of a number that reads back as it (no negative zero), written at `text`
+// (32 characters); returns its end.
+char* number_chars(char* text, double value)
 {
-    value += 0.0;  // no negative zero
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof(text), value).ptr;
-    return std::string(text, end);
+    value += 0.0;
+    return std::to_chars(text, text + 32, value).ptr;
 }
 
 // Each coordinate snapped to the nearest of 2^bits steps over its range. The arithmetic is done
@@ -137,20 +137,28 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         out << "property list " << (widest > 255 ? "int" : "uchar") << " int " << how.face_property << "\n";
     }
     out << "end_header\n";
+    // The rows go straight into the bytes, a number at a time, without a stream's formatting.
+    const std::string header = out.str();
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    char text[32];
+    auto put = [&](char* end, char after) {
+        bytes.insert(bytes.end(), text, end);
+        bytes.push_back(static_cast<uint8_t>(after));
+    };
     for (const auto& p : data.points) {
         // Y-up to Z-up: (x, y, z) is written as (x, -z, y).
         const double y = how.flip ? -p[2] : p[1], z = how.flip ? p[1] : p[2];
-        out << number(p[0]) << " " << number(y) << " " << number(z) << "\n";
+        put(number_chars(text, p[0]), ' ');
+        put(number_chars(text, y), ' ');
+        put(number_chars(text, z), '\n');
     }
     if (!how.point_cloud)
         for (const auto& polygon : data.polygons) {
-            out << polygon.size();
-            for (int32_t index : polygon)
-                out << " " << index;
-            out << "\n";
+            put(std::to_chars(text, text + sizeof(text), polygon.size()).ptr, polygon.empty() ? '\n' : ' ');
+            for (size_t i = 0; i < polygon.size(); ++i)
+                put(std::to_chars(text, text + sizeof(text), polygon[i]).ptr, i + 1 < polygon.size() ? ' ' : '\n');
         }
-    const std::string text = out.str();
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return bytes;
 }
 
 [[noreturn]] void damaged(const std::string& what)
