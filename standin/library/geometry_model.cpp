@@ -253,6 +253,12 @@ ClassPtr new_geometry(const ClassInfo& type, const StringArg* name)
 Fan fan_triangulate(const std::vector<Polygon>& polygons)
 {
     Fan fan;
+    size_t triangles = 0;
+    for (const Polygon& polygon : polygons)
+        triangles += polygon.size() > 2 ? polygon.size() - 2 : 0;
+    fan.triangles.reserve(triangles);
+    fan.corner_source.reserve(3 * triangles);
+    fan.polygon_source.reserve(triangles);
     int32_t corner = 0;
     for (size_t p = 0; p < polygons.size(); ++p) {
         const Polygon& polygon = polygons[p];

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "behaviours.h"
@@ -191,14 +192,15 @@ bool next_line(std::istringstream& in, std::string& line)
 class Words {
 public:
     explicit Words(const std::string& line) : line_(line) { }
-    bool operator>>(std::string& word)
+    // The next word, a view into the line (which ends each word with a blank or its end).
+    bool operator>>(std::string_view& word)
     {
         while (at_ < line_.size() && blank(line_[at_]))
             ++at_;
         const size_t start = at_;
         while (at_ < line_.size() && !blank(line_[at_]))
             ++at_;
-        word.assign(line_, start, at_ - start);
+        word = std::string_view(line_.data() + start, at_ - start);
         return at_ > start;
     }
 
@@ -208,22 +210,23 @@ private:
     size_t at_ = 0;
 };
 
-double real(const std::string& token)
+// A word of a line (which a blank or the line's end follows, so the conversion stops there).
+double real(std::string_view token)
 {
-    const char* begin = token.c_str();
+    const char* begin = token.data();
     char* end = nullptr;
-    double value = std::strtod(begin, &end);
+    double value = token.empty() ? 0.0 : std::strtod(begin, &end);
     if (token.empty() || end != begin + token.size())
-        damaged("'" + token + "' is no number");
+        damaged("'" + std::string(token) + "' is no number");
     return value;
 }
 
-int64_t integer(const std::string& token, int64_t low, int64_t high)
+int64_t integer(std::string_view token, int64_t low, int64_t high)
 {
     int64_t value = 0;
     auto done = std::from_chars(token.data(), token.data() + token.size(), value);
     if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
-        damaged("'" + token + "' is no index in range");
+        damaged("'" + std::string(token) + "' is no index in range");
     return value;
 }
 
@@ -294,13 +297,19 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 faces = static_cast<int>(i);
         }
         const bool points = axes[0] >= 0 && axes[1] >= 0;
+        // A row takes two bytes at least: what the data cannot hold is not reserved.
+        const size_t rows = static_cast<size_t>(std::min<uint64_t>(element.count, bytes.size() / 2));
+        if (points)
+            data.points.reserve(data.points.size() + rows);
+        else if (faces >= 0)
+            data.polygons.reserve(data.polygons.size() + rows);
         for (uint64_t row = 0; row < element.count; ++row) {
             if (!next_line(in, line))
                 damaged("the data ends within the element '" + element.name + "'");
             Words fields(line);
             std::array<double, 4> point {0.0, 0.0, 0.0, 1.0};
             for (size_t i = 0; i < element.properties.size(); ++i) {
-                std::string token;
+                std::string_view token;
                 if (!(fields >> token))
                     damaged("a line of the element '" + element.name + "' is short");
                 if (!element.properties[i].list) {
@@ -312,6 +321,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 }
                 const int64_t count = integer(token, 0, INT32_MAX);
                 std::vector<int32_t> indices;
+                indices.reserve(static_cast<size_t>(std::min<int64_t>(count, 64)));
                 for (int64_t k = 0; k < count; ++k) {
                     if (!(fields >> token))
                         damaged("a list of the element '" + element.name + "' is short");
