@@ -115,6 +115,8 @@ public:
     PyObjectOpaque* to_python() const;
     // A new ticket for a stored object (a copy of a stored value); null when none is stored.
     void* new_handle() const;
+    // The ticket of a Ticket value itself (null for any other kind), valid while it is stored.
+    void* ticket() const { return kind_ == Ticket ? ticket_ : nullptr; }
     // The same stored value again (values copied, objects shared).
     Stored copy() const;
     // Value equality: values and copies of boxed values by value, objects by identity.

@@ -86,9 +86,9 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind)
 }
 
 ContainerBase::ContainerBase(const TagInfo& info, bool is_array)
-    : ManagedObject(is_array ? element_of(info) + "[]" : generic_name("List`1", info)), tag(info), array(is_array)
-{
     // The run-time type is declared before any cast entry asks for it.
+    : ManagedObject(kind_type(info, is_array ? Kind::Array : Kind::List).name), tag(info), array(is_array)
+{
     runtime_type = &kind_type(info, is_array ? Kind::Array : Kind::List);
 }
 

@@ -114,11 +114,8 @@ gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag
 {
     const gn::TagInfo wanted {tag, nullptr};  // container_of compares the tags' names
     const Stored* slot = owner->find(key);
-    if (slot != nullptr && slot->kind() == Stored::Ticket) {
-        // Made before: no ticket of the owner and no lookup of the tag for each use.
-        Ticket list(slot->new_handle());
-        return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
-    }
+    if (slot != nullptr && slot->kind() == Stored::Ticket)  // made before: read through the slot's own ticket
+        return static_cast<gn::Container<Cat>&>(gn::container_of(slot->ticket(), wanted));
     Ticket self(class_handle(owner));
     Ticket list(gn::object_collection(self.handle, key, tag, false));
     return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
@@ -182,9 +179,9 @@ void* new_int_array(const std::vector<int32_t>& values)
 {
     // Found once: a mesh makes one array per polygon.
     static const gn::TagInfo& ints = tag_named(kIntsTag);
-    void* made = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
-    gn::typed<gn::NumberCat<int32_t>>(made, ints).own = values;
-    return made;
+    auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
+    made->own = values;
+    return new_handle(made);
 }
 
 void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
