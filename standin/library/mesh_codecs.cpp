@@ -214,8 +214,14 @@ private:
 double real(std::string_view token)
 {
     const char* begin = token.data();
+    double value = 0.0;
+    // The plain decimal forms without a stream or the locale; strtod for what they leave (a sign
+    // of +, hexadecimal, a value beyond the range), as it reads every form.
+    auto done = std::from_chars(begin, begin + token.size(), value);
+    if (!token.empty() && done.ec == std::errc() && done.ptr == begin + token.size())
+        return value;
     char* end = nullptr;
-    double value = token.empty() ? 0.0 : std::strtod(begin, &end);
+    value = token.empty() ? 0.0 : std::strtod(begin, &end);
     if (token.empty() || end != begin + token.size())
         damaged("'" + std::string(token) + "' is no number");
     return value;
