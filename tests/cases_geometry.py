@@ -423,6 +423,54 @@ def test_optimize_merges_equal_control_points():
                                    "numeric argument expected, got 'int'"]
 
 
+def merged_by_comparison(points, tolerance):
+    """The points optimize keeps of a mesh without polygons, each point compared with every
+    earlier one that was kept: the first within `tolerance` in every component takes it."""
+    kept = []
+    for p in points:
+        if not any(all(abs(a - b) <= tolerance for a, b in zip(p, q)) for q in kept):
+            kept.append(p)
+    return kept
+
+
+NAN, INF = float("nan"), float("inf")
+GRID = [(i % 5 * 0.25, i % 3 * 0.375, (i * 7) % 4 * 0.5, 1.0) for i in range(60)]
+
+
+@pytest.mark.parametrize("points, tolerance", [
+    # Not transitive: 0.5 joins 0, so 1.0 stays (it is too far from 0 and 0.5 is gone).
+    ([(0, 0, 0, 1), (0.5, 0, 0, 1), (1.0, 0, 0, 1), (0.25, 0.25, 0.25, 1)], 0.5),
+    # The earliest of several near points takes the later one, whatever cell it lies in.
+    ([(2, 0, 0, 1), (0, 0, 0, 1), (1, 1, -1, 1), (-1, 0, 0, 1)], 1.0),
+    # Exact: -0 equals 0, NaN equals nothing (not even itself), infinities never merge.
+    ([(0, 0, 0, 1), (-0.0, 0, 0, 1), (NAN, 0, 0, 1), (NAN, 0, 0, 1), (INF, 0, 0, 1), (INF, 0, 0, 1),
+      (1e300, -1e300, 5, 1), (1e300, -1e300, 5, 1)], 0.0),
+    # Far from the origin and across cell boundaries.
+    ([(1e18, 0, 0, 1), (1e18 + 4096, 0, 0, 1), (-1e18, 0, 0, 1), (0.75, 0, 0, 1), (1.25, 0, 0, 1)], 0.5),
+    ([p for p in GRID], 0.25),
+    ([p for p in GRID], 0.5),
+    ([p for p in GRID], 0.0),
+], ids=["chain", "earliest", "exact", "far", "grid-quarter", "grid-half", "grid-exact"])
+def test_optimize_keeps_the_first_of_near_points_in_order(points, tolerance):
+    mesh = e.Mesh()
+    mesh.control_points.extend(point(*p) for p in points)
+    merged = mesh.optimize(False, tolerance, 0.0, 0.0)
+    got = [tuple(getattr(p, c) for c in "xyzw") for p in merged.control_points]
+    expected = merged_by_comparison([tuple(map(float, p)) for p in points], tolerance)
+    assert repr(got) == repr(expected)
+
+
+def test_optimize_renumbers_polygons_to_the_merged_points():
+    mesh = e.Mesh()
+    mesh.control_points.extend(point(*p) for p in [(1, 0, 0), (0, 0, 0), (1, 0, 0), (9, 9, 9), (0, 1, 0),
+                                                   (0, 0, 0)])
+    mesh.create_polygon(2, 5, 4)
+    mesh.create_polygon(4, 1, 0)
+    merged = mesh.optimize(True)
+    assert [xyz(p) for p in merged.control_points] == [(1.0, 0.0, 0.0), (0.0, 0.0, 0.0), (0.0, 1.0, 0.0)]
+    assert [list(p) for p in merged.polygons] == [[0, 1, 2], [2, 1, 0]]
+
+
 def test_to_mesh_is_the_mesh_itself():
     mesh = cube()
     again = mesh.to_mesh()

@@ -372,7 +372,9 @@ ClassPtr class_ptr(void* handle)
     return ref->state;
 }
 
-const ManagedType& class_type(const ClassInfo& info)
+namespace {
+
+const ManagedType& declare_class_type(const ClassInfo& info)
 {
     // An interface's base interface is one it extends.
     if (info.interface)
@@ -386,6 +388,20 @@ const ManagedType& class_type(const ClassInfo& info)
     for (const ClassInfo* const* it = info.interfaces; it != nullptr && *it != nullptr; ++it)
         interfaces.push_back(class_type(**it).name);
     return declare_managed_type(info.managed_name, TypeKind::Class, base, interfaces);
+}
+
+}  // namespace
+
+const ManagedType& class_type(const ClassInfo& info)
+{
+    // The registry keeps every type to the end of the process, and a declaration made again
+    // returns the same type.
+    const ManagedType* type = info.declared.load(std::memory_order_acquire);
+    if (type == nullptr) {
+        type = &declare_class_type(info);
+        info.declared.store(type, std::memory_order_release);
+    }
+    return *type;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ struct ClassInfo {
     bool interface = false;
     bool value_type = false;  // a struct: its objects are boxed values, copied on every hand-over
     const ClassInfo* const* interfaces = nullptr;  // the interfaces it implements, null-terminated
+    // The managed type once declared (class_type): declaring it again would cost a lookup by name
+    // per object made.
+    mutable std::atomic<const ManagedType*> declared {nullptr};
 };
 
 // The string record of the boundary: a length in code points (-1 for null), the character width
@@ -111,6 +115,8 @@ public:
     PyObjectOpaque* to_python() const;
     // A new ticket for a stored object (a copy of a stored value); null when none is stored.
     void* new_handle() const;
+    // The ticket of a Ticket value itself (null for any other kind), valid while it is stored.
+    void* ticket() const { return kind_ == Ticket ? ticket_ : nullptr; }
     // The same stored value again (values copied, objects shared).
     Stored copy() const;
     // Value equality: values and copies of boxed values by value, objects by identity.

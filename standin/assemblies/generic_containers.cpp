@@ -41,9 +41,7 @@ std::map<std::string, TagEntry>& tag_registry()
     return registry;
 }
 
-}  // namespace
-
-const ManagedType& kind_type(const TagInfo& tag, Kind kind)
+const ManagedType& declare_kind_type(const TagInfo& tag, Kind kind)
 {
     switch (kind) {
     case Kind::Iterable:
@@ -72,11 +70,26 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind)
     }
 }
 
-ContainerBase::ContainerBase(const TagInfo& info, bool is_array)
-    : ManagedObject(is_array ? element_of(info) + "[]" : generic_name("List`1", info)), tag(info), array(is_array)
+}  // namespace
+
+const ManagedType& kind_type(const TagInfo& tag, Kind kind)
 {
+    // The registry keeps every type to the end of the process, and a declaration made again
+    // returns the same type.
+    std::atomic<const ManagedType*>& known = tag.kinds[static_cast<int>(kind)];
+    const ManagedType* type = known.load(std::memory_order_acquire);
+    if (type == nullptr) {
+        type = &declare_kind_type(tag, kind);
+        known.store(type, std::memory_order_release);
+    }
+    return *type;
+}
+
+ContainerBase::ContainerBase(const TagInfo& info, bool is_array)
     // The run-time type is declared before any cast entry asks for it.
-    kind_type(info, is_array ? Kind::Array : Kind::List);
+    : ManagedObject(kind_type(info, is_array ? Kind::Array : Kind::List).name), tag(info), array(is_array)
+{
+    runtime_type = &kind_type(info, is_array ? Kind::Array : Kind::List);
 }
 
 ContainerBase::~ContainerBase()

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -34,12 +35,15 @@ constexpr int64_t kLongestArray = 0x7FFFFFC7;
 constexpr int64_t kReserveBound = int64_t(1) << 22;
 
 // How the managed side names one tag's instantiations.
+enum class Kind { IList, List, Array, ICol, Iterable, Iter };
+
 struct TagInfo {
     const char* tag;      // "1C150A13"
     const char* element;  // the managed element type, "System.Int32"
+    // The types of the kinds once declared (kind_type): every container made declares its type,
+    // which must not cost a lookup by name per container.
+    mutable std::atomic<const ManagedType*> kinds[6] = {};
 };
-
-enum class Kind { IList, List, Array, ICol, Iterable, Iter };
 
 // The managed type of a kind over the tag's element ("System.Collections.Generic.IList`1[...]").
 const ManagedType& kind_type(const TagInfo& tag, Kind kind);
@@ -220,6 +224,13 @@ struct TicketCat {
         explicit Item(void* t) : ticket(kept_ticket(t)) { }
         Item(const Item& o);
         Item& operator=(const Item& o);
+        // A move hands the ticket over: a list that grows or shifts shares and frees none.
+        Item(Item&& o) noexcept : ticket(o.ticket) { o.ticket = nullptr; }
+        Item& operator=(Item&& o) noexcept
+        {
+            std::swap(ticket, o.ticket);
+            return *this;
+        }
         ~Item();
     };
     typedef const VariantValue* In;

@@ -9,6 +9,7 @@
 namespace standin {
 
 struct ManagedList;
+struct ManagedType;
 
 struct ManagedObject {
     explicit ManagedObject(std::string type) : type_name(std::move(type)) { }
@@ -37,9 +38,13 @@ struct ManagedObject {
     // IDisposable.Dispose: objects that hold resources release them here.
     virtual void dispose() { disposed = true; }
 
-    // The managed run-time type is the one of this name (see managed_types.h).
+    // The managed run-time type is the one of this name (see managed_types.h); a constructor may
+    // still set it, nothing changes it later.
     std::string type_name;
     bool disposed = false;
+    // The type of that name once looked up (runtime_type_of), so that a type check per item
+    // looks up no name.
+    mutable const ManagedType* runtime_type = nullptr;
 };
 
 // The object of a live handle; throws NullReferenceException for null and

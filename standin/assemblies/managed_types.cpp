@@ -156,7 +156,13 @@ const ManagedType& declare_managed_type(const std::string& name, TypeKind kind, 
 
 const ManagedType& runtime_type_of(const ManagedObject& object)
 {
-    return managed_type(object.type_name);
+    // The registry keeps every type to the end of the process: the first lookup holds for good.
+    const ManagedType* type = __atomic_load_n(&object.runtime_type, __ATOMIC_ACQUIRE);
+    if (type == nullptr) {
+        type = &managed_type(object.type_name);
+        __atomic_store_n(&object.runtime_type, type, __ATOMIC_RELEASE);
+    }
+    return *type;
 }
 
 bool is_assignable_to(const ManagedType& from, const ManagedType& to)

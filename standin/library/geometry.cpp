@@ -5,9 +5,11 @@
 // geometry. Boolean operations between meshes are beyond the library.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -278,6 +280,125 @@ bool IsManifold(void* handle)
     });
 }
 
+// Whether two points are within `tolerance` of each other in every component (never for a NaN or
+// infinite difference).
+bool near_point(const Point& a, const Point& b, double tolerance)
+{
+    for (int c = 0; c < 4; ++c)
+        if (!(std::fabs(a.v[c] - b.v[c]) <= tolerance))
+            return false;
+    return a.present == b.present;
+}
+
+// The cell of a point in a grid over its four components (points of one presence apart): a
+// point within `tolerance` of another lies in its cell or in a neighbour along each component.
+struct Cell {
+    int64_t k[4];
+    bool present;
+    bool operator==(const Cell& o) const
+    {
+        return present == o.present && k[0] == o.k[0] && k[1] == o.k[1] && k[2] == o.k[2] && k[3] == o.k[3];
+    }
+};
+
+struct CellHash {
+    size_t operator()(const Cell& c) const
+    {
+        uint64_t h = c.present ? 0x9e3779b97f4a7c15ull : 0;
+        for (int64_t k : c.k)
+            h = (h ^ static_cast<uint64_t>(k)) * 0x100000001b3ull + (h >> 29);
+        return static_cast<size_t>(h);
+    }
+};
+
+// For every point, the first earlier point it merges into, or itself: the first point that merges
+// into no other and lies within `tolerance` in every component, as a comparison with every earlier
+// point finds it. Only the points of the neighbouring grid cells are compared. A cell is twice the
+// tolerance wide, so that a point needs the neighbour on one side only when it lies in the outer
+// quarter of its cell on that side (far beyond rounding); with no tolerance a cell holds one
+// value. Points with a component that is not finite merge with none (their differences are NaN or
+// infinite) and a NaN or negative tolerance merges nothing.
+std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tolerance)
+{
+    std::vector<int32_t> first(points.size());
+    for (size_t i = 0; i < points.size(); ++i)
+        first[i] = static_cast<int32_t>(i);
+    if (!(tolerance >= 0.0))
+        return first;
+    const bool exact = tolerance == 0.0, unbounded = std::isinf(tolerance);
+    const double width = 2.0 * tolerance;
+    // Beyond this a cell index is clamped (cells at the edge grow, which costs only comparisons)
+    // and both neighbours are searched.
+    const double kFar = 1099511627776.0;  // 2^40
+    // Each cell's points in order: the first and last of a chain through `next`.
+    std::unordered_map<Cell, std::pair<int32_t, int32_t>, CellHash> cells;
+    std::vector<int32_t> next(points.size(), -1);
+    cells.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Point& p = points[i];
+        Cell cell {{0, 0, 0, 0}, p.present};
+        int low[4] = {0, 0, 0, 0}, high[4] = {0, 0, 0, 0};
+        bool finite = true;
+        for (int c = 0; c < 4; ++c) {
+            const double v = p.v[c];
+            if (!std::isfinite(v)) {
+                finite = false;
+                break;
+            }
+            if (exact) {
+                const double zeroed = v == 0.0 ? 0.0 : v;  // -0 and 0 are equal
+                std::memcpy(&cell.k[c], &zeroed, sizeof(zeroed));
+            } else if (!unbounded) {
+                const double q = v / width, at = std::floor(q);
+                if (!(std::fabs(at) < kFar)) {
+                    cell.k[c] = at < 0 ? -static_cast<int64_t>(kFar) : static_cast<int64_t>(kFar);
+                    low[c] = -1;
+                    high[c] = 1;
+                } else {
+                    cell.k[c] = static_cast<int64_t>(at);
+                    const double within = q - at;
+                    low[c] = within < 0.75 ? -1 : 0;
+                    high[c] = within > 0.25 ? 1 : 0;
+                }
+            }
+        }
+        if (!finite)
+            continue;
+        int32_t found = -1;
+        Cell probe = cell;
+        for (int a = low[0]; a <= high[0]; ++a)
+            for (int b = low[1]; b <= high[1]; ++b)
+                for (int c = low[2]; c <= high[2]; ++c)
+                    for (int d = low[3]; d <= high[3]; ++d) {
+                        probe.k[0] = cell.k[0] + a;
+                        probe.k[1] = cell.k[1] + b;
+                        probe.k[2] = cell.k[2] + c;
+                        probe.k[3] = cell.k[3] + d;
+                        auto it = cells.find(probe);
+                        if (it == cells.end())
+                            continue;
+                        // A cell's points are in order: its first near one is its earliest.
+                        for (int32_t j = it->second.first; j >= 0 && (found < 0 || j < found);
+                             j = next[static_cast<size_t>(j)])
+                            if (near_point(points[static_cast<size_t>(j)], p, tolerance)) {
+                                found = j;
+                                break;
+                            }
+                    }
+        if (found >= 0) {
+            first[i] = found;
+            continue;
+        }
+        const int32_t self = static_cast<int32_t>(i);
+        auto placed = cells.emplace(cell, std::make_pair(self, self));
+        if (!placed.second) {
+            next[static_cast<size_t>(placed.first->second.second)] = self;
+            placed.first->second.second = self;
+        }
+    }
+    return first;
+}
+
 // Control points closer than `tolerance` in every component become the first of them; polygons
 // name the points kept, and points that no polygon names go (unless the mesh has no polygons).
 // Per-point element data follow the points kept when `elements` is set; otherwise the optimised
@@ -288,19 +409,7 @@ void* optimize(void* handle, const char* member, bool elements, double tolerance
         ClassPtr mesh = class_ptr(handle);
         const std::vector<Point> points = control_points(mesh);
         std::vector<Polygon> faces = polygons(mesh);
-        std::vector<int32_t> first(points.size());
-        for (size_t i = 0; i < points.size(); ++i) {
-            first[i] = static_cast<int32_t>(i);
-            for (size_t j = 0; j < i && first[i] == static_cast<int32_t>(i); ++j) {
-                if (first[j] != static_cast<int32_t>(j) || points[j].present != points[i].present)
-                    continue;
-                bool near = true;
-                for (int c = 0; c < 4; ++c)
-                    near = near && std::fabs(points[i].v[c] - points[j].v[c]) <= tolerance;
-                if (near)
-                    first[i] = static_cast<int32_t>(j);
-            }
-        }
+        const std::vector<int32_t> first = merge_targets(points, tolerance);
         std::vector<bool> used(points.size(), faces.empty());
         for (const Polygon& p : faces)
             for (int32_t at : p)

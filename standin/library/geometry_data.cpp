@@ -44,16 +44,21 @@ bool is_geometry(void* handle)
 MeshData mesh_data(void* geometry)
 {
     MeshData data;
-    for (const gn::TicketCat::Item& point : kept(geometry, kPoints, kPointTag)) {
+    const auto& points = kept(geometry, kPoints, kPointTag);
+    data.points.reserve(points.size());
+    for (const gn::TicketCat::Item& point : points) {
         std::array<double, 4> c {0.0, 0.0, 0.0, 1.0};
         if (point.ticket != nullptr)
             read_value(kVector4Shape, point.ticket, c.data());
         data.points.push_back(c);
     }
-    for (const gn::TicketCat::Item& polygon : kept(geometry, kPolygons, kPolygonTag)) {
+    const gn::TagInfo& ints = tag(kIntTag);
+    const auto& polygons = kept(geometry, kPolygons, kPolygonTag);
+    data.polygons.reserve(polygons.size());
+    for (const gn::TicketCat::Item& polygon : polygons) {
         std::vector<int32_t> indices;
         if (polygon.ticket != nullptr)
-            indices = gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, tag(kIntTag)).items();
+            indices = gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, ints).items();
         data.polygons.push_back(std::move(indices));
     }
     return data;
@@ -65,12 +70,15 @@ void* new_mesh(const MeshData& data)
     void* handle = class_handle(mesh);
     try {
         auto& points = kept(handle, kPoints, kPointTag);
+        points.reserve(points.size() + data.points.size());
         for (const auto& c : data.points)
             points.emplace_back(make_value(kVector4Shape, c.data()));
         auto& polygons = kept(handle, kPolygons, kPolygonTag);
+        const gn::TagInfo& ints = tag(kIntTag);
+        polygons.reserve(polygons.size() + data.polygons.size());
         for (const auto& indices : data.polygons) {
-            void* array = gn::new_container<gn::NumberCat<int32_t>>(tag(kIntTag), true, 0);
-            gn::typed<gn::NumberCat<int32_t>>(array, tag(kIntTag)).own = indices;
+            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
+            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = indices;
             polygons.emplace_back(array);
         }
     } catch (...) {

@@ -112,9 +112,13 @@ const gn::TagInfo& tag_named(const char* tag)
 template <class Cat>
 gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag)
 {
+    const gn::TagInfo wanted {tag, nullptr};  // container_of compares the tags' names
+    const Stored* slot = owner->find(key);
+    if (slot != nullptr && slot->kind() == Stored::Ticket)  // made before: read through the slot's own ticket
+        return static_cast<gn::Container<Cat>&>(gn::container_of(slot->ticket(), wanted));
     Ticket self(class_handle(owner));
     Ticket list(gn::object_collection(self.handle, key, tag, false));
-    return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, tag_named(tag)));
+    return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
 }
 
 template gn::Container<gn::TicketCat>& kept<gn::TicketCat>(const ClassPtr&, const char*, const char*);
@@ -128,6 +132,7 @@ std::vector<Point> control_points(const ClassPtr& geometry)
 {
     std::vector<Point> points;
     auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
+    points.reserve(list.items().size());
     for (const gn::TicketCat::Item& item : list.items())
         points.push_back(point_of(kVector4Shape, item.ticket));
     return points;
@@ -136,6 +141,7 @@ std::vector<Point> control_points(const ClassPtr& geometry)
 void set_control_points(const ClassPtr& geometry, const std::vector<Point>& points)
 {
     std::vector<gn::TicketCat::Item> items;
+    items.reserve(points.size());
     for (const Point& p : points) {
         void* made = p.present ? make_value(kVector4Shape, p.v) : nullptr;
         if (p.present && made == nullptr)
@@ -162,22 +168,26 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
 {
     std::vector<Polygon> out;
     const gn::TagInfo& ints = tag_named(kIntsTag);
-    for (const gn::TicketCat::Item& item : kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items())
+    const auto& items = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items();
+    out.reserve(items.size());
+    for (const gn::TicketCat::Item& item : items)
         out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
     return out;
 }
 
 void* new_int_array(const std::vector<int32_t>& values)
 {
-    const gn::TagInfo& ints = tag_named(kIntsTag);
-    void* made = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
-    gn::typed<gn::NumberCat<int32_t>>(made, ints).own = values;
-    return made;
+    // Found once: a mesh makes one array per polygon.
+    static const gn::TagInfo& ints = tag_named(kIntsTag);
+    auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
+    made->own = values;
+    return new_handle(made);
 }
 
 void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
 {
     std::vector<gn::TicketCat::Item> items;
+    items.reserve(polygons.size());
     for (const Polygon& p : polygons)
         items.emplace_back(new_int_array(p));
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
@@ -185,16 +195,24 @@ void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
     list.changed();
 }
 
-void check_point_index(const ClassPtr& geometry, int32_t index)
+namespace {
+
+void check_index_in(const std::vector<gn::TicketCat::Item>& items, int32_t index)
 {
-    // Read in place: a check of one index costs nothing of the other points.
-    const auto& items = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
     if (index < 0 || static_cast<size_t>(index) >= items.size())
         throw_managed("System.ArgumentOutOfRangeException",
                       "The control point " + std::to_string(index) + " does not exist; the geometry has "
                           + std::to_string(items.size()) + ".");
     if (items[static_cast<size_t>(index)].ticket == nullptr)
         throw_managed("System.InvalidOperationException", "The control point " + std::to_string(index) + " is null.");
+}
+
+}  // namespace
+
+void check_point_index(const ClassPtr& geometry, int32_t index)
+{
+    // Read in place: a check of one index costs nothing of the other points.
+    check_index_in(kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items(), index);
 }
 
 size_t polygon_count(const ClassPtr& mesh)
@@ -211,8 +229,9 @@ size_t polygon_size(const ClassPtr& mesh, size_t index)
 
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
 {
+    const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
     for (int32_t index : polygon)
-        check_point_index(mesh, index);
+        check_index_in(points, index);
     gn::TicketCat::Item item(new_int_array(polygon));
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
@@ -231,6 +250,12 @@ ClassPtr new_geometry(const ClassInfo& type, const StringArg* name)
 Fan fan_triangulate(const std::vector<Polygon>& polygons)
 {
     Fan fan;
+    size_t triangles = 0;
+    for (const Polygon& polygon : polygons)
+        triangles += polygon.size() > 2 ? polygon.size() - 2 : 0;
+    fan.triangles.reserve(triangles);
+    fan.corner_source.reserve(3 * triangles);
+    fan.polygon_source.reserve(triangles);
     int32_t corner = 0;
     for (size_t p = 0; p < polygons.size(); ++p) {
         const Polygon& polygon = polygons[p];
@@ -333,6 +358,7 @@ namespace {
 std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
 {
     std::vector<gn::TicketCat::Item> made;
+    made.reserve(items.size());
     for (const Point& p : items) {
         void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
         if (p.present && value == nullptr)

@@ -23,6 +23,7 @@
 #include "generated_classes.h"
 #include "library_entries.h"
 #include "managed_entry.h"
+#include "vector_access.h"
 
 namespace standin {
 
@@ -85,7 +86,7 @@ std::string number_text(double v, bool as_float)
     return text;
 }
 
-struct MathValue : ManagedObject {
+struct MathValue final : ManagedObject {
     explicit MathValue(Shape s) : ManagedObject(class_type(*kInfo[s]).name), shape(s) { }
 
     bool text_form(std::string& text) const override
@@ -773,13 +774,29 @@ void* q_result(const char* member, void* h, Values (*f)(const Values&))
 // The default value of each of these types: every component zero.
 void* zero_value(const ClassInfo& type)
 {
-    for (int s = 0; s < kShapes; ++s)
-        if (kInfo[s] == &type)
-            return make(static_cast<Shape>(s), Values(16, 0.0));
-    throw_managed("System.InvalidOperationException", std::string("no math value ") + type.managed_name);
+    static const double kZero[16] = {};
+    return new_value(type, kZero, 16);
 }
 
 }  // namespace
+
+const double* value_components(void* handle, const ClassInfo& type)
+{
+    const MathValue* value = dynamic_cast<const MathValue*>(&object_of(handle));
+    return value != nullptr && kInfo[value->shape] == &type ? value->c : nullptr;
+}
+
+void* new_value(const ClassInfo& type, const double* c, int count)
+{
+    for (int s = 0; s < kShapes; ++s)
+        if (kInfo[s] == &type) {
+            MathValue* v = new MathValue(static_cast<Shape>(s));
+            for (int i = 0; i < count && i < kSize[s]; ++i)
+                v->set(i, c[i]);
+            return new_handle(v);
+        }
+    throw_managed("System.InvalidOperationException", std::string("no math value ") + type.managed_name);
+}
 
 // The behaviours of the vectors, matrices and the quaternion (behaviours.h).
 void* behaviour::Vector2_36A91C07::ctor_000_Vector2(double s) { return construct<kV2>("ctor_000_Vector2", {s, s}); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "behaviours.h"
@@ -80,12 +81,12 @@ Writing draco_writing(void* options)
     return how;
 }
 
-std::string number(double value)
+// The shortest text of a number that reads back as it (no negative zero), written at `text`
+// (32 characters); returns its end.
+char* number_chars(char* text, double value)
 {
-    value += 0.0;  // no negative zero
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof(text), value).ptr;
-    return std::string(text, end);
+    value += 0.0;
+    return std::to_chars(text, text + 32, value).ptr;
 }
 
 // Each coordinate snapped to the nearest of 2^bits steps over its range. The arithmetic is done
@@ -145,20 +146,28 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         out << "property list " << (widest > 255 ? "int" : "uchar") << " int " << how.face_property << "\n";
     }
     out << "end_header\n";
+    // The rows go straight into the bytes, a number at a time, without a stream's formatting.
+    const std::string header = out.str();
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    char text[32];
+    auto put = [&](char* end, char after) {
+        bytes.insert(bytes.end(), text, end);
+        bytes.push_back(static_cast<uint8_t>(after));
+    };
     for (const auto& p : data.points) {
         // Y-up to Z-up: (x, y, z) is written as (x, -z, y).
         const double y = how.flip ? -p[2] : p[1], z = how.flip ? p[1] : p[2];
-        out << number(p[0]) << " " << number(y) << " " << number(z) << "\n";
+        put(number_chars(text, p[0]), ' ');
+        put(number_chars(text, y), ' ');
+        put(number_chars(text, z), '\n');
     }
     if (!how.point_cloud)
         for (const auto& polygon : data.polygons) {
-            out << polygon.size();
-            for (int32_t index : polygon)
-                out << " " << index;
-            out << "\n";
+            put(std::to_chars(text, text + sizeof(text), polygon.size()).ptr, polygon.empty() ? '\n' : ' ');
+            for (size_t i = 0; i < polygon.size(); ++i)
+                put(std::to_chars(text, text + sizeof(text), polygon[i]).ptr, i + 1 < polygon.size() ? ' ' : '\n');
         }
-    const std::string text = out.str();
-    return std::vector<uint8_t>(text.begin(), text.end());
+    return bytes;
 }
 
 [[noreturn]] void damaged(const std::string& what)
@@ -186,22 +195,52 @@ bool next_line(std::istringstream& in, std::string& line)
     return true;
 }
 
-double real(const std::string& token)
+// The whitespace-separated words of one line, as a stream's >> reads them, without a stream (and
+// its locale) per line of data.
+class Words {
+public:
+    explicit Words(const std::string& line) : line_(line) { }
+    // The next word, a view into the line (which ends each word with a blank or its end).
+    bool operator>>(std::string_view& word)
+    {
+        while (at_ < line_.size() && blank(line_[at_]))
+            ++at_;
+        const size_t start = at_;
+        while (at_ < line_.size() && !blank(line_[at_]))
+            ++at_;
+        word = std::string_view(line_.data() + start, at_ - start);
+        return at_ > start;
+    }
+
+private:
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    const std::string& line_;
+    size_t at_ = 0;
+};
+
+// A word of a line (which a blank or the line's end follows, so the conversion stops there).
+double real(std::string_view token)
 {
-    const char* begin = token.c_str();
+    const char* begin = token.data();
+    double value = 0.0;
+    // The plain decimal forms without a stream or the locale; strtod for what they leave (a sign
+    // of +, hexadecimal, a value beyond the range), as it reads every form.
+    auto done = std::from_chars(begin, begin + token.size(), value);
+    if (!token.empty() && done.ec == std::errc() && done.ptr == begin + token.size())
+        return value;
     char* end = nullptr;
-    double value = std::strtod(begin, &end);
+    value = token.empty() ? 0.0 : std::strtod(begin, &end);
     if (token.empty() || end != begin + token.size())
-        damaged("'" + token + "' is no number");
+        damaged("'" + std::string(token) + "' is no number");
     return value;
 }
 
-int64_t integer(const std::string& token, int64_t low, int64_t high)
+int64_t integer(std::string_view token, int64_t low, int64_t high)
 {
     int64_t value = 0;
     auto done = std::from_chars(token.data(), token.data() + token.size(), value);
     if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
-        damaged("'" + token + "' is no index in range");
+        damaged("'" + std::string(token) + "' is no index in range");
     return value;
 }
 
@@ -272,13 +311,19 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 faces = static_cast<int>(i);
         }
         const bool points = axes[0] >= 0 && axes[1] >= 0;
+        // A row takes two bytes at least: what the data cannot hold is not reserved.
+        const size_t rows = static_cast<size_t>(std::min<uint64_t>(element.count, bytes.size() / 2));
+        if (points)
+            data.points.reserve(data.points.size() + rows);
+        else if (faces >= 0)
+            data.polygons.reserve(data.polygons.size() + rows);
         for (uint64_t row = 0; row < element.count; ++row) {
             if (!next_line(in, line))
                 damaged("the data ends within the element '" + element.name + "'");
-            std::istringstream fields(line);
+            Words fields(line);
             std::array<double, 4> point {0.0, 0.0, 0.0, 1.0};
             for (size_t i = 0; i < element.properties.size(); ++i) {
-                std::string token;
+                std::string_view token;
                 if (!(fields >> token))
                     damaged("a line of the element '" + element.name + "' is short");
                 if (!element.properties[i].list) {
@@ -290,6 +335,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 }
                 const int64_t count = integer(token, 0, INT32_MAX);
                 std::vector<int32_t> indices;
+                indices.reserve(static_cast<size_t>(std::min<int64_t>(count, 64)));
                 for (int64_t k = 0; k < count; ++k) {
                     if (!(fields >> token))
                         damaged("a list of the element '" + element.name + "' is short");

@@ -61,9 +61,7 @@ size_t pixel_bytes(int32_t type, int32_t width, int32_t height)
 // The whole target: scale (0, 0, 1, 1), no offsets.
 Stored whole_area()
 {
-    auto from_scale = reinterpret_cast<void* (*)(float, float, float, float)>(
-        value_entry(kRelative.wrapper_type, "call_000_FromScale"));
-    OwnedHandle made(from_scale(0.0f, 0.0f, 1.0f, 1.0f));
+    OwnedHandle made(behaviour::RelativeRectangle_98523053::call_000_FromScale(0.0f, 0.0f, 1.0f, 1.0f));
     return Stored::of_handle(made.handle);
 }
 

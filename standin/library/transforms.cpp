@@ -255,8 +255,7 @@ bool decompose(const Matrix4x4& m, void** parts)
 {
     OwnedHandle matrix(matrix_handle(m));
     parts[0] = parts[1] = parts[2] = nullptr;
-    const bool done = reinterpret_cast<bool (*)(void*, void**, void**, void**)>(
-        value_entry(kMatrix4Shape.wrapper_type, "call_000_Decompose"))(matrix.handle, &parts[0], &parts[1], &parts[2]);
+    const bool done = behaviour::Matrix4_E2E12ED3::call_000_Decompose(matrix.handle, &parts[0], &parts[1], &parts[2]);
     if (parts[0] == nullptr || parts[1] == nullptr || parts[2] == nullptr) {
         for (int i = 0; i < 3; ++i)
             if (parts[i] != nullptr)
@@ -343,8 +342,7 @@ void* GlobalEulerAngles(void* handle)
         services().handle_free(parts[0]);
         services().handle_free(parts[1]);
         OwnedHandle rotation(parts[2]);
-        void* angles = reinterpret_cast<void* (*)(void*)>(
-            value_entry(kQuaternionShape.wrapper_type, "call_000_EulerAngles"))(rotation.handle);
+        void* angles = behaviour::Quaternion_3566568D::call_000_EulerAngles(rotation.handle);
         if (angles == nullptr)
             throw_managed("System.InvalidOperationException", "The angles could not be made.");
         return angles;

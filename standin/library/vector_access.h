@@ -1,7 +1,6 @@
-// The vector, matrix and quaternion values as the library's other types use them: through the
-// value types' own entries (component getters and the constructor from every component), so
-// that a box or a builder does not depend on how those values are kept. The value's type is
-// checked first, so the nested getters have nothing left to refuse.
+// The vector, matrix and quaternion values as the library's other types use them: read and made
+// through the value types' own state (math_values.cpp), with no entry call per component. The
+// value's type is checked first.
 #pragma once
 
 #include "boxed_values.h"
@@ -12,18 +11,18 @@ namespace standin {
 
 struct ValueShape {
     const ClassInfo* info;
-    const char* wrapper_type;
-    const char* ctor;  // the constructor from every component, in component order
-    const char* const* getters;
     int components;
-    bool single;
+    bool single;  // kept narrowed to 32 bits
 };
 
 extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector2Shape, kFVector3Shape, kFVector4Shape,
     kMatrix4Shape, kFMatrix4Shape, kQuaternionShape;
 
-// The entry `member` of the managed type `type` (MissingMethodException when there is none).
-void* value_entry(const char* type, const char* member);
+// The components of the value behind `handle` when it is a value of `type`, else null (the
+// object of a handle that is not live throws as object_of does). Defined with the values.
+const double* value_components(void* handle, const ClassInfo& type);
+// A new value handle of `type` (one of the shapes' types) with `count` components.
+void* new_value(const ClassInfo& type, const double* c, int count);
 
 // The components of a value handle (InvalidCastException for a value of another type).
 void read_value(const ValueShape& shape, void* handle, double* out);
