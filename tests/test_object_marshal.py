@@ -17,6 +17,7 @@ import pytest
 import velmor.brenlow as brenlow
 import velmor.quenda as quenda
 import velmor_object_probe as probe
+from isolated import run_python
 
 
 def released_by(module, handle):
@@ -209,6 +210,25 @@ def test_attribute_lookup_errors_read_as_no_handle_unless_they_must_end_the_call
         probe.variant(Raising(RuntimeError("lookup fails")))
     with pytest.raises(KeyboardInterrupt):
         probe.variant(Raising(KeyboardInterrupt()))
+
+
+UNKEPT_READ = """
+import sys, types
+import velmor_object_probe as probe
+handle = probe.safe_handle(0x91)
+before = sys.getrefcount(handle)
+assert probe.from_attr_unkept(types.SimpleNamespace(_vlmsc2p_handle=handle)) == 0x91
+print(sys.getrefcount(handle) - before)
+"""
+
+
+def test_a_handle_read_outside_every_keep_is_kept_for_good_or_stops_the_sanitizer_build():
+    done = run_python(UNKEPT_READ)
+    if probe.SANITIZED:
+        assert done.returncode != 0
+        assert "fn_get_clr_obj_handle_from_attr read a handle outside every handle keep" in done.stderr
+    else:
+        assert (done.returncode, done.stdout.split()) == (0, ["1"]), done.stderr
 
 
 def test_safe_target_handle_attribute():

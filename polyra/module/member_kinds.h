@@ -63,8 +63,11 @@ VELMOR_INTERNAL_BEGIN
 namespace pysh_kinds {
 
 // What every holder has unless it says otherwise. What owns the handles its conversion reads is
-// kept by the one keep of the call that holds it (member_templates.h), not by each holder.
+// kept by the one keep of the call that holds it (member_templates.h), not by each holder; a
+// holder whose conversion never reads a handle (a number, a text, a date) says so, and a call
+// of only such holders on a receiver with its handle inline has no keep.
 struct ArgBase {
+    static constexpr bool reads_handles = true;
     void done() { }
     bool deliver() { return true; }
     ArgBase() = default;
@@ -74,8 +77,9 @@ struct ArgBase {
 
 // A value converted into its native form and passed by value (numbers, characters, enumerations,
 // date-time ticks, class handles).
-template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check>
+template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check, bool Reads = true>
 struct ByValue : ArgBase {
+    static constexpr bool reads_handles = Reads;
     typedef T Native;
     typedef T Value;
     static constexpr PyShArgSpec spec {Check, nullptr};
@@ -103,8 +107,9 @@ inline PySysVersionArg empty_record<PySysVersionArg>()
     return PySysVersionArg {-1, 0, 0, 0, 0};
 }
 
-template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check, typename Passed = T*>
+template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check, typename Passed = T*, bool Reads = true>
 struct ByAddress : ArgBase {
+    static constexpr bool reads_handles = Reads;
     typedef Passed Native;
     typedef T Value;
     static constexpr PyShArgSpec spec {Check, nullptr};
@@ -113,6 +118,12 @@ struct ByAddress : ArgBase {
     static int convert(PyObject* obj, void* self) { return Convert(obj, &static_cast<ByAddress*>(self)->value); }
     Passed pass() { return &value; }
 };
+
+// The same, for a conversion that never reads a handle.
+template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check>
+using Scalar = ByValue<T, Convert, Check, false>;
+template <typename T, int (*Convert)(PyObject*, T*), PyShArgCheck Check, typename Passed = T*>
+using ScalarAt = ByAddress<T, Convert, Check, Passed, false>;
 
 inline int to_bool(PyObject* obj, bool* out)
 {
@@ -421,27 +432,27 @@ struct NullablePlain {
 
 // The kinds by the names the generator's table gives them.
 // Parameters.
-typedef pysh_kinds::ByValue<bool, pysh_kinds::to_bool, kArgBool> PyShArgBool;
-typedef pysh_kinds::ByValue<int8_t, fn_conv_py_long_to_clr_int8, kArgInt> PyShArgInt8;
-typedef pysh_kinds::ByValue<uint8_t, fn_conv_py_ulong_to_clr_uint8, kArgInt> PyShArgUInt8;
-typedef pysh_kinds::ByValue<int16_t, fn_conv_py_long_to_clr_int16, kArgInt> PyShArgInt16;
-typedef pysh_kinds::ByValue<uint16_t, fn_conv_py_ulong_to_clr_uint16, kArgInt> PyShArgUInt16;
-typedef pysh_kinds::ByValue<int32_t, fn_conv_py_long_to_clr_int32, kArgInt> PyShArgInt32;
-typedef pysh_kinds::ByValue<uint32_t, fn_conv_py_ulong_to_clr_uint32, kArgInt> PyShArgUInt32;
-typedef pysh_kinds::ByValue<int64_t, fn_conv_py_long_to_clr_int64, kArgInt> PyShArgInt64;
-typedef pysh_kinds::ByValue<uint64_t, fn_conv_py_ulong_to_clr_uint64, kArgInt> PyShArgUInt64;
-typedef pysh_kinds::ByValue<float, fn_conv_py_float_to_clr_float, kArgFloat> PyShArgFloat;
-typedef pysh_kinds::ByValue<double, fn_conv_py_float_to_clr_double, kArgFloat> PyShArgDouble;
-typedef pysh_kinds::ByValue<uint16_t, fn_conv_py_string_to_clr_char, kArgStr> PyShArgChar;
-typedef pysh_kinds::ByValue<int64_t, fn_conv_py_datetime_to_clr_datetime, kArgAny> PyShArgDateTime;
-typedef pysh_kinds::ByValue<int64_t, fn_conv_py_datetimedelta_to_clr_timespan, kArgAny> PyShArgTimeSpan;
-typedef pysh_kinds::ByAddress<PyStringArg, fn_conv_py_string_to_clr_string, kArgStrOrNone> PyShArgString;
+typedef pysh_kinds::Scalar<bool, pysh_kinds::to_bool, kArgBool> PyShArgBool;
+typedef pysh_kinds::Scalar<int8_t, fn_conv_py_long_to_clr_int8, kArgInt> PyShArgInt8;
+typedef pysh_kinds::Scalar<uint8_t, fn_conv_py_ulong_to_clr_uint8, kArgInt> PyShArgUInt8;
+typedef pysh_kinds::Scalar<int16_t, fn_conv_py_long_to_clr_int16, kArgInt> PyShArgInt16;
+typedef pysh_kinds::Scalar<uint16_t, fn_conv_py_ulong_to_clr_uint16, kArgInt> PyShArgUInt16;
+typedef pysh_kinds::Scalar<int32_t, fn_conv_py_long_to_clr_int32, kArgInt> PyShArgInt32;
+typedef pysh_kinds::Scalar<uint32_t, fn_conv_py_ulong_to_clr_uint32, kArgInt> PyShArgUInt32;
+typedef pysh_kinds::Scalar<int64_t, fn_conv_py_long_to_clr_int64, kArgInt> PyShArgInt64;
+typedef pysh_kinds::Scalar<uint64_t, fn_conv_py_ulong_to_clr_uint64, kArgInt> PyShArgUInt64;
+typedef pysh_kinds::Scalar<float, fn_conv_py_float_to_clr_float, kArgFloat> PyShArgFloat;
+typedef pysh_kinds::Scalar<double, fn_conv_py_float_to_clr_double, kArgFloat> PyShArgDouble;
+typedef pysh_kinds::Scalar<uint16_t, fn_conv_py_string_to_clr_char, kArgStr> PyShArgChar;
+typedef pysh_kinds::Scalar<int64_t, fn_conv_py_datetime_to_clr_datetime, kArgAny> PyShArgDateTime;
+typedef pysh_kinds::Scalar<int64_t, fn_conv_py_datetimedelta_to_clr_timespan, kArgAny> PyShArgTimeSpan;
+typedef pysh_kinds::ScalarAt<PyStringArg, fn_conv_py_string_to_clr_string, kArgStrOrNone> PyShArgString;
 typedef pysh_kinds::ByAddress<VariantArg, pysh_kinds::to_object, kArgAny> PyShArgObject;
 typedef pysh_kinds::ByAddress<VariantArg, wrpPye_conv_py_to_clr_stream, kArgNotScalar> PyShArgStream;
-typedef pysh_kinds::ByAddress<PyShDecimalArg, pysh_kinds::to_decimal, kArgAny, const PyShDecimalArg*> PyShArgDecimal;
-typedef pysh_kinds::ByAddress<PyShGuidArg, pysh_kinds::to_guid, kArgAny, const PyShGuidArg*> PyShArgGuid;
-typedef pysh_kinds::ByAddress<PySysVersionArg, fn_conv_py_tuple_to_clr_version, kArgTupleOrNone,
-                              const PySysVersionArg*>
+typedef pysh_kinds::ScalarAt<PyShDecimalArg, pysh_kinds::to_decimal, kArgAny, const PyShDecimalArg*> PyShArgDecimal;
+typedef pysh_kinds::ScalarAt<PyShGuidArg, pysh_kinds::to_guid, kArgAny, const PyShGuidArg*> PyShArgGuid;
+typedef pysh_kinds::ScalarAt<PySysVersionArg, fn_conv_py_tuple_to_clr_version, kArgTupleOrNone,
+                             const PySysVersionArg*>
     PyShArgVersion;
 typedef pysh_kinds::Bytes PyShArgBytes;
 typedef pysh_kinds::Type PyShArgType;

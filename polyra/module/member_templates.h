@@ -169,6 +169,15 @@ bool parse(const PyShOverload& overload, PyObject* args, PyObject* kwargs, Holde
     }
 }
 
+// The keep of a call where a holder's conversion or the receiver may read a handle out of an
+// attribute object; where none can, the call has nothing to keep and no keep.
+template <bool Needed>
+struct Keep : PyShHandleKeep { };
+template <>
+struct Keep<false> { };
+template <class... A>
+constexpr bool reads_handles = (false || ... || A::reads_handles);
+
 template <class... A, size_t... I>
 void done(Holders<A...>& h, std::index_sequence<I...>)
 {
@@ -219,11 +228,14 @@ enum class PyShCallShape { Instance, Static, Constructor };
 template <class Ty, size_t Slot, PyShCallShape Shape, class R, class... A>
 struct PyShOverloadOf {
     typedef std::index_sequence_for<A...> Seq;
+    // The arguments' conversions and an interface's receiver may read handles, nothing else here.
+    static constexpr bool kReadsHandles = pysh_members::reads_handles<A...>
+        || (Shape == PyShCallShape::Instance && Ty::kind == PyShTypeKind::Interface);
 
     static int attempt(const PyShOverload& overload, PyObject* self, PyObject* args, PyObject* kwargs,
                        PyObject** result)
     {
-        PyShHandleKeep keep;  // what owns the handles the arguments and the receiver read
+        [[maybe_unused]] pysh_members::Keep<kReadsHandles> keep;  // what owns the handles read
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -257,7 +269,8 @@ struct PyShOverloadOf {
                           PyObject** result)
     {
         static_assert(Shape == PyShCallShape::Instance, "an instance method's overload");
-        PyShHandleKeep keep;  // what owns the handles the arguments read
+        // What owns the handles the arguments read.
+        [[maybe_unused]] pysh_members::Keep<pysh_members::reads_handles<A...>> keep;
         pysh_members::Holders<A...> h;
         if (!pysh_members::parse(overload, args, kwargs, h, Seq {}))
             return 0;
@@ -354,7 +367,7 @@ PyObject* PyShCallMember(const PyShOverload (&overloads)[N], PyObject* self, PyO
 template <class Ty, size_t Slot, class R>
 PyObject* PyShGet(PyObject* self, const char* property)
 {
-    PyShHandleKeep receiver;
+    [[maybe_unused]] pysh_members::Keep<Ty::kind == PyShTypeKind::Interface> receiver;
     void* handle = Ty::property_receiver(self, property);
     if (handle == nullptr)
         return nullptr;
@@ -371,7 +384,7 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
 {
     if (value == nullptr)
         return PyShClass_NoDelete(self, property);
-    PyShHandleKeep receiver;
+    [[maybe_unused]] pysh_members::Keep<Ty::kind == PyShTypeKind::Interface || A::reads_handles> keep;
     void* handle = nullptr;
     // An interface instance must be bound before its value is looked at.
     if constexpr (Ty::kind == PyShTypeKind::Interface) {
@@ -436,7 +449,7 @@ int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
         return PyShItem_NoDelete(self);
     if (PyShIndex_Check(index) < 0)
         return -1;
-    PyShHandleKeep keep;
+    [[maybe_unused]] pysh_members::Keep<A::reads_handles> keep;
     A holder;
     if (!A::convert(value, &holder))
         return -1;
@@ -515,11 +528,13 @@ private:
         } else {
             // The managed caller reads the destination, then releases the slots: the result's
             // slot carries what owns a handle read from it as well.
-            PyShHandleKeep keep;
+            [[maybe_unused]] pysh_members::Keep<Dest::reads_handles> keep;
             if (!Dest::raw(slots[n], destination))
                 return 0;
-            if (!keep.empty())
-                slots[n] = keep.bundle(slots[n]);
+            if constexpr (Dest::reads_handles) {
+                if (!keep.empty())
+                    slots[n] = keep.bundle(slots[n]);
+            }
             return slots[n] != nullptr ? 1 : 0;
         }
     }

@@ -6,63 +6,115 @@
 #include "safe_target_handle.h"
 #include "wrapper_layout.h"
 
-__attribute__((tls_model("initial-exec"))) thread_local PyShHandleKeep* PyShHandleKeep::innermost_ = nullptr;
+#include <cstdio>
+#include <cstdlib>
+
+std::atomic<uint64_t> PyShHandleKeep::kept_ {0};
+
+namespace {
+
+// The owners a thread's keeps hold, oldest first: a keep's own are the last, those numbered from
+// its start. Plain memory of the default TLS model, reached only where an owner is kept or given
+// back; the buffer is freed when the list empties, so a thread that ends leaves nothing behind.
+struct KeptOwner {
+    PyObject* owner;
+    uint64_t number;
+};
+struct KeptOwners {
+    KeptOwner* items;
+    size_t size, capacity;
+};
+thread_local KeptOwners t_kept;
+
+#ifdef VELMOR_SANITIZE
+thread_local int t_keeps;  // the keeps alive on this thread
+#endif
+
+// The number of this keep's last owner, if that owner is its own.
+bool owns_last(const KeptOwners& list, uint64_t start)
+{
+    return list.size > 0 && list.items[list.size - 1].number >= start;
+}
+
+void free_if_empty(KeptOwners& list)
+{
+    if (list.size == 0 && list.items != nullptr) {
+        PyMem_RawFree(list.items);
+        list = KeptOwners {};
+    }
+}
+
+}  // namespace
+
+#ifdef VELMOR_SANITIZE
+void PyShHandleKeep::enter()
+{
+    ++t_keeps;
+}
+
+void PyShHandleKeep::leave()
+{
+    --t_keeps;
+}
+#endif
 
 void PyShHandleKeep::release()
 {
     if (!PyShHoldsLock())
         return;  // the thread is being ended: the owners stay for the process's end
-    for (PyObject*& owner : owners_)
-        Py_CLEAR(owner);
-    Py_CLEAR(more_);
+    // Each is off the list before its reference goes: what that runs may keep and release too.
+    KeptOwners& list = t_kept;
+    while (owns_last(list, start_))
+        Py_DECREF(list.items[--list.size].owner);
+    free_if_empty(list);
 }
 
-void PyShHandleKeep::keep(PyObject* owner)
+void PyShHandleKeep::keep(PyObject* owner, const char* reader)
 {
-    Py_INCREF(owner);
-    PyShHandleKeep* keep = innermost_;
-    if (keep == nullptr)
-        return;
-    for (PyObject*& slot : keep->owners_) {
-        if (slot == nullptr) {
-            slot = owner;
-            return;
-        }
+#ifdef VELMOR_SANITIZE
+    if (t_keeps == 0) {
+        fprintf(stderr, "velmor: %s read a handle outside every handle keep\n", reader);
+        abort();
     }
-    // Past the inline slots; should the list not grow, the owner stays kept for good.
-    PyObject *type, *value, *traceback;
-    PyErr_Fetch(&type, &value, &traceback);
-    if (keep->more_ == nullptr)
-        keep->more_ = PyList_New(0);
-    if (keep->more_ != nullptr && PyList_Append(keep->more_, owner) == 0)
-        Py_DECREF(owner);
-    PyErr_Restore(type, value, traceback);
+#else
+    (void)reader;
+#endif
+    Py_INCREF(owner);
+    KeptOwners& list = t_kept;
+    if (list.size == list.capacity) {
+        // Should the list not grow, the owner stays kept for good.
+        size_t capacity = list.capacity != 0 ? list.capacity * 2 : 8;
+        void* grown = PyMem_RawRealloc(list.items, capacity * sizeof(KeptOwner));
+        if (grown == nullptr)
+            return;
+        list.items = static_cast<KeptOwner*>(grown);
+        list.capacity = capacity;
+    }
+    list.items[list.size++] = KeptOwner {owner, kept_.fetch_add(1, std::memory_order_relaxed)};
+}
+
+bool PyShHandleKeep::empty() const
+{
+    return kept_.load(std::memory_order_relaxed) == start_ || !owns_last(t_kept, start_);
 }
 
 PyObject* PyShHandleKeep::bundle(PyObject* first)
 {
-    Py_ssize_t count = 1;
-    for (PyObject* owner : owners_)
-        count += owner != nullptr;
-    Py_ssize_t more = more_ != nullptr ? PyList_GET_SIZE(more_) : 0;
-    PyObject* tuple = PyTuple_New(count + more);
+    KeptOwners& list = t_kept;
+    size_t from = list.size;
+    while (from > 0 && list.items[from - 1].number >= start_)
+        --from;
+    Py_ssize_t count = static_cast<Py_ssize_t>(list.size - from);
+    PyObject* tuple = PyTuple_New(1 + count);
     if (tuple == nullptr) {
         Py_DECREF(first);
         return nullptr;
     }
     PyTuple_SET_ITEM(tuple, 0, first);
-    Py_ssize_t at = 1;
-    for (PyObject*& owner : owners_) {
-        if (owner != nullptr)
-            PyTuple_SET_ITEM(tuple, at++, owner);
-        owner = nullptr;
-    }
-    for (Py_ssize_t i = 0; i < more; ++i) {
-        PyObject* owner = PyList_GET_ITEM(more_, i);
-        Py_INCREF(owner);
-        PyTuple_SET_ITEM(tuple, at++, owner);
-    }
-    Py_CLEAR(more_);
+    for (Py_ssize_t i = 0; i < count; ++i)
+        PyTuple_SET_ITEM(tuple, 1 + i, list.items[from + i].owner);
+    list.size = from;
+    free_if_empty(list);
     return tuple;
 }
 
@@ -161,7 +213,7 @@ bool read_by_type_mark(PyObject* obj, const PyShWrapperIdentity& id, bool ref_on
 }
 
 // The wrapper readers: the attribute first, then the type's mark.
-int read_wrapper(PyObject* obj, bool ref_only, VariantArg* out)
+int read_wrapper(PyObject* obj, bool ref_only, VariantArg* out, const char* reader)
 {
     if (obj == Py_None)
         return 0;
@@ -179,7 +231,7 @@ int read_wrapper(PyObject* obj, bool ref_only, VariantArg* out)
         if (found) {
             value = attribute_handle(obj, attribute, id, ref_only, &kind);
             if (value != nullptr && attribute != Py_Ellipsis)
-                PyShHandleKeep::keep(attribute);
+                PyShHandleKeep::keep(attribute, reader);
             Py_DECREF(attribute);
         }
     }
@@ -197,7 +249,7 @@ int read_wrapper(PyObject* obj, bool ref_only, VariantArg* out)
 
 int fn_conv_py_obj_to_clr_gen_not_null_handle(PyObject* obj, VariantArg* out)
 {
-    return read_wrapper(obj, false, out);
+    return read_wrapper(obj, false, out, __func__);
 }
 
 int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
@@ -207,13 +259,13 @@ int fn_conv_py_obj_to_clr_gen_handle(PyObject* obj, VariantArg* out)
         out->value = nullptr;
         return 1;
     }
-    return read_wrapper(obj, false, out);
+    return read_wrapper(obj, false, out, __func__);
 }
 
 int fn_conv_py_obj_to_clr_refobj_not_null_handle(PyObject* obj, void** out)
 {
     VariantArg value {kVariantRefHandle, nullptr};
-    int read = read_wrapper(obj, true, &value);
+    int read = read_wrapper(obj, true, &value, __func__);
     if (read > 0)
         *out = value.value;
     return read;
@@ -229,7 +281,7 @@ int fn_get_clr_obj_handle_from_attr(PyObject* obj, void** out)
     if (fn_is_safe_target_handle(attribute))
         *out = fn_safe_target_handle_value(attribute);
     if (*out != nullptr)
-        PyShHandleKeep::keep(attribute);
+        PyShHandleKeep::keep(attribute, __func__);
     Py_DECREF(attribute);
     return *out != nullptr ? 1 : 0;
 }

@@ -65,6 +65,32 @@ int refuse_wide_surrogates(PyObject* value, int kind, Py_ssize_t length)
     return 0;
 }
 
+void view_of(PyObject* value, int kind, Py_ssize_t length, PyStringArg* out)
+{
+    out->length = static_cast<int32_t>(length);
+    out->char_size = kind;
+    out->data = PyUnicode_DATA(value);
+}
+
+// The view of any other str, a call of its own so that a Latin-1 str's path stays short: the
+// storage's kind and length are checked, and wider storage is scanned for surrogates.
+__attribute__((noinline)) int view_of_other(PyObject* value, int kind, Py_ssize_t length, PyStringArg* out)
+{
+    if (kind != 1 && kind != 2 && kind != 4) {
+        PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
+        return 0;
+    }
+    // The managed length is 32 bits: a longer str must not pass truncated.
+    if (length > INT32_MAX) {
+        PyErr_SetString(PyExc_OverflowError, "string is too long");
+        return 0;
+    }
+    if (kind != PyUnicode_1BYTE_KIND && !refuse_wide_surrogates(value, kind, length))
+        return 0;
+    view_of(value, kind, length, out);
+    return 1;
+}
+
 }  // namespace
 
 int fn_refuse_surrogates(PyObject* value)
@@ -98,22 +124,12 @@ int fn_conv_py_string_to_clr_string_value(PyObject* value, PyStringArg* out)
     if (!ready(value))
         return 0;
     const int kind = static_cast<int>(PyUnicode_KIND(value));
-    if (kind != 1 && kind != 2 && kind != 4) {
-        PyErr_Format(PyExc_TypeError, "unknown unicode encoding '%i'", kind);
-        return 0;
-    }
     const Py_ssize_t length = PyUnicode_GET_LENGTH(value);
-    // The managed length is 32 bits: a longer str must not pass truncated.
-    if (length > INT32_MAX) {
-        PyErr_SetString(PyExc_OverflowError, "string is too long");
-        return 0;
+    if (kind == PyUnicode_1BYTE_KIND && length <= INT32_MAX) {
+        view_of(value, kind, length, out);
+        return 1;
     }
-    if (kind != PyUnicode_1BYTE_KIND && !refuse_wide_surrogates(value, kind, length))
-        return 0;
-    out->length = static_cast<int32_t>(length);
-    out->char_size = kind;
-    out->data = PyUnicode_DATA(value);
-    return 1;
+    return view_of_other(value, kind, length, out);
 }
 
 int fn_conv_py_string_to_clr_string(PyObject* value, PyStringArg* out)

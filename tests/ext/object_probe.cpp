@@ -325,6 +325,15 @@ PyObject* probe_from_attr(PyObject*, PyObject* obj)
     return reader_result(found, found > 0 ? handle_value(out) : nullptr);
 }
 
+// The attribute reader outside every handle keep: what it reads is kept for good, or the
+// sanitizer build stops the process naming the reader.
+PyObject* probe_from_attr_unkept(PyObject*, PyObject* obj)
+{
+    void* out = nullptr;
+    int found = fn_get_clr_obj_handle_from_attr(obj, &out);
+    return reader_result(found, found > 0 ? handle_value(out) : nullptr);
+}
+
 // set_handle(wrapper, handle): stores a (fake) handle, for reader tests without a host.
 PyObject* probe_set_handle(PyObject*, PyObject* args)
 {
@@ -761,6 +770,7 @@ PyMethodDef probe_methods[] = {
     {"gen_handle", probe_gen_handle, METH_O, nullptr},
     {"refobj", probe_refobj, METH_O, nullptr},
     {"from_attr", probe_from_attr, METH_O, nullptr},
+    {"from_attr_unkept", probe_from_attr_unkept, METH_O, nullptr},
     {"set_handle", probe_set_handle, METH_VARARGS, nullptr},
     {"wrap", probe_wrap, METH_VARARGS, nullptr},
     {"proxy", probe_proxy, METH_VARARGS, nullptr},
@@ -854,6 +864,13 @@ PyMODINIT_FUNC PyInit_velmor_object_probe()
     }
     if (PyModule_AddObject(module.get(), "IMPOSTOR_WORD", PyLong_FromVoidPtr(reinterpret_cast<void*>(kImpostorWord)))
         < 0)
+        return nullptr;
+#ifdef VELMOR_SANITIZE
+    constexpr long sanitized = 1;
+#else
+    constexpr long sanitized = 0;
+#endif
+    if (PyModule_AddIntConstant(module.get(), "SANITIZED", sanitized) < 0)
         return nullptr;
     return module.release();
 }
