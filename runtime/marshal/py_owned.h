@@ -4,6 +4,7 @@
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <pythread.h>  // not among Python.h's own includes before 3.7
 
 #include "module_internal.h"
 
