@@ -3,6 +3,7 @@
 #   marshal   conversions, object marshalling and callbacks, over host;
 #   startup   the module start-up and the error bridge, over marshal;
 #   protocol  the protocol hosts and the _interop types, over marshal.
+# A layer is its folder with its rooms (its sub-folders), read as one.
 # A quoted include is matched by its file name against the headers (.h, .def) of every layer, so
 # the rule holds however the include is spelled. A quoted include that no layer holds is refused
 # too: a file generated into the build tree, or one of a module, is not the runtime's to read. A
@@ -28,8 +29,9 @@ function(velmor_check_layers root out)
   get_filename_component(root "${root}" ABSOLUTE)
   set(refusals "")
   foreach(layer IN LISTS VELMOR_LAYERS)
-    file(GLOB headers RELATIVE "${root}/${layer}" "${root}/${layer}/*.h" "${root}/${layer}/*.def")
+    file(GLOB_RECURSE headers RELATIVE "${root}/${layer}" "${root}/${layer}/*.h" "${root}/${layer}/*.def")
     foreach(header IN LISTS headers)
+      get_filename_component(header "${header}" NAME)
       set(_owner_${header} ${layer})
     endforeach()
   endforeach()
@@ -39,7 +41,7 @@ function(velmor_check_layers root out)
     set(_owner_${name} ${layer})
   endforeach()
   foreach(layer IN LISTS VELMOR_LAYERS)
-    file(GLOB sources "${root}/${layer}/*.h" "${root}/${layer}/*.cpp")
+    file(GLOB_RECURSE sources "${root}/${layer}/*.h" "${root}/${layer}/*.cpp")
     foreach(source IN LISTS sources)
       file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
       foreach(line IN LISTS lines)

@@ -1,7 +1,7 @@
 set(SOURCES
-  buffer_view.cpp
-  raw_stream_callbacks.cpp
-  callback_tables.cpp
-  cast_result.cpp
-  type_registration.cpp
+  conversions/buffer_view.cpp
+  callbacks/raw_stream_callbacks.cpp
+  callbacks/callback_tables.cpp
+  objects/cast_result.cpp
+  types/type_registration.cpp
 )

@@ -5,10 +5,10 @@
 
 #include "interop_entries.h"
 #include "interop_registrations.h"
+#include "managed_arrays.h"
+#include "managed_streams.h"
 #include "managed_types.h"
-#include "protocol_arrays_b.h"
 #include "protocol_lists.h"
-#include "protocol_streams_b.h"
 
 #ifdef VELMOR_STANDIN_MODULE_ENTRIES
 #include "module_entries.h"

@@ -27,7 +27,7 @@ struct ManagedList : ManagedObject {
     { }
     ~ManagedList() override;
     ManagedList* as_list() override { return this; }
-    // The list as an array or array list (see protocol_arrays_b.h), null for any other.
+    // The list as an array or array list (see managed_arrays.h), null for any other.
     virtual ManagedSeq* as_seq() { return nullptr; }
 
     std::vector<Boxed> items;

@@ -21,7 +21,7 @@
 #include "generated_classes.h"
 #include "io_options.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 
 namespace standin {
 

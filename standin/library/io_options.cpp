@@ -12,7 +12,7 @@
 
 #include "generic_containers.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 
 namespace standin {
 

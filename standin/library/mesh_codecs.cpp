@@ -17,7 +17,7 @@
 #include "geometry_model.h"
 #include "io_options.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 
 namespace standin {
 

@@ -16,7 +16,7 @@
 #include "generated_classes.h"
 #include "generic_containers.h"
 #include "library_entries.h"
-#include "protocol_arrays_b.h"
+#include "managed_arrays.h"
 #include "render_model.h"
 
 namespace standin {

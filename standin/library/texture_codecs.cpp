@@ -31,7 +31,7 @@
 #include "interop_registrations.h"
 #include "io_options.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 #include "render_model.h"
 #include "reverse_calls.h"
 #include "texture_pixels.h"

@@ -14,7 +14,7 @@
 #include "generic_containers.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 #include "texture_pixels.h"
 #include "vertex_layout.h"
 

@@ -21,7 +21,7 @@
 #include "geometry_model.h"
 #include "interop_registrations.h"
 #include "library_entries.h"
-#include "protocol_streams_b.h"
+#include "managed_streams.h"
 #include "vector_access.h"
 #include "vertex_layout.h"
 

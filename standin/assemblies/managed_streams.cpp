@@ -14,9 +14,9 @@
 #include "managed_entry.h"
 #include "managed_exception.h"
 #include "managed_object.h"
+#include "managed_streams.h"
 #include "managed_types.h"
 #include "protocol_cast_rows.h"
-#include "protocol_streams_b.h"
 
 namespace standin {
 

@@ -1,4 +1,4 @@
-#include "protocol_arrays_b.h"
+#include "managed_arrays.h"
 
 #include <algorithm>
 #include <iterator>
