@@ -497,6 +497,9 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
     include = sysconfig.get_paths()["include"]
     runtime = ["-I" + str(ROOT / d) for d in ("runtime/host", "runtime/marshal", "runtime/startup",
                                               "runtime/protocol", "polyra/module", "polyra/lists")]
+    # A runtime layer's rooms (its sub-folders) are on its include path too.
+    runtime += ["-I" + str(room) for layer in ("host", "marshal", "startup", "protocol")
+                for room in sorted((ROOT / "runtime" / layer).iterdir()) if room.is_dir()]
     # The module's list headers (polyra/lists) hold the records of the API's own lists.
     assert run_wrapgen(ROOT / "polyra" / "api", tmp_path / "api_out").returncode == 0
     runtime.append("-I" + str(tmp_path / "api_out" / "lists"))

@@ -1,2 +1,3 @@
 #include "bridge.h"
 #include "dynamic.h"
+#include "slot_table.h"

@@ -1,0 +1,3 @@
+#pragma once
+#include "convert.h"
+#include "dynamic.h"

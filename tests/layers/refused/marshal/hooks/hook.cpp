@@ -1,0 +1,2 @@
+#include "hook.h"
+#include "bridge.h"
