@@ -40,63 +40,6 @@ ClassPtr named(const ClassInfo& info, const StringArg* name)
     return object;
 }
 
-void* CreateAnimationClip(void* scene, const StringArg* name)
-{
-    return managed_entry(kScene.wrapper_type, "call_000_CreateAnimationClip", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr clip = named(kClip, name);
-        ClassState& owner = class_object(scene);
-        owner.slot("animation_clips").many().push_back(clip);
-        gn::list_changed(owner, "animation_clips");
-        return class_handle(clip);
-    });
-}
-
-void* GetAnimationClip(void* scene, const StringArg* name)
-{
-    if (floor_mode())  // the benchmarks' floor
-        return nullptr;
-    return managed_entry(kScene.wrapper_type, "call_000_GetAnimationClip", "", static_cast<void*>(nullptr), [&]() {
-        Stored wanted = Stored::of(name);
-        for (const ClassPtr& clip : class_object(scene).slot("animation_clips").many())
-            if (clip && same_name(*clip, wanted))
-                return class_handle(clip);
-        return static_cast<void*>(nullptr);
-    });
-}
-
-void Clear(void* scene)
-{
-    managed_entry_void(kScene.wrapper_type, "call_000_Clear", "", [&]() {
-        ClassState& state = class_object(scene);
-        state.slot("animation_clips") = Stored();
-        state.slot("current_animation_clip") = Stored();
-        gn::list_changed(state, "animation_clips");
-        const Stored* root = state.find("root_node");
-        if (root && root->object()) {
-            ClassState& node = *root->object();
-            std::vector<ClassPtr> gone;
-            gone.swap(node.slot("child_nodes").many());
-            for (const ClassPtr& child : gone)
-                if (child && child->parent.lock().get() == &node)
-                    child->parent.reset();
-            node.slot("entities") = Stored();
-            gn::list_changed(node, "child_nodes");
-            gn::list_changed(node, "entities");
-        }
-    });
-}
-
-void* CreateAnimationNode(void* clip, const StringArg* name)
-{
-    return managed_entry(kClip.wrapper_type, "call_000_CreateAnimationNode", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr node = named(kAnimationNode, name);
-        ClassState& owner = class_object(clip);
-        owner.slot("animations").many().push_back(node);
-        gn::list_changed(owner, "animations");
-        return class_handle(node);
-    });
-}
-
 // Key frames.
 
 std::vector<ClassPtr>& keys(ClassState& sequence)
@@ -142,25 +85,6 @@ void add_key(const char* member, void* handle, double time, float value, const i
     });
 }
 
-void Add0(void* handle, double time, float value)
-{
-    add_key("call_000_Add", handle, time, value, nullptr);
-}
-
-void Add1(void* handle, double time, float value, int32_t interpolation)
-{
-    add_key("call_001_Add", handle, time, value, &interpolation);
-}
-
-void Reset(void* handle)
-{
-    managed_entry_void(kSequence.wrapper_type, "call_000_Reset", "", [&]() {
-        ClassState& sequence = class_object(handle);
-        keys(sequence).clear();
-        gn::list_changed(sequence, "key_frames");
-    });
-}
-
 void* behavior(void* handle, const char* member, const char* key)
 {
     return managed_entry(kSequence.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
@@ -168,21 +92,6 @@ void* behavior(void* handle, const char* member, const char* key)
         if (!slot.object())
             slot = Stored::of_object(std::make_shared<ClassState>(class_type(kExtrapolation).name));
         return slot.new_handle();
-    });
-}
-
-void* PostBehavior(void* handle) { return behavior(handle, "get_PostBehavior", "post_behavior"); }
-void* PreBehavior(void* handle) { return behavior(handle, "get_PreBehavior", "pre_behavior"); }
-
-void* NewKeyFrame(void* curve, double time)
-{
-    return managed_entry(kKeyFrame.wrapper_type, "ctor_000_KeyFrame", "", static_cast<void*>(nullptr), [&]() {
-        if (curve == nullptr) {
-            auto key = std::make_shared<ClassState>(class_type(kKeyFrame).name);
-            key->slot("time") = Stored::of(time);
-            return class_handle(key);
-        }
-        return class_handle(key_at(class_object(curve), time));
     });
 }
 
@@ -210,16 +119,6 @@ ClassPtr new_channel(ClassState& bind_point, const StringArg* name)
     return channel;
 }
 
-void* NewBindPoint(void* scene, void* prop)
-{
-    return managed_entry(kBindPoint.wrapper_type, "ctor_000_BindPoint", "", static_cast<void*>(nullptr), [&]() {
-        auto point = std::make_shared<ClassState>(class_type(kBindPoint).name);
-        point->slot("scene") = Stored::of_handle(scene);
-        point->slot("property") = Stored::of_handle(prop);
-        return class_handle(point);
-    });
-}
-
 bool add_channel(const char* member, void* handle, const StringArg* name, void* type, const VariantValue* value)
 {
     return managed_entry(kBindPoint.wrapper_type, member, "", false, [&]() {
@@ -238,110 +137,9 @@ bool add_channel(const char* member, void* handle, const StringArg* name, void* 
     });
 }
 
-bool AddChannel0(void* handle, const StringArg* name, const VariantValue* value)
-{
-    return add_channel("call_000_AddChannel", handle, name, nullptr, value);
-}
-
-bool AddChannel1(void* handle, const StringArg* name, void* type, const VariantValue* value)
-{
-    return add_channel("call_001_AddChannel", handle, name, type, value);
-}
-
-void* GetChannel(void* handle, const StringArg* name)
-{
-    return managed_entry(kBindPoint.wrapper_type, "call_000_GetChannel", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(channel_named(class_object(handle), Stored::of(name))); });
-}
-
-// A channel's sequence: the one bound to it, else the channel itself.
-void* GetKeyframeSequence(void* handle, const StringArg* name)
-{
-    return managed_entry(kBindPoint.wrapper_type, "call_000_GetKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr channel = channel_named(class_object(handle), Stored::of(name));
-        if (!channel)
-            return static_cast<void*>(nullptr);
-        const Stored* bound = channel->find("keyframe_sequence");
-        return class_handle(bound && bound->object() ? bound->object() : channel);
-    });
-}
-
-void* CreateKeyframeSequence(void* handle, const StringArg* name)
-{
-    return managed_entry(kBindPoint.wrapper_type, "call_000_CreateKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr sequence = named(kSequence, name);
-        sequence->parent = class_ptr(handle);
-        return class_handle(sequence);
-    });
-}
-
-void BindKeyframeSequence(void* handle, const StringArg* name, void* sequence)
-{
-    managed_entry_void(kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", "", [&]() {
-        ClassState& point = class_object(handle);
-        ClassPtr channel = channel_named(point, Stored::of(name));
-        if (!channel)
-            channel = new_channel(point, name);
-        channel->slot("keyframe_sequence") = Stored::of_handle(sequence);
-    });
-}
-
-void ResetChannels(void* handle)
-{
-    managed_entry_void(kBindPoint.wrapper_type, "call_000_ResetChannels", "", [&]() {
-        for (const ClassPtr& channel : channels(class_object(handle)))
-            if (channel) {
-                keys(*channel).clear();
-                gn::list_changed(*channel, "key_frames");
-            }
-    });
-}
-
-// The bind point of a sequence made by one, or of a channel; sequences do not own it.
-void* GetBindPoint(void* handle)
-{
-    return managed_entry(kSequence.wrapper_type, "get_BindPoint", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr point = class_object(handle).parent.lock();
-        return point && point->type_name == class_type(kBindPoint).name ? class_handle(point) : nullptr;
-    });
-}
-
-int32_t ChannelsCount(void* handle)
-{
-    return managed_entry(kBindPoint.wrapper_type, "get_ChannelsCount", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(channels(class_object(handle)).size()); });
-}
-
-// The collections the library keeps itself, as live views.
-VariantValue AnimationClips(void* handle)
-{
-    return kept_objects_view(kScene, "get_AnimationClips", handle, "animation_clips", "620C2E03");
-}
-
-VariantValue Animations(void* handle)
-{
-    return kept_objects_view(kClip, "get_Animations", handle, "animations", "84455D40");
-}
-
-VariantValue KeyFrames(void* handle)
-{
-    return kept_objects_view(kSequence, "get_KeyFrames", handle, "key_frames", "001D1151");
-}
-
-VariantValue Channels(void* handle)
-{
-    return kept_objects_view(kBindPoint, "get_Channels", handle, "channels", "4F7AD9B1");
-}
-
 // Sequences and channels are enumerables of their key frames; so are the generic containers of
 // key frames, whose enumerators stay the containers' own.
 constexpr const char kKeyFrameEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_001D1151";
-
-int32_t EnumerateKeyFrames(void* handle, VariantValue* out)
-{
-    return enumerate_class_list("001D1151", kKeyFrameEnumerable, handle, out,
-                                [](const ClassPtr& sequence) { return &keys(*sequence); });
-}
 
 }  // namespace
 
@@ -364,60 +162,215 @@ int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void*
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Scene_2B399D41::call_000_CreateAnimationClip(void* a0, const StringArg* a1)
+
+void* behaviour::Scene_2B399D41::call_000_CreateAnimationClip(void* scene, const StringArg* name)
 {
-    return CreateAnimationClip(a0, a1);
+    return managed_entry(kScene.wrapper_type, "call_000_CreateAnimationClip", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr clip = named(kClip, name);
+        ClassState& owner = class_object(scene);
+        owner.slot("animation_clips").many().push_back(clip);
+        gn::list_changed(owner, "animation_clips");
+        return class_handle(clip);
+    });
 }
-void* behaviour::Scene_2B399D41::call_000_GetAnimationClip(void* a0, const StringArg* a1)
+
+void* behaviour::Scene_2B399D41::call_000_GetAnimationClip(void* scene, const StringArg* name)
 {
-    return GetAnimationClip(a0, a1);
+    if (floor_mode())  // the benchmarks' floor
+        return nullptr;
+    return managed_entry(kScene.wrapper_type, "call_000_GetAnimationClip", "", static_cast<void*>(nullptr), [&]() {
+        Stored wanted = Stored::of(name);
+        for (const ClassPtr& clip : class_object(scene).slot("animation_clips").many())
+            if (clip && same_name(*clip, wanted))
+                return class_handle(clip);
+        return static_cast<void*>(nullptr);
+    });
 }
-void behaviour::Scene_2B399D41::call_000_Clear(void* a0) { Clear(a0); }
-void* behaviour::AnimationClip_9D1C8FFF::call_000_CreateAnimationNode(void* a0, const StringArg* a1)
+
+void behaviour::Scene_2B399D41::call_000_Clear(void* scene)
 {
-    return CreateAnimationNode(a0, a1);
+    managed_entry_void(kScene.wrapper_type, "call_000_Clear", "", [&]() {
+        ClassState& state = class_object(scene);
+        state.slot("animation_clips") = Stored();
+        state.slot("current_animation_clip") = Stored();
+        gn::list_changed(state, "animation_clips");
+        const Stored* root = state.find("root_node");
+        if (root && root->object()) {
+            ClassState& node = *root->object();
+            std::vector<ClassPtr> gone;
+            gone.swap(node.slot("child_nodes").many());
+            for (const ClassPtr& child : gone)
+                if (child && child->parent.lock().get() == &node)
+                    child->parent.reset();
+            node.slot("entities") = Stored();
+            gn::list_changed(node, "child_nodes");
+            gn::list_changed(node, "entities");
+        }
+    });
 }
-void behaviour::KeyframeSequence_20470625::call_000_Add(void* a0, double a1, float a2) { Add0(a0, a1, a2); }
-void behaviour::KeyframeSequence_20470625::call_001_Add(void* a0, double a1, float a2, int32_t a3)
+
+void* behaviour::AnimationClip_9D1C8FFF::call_000_CreateAnimationNode(void* clip, const StringArg* name)
 {
-    Add1(a0, a1, a2, a3);
+    return managed_entry(kClip.wrapper_type, "call_000_CreateAnimationNode", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr node = named(kAnimationNode, name);
+        ClassState& owner = class_object(clip);
+        owner.slot("animations").many().push_back(node);
+        gn::list_changed(owner, "animations");
+        return class_handle(node);
+    });
 }
-void behaviour::KeyframeSequence_20470625::call_000_Reset(void* a0) { Reset(a0); }
-void* behaviour::KeyframeSequence_20470625::get_BindPoint(void* a0) { return GetBindPoint(a0); }
-void* behaviour::KeyframeSequence_20470625::get_PostBehavior(void* a0) { return PostBehavior(a0); }
-void* behaviour::KeyframeSequence_20470625::get_PreBehavior(void* a0) { return PreBehavior(a0); }
-void* behaviour::KeyFrame_47C02433::ctor_000_KeyFrame(void* a0, double a1) { return NewKeyFrame(a0, a1); }
-void* behaviour::BindPoint_C8215442::ctor_000_BindPoint(void* a0, void* a1) { return NewBindPoint(a0, a1); }
-bool behaviour::BindPoint_C8215442::call_000_AddChannel(void* a0, const StringArg* a1, const VariantValue* a2)
+
+void behaviour::KeyframeSequence_20470625::call_000_Add(void* handle, double time, float value)
 {
-    return AddChannel0(a0, a1, a2);
+    add_key("call_000_Add", handle, time, value, nullptr);
 }
-bool behaviour::BindPoint_C8215442::call_001_AddChannel(void* a0, const StringArg* a1, void* a2, const VariantValue* a3)
+
+void behaviour::KeyframeSequence_20470625::call_001_Add(void* handle, double time, float value, int32_t interpolation)
 {
-    return AddChannel1(a0, a1, a2, a3);
+    add_key("call_001_Add", handle, time, value, &interpolation);
 }
-void* behaviour::BindPoint_C8215442::call_000_GetChannel(void* a0, const StringArg* a1) { return GetChannel(a0, a1); }
-void* behaviour::BindPoint_C8215442::call_000_GetKeyframeSequence(void* a0, const StringArg* a1)
+
+void behaviour::KeyframeSequence_20470625::call_000_Reset(void* handle)
 {
-    return GetKeyframeSequence(a0, a1);
+    managed_entry_void(kSequence.wrapper_type, "call_000_Reset", "", [&]() {
+        ClassState& sequence = class_object(handle);
+        keys(sequence).clear();
+        gn::list_changed(sequence, "key_frames");
+    });
 }
-void* behaviour::BindPoint_C8215442::call_000_CreateKeyframeSequence(void* a0, const StringArg* a1)
+
+// The bind point of a sequence made by one, or of a channel; sequences do not own it.
+void* behaviour::KeyframeSequence_20470625::get_BindPoint(void* handle)
 {
-    return CreateKeyframeSequence(a0, a1);
+    return managed_entry(kSequence.wrapper_type, "get_BindPoint", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr point = class_object(handle).parent.lock();
+        return point && point->type_name == class_type(kBindPoint).name ? class_handle(point) : nullptr;
+    });
 }
-void behaviour::BindPoint_C8215442::call_000_BindKeyframeSequence(void* a0, const StringArg* a1, void* a2)
+
+void* behaviour::KeyframeSequence_20470625::get_PostBehavior(void* handle)
 {
-    BindKeyframeSequence(a0, a1, a2);
+    return behavior(handle, "get_PostBehavior", "post_behavior");
 }
-void behaviour::BindPoint_C8215442::call_000_ResetChannels(void* a0) { ResetChannels(a0); }
-int32_t behaviour::BindPoint_C8215442::get_ChannelsCount(void* a0) { return ChannelsCount(a0); }
-VariantValue behaviour::Scene_2B399D41::get_AnimationClips(void* a0) { return AnimationClips(a0); }
-VariantValue behaviour::AnimationClip_9D1C8FFF::get_Animations(void* a0) { return Animations(a0); }
-VariantValue behaviour::KeyframeSequence_20470625::get_KeyFrames(void* a0) { return KeyFrames(a0); }
-VariantValue behaviour::BindPoint_C8215442::get_Channels(void* a0) { return Channels(a0); }
-int32_t behaviour::gn_Iterable_001D1151::GetEnumerator(void* a0, VariantValue* a1)
+
+void* behaviour::KeyframeSequence_20470625::get_PreBehavior(void* handle)
 {
-    return EnumerateKeyFrames(a0, a1);
+    return behavior(handle, "get_PreBehavior", "pre_behavior");
+}
+
+void* behaviour::KeyFrame_47C02433::ctor_000_KeyFrame(void* curve, double time)
+{
+    return managed_entry(kKeyFrame.wrapper_type, "ctor_000_KeyFrame", "", static_cast<void*>(nullptr), [&]() {
+        if (curve == nullptr) {
+            auto key = std::make_shared<ClassState>(class_type(kKeyFrame).name);
+            key->slot("time") = Stored::of(time);
+            return class_handle(key);
+        }
+        return class_handle(key_at(class_object(curve), time));
+    });
+}
+
+void* behaviour::BindPoint_C8215442::ctor_000_BindPoint(void* scene, void* prop)
+{
+    return managed_entry(kBindPoint.wrapper_type, "ctor_000_BindPoint", "", static_cast<void*>(nullptr), [&]() {
+        auto point = std::make_shared<ClassState>(class_type(kBindPoint).name);
+        point->slot("scene") = Stored::of_handle(scene);
+        point->slot("property") = Stored::of_handle(prop);
+        return class_handle(point);
+    });
+}
+
+bool behaviour::BindPoint_C8215442::call_000_AddChannel(void* handle, const StringArg* name, const VariantValue* value)
+{
+    return add_channel("call_000_AddChannel", handle, name, nullptr, value);
+}
+
+bool behaviour::BindPoint_C8215442::call_001_AddChannel(void* handle, const StringArg* name, void* type,
+                                                        const VariantValue* value)
+{
+    return add_channel("call_001_AddChannel", handle, name, type, value);
+}
+
+void* behaviour::BindPoint_C8215442::call_000_GetChannel(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_GetChannel", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(channel_named(class_object(handle), Stored::of(name))); });
+}
+
+// A channel's sequence: the one bound to it, else the channel itself.
+void* behaviour::BindPoint_C8215442::call_000_GetKeyframeSequence(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_GetKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr channel = channel_named(class_object(handle), Stored::of(name));
+        if (!channel)
+            return static_cast<void*>(nullptr);
+        const Stored* bound = channel->find("keyframe_sequence");
+        return class_handle(bound && bound->object() ? bound->object() : channel);
+    });
+}
+
+void* behaviour::BindPoint_C8215442::call_000_CreateKeyframeSequence(void* handle, const StringArg* name)
+{
+    return managed_entry(kBindPoint.wrapper_type, "call_000_CreateKeyframeSequence", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr sequence = named(kSequence, name);
+        sequence->parent = class_ptr(handle);
+        return class_handle(sequence);
+    });
+}
+
+void behaviour::BindPoint_C8215442::call_000_BindKeyframeSequence(void* handle, const StringArg* name, void* sequence)
+{
+    managed_entry_void(kBindPoint.wrapper_type, "call_000_BindKeyframeSequence", "", [&]() {
+        ClassState& point = class_object(handle);
+        ClassPtr channel = channel_named(point, Stored::of(name));
+        if (!channel)
+            channel = new_channel(point, name);
+        channel->slot("keyframe_sequence") = Stored::of_handle(sequence);
+    });
+}
+
+void behaviour::BindPoint_C8215442::call_000_ResetChannels(void* handle)
+{
+    managed_entry_void(kBindPoint.wrapper_type, "call_000_ResetChannels", "", [&]() {
+        for (const ClassPtr& channel : channels(class_object(handle)))
+            if (channel) {
+                keys(*channel).clear();
+                gn::list_changed(*channel, "key_frames");
+            }
+    });
+}
+
+int32_t behaviour::BindPoint_C8215442::get_ChannelsCount(void* handle)
+{
+    return managed_entry(kBindPoint.wrapper_type, "get_ChannelsCount", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(channels(class_object(handle)).size()); });
+}
+
+// The collections the library keeps itself, as live views.
+VariantValue behaviour::Scene_2B399D41::get_AnimationClips(void* handle)
+{
+    return kept_objects_view(kScene, "get_AnimationClips", handle, "animation_clips", "620C2E03");
+}
+
+VariantValue behaviour::AnimationClip_9D1C8FFF::get_Animations(void* handle)
+{
+    return kept_objects_view(kClip, "get_Animations", handle, "animations", "84455D40");
+}
+
+VariantValue behaviour::KeyframeSequence_20470625::get_KeyFrames(void* handle)
+{
+    return kept_objects_view(kSequence, "get_KeyFrames", handle, "key_frames", "001D1151");
+}
+
+VariantValue behaviour::BindPoint_C8215442::get_Channels(void* handle)
+{
+    return kept_objects_view(kBindPoint, "get_Channels", handle, "channels", "4F7AD9B1");
+}
+
+int32_t behaviour::gn_Iterable_001D1151::GetEnumerator(void* handle, VariantValue* out)
+{
+    return enumerate_class_list("001D1151", kKeyFrameEnumerable, handle, out,
+                                [](const ClassPtr& sequence) { return &keys(*sequence); });
 }
 
 }  // namespace standin

@@ -111,57 +111,6 @@ void* box_from_points(const char* member, const ValueShape& shape, const Variant
     });
 }
 
-void* Box0(const VariantValue* lo, const VariantValue* hi)
-{
-    return box_from_points<3>("ctor_000_BoundingBox", kVector3Shape, lo, hi);
-}
-
-void* Box1(const VariantValue* lo, const VariantValue* hi)
-{
-    return box_from_points<3>("ctor_001_BoundingBox", kFVector3Shape, lo, hi);
-}
-
-void* BoxSix(double x0, double y0, double z0, double x1, double y1, double z1)
-{
-    const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
-    return new_box<3>("ctor_002_BoundingBox", Box3::of(a, b));
-}
-
-void* Box3Empty()
-{
-    return new_box<3>("ctor_003_BoundingBox", Box3());
-}
-
-void* Box2D0(const VariantValue* lo, const VariantValue* hi)
-{
-    return box_from_points<2>("ctor_000_BoundingBox2D", kVector2Shape, lo, hi);
-}
-
-void* Box2DEmpty()
-{
-    return new_box<2>("ctor_001_BoundingBox2D", Box2());
-}
-
-void* BoxNull()
-{
-    return new_box<3>("getsa_Null", Box3());
-}
-
-void* BoxInfinite()
-{
-    return new_box<3>("getsa_Infinite", Box3::infinite());
-}
-
-void* Box2DNull()
-{
-    return new_box<2>("getsa_Null", Box2());
-}
-
-void* Box2DInfinite()
-{
-    return new_box<2>("getsa_Infinite", Box2::infinite());
-}
-
 // A change of the box a handle holds (none under the floor control: the merges are benchmarked).
 template <int N, typename Change>
 void change_box(const char* member, void* handle, Change change)
@@ -186,48 +135,10 @@ void merge_point(const char* member, void* handle, const ValueShape& shape, cons
     });
 }
 
-void Merge0(void* h, const VariantValue* pt)
-{
-    merge_point<3>("call_000_Merge", h, kVector4Shape, pt);
-}
-
-void Merge1(void* h, const VariantValue* pt)
-{
-    merge_point<3>("call_001_Merge", h, kVector3Shape, pt);
-}
-
-void Merge2(void* h, const VariantValue* pt)
-{
-    merge_point<3>("call_002_Merge", h, kFVector3Shape, pt);
-}
-
-void Merge3(void* h, double x, double y, double z)
-{
-    change_box<3>("call_003_Merge", h, [&](Box3& box) {
-        const double c[3] = {x, y, z};
-        box.merge(c);
-    });
-}
-
 template <int N>
 void merge_box(const char* member, void* handle, const VariantValue* bb)
 {
     change_box<N>(member, handle, [&](Box<N>& box) { box.merge(box_of<N>(value_arg(box_info<N>(), bb, "bb"))); });
-}
-
-void Merge4(void* h, const VariantValue* bb)
-{
-    merge_box<3>("call_004_Merge", h, bb);
-}
-
-void Merge2D0(void* h, const VariantValue* pt)
-{
-    merge_point<2>("call_000_Merge", h, kVector2Shape, pt);
-}
-
-void Merge2D1(void* h, const VariantValue* bb)
-{
-    merge_box<2>("call_001_Merge", h, bb);
 }
 
 template <typename Test>
@@ -237,74 +148,12 @@ bool box_test(const char* member, void* handle, Test test)
                          [&]() { return test(box_of<3>(value_state(kBox, handle))); });
 }
 
-bool Contains0(void* h, const VariantValue* p)
-{
-    return box_test("call_000_Contains", h, [&](const Box3& box) {
-        double c[3];
-        read_value_arg(kVector3Shape, p, "p", c);
-        return box.contains(c);
-    });
-}
-
-bool Contains1(void* h, const VariantValue* other)
-{
-    return box_test("call_001_Contains", h,
-                    [&](const Box3& box) { return box.contains(box_of<3>(value_arg(kBox, other, "bbox"))); });
-}
-
-bool OverlapsWith(void* h, const VariantValue* other)
-{
-    return box_test("call_000_OverlapsWith", h,
-                    [&](const Box3& box) { return box.overlaps(box_of<3>(value_arg(kBox, other, "box"))); });
-}
-
 // A box of the points merged into `bounds`; the null box when there were none.
 void* bounds_box(const geo::Bounds& bounds)
 {
     ClassPtr value = new_value(kBox);
     store_box(*value, bounds.empty ? Box3() : Box3::of(bounds.min, bounds.max));
     return class_handle(value);
-}
-
-// The box of a geometry's control points (null ones passed over).
-void* FromGeometry(void* geometry)
-{
-    return managed_entry(kBox.wrapper_type, "call_000_FromGeometry", "", static_cast<void*>(nullptr), [&]() {
-        if (geometry == nullptr)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
-        geo::Bounds bounds;
-        geo::merge_points(bounds, class_ptr(geometry), identity());
-        return bounds_box(bounds);
-    });
-}
-
-// The box of an entity's own points (the null box for an entity that keeps none), and of a node:
-// the points of its entities and of its descendants' entities, each through its node's matrix in
-// the scene (geometric transform included).
-void* EntityBox(void* handle)
-{
-    return managed_entry(standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox", "",
-                         static_cast<void*>(nullptr), [&]() {
-        geo::Bounds bounds;
-        geo::merge_points(bounds, class_ptr(handle), identity());
-        return bounds_box(bounds);
-    });
-}
-
-void* NodeBox(void* handle)
-{
-    return managed_entry(standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox", "",
-                         static_cast<void*>(nullptr), [&]() {
-        geo::Bounds bounds;
-        geo::merge_node(bounds, class_ptr(handle));
-        return bounds_box(bounds);
-    });
-}
-
-double Scale(void* h)
-{
-    return managed_entry(kBox.wrapper_type, "call_000_Scale", "", 0.0,
-                         [&]() { return box_of<3>(value_state(kBox, h)).scale(); });
 }
 
 template <int N>
@@ -350,14 +199,6 @@ void* Center(void* h)
 {
     return corner<3>("get_Center", h, Corner::Center);
 }
-void* Minimum2D(void* h)
-{
-    return corner<2>("get_Minimum", h, Corner::Minimum);
-}
-void* Maximum2D(void* h)
-{
-    return corner<2>("get_Maximum", h, Corner::Maximum);
-}
 
 // --- rectangles: fields by the names of their properties ---
 
@@ -394,27 +235,6 @@ void* new_rect(const char* member, const IntRect& r)
     });
 }
 
-void* Rect0(int32_t x, int32_t y, int32_t width, int32_t height)
-{
-    IntRect r;
-    r.x = x;
-    r.y = y;
-    r.width = width;
-    r.height = height;
-    return new_rect("ctor_000_Rect", r);
-}
-
-void* Rect1()
-{
-    return new_rect("ctor_001_Rect", IntRect());
-}
-
-bool RectContains(void* h, int32_t x, int32_t y)
-{
-    return managed_entry(kRect.wrapper_type, "call_000_Contains", "", false,
-                         [&]() { return rect_of(value_state(kRect, h)).contains(x, y); });
-}
-
 int32_t checked(int64_t value)
 {
     if (!fits_int32(value))
@@ -427,23 +247,6 @@ int32_t edge(void* h, const char* member)
 {
     return managed_entry(kRect.wrapper_type, member, "", int32_t(0),
                          [&]() { return checked((rect_of(value_state(kRect, h)).*Edge)()); });
-}
-
-int32_t Left(void* h)
-{
-    return edge<&IntRect::left>(h, "get_Left");
-}
-int32_t Right(void* h)
-{
-    return edge<&IntRect::right>(h, "get_Right");
-}
-int32_t Top(void* h)
-{
-    return edge<&IntRect::top>(h, "get_Top");
-}
-int32_t Bottom(void* h)
-{
-    return edge<&IntRect::bottom>(h, "get_Bottom");
 }
 
 const char* const kScales[] = {"scale_x", "scale_y", "scale_width", "scale_height"};
@@ -461,28 +264,247 @@ void* new_relative(const char* member, const float* scales, const int32_t* offse
     });
 }
 
-void* Relative0(int32_t left, int32_t top, int32_t width, int32_t height)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__Vector3__Vector3(const VariantValue* lo,
+                                                                          const VariantValue* hi)
+{
+    return box_from_points<3>("ctor_000_BoundingBox", kVector3Shape, lo, hi);
+}
+
+void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__FVector3__FVector3(const VariantValue* lo,
+                                                                            const VariantValue* hi)
+{
+    return box_from_points<3>("ctor_001_BoundingBox", kFVector3Shape, lo, hi);
+}
+
+void* behaviour::BoundingBox_120197B8::ctor_002_BoundingBox(double x0, double y0, double z0, double x1, double y1,
+                                                            double z1)
+{
+    const double a[3] = {x0, y0, z0}, b[3] = {x1, y1, z1};
+    return new_box<3>("ctor_002_BoundingBox", Box3::of(a, b));
+}
+
+void* behaviour::BoundingBox_120197B8::ctor_003_BoundingBox()
+{
+    return new_box<3>("ctor_003_BoundingBox", Box3());
+}
+
+void behaviour::BoundingBox_120197B8::call_Merge__Vector4(void* h, const VariantValue* pt)
+{
+    merge_point<3>("call_000_Merge", h, kVector4Shape, pt);
+}
+
+void behaviour::BoundingBox_120197B8::call_Merge__Vector3(void* h, const VariantValue* pt)
+{
+    merge_point<3>("call_001_Merge", h, kVector3Shape, pt);
+}
+
+void behaviour::BoundingBox_120197B8::call_Merge__FVector3(void* h, const VariantValue* pt)
+{
+    merge_point<3>("call_002_Merge", h, kFVector3Shape, pt);
+}
+
+void behaviour::BoundingBox_120197B8::call_003_Merge(void* h, double x, double y, double z)
+{
+    change_box<3>("call_003_Merge", h, [&](Box3& box) {
+        const double c[3] = {x, y, z};
+        box.merge(c);
+    });
+}
+
+void behaviour::BoundingBox_120197B8::call_Merge__BoundingBox(void* h, const VariantValue* bb)
+{
+    merge_box<3>("call_004_Merge", h, bb);
+}
+
+bool behaviour::BoundingBox_120197B8::call_Contains__Vector3(void* h, const VariantValue* p)
+{
+    return box_test("call_000_Contains", h, [&](const Box3& box) {
+        double c[3];
+        read_value_arg(kVector3Shape, p, "p", c);
+        return box.contains(c);
+    });
+}
+
+bool behaviour::BoundingBox_120197B8::call_Contains__BoundingBox(void* h, const VariantValue* other)
+{
+    return box_test("call_001_Contains", h,
+                    [&](const Box3& box) { return box.contains(box_of<3>(value_arg(kBox, other, "bbox"))); });
+}
+
+double behaviour::BoundingBox_120197B8::call_000_Scale(void* h)
+{
+    return managed_entry(kBox.wrapper_type, "call_000_Scale", "", 0.0,
+                         [&]() { return box_of<3>(value_state(kBox, h)).scale(); });
+}
+
+// The box of a geometry's control points (null ones passed over).
+void* behaviour::BoundingBox_120197B8::call_000_FromGeometry(void* geometry)
+{
+    return managed_entry(kBox.wrapper_type, "call_000_FromGeometry", "", static_cast<void*>(nullptr), [&]() {
+        if (geometry == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'geometry')");
+        geo::Bounds bounds;
+        geo::merge_points(bounds, class_ptr(geometry), identity());
+        return bounds_box(bounds);
+    });
+}
+
+bool behaviour::BoundingBox_120197B8::call_000_OverlapsWith(void* h, const VariantValue* other)
+{
+    return box_test("call_000_OverlapsWith", h,
+                    [&](const Box3& box) { return box.overlaps(box_of<3>(value_arg(kBox, other, "box"))); });
+}
+
+int32_t behaviour::BoundingBox_120197B8::get_Extent(void* a0) { return extent_of<3>(a0); }
+void* behaviour::BoundingBox_120197B8::get_Minimum(void* a0) { return Minimum(a0); }
+void* behaviour::BoundingBox_120197B8::get_Maximum(void* a0) { return Maximum(a0); }
+void* behaviour::BoundingBox_120197B8::get_Size(void* a0) { return Size(a0); }
+void* behaviour::BoundingBox_120197B8::get_Center(void* a0) { return Center(a0); }
+
+void* behaviour::BoundingBox_120197B8::getsa_Null()
+{
+    return new_box<3>("getsa_Null", Box3());
+}
+
+void* behaviour::BoundingBox_120197B8::getsa_Infinite()
+{
+    return new_box<3>("getsa_Infinite", Box3::infinite());
+}
+
+void* behaviour::Node_5537FA29::call_000_GetBoundingBox(void* handle)
+{
+    return managed_entry(standin_class_5537FA29_Node.wrapper_type, "call_000_GetBoundingBox", "",
+                         static_cast<void*>(nullptr), [&]() {
+        geo::Bounds bounds;
+        geo::merge_node(bounds, class_ptr(handle));
+        return bounds_box(bounds);
+    });
+}
+
+// The box of an entity's own points (the null box for an entity that keeps none), and of a node:
+// the points of its entities and of its descendants' entities, each through its node's matrix in
+// the scene (geometric transform included).
+void* behaviour::Entity_5EED8E41::call_000_GetBoundingBox(void* handle)
+{
+    return managed_entry(standin_class_5EED8E41_Entity.wrapper_type, "call_000_GetBoundingBox", "",
+                         static_cast<void*>(nullptr), [&]() {
+        geo::Bounds bounds;
+        geo::merge_points(bounds, class_ptr(handle), identity());
+        return bounds_box(bounds);
+    });
+}
+
+void* behaviour::BoundingBox2D_047776B5::ctor_000_BoundingBox2D(const VariantValue* lo, const VariantValue* hi)
+{
+    return box_from_points<2>("ctor_000_BoundingBox2D", kVector2Shape, lo, hi);
+}
+
+void* behaviour::BoundingBox2D_047776B5::ctor_001_BoundingBox2D()
+{
+    return new_box<2>("ctor_001_BoundingBox2D", Box2());
+}
+
+void behaviour::BoundingBox2D_047776B5::call_Merge__Vector2(void* h, const VariantValue* pt)
+{
+    merge_point<2>("call_000_Merge", h, kVector2Shape, pt);
+}
+
+void behaviour::BoundingBox2D_047776B5::call_Merge__BoundingBox2D(void* h, const VariantValue* bb)
+{
+    merge_box<2>("call_001_Merge", h, bb);
+}
+
+int32_t behaviour::BoundingBox2D_047776B5::get_Extent(void* a0) { return extent_of<2>(a0); }
+
+void* behaviour::BoundingBox2D_047776B5::get_Minimum(void* h)
+{
+    return corner<2>("get_Minimum", h, Corner::Minimum);
+}
+
+void* behaviour::BoundingBox2D_047776B5::get_Maximum(void* h)
+{
+    return corner<2>("get_Maximum", h, Corner::Maximum);
+}
+
+void* behaviour::BoundingBox2D_047776B5::getsa_Null()
+{
+    return new_box<2>("getsa_Null", Box2());
+}
+
+void* behaviour::BoundingBox2D_047776B5::getsa_Infinite()
+{
+    return new_box<2>("getsa_Infinite", Box2::infinite());
+}
+
+void* behaviour::Rect_DDC863BF::ctor_000_Rect(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    IntRect r;
+    r.x = x;
+    r.y = y;
+    r.width = width;
+    r.height = height;
+    return new_rect("ctor_000_Rect", r);
+}
+
+void* behaviour::Rect_DDC863BF::ctor_001_Rect()
+{
+    return new_rect("ctor_001_Rect", IntRect());
+}
+
+bool behaviour::Rect_DDC863BF::call_000_Contains(void* h, int32_t x, int32_t y)
+{
+    return managed_entry(kRect.wrapper_type, "call_000_Contains", "", false,
+                         [&]() { return rect_of(value_state(kRect, h)).contains(x, y); });
+}
+
+int32_t behaviour::Rect_DDC863BF::get_Left(void* h)
+{
+    return edge<&IntRect::left>(h, "get_Left");
+}
+
+int32_t behaviour::Rect_DDC863BF::get_Right(void* h)
+{
+    return edge<&IntRect::right>(h, "get_Right");
+}
+
+int32_t behaviour::Rect_DDC863BF::get_Top(void* h)
+{
+    return edge<&IntRect::top>(h, "get_Top");
+}
+
+int32_t behaviour::Rect_DDC863BF::get_Bottom(void* h)
+{
+    return edge<&IntRect::bottom>(h, "get_Bottom");
+}
+
+void* behaviour::RelativeRectangle_98523053::ctor_000_RelativeRectangle(int32_t left, int32_t top, int32_t width,
+                                                                        int32_t height)
 {
     const float scales[4] = {0, 0, 0, 0};
     const int32_t offsets[4] = {left, top, width, height};
     return new_relative("ctor_000_RelativeRectangle", scales, offsets);
 }
 
-void* Relative1()
+void* behaviour::RelativeRectangle_98523053::ctor_001_RelativeRectangle()
 {
     const float scales[4] = {0, 0, 0, 0};
     const int32_t offsets[4] = {0, 0, 0, 0};
     return new_relative("ctor_001_RelativeRectangle", scales, offsets);
 }
 
-void* FromScale(float x, float y, float width, float height)
+void* behaviour::RelativeRectangle_98523053::call_000_FromScale(float x, float y, float width, float height)
 {
     const float scales[4] = {x, y, width, height};
     const int32_t offsets[4] = {0, 0, 0, 0};
     return new_relative("call_000_FromScale", scales, offsets);
 }
 
-void* ToAbsolute(void* h, int32_t left, int32_t top, int32_t width, int32_t height)
+void* behaviour::RelativeRectangle_98523053::call_000_ToAbsolute(void* h, int32_t left, int32_t top, int32_t width,
+                                                                 int32_t height)
 {
     return managed_entry(kRelative.wrapper_type, "call_000_ToAbsolute", "", static_cast<void*>(nullptr), [&]() {
         const ClassState& state = value_state(kRelative, h);
@@ -501,109 +523,6 @@ void* ToAbsolute(void* h, int32_t left, int32_t top, int32_t width, int32_t heig
         store_rect(*value, out);
         return class_handle(value);
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__Vector3__Vector3(const VariantValue* a0,
-                                                                          const VariantValue* a1)
-{
-    return Box0(a0, a1);
-}
-void* behaviour::BoundingBox_120197B8::ctor_BoundingBox__FVector3__FVector3(const VariantValue* a0,
-                                                                            const VariantValue* a1)
-{
-    return Box1(a0, a1);
-}
-void* behaviour::BoundingBox_120197B8::ctor_002_BoundingBox(double a0, double a1, double a2, double a3, double a4, double a5)
-{
-    return BoxSix(a0, a1, a2, a3, a4, a5);
-}
-void* behaviour::BoundingBox_120197B8::ctor_003_BoundingBox() { return Box3Empty(); }
-void behaviour::BoundingBox_120197B8::call_Merge__Vector4(void* a0, const VariantValue* a1)
-{
-    Merge0(a0, a1);
-}
-void behaviour::BoundingBox_120197B8::call_Merge__Vector3(void* a0, const VariantValue* a1)
-{
-    Merge1(a0, a1);
-}
-void behaviour::BoundingBox_120197B8::call_Merge__FVector3(void* a0, const VariantValue* a1)
-{
-    Merge2(a0, a1);
-}
-void behaviour::BoundingBox_120197B8::call_003_Merge(void* a0, double a1, double a2, double a3)
-{
-    Merge3(a0, a1, a2, a3);
-}
-void behaviour::BoundingBox_120197B8::call_Merge__BoundingBox(void* a0, const VariantValue* a1)
-{
-    Merge4(a0, a1);
-}
-bool behaviour::BoundingBox_120197B8::call_Contains__Vector3(void* a0, const VariantValue* a1)
-{
-    return Contains0(a0, a1);
-}
-bool behaviour::BoundingBox_120197B8::call_Contains__BoundingBox(void* a0, const VariantValue* a1)
-{
-    return Contains1(a0, a1);
-}
-double behaviour::BoundingBox_120197B8::call_000_Scale(void* a0) { return Scale(a0); }
-void* behaviour::BoundingBox_120197B8::call_000_FromGeometry(void* a0) { return FromGeometry(a0); }
-bool behaviour::BoundingBox_120197B8::call_000_OverlapsWith(void* a0, const VariantValue* a1)
-{
-    return OverlapsWith(a0, a1);
-}
-int32_t behaviour::BoundingBox_120197B8::get_Extent(void* a0) { return extent_of<3>(a0); }
-void* behaviour::BoundingBox_120197B8::get_Minimum(void* a0) { return Minimum(a0); }
-void* behaviour::BoundingBox_120197B8::get_Maximum(void* a0) { return Maximum(a0); }
-void* behaviour::BoundingBox_120197B8::get_Size(void* a0) { return Size(a0); }
-void* behaviour::BoundingBox_120197B8::get_Center(void* a0) { return Center(a0); }
-void* behaviour::BoundingBox_120197B8::getsa_Null() { return BoxNull(); }
-void* behaviour::BoundingBox_120197B8::getsa_Infinite() { return BoxInfinite(); }
-void* behaviour::Node_5537FA29::call_000_GetBoundingBox(void* a0) { return NodeBox(a0); }
-void* behaviour::Entity_5EED8E41::call_000_GetBoundingBox(void* a0) { return EntityBox(a0); }
-void* behaviour::BoundingBox2D_047776B5::ctor_000_BoundingBox2D(const VariantValue* a0, const VariantValue* a1)
-{
-    return Box2D0(a0, a1);
-}
-void* behaviour::BoundingBox2D_047776B5::ctor_001_BoundingBox2D() { return Box2DEmpty(); }
-void behaviour::BoundingBox2D_047776B5::call_Merge__Vector2(void* a0, const VariantValue* a1)
-{
-    Merge2D0(a0, a1);
-}
-void behaviour::BoundingBox2D_047776B5::call_Merge__BoundingBox2D(void* a0, const VariantValue* a1)
-{
-    Merge2D1(a0, a1);
-}
-int32_t behaviour::BoundingBox2D_047776B5::get_Extent(void* a0) { return extent_of<2>(a0); }
-void* behaviour::BoundingBox2D_047776B5::get_Minimum(void* a0) { return Minimum2D(a0); }
-void* behaviour::BoundingBox2D_047776B5::get_Maximum(void* a0) { return Maximum2D(a0); }
-void* behaviour::BoundingBox2D_047776B5::getsa_Null() { return Box2DNull(); }
-void* behaviour::BoundingBox2D_047776B5::getsa_Infinite() { return Box2DInfinite(); }
-void* behaviour::Rect_DDC863BF::ctor_000_Rect(int32_t a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    return Rect0(a0, a1, a2, a3);
-}
-void* behaviour::Rect_DDC863BF::ctor_001_Rect() { return Rect1(); }
-bool behaviour::Rect_DDC863BF::call_000_Contains(void* a0, int32_t a1, int32_t a2) { return RectContains(a0, a1, a2); }
-int32_t behaviour::Rect_DDC863BF::get_Left(void* a0) { return Left(a0); }
-int32_t behaviour::Rect_DDC863BF::get_Right(void* a0) { return Right(a0); }
-int32_t behaviour::Rect_DDC863BF::get_Top(void* a0) { return Top(a0); }
-int32_t behaviour::Rect_DDC863BF::get_Bottom(void* a0) { return Bottom(a0); }
-void* behaviour::RelativeRectangle_98523053::ctor_000_RelativeRectangle(int32_t a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    return Relative0(a0, a1, a2, a3);
-}
-void* behaviour::RelativeRectangle_98523053::ctor_001_RelativeRectangle() { return Relative1(); }
-void* behaviour::RelativeRectangle_98523053::call_000_FromScale(float a0, float a1, float a2, float a3)
-{
-    return FromScale(a0, a1, a2, a3);
-}
-void* behaviour::RelativeRectangle_98523053::call_000_ToAbsolute(void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
-{
-    return ToAbsolute(a0, a1, a2, a3, a4);
 }
 
 }  // namespace standin

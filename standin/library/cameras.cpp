@@ -102,36 +102,6 @@ void* new_frustum(const ClassInfo& info, const char* member, void (*defaults)(Cl
     });
 }
 
-void* Camera0()
-{
-    return new_frustum(kCamera, "ctor_000_Camera", camera_defaults, nullptr, "projection_type", nullptr);
-}
-void* Camera1(int32_t type)
-{
-    return new_frustum(kCamera, "ctor_001_Camera", camera_defaults, nullptr, "projection_type", &type);
-}
-void* Camera2(const StringArg* name)
-{
-    return new_frustum(kCamera, "ctor_002_Camera", camera_defaults, name, "projection_type", nullptr);
-}
-void* Camera3(const StringArg* name, int32_t type)
-{
-    return new_frustum(kCamera, "ctor_003_Camera", camera_defaults, name, "projection_type", &type);
-}
-// The light's constructor names its type `type`; the property is `light_type`.
-void* Light0()
-{
-    return new_frustum(kLight, "ctor_000_Light", light_defaults, nullptr, "light_type", nullptr);
-}
-void* Light1(const StringArg* name)
-{
-    return new_frustum(kLight, "ctor_001_Light", light_defaults, name, "light_type", nullptr);
-}
-void* Light2(const StringArg* name, int32_t type)
-{
-    return new_frustum(kLight, "ctor_002_Light", light_defaults, name, "light_type", &type);
-}
-
 // --- the aim ---
 
 // The node the frustum aims at, in the fixed-target mode (null: none).
@@ -191,25 +161,6 @@ void* vector_handle(const Vec& v)
     return made;
 }
 
-// The members of the aim (the direction also as IOrientable's); the target is kept as any
-// object property is.
-void* GetLookAt(void* handle)
-{
-    return managed_entry(kFrustum.wrapper_type, "get_LookAt", "", static_cast<void*>(nullptr),
-                         [&]() { return vector_handle(look_at_of(class_object(handle))); });
-}
-
-void SetLookAt(void* handle, const VariantValue* value)
-{
-    managed_entry_void(kFrustum.wrapper_type, "set_LookAt", "", [&]() {
-        const Vec at = vector_arg(value);
-        ClassState& f = class_object(handle);
-        keep_vector(f, "look_at", at);
-        if (at.length() > 0.0)
-            keep_vector(f, "direction", at.scaled(1.0 / at.length()));
-    });
-}
-
 template <const ClassInfo& Host>
 void* GetDirection(void* handle)
 {
@@ -231,15 +182,62 @@ void SetDirection(void* handle, const VariantValue* value)
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Camera_44BB7725::ctor_000_Camera() { return Camera0(); }
-void* behaviour::Camera_44BB7725::ctor_001_Camera(int32_t a0) { return Camera1(a0); }
-void* behaviour::Camera_44BB7725::ctor_002_Camera(const StringArg* a0) { return Camera2(a0); }
-void* behaviour::Camera_44BB7725::ctor_003_Camera(const StringArg* a0, int32_t a1) { return Camera3(a0, a1); }
-void* behaviour::Light_9B359D1B::ctor_000_Light() { return Light0(); }
-void* behaviour::Light_9B359D1B::ctor_001_Light(const StringArg* a0) { return Light1(a0); }
-void* behaviour::Light_9B359D1B::ctor_002_Light(const StringArg* a0, int32_t a1) { return Light2(a0, a1); }
-void* behaviour::Frustum_F345BC27::get_LookAt(void* a0) { return GetLookAt(a0); }
-void behaviour::Frustum_F345BC27::set_LookAt(void* a0, const VariantValue* a1) { SetLookAt(a0, a1); }
+
+void* behaviour::Camera_44BB7725::ctor_000_Camera()
+{
+    return new_frustum(kCamera, "ctor_000_Camera", camera_defaults, nullptr, "projection_type", nullptr);
+}
+
+void* behaviour::Camera_44BB7725::ctor_001_Camera(int32_t type)
+{
+    return new_frustum(kCamera, "ctor_001_Camera", camera_defaults, nullptr, "projection_type", &type);
+}
+
+void* behaviour::Camera_44BB7725::ctor_002_Camera(const StringArg* name)
+{
+    return new_frustum(kCamera, "ctor_002_Camera", camera_defaults, name, "projection_type", nullptr);
+}
+
+void* behaviour::Camera_44BB7725::ctor_003_Camera(const StringArg* name, int32_t type)
+{
+    return new_frustum(kCamera, "ctor_003_Camera", camera_defaults, name, "projection_type", &type);
+}
+
+// The light's constructor names its type `type`; the property is `light_type`.
+void* behaviour::Light_9B359D1B::ctor_000_Light()
+{
+    return new_frustum(kLight, "ctor_000_Light", light_defaults, nullptr, "light_type", nullptr);
+}
+
+void* behaviour::Light_9B359D1B::ctor_001_Light(const StringArg* name)
+{
+    return new_frustum(kLight, "ctor_001_Light", light_defaults, name, "light_type", nullptr);
+}
+
+void* behaviour::Light_9B359D1B::ctor_002_Light(const StringArg* name, int32_t type)
+{
+    return new_frustum(kLight, "ctor_002_Light", light_defaults, name, "light_type", &type);
+}
+
+// The members of the aim (the direction also as IOrientable's); the target is kept as any
+// object property is.
+void* behaviour::Frustum_F345BC27::get_LookAt(void* handle)
+{
+    return managed_entry(kFrustum.wrapper_type, "get_LookAt", "", static_cast<void*>(nullptr),
+                         [&]() { return vector_handle(look_at_of(class_object(handle))); });
+}
+
+void behaviour::Frustum_F345BC27::set_LookAt(void* handle, const VariantValue* value)
+{
+    managed_entry_void(kFrustum.wrapper_type, "set_LookAt", "", [&]() {
+        const Vec at = vector_arg(value);
+        ClassState& f = class_object(handle);
+        keep_vector(f, "look_at", at);
+        if (at.length() > 0.0)
+            keep_vector(f, "direction", at.scaled(1.0 / at.length()));
+    });
+}
+
 void* behaviour::Frustum_F345BC27::get_Direction(void* a0) { return GetDirection<standin_class_F345BC27_Frustum>(a0); }
 void behaviour::Frustum_F345BC27::set_Direction(void* a0, const VariantValue* a1)
 {

@@ -22,17 +22,6 @@ const gn::TagInfo& tag_named(const char* tag)
     return *found;
 }
 
-VariantValue ChildNodes(void* handle)
-{
-    return kept_objects_view(standin_class_5537FA29_Node, "get_ChildNodes", handle, "child_nodes", "BA8236A1",
-                             child_node_rules);
-}
-
-VariantValue Entities(void* handle)
-{
-    return kept_objects_view(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
-}
-
 }  // namespace
 
 bool is_generic_container(void* handle)
@@ -88,7 +77,16 @@ VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* 
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-VariantValue behaviour::Node_5537FA29::get_ChildNodes(void* a0) { return ChildNodes(a0); }
-VariantValue behaviour::Node_5537FA29::get_Entities(void* a0) { return Entities(a0); }
+
+VariantValue behaviour::Node_5537FA29::get_ChildNodes(void* handle)
+{
+    return kept_objects_view(standin_class_5537FA29_Node, "get_ChildNodes", handle, "child_nodes", "BA8236A1",
+                             child_node_rules);
+}
+
+VariantValue behaviour::Node_5537FA29::get_Entities(void* handle)
+{
+    return kept_objects_view(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
+}
 
 }  // namespace standin

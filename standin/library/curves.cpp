@@ -39,60 +39,6 @@ const gn::TagInfo& tag(const char* name)
     return *found;
 }
 
-// --- lines: the points they were made from, and their segments as index arrays ---
-
-void* FromPoints(const VariantValue* points)
-{
-    return managed_entry(kLine.wrapper_type, "call_000_FromPoints",
-                         [&] { return points ? "kind=" + std::to_string(points->kind) : std::string("null"); },
-                         static_cast<void*>(nullptr), [&]() {
-        auto line = std::make_shared<ClassState>(class_type(kLine).name);
-        // A Python list or sequence is read item by item now; an array is the caller's, shared.
-        line->slot("points") = gn::collection_stored(kPointsTag, points);
-        return class_handle(line);
-    });
-}
-
-// The default indices: one segment through every point in order (none without points).
-void MakeDefaultIndices(void* handle)
-{
-    managed_entry_void(kLine.wrapper_type, "call_000_MakeDefaultIndices", "", [&]() {
-        ClassState& line = class_object(handle);
-        int32_t count = 0;
-        const Stored* points = line.find("points");
-        if (points != nullptr && points->kind() == Stored::Ticket) {
-            OwnedHandle array(points->new_handle());
-            count = static_cast<int32_t>(gn::container_of(array.handle, tag(kPointsTag)).count());
-        }
-        OwnedHandle kept(gn::object_collection(handle, "segments", kSegmentsTag, false));
-        auto& segments = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(kept.handle, tag(kSegmentsTag)));
-        segments.items().clear();
-        if (count > 0) {
-            void* indices = gn::new_container<gn::NumberCat<int32_t>>(tag(kIntsTag), true, 0);
-            auto& ints = static_cast<gn::Container<gn::NumberCat<int32_t>>&>(gn::container_of(indices, tag(kIntsTag)));
-            for (int32_t i = 0; i < count; ++i)
-                ints.own.push_back(i);
-            segments.items().emplace_back(indices);  // the list keeps the new array's ticket
-        }
-        segments.changed();
-    });
-}
-
-// --- composite curves: a segment made of each curve given ---
-
-void AddSegment(void* handle, void* curve, bool same_direction)
-{
-    managed_entry_void(kComposite.wrapper_type, "call_000_AddSegment",
-                       [&] { return std::string(curve ? "curve=set" : "curve=null") + " same_direction="
-                                    + (same_direction ? "true" : "false"); },
-                       [&]() {
-        auto segment = std::make_shared<ClassState>(class_type(kSegment).name);
-        segment->slot("curve") = Stored::of_handle(curve);
-        segment->slot("same_direction") = Stored::of(same_direction);
-        gn::object_collection_append(handle, "segments", kCompositeTag, segment);
-    });
-}
-
 // --- NURBS curves: the fixture curve ---
 //
 // NurbsCurve exposes no control points, knots or weights, so every NURBS curve of the stand-in is
@@ -154,67 +100,6 @@ void* new_nurbs_curve(const char* member, const StringArg* name)
     return class_construct(kNurbsCurve, member, values, name ? 6 : 5);
 }
 
-void* NurbsCurve0()
-{
-    return new_nurbs_curve("ctor_000_NurbsCurve", nullptr);
-}
-void* NurbsCurve1(const StringArg* name)
-{
-    return new_nurbs_curve("ctor_001_NurbsCurve", name);
-}
-
-// `steps` spans: steps + 1 points from u = 0 to u = 1.
-void* Evaluate(void* handle, int32_t steps)
-{
-    return managed_entry(kNurbsCurve.wrapper_type, "call_000_Evaluate", [&] { return "steps=" + std::to_string(steps); },
-                         static_cast<void*>(nullptr), [&]() {
-        class_object(handle);
-        if (steps < 1 || steps > kMaxSteps)
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Specified argument was out of the range of valid values. (Parameter 'steps')");
-        void* made = gn::new_container<gn::TicketCat>(tag(kVector4Tag), true, 0);
-        auto& points = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(made, tag(kVector4Tag)));
-        for (int32_t i = 0; i <= steps; ++i) {
-            double p[4];
-            fixture_point(static_cast<double>(i) / steps, p);
-            points.own.emplace_back(make_value(kVector4Shape, p));
-        }
-        return made;
-    });
-}
-
-void* EvaluateAt(void* handle, double u)
-{
-    return managed_entry(kNurbsCurve.wrapper_type, "call_000_EvaluateAt", "", static_cast<void*>(nullptr), [&]() {
-        class_object(handle);
-        if (!(u >= 0.0 && u <= 1.0))
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Specified argument was out of the range of valid values. (Parameter 'u')");
-        double p[4];
-        fixture_point(u, p);
-        return make_value(kVector4Shape, p);
-    });
-}
-
-// --- transformed curves: the identity until a matrix is given ---
-
-void* TransformedCurve0()
-{
-    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    return class_construct(kTransformed, "ctor_000_TransformedCurve", [&](std::vector<NamedValue>& v) {
-        v.push_back(NamedValue{"transform_matrix", stored_value(kMatrix4Shape, identity)});
-    });
-}
-
-// The constructor names the matrix `transformation`; the property is `transform_matrix`.
-void* TransformedCurve1(void* curve, const VariantValue* transformation)
-{
-    return class_construct(kTransformed, "ctor_001_TransformedCurve", [&](std::vector<NamedValue>& v) {
-        v.push_back(NamedValue{"basis_curve", Stored::of_handle(curve)});
-        v.push_back(NamedValue{"transform_matrix", Stored::of_value(transformation)});
-    });
-}
-
 // --- end points: a Cartesian point or a parameter value, every field kept ---
 
 void end_point_values(std::vector<NamedValue>& v, bool cartesian, Stored point, double value)
@@ -236,32 +121,6 @@ void* parameter_end_point(const char* member, double value)
                            [&](std::vector<NamedValue>& v) { end_point_values(v, false, origin(), value); });
 }
 
-void* EndPoint0(const VariantValue* point)
-{
-    return class_construct(kEndPoint, "ctor_000_EndPoint", [&](std::vector<NamedValue>& v) {
-        double c[3];
-        read_value_arg(kVector3Shape, point, "point", c);
-        end_point_values(v, true, stored_value(kVector3Shape, c), 0.0);
-    });
-}
-void* EndPoint1(double v)
-{
-    return parameter_end_point("ctor_001_EndPoint", v);
-}
-void* EndPoint2()
-{
-    return parameter_end_point("ctor_002_EndPoint", 0.0);
-}
-// Both factories give a parameter in radians.
-void* FromDegree(double degree)
-{
-    return parameter_end_point("call_000_FromDegree", degree * (M_PI / 180.0));
-}
-void* FromRadian(double radian)
-{
-    return parameter_end_point("call_000_FromRadian", radian);
-}
-
 // The value a struct property holds before one is set: the parameter 0, as EndPoint() gives.
 void* default_end_point(const ClassInfo&)
 {
@@ -277,23 +136,152 @@ void* default_end_point(const ClassInfo&)
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Line_3BBE71E7::call_000_FromPoints(const VariantValue* a0) { return FromPoints(a0); }
-void behaviour::Line_3BBE71E7::call_000_MakeDefaultIndices(void* a0) { MakeDefaultIndices(a0); }
-void behaviour::CompositeCurve_97A4BEE5::call_000_AddSegment(void* a0, void* a1, bool a2) { AddSegment(a0, a1, a2); }
-void* behaviour::NurbsCurve_42215DA2::ctor_000_NurbsCurve() { return NurbsCurve0(); }
-void* behaviour::NurbsCurve_42215DA2::ctor_001_NurbsCurve(const StringArg* a0) { return NurbsCurve1(a0); }
-void* behaviour::NurbsCurve_42215DA2::call_000_Evaluate(void* a0, int32_t a1) { return Evaluate(a0, a1); }
-void* behaviour::NurbsCurve_42215DA2::call_000_EvaluateAt(void* a0, double a1) { return EvaluateAt(a0, a1); }
-void* behaviour::TransformedCurve_179DEB36::ctor_000_TransformedCurve() { return TransformedCurve0(); }
-void* behaviour::TransformedCurve_179DEB36::ctor_001_TransformedCurve(void* a0, const VariantValue* a1)
+
+// --- lines: the points they were made from, and their segments as index arrays ---
+
+void* behaviour::Line_3BBE71E7::call_000_FromPoints(const VariantValue* points)
 {
-    return TransformedCurve1(a0, a1);
+    return managed_entry(kLine.wrapper_type, "call_000_FromPoints",
+                         [&] { return points ? "kind=" + std::to_string(points->kind) : std::string("null"); },
+                         static_cast<void*>(nullptr), [&]() {
+        auto line = std::make_shared<ClassState>(class_type(kLine).name);
+        // A Python list or sequence is read item by item now; an array is the caller's, shared.
+        line->slot("points") = gn::collection_stored(kPointsTag, points);
+        return class_handle(line);
+    });
 }
-void* behaviour::EndPoint_BE8297D1::ctor_000_EndPoint(const VariantValue* a0) { return EndPoint0(a0); }
-void* behaviour::EndPoint_BE8297D1::ctor_001_EndPoint(double a0) { return EndPoint1(a0); }
-void* behaviour::EndPoint_BE8297D1::ctor_002_EndPoint() { return EndPoint2(); }
-void* behaviour::EndPoint_BE8297D1::call_000_FromDegree(double a0) { return FromDegree(a0); }
-void* behaviour::EndPoint_BE8297D1::call_000_FromRadian(double a0) { return FromRadian(a0); }
+
+// The default indices: one segment through every point in order (none without points).
+void behaviour::Line_3BBE71E7::call_000_MakeDefaultIndices(void* handle)
+{
+    managed_entry_void(kLine.wrapper_type, "call_000_MakeDefaultIndices", "", [&]() {
+        ClassState& line = class_object(handle);
+        int32_t count = 0;
+        const Stored* points = line.find("points");
+        if (points != nullptr && points->kind() == Stored::Ticket) {
+            OwnedHandle array(points->new_handle());
+            count = static_cast<int32_t>(gn::container_of(array.handle, tag(kPointsTag)).count());
+        }
+        OwnedHandle kept(gn::object_collection(handle, "segments", kSegmentsTag, false));
+        auto& segments = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(kept.handle, tag(kSegmentsTag)));
+        segments.items().clear();
+        if (count > 0) {
+            void* indices = gn::new_container<gn::NumberCat<int32_t>>(tag(kIntsTag), true, 0);
+            auto& ints = static_cast<gn::Container<gn::NumberCat<int32_t>>&>(gn::container_of(indices, tag(kIntsTag)));
+            for (int32_t i = 0; i < count; ++i)
+                ints.own.push_back(i);
+            segments.items().emplace_back(indices);  // the list keeps the new array's ticket
+        }
+        segments.changed();
+    });
+}
+
+// --- composite curves: a segment made of each curve given ---
+
+void behaviour::CompositeCurve_97A4BEE5::call_000_AddSegment(void* handle, void* curve, bool same_direction)
+{
+    managed_entry_void(kComposite.wrapper_type, "call_000_AddSegment",
+                       [&] { return std::string(curve ? "curve=set" : "curve=null") + " same_direction="
+                                    + (same_direction ? "true" : "false"); },
+                       [&]() {
+        auto segment = std::make_shared<ClassState>(class_type(kSegment).name);
+        segment->slot("curve") = Stored::of_handle(curve);
+        segment->slot("same_direction") = Stored::of(same_direction);
+        gn::object_collection_append(handle, "segments", kCompositeTag, segment);
+    });
+}
+
+void* behaviour::NurbsCurve_42215DA2::ctor_000_NurbsCurve()
+{
+    return new_nurbs_curve("ctor_000_NurbsCurve", nullptr);
+}
+
+void* behaviour::NurbsCurve_42215DA2::ctor_001_NurbsCurve(const StringArg* name)
+{
+    return new_nurbs_curve("ctor_001_NurbsCurve", name);
+}
+
+// `steps` spans: steps + 1 points from u = 0 to u = 1.
+void* behaviour::NurbsCurve_42215DA2::call_000_Evaluate(void* handle, int32_t steps)
+{
+    return managed_entry(kNurbsCurve.wrapper_type, "call_000_Evaluate", [&] { return "steps=" + std::to_string(steps); },
+                         static_cast<void*>(nullptr), [&]() {
+        class_object(handle);
+        if (steps < 1 || steps > kMaxSteps)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Specified argument was out of the range of valid values. (Parameter 'steps')");
+        void* made = gn::new_container<gn::TicketCat>(tag(kVector4Tag), true, 0);
+        auto& points = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(made, tag(kVector4Tag)));
+        for (int32_t i = 0; i <= steps; ++i) {
+            double p[4];
+            fixture_point(static_cast<double>(i) / steps, p);
+            points.own.emplace_back(make_value(kVector4Shape, p));
+        }
+        return made;
+    });
+}
+
+void* behaviour::NurbsCurve_42215DA2::call_000_EvaluateAt(void* handle, double u)
+{
+    return managed_entry(kNurbsCurve.wrapper_type, "call_000_EvaluateAt", "", static_cast<void*>(nullptr), [&]() {
+        class_object(handle);
+        if (!(u >= 0.0 && u <= 1.0))
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Specified argument was out of the range of valid values. (Parameter 'u')");
+        double p[4];
+        fixture_point(u, p);
+        return make_value(kVector4Shape, p);
+    });
+}
+
+// --- transformed curves: the identity until a matrix is given ---
+
+void* behaviour::TransformedCurve_179DEB36::ctor_000_TransformedCurve()
+{
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    return class_construct(kTransformed, "ctor_000_TransformedCurve", [&](std::vector<NamedValue>& v) {
+        v.push_back(NamedValue{"transform_matrix", stored_value(kMatrix4Shape, identity)});
+    });
+}
+
+// The constructor names the matrix `transformation`; the property is `transform_matrix`.
+void* behaviour::TransformedCurve_179DEB36::ctor_001_TransformedCurve(void* curve, const VariantValue* transformation)
+{
+    return class_construct(kTransformed, "ctor_001_TransformedCurve", [&](std::vector<NamedValue>& v) {
+        v.push_back(NamedValue{"basis_curve", Stored::of_handle(curve)});
+        v.push_back(NamedValue{"transform_matrix", Stored::of_value(transformation)});
+    });
+}
+
+void* behaviour::EndPoint_BE8297D1::ctor_000_EndPoint(const VariantValue* point)
+{
+    return class_construct(kEndPoint, "ctor_000_EndPoint", [&](std::vector<NamedValue>& v) {
+        double c[3];
+        read_value_arg(kVector3Shape, point, "point", c);
+        end_point_values(v, true, stored_value(kVector3Shape, c), 0.0);
+    });
+}
+
+void* behaviour::EndPoint_BE8297D1::ctor_001_EndPoint(double v)
+{
+    return parameter_end_point("ctor_001_EndPoint", v);
+}
+
+void* behaviour::EndPoint_BE8297D1::ctor_002_EndPoint()
+{
+    return parameter_end_point("ctor_002_EndPoint", 0.0);
+}
+
+// Both factories give a parameter in radians.
+void* behaviour::EndPoint_BE8297D1::call_000_FromDegree(double degree)
+{
+    return parameter_end_point("call_000_FromDegree", degree * (M_PI / 180.0));
+}
+
+void* behaviour::EndPoint_BE8297D1::call_000_FromRadian(double radian)
+{
+    return parameter_end_point("call_000_FromRadian", radian);
+}
 
 void set_up_curves()
 {

@@ -24,62 +24,6 @@ std::vector<double>& weights(ClassState& bone)
     return bone.numbers;
 }
 
-double GetWeight(void* handle, int32_t index)
-{
-    return managed_entry(kBone.wrapper_type, "call_000_GetWeight", "", 0.0, [&]() {
-        auto& list = weights(class_object(handle));
-        return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : 0.0;
-    });
-}
-
-void SetWeight(void* handle, int32_t index, double weight)
-{
-    managed_entry_void(kBone.wrapper_type, "call_000_SetWeight", "", [&]() {
-        if (index < 0)
-            throw_managed("System.ArgumentOutOfRangeException", "Index was out of range. (Parameter 'index')");
-        checked_position(index, kMaxWeights, "index");
-        auto& list = weights(class_object(handle));
-        if (static_cast<size_t>(index) >= list.size())
-            list.resize(static_cast<size_t>(index) + 1, 0.0);
-        list[static_cast<size_t>(index)] = weight;
-    });
-}
-
-int32_t WeightCount(void* handle)
-{
-    return managed_entry(kBone.wrapper_type, "get_WeightCount", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(weights(class_object(handle)).size()); });
-}
-
-int32_t SqGetItem(void* handle, int32_t index, double* out)
-{
-    return managed_entry(kBone.wrapper_type, "btp_SqGetItem", [&] { return "index=" + std::to_string(index); },
-                         int32_t(-1), [&]() {
-                             auto& list = weights(class_object(handle));
-                             if (index < 0 || static_cast<size_t>(index) >= list.size())
-                                 return int32_t(2);
-                             *out = list[static_cast<size_t>(index)];
-                             return int32_t(0);
-                         });
-}
-
-int32_t SqSetItem(void* handle, int32_t index, double value)
-{
-    return managed_entry(kBone.wrapper_type, "btp_SqSetItem", [&] { return "index=" + std::to_string(index); },
-                         int32_t(-1), [&]() {
-                             auto& list = weights(class_object(handle));
-                             if (index < 0 || static_cast<size_t>(index) >= list.size())
-                                 return int32_t(2);
-                             list[static_cast<size_t>(index)] = value;
-                             return int32_t(0);
-                         });
-}
-
-double DefaultWeight()
-{
-    return kDefaultWeight;
-}
-
 // The weights of a channel, by target: the targets in the "targets" slot, their weights at the
 // same positions in the numbers.
 double* weight_of(ClassState& channel, void* target, bool make)
@@ -101,7 +45,67 @@ double* weight_of(ClassState& channel, void* target, bool make)
     return &channel.numbers.back();
 }
 
-double GetMorphWeight(void* handle, void* target)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+double behaviour::Bone_E3AD5DE1::call_000_GetWeight(void* handle, int32_t index)
+{
+    return managed_entry(kBone.wrapper_type, "call_000_GetWeight", "", 0.0, [&]() {
+        auto& list = weights(class_object(handle));
+        return index >= 0 && static_cast<size_t>(index) < list.size() ? list[static_cast<size_t>(index)] : 0.0;
+    });
+}
+
+void behaviour::Bone_E3AD5DE1::call_000_SetWeight(void* handle, int32_t index, double weight)
+{
+    managed_entry_void(kBone.wrapper_type, "call_000_SetWeight", "", [&]() {
+        if (index < 0)
+            throw_managed("System.ArgumentOutOfRangeException", "Index was out of range. (Parameter 'index')");
+        checked_position(index, kMaxWeights, "index");
+        auto& list = weights(class_object(handle));
+        if (static_cast<size_t>(index) >= list.size())
+            list.resize(static_cast<size_t>(index) + 1, 0.0);
+        list[static_cast<size_t>(index)] = weight;
+    });
+}
+
+int32_t behaviour::Bone_E3AD5DE1::get_WeightCount(void* handle)
+{
+    return managed_entry(kBone.wrapper_type, "get_WeightCount", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(weights(class_object(handle)).size()); });
+}
+
+int32_t behaviour::Bone_E3AD5DE1::btp_SqGetItem(void* handle, int32_t index, double* out)
+{
+    return managed_entry(kBone.wrapper_type, "btp_SqGetItem", [&] { return "index=" + std::to_string(index); },
+                         int32_t(-1), [&]() {
+                             auto& list = weights(class_object(handle));
+                             if (index < 0 || static_cast<size_t>(index) >= list.size())
+                                 return int32_t(2);
+                             *out = list[static_cast<size_t>(index)];
+                             return int32_t(0);
+                         });
+}
+
+int32_t behaviour::Bone_E3AD5DE1::btp_SqSetItem(void* handle, int32_t index, double value)
+{
+    return managed_entry(kBone.wrapper_type, "btp_SqSetItem", [&] { return "index=" + std::to_string(index); },
+                         int32_t(-1), [&]() {
+                             auto& list = weights(class_object(handle));
+                             if (index < 0 || static_cast<size_t>(index) >= list.size())
+                                 return int32_t(2);
+                             list[static_cast<size_t>(index)] = value;
+                             return int32_t(0);
+                         });
+}
+
+double behaviour::MorphTargetChannel_DFA621BC::getsa_DefaultWeight()
+{
+    return kDefaultWeight;
+}
+
+double behaviour::MorphTargetChannel_DFA621BC::call_000_GetWeight(void* handle, void* target)
 {
     return managed_entry(kMorphChannel.wrapper_type, "call_000_GetWeight", "", 0.0, [&]() {
         double* weight = weight_of(class_object(handle), target, false);
@@ -109,38 +113,21 @@ double GetMorphWeight(void* handle, void* target)
     });
 }
 
-void SetMorphWeight(void* handle, void* target, double weight)
+void behaviour::MorphTargetChannel_DFA621BC::call_000_SetWeight(void* handle, void* target, double weight)
 {
     managed_entry_void(kMorphChannel.wrapper_type, "call_000_SetWeight", "",
                        [&]() { *weight_of(class_object(handle), target, true) = weight; });
 }
 
-VariantValue Targets(void* handle)
+VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Targets(void* handle)
 {
     return kept_objects_view(kMorphChannel, "get_Targets", handle, "targets", "D6FFB311");
 }
 
 // The weights of the targets, in the targets' order.
-VariantValue MorphWeights(void* handle)
+VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Weights(void* handle)
 {
     return kept_numbers_view(kMorphChannel, "get_Weights", handle);
 }
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-double behaviour::Bone_E3AD5DE1::call_000_GetWeight(void* a0, int32_t a1) { return GetWeight(a0, a1); }
-void behaviour::Bone_E3AD5DE1::call_000_SetWeight(void* a0, int32_t a1, double a2) { SetWeight(a0, a1, a2); }
-int32_t behaviour::Bone_E3AD5DE1::get_WeightCount(void* a0) { return WeightCount(a0); }
-int32_t behaviour::Bone_E3AD5DE1::btp_SqGetItem(void* a0, int32_t a1, double* a2) { return SqGetItem(a0, a1, a2); }
-int32_t behaviour::Bone_E3AD5DE1::btp_SqSetItem(void* a0, int32_t a1, double a2) { return SqSetItem(a0, a1, a2); }
-double behaviour::MorphTargetChannel_DFA621BC::getsa_DefaultWeight() { return DefaultWeight(); }
-double behaviour::MorphTargetChannel_DFA621BC::call_000_GetWeight(void* a0, void* a1) { return GetMorphWeight(a0, a1); }
-void behaviour::MorphTargetChannel_DFA621BC::call_000_SetWeight(void* a0, void* a1, double a2)
-{
-    SetMorphWeight(a0, a1, a2);
-}
-VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Targets(void* a0) { return Targets(a0); }
-VariantValue behaviour::MorphTargetChannel_DFA621BC::get_Weights(void* a0) { return MorphWeights(a0); }
 
 }  // namespace standin

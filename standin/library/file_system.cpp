@@ -356,7 +356,18 @@ FileSystemObject& file_system(void* handle)
     return *fs;
 }
 
-void* CreateZip0(const VariantValue* stream, const StringArg* base_dir)
+}  // namespace
+
+void* open_in_file_system(void* file_system_handle, const std::string& name, bool write)
+{
+    FileSystemObject& fs = file_system(file_system_handle);
+    return write ? fs.write(name) : fs.read(name);
+}
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::FileSystem_667417FC::call_000_CreateZipFileSystem(const VariantValue* stream,
+                                                                   const StringArg* base_dir)
 {
     return managed_entry(kFileSystem.wrapper_type, "call_000_CreateZipFileSystem", "", static_cast<void*>(nullptr),
                          [&]() {
@@ -366,7 +377,7 @@ void* CreateZip0(const VariantValue* stream, const StringArg* base_dir)
                          });
 }
 
-void* CreateZip1(const StringArg* file_name)
+void* behaviour::FileSystem_667417FC::call_001_CreateZipFileSystem(const StringArg* file_name)
 {
     return managed_entry(kFileSystem.wrapper_type, "call_001_CreateZipFileSystem", "", static_cast<void*>(nullptr),
                          [&]() {
@@ -380,7 +391,25 @@ void* CreateZip1(const StringArg* file_name)
                          });
 }
 
-void* CreateLocal(const StringArg* directory)
+VariantValue behaviour::FileSystem_667417FC::call_000_ReadFile(void* handle, const StringArg* file_name, void* options)
+{
+    auto logged = [&] { return options_summary(options); };
+    return managed_entry(kFileSystem.wrapper_type, "call_000_ReadFile", logged, VariantValue {0, nullptr}, [&]() {
+        FileSystemObject& fs = file_system(handle);
+        return VariantValue {0, fs.read(text_of(file_name, "fileName"))};
+    });
+}
+
+VariantValue behaviour::FileSystem_667417FC::call_000_WriteFile(void* handle, const StringArg* file_name, void* options)
+{
+    auto logged = [&] { return options_summary(options); };
+    return managed_entry(kFileSystem.wrapper_type, "call_000_WriteFile", logged, VariantValue {0, nullptr}, [&]() {
+        FileSystemObject& fs = file_system(handle);
+        return VariantValue {0, fs.write(text_of(file_name, "fileName"))};
+    });
+}
+
+void* behaviour::FileSystem_667417FC::call_000_CreateLocalFileSystem(const StringArg* directory)
 {
     return managed_entry(kFileSystem.wrapper_type, "call_000_CreateLocalFileSystem", "", static_cast<void*>(nullptr),
                          [&]() {
@@ -397,53 +426,10 @@ void* CreateLocal(const StringArg* directory)
                          });
 }
 
-void* CreateDummy()
+void* behaviour::FileSystem_667417FC::call_000_CreateDummyFileSystem()
 {
     return managed_entry(kFileSystem.wrapper_type, "call_000_CreateDummyFileSystem", "", static_cast<void*>(nullptr),
                          [&]() { return new_handle(new DummyFileSystem()); });
 }
-
-VariantValue ReadFile(void* handle, const StringArg* file_name, void* options)
-{
-    auto logged = [&] { return options_summary(options); };
-    return managed_entry(kFileSystem.wrapper_type, "call_000_ReadFile", logged, VariantValue {0, nullptr}, [&]() {
-        FileSystemObject& fs = file_system(handle);
-        return VariantValue {0, fs.read(text_of(file_name, "fileName"))};
-    });
-}
-
-VariantValue WriteFile(void* handle, const StringArg* file_name, void* options)
-{
-    auto logged = [&] { return options_summary(options); };
-    return managed_entry(kFileSystem.wrapper_type, "call_000_WriteFile", logged, VariantValue {0, nullptr}, [&]() {
-        FileSystemObject& fs = file_system(handle);
-        return VariantValue {0, fs.write(text_of(file_name, "fileName"))};
-    });
-}
-
-}  // namespace
-
-void* open_in_file_system(void* file_system_handle, const std::string& name, bool write)
-{
-    FileSystemObject& fs = file_system(file_system_handle);
-    return write ? fs.write(name) : fs.read(name);
-}
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::FileSystem_667417FC::call_000_CreateZipFileSystem(const VariantValue* a0, const StringArg* a1)
-{
-    return CreateZip0(a0, a1);
-}
-void* behaviour::FileSystem_667417FC::call_001_CreateZipFileSystem(const StringArg* a0) { return CreateZip1(a0); }
-VariantValue behaviour::FileSystem_667417FC::call_000_ReadFile(void* a0, const StringArg* a1, void* a2)
-{
-    return ReadFile(a0, a1, a2);
-}
-VariantValue behaviour::FileSystem_667417FC::call_000_WriteFile(void* a0, const StringArg* a1, void* a2)
-{
-    return WriteFile(a0, a1, a2);
-}
-void* behaviour::FileSystem_667417FC::call_000_CreateLocalFileSystem(const StringArg* a0) { return CreateLocal(a0); }
-void* behaviour::FileSystem_667417FC::call_000_CreateDummyFileSystem() { return CreateDummy(); }
 
 }  // namespace standin

@@ -81,16 +81,6 @@ void* create_options(void* format, const char* member, bool load)
     });
 }
 
-void* CreateLoadOptions(void* format)
-{
-    return create_options(format, "call_000_CreateLoadOptions", true);
-}
-
-void* CreateSaveOptions(void* format)
-{
-    return create_options(format, "call_000_CreateSaveOptions", false);
-}
-
 // ---- 3MF build settings, kept by the node ----
 
 constexpr const char kBuildable[] = "microsoft_3mf.buildable";
@@ -105,7 +95,21 @@ ClassState& node_of(void* node)
     return class_object(node);
 }
 
-bool IsBuildable(void*, void* node)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::FileFormat_D008C472::call_000_CreateLoadOptions(void* format)
+{
+    return create_options(format, "call_000_CreateLoadOptions", true);
+}
+
+void* behaviour::FileFormat_D008C472::call_000_CreateSaveOptions(void* format)
+{
+    return create_options(format, "call_000_CreateSaveOptions", false);
+}
+
+bool behaviour::Microsoft3MFFormat_72DFEBD4::call_000_IsBuildable(void*, void* node)
 {
     return managed_entry(k3mf.wrapper_type, "call_000_IsBuildable", "", false, [&]() {
         const Stored* buildable = node_of(node).find(kBuildable);
@@ -113,7 +117,7 @@ bool IsBuildable(void*, void* node)
     });
 }
 
-NullBlittCsToPyArg_2D01B8A1 GetTransformForBuild(void*, void* node)
+NullBlittCsToPyArg_2D01B8A1 behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetTransformForBuild(void*, void* node)
 {
     return managed_entry(k3mf.wrapper_type, "call_000_GetTransformForBuild", "", NullBlittCsToPyArg_2D01B8A1 {},
                          [&]() {
@@ -125,7 +129,8 @@ NullBlittCsToPyArg_2D01B8A1 GetTransformForBuild(void*, void* node)
                          });
 }
 
-void SetBuildable(void*, void* node, bool value, NullBlittPyToCsArg_2D01B8A1 transform)
+void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetBuildable(void*, void* node, bool value,
+                                                                   NullBlittPyToCsArg_2D01B8A1 transform)
 {
     managed_entry_void(
         k3mf.wrapper_type, "call_000_SetBuildable",
@@ -138,7 +143,7 @@ void SetBuildable(void*, void* node, bool value, NullBlittPyToCsArg_2D01B8A1 tra
         });
 }
 
-void SetObjectType(void*, void* node, const StringArg* model_type)
+void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetObjectType(void*, void* node, const StringArg* model_type)
 {
     managed_entry_void(k3mf.wrapper_type, "call_000_SetObjectType", "", [&]() {
         ClassState& state = node_of(node);
@@ -154,7 +159,7 @@ void SetObjectType(void*, void* node, const StringArg* model_type)
     });
 }
 
-PyObjectOpaque* GetObjectType(void*, void* node)
+PyObjectOpaque* behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetObjectType(void*, void* node)
 {
     return managed_entry(k3mf.wrapper_type, "call_000_GetObjectType", "", static_cast<PyObjectOpaque*>(nullptr),
                          [&]() {
@@ -165,29 +170,6 @@ PyObjectOpaque* GetObjectType(void*, void* node)
                              StringArg arg {static_cast<int32_t>(model.size()), 2, model.data()};
                              return Stored::of(&arg).to_python();
                          });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::FileFormat_D008C472::call_000_CreateLoadOptions(void* a0) { return CreateLoadOptions(a0); }
-void* behaviour::FileFormat_D008C472::call_000_CreateSaveOptions(void* a0) { return CreateSaveOptions(a0); }
-bool behaviour::Microsoft3MFFormat_72DFEBD4::call_000_IsBuildable(void* a0, void* a1) { return IsBuildable(a0, a1); }
-NullBlittCsToPyArg_2D01B8A1 behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetTransformForBuild(void* a0, void* a1)
-{
-    return GetTransformForBuild(a0, a1);
-}
-void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetBuildable(void* a0, void* a1, bool a2, NullBlittPyToCsArg_2D01B8A1 a3)
-{
-    SetBuildable(a0, a1, a2, a3);
-}
-void behaviour::Microsoft3MFFormat_72DFEBD4::call_000_SetObjectType(void* a0, void* a1, const StringArg* a2)
-{
-    SetObjectType(a0, a1, a2);
-}
-PyObjectOpaque* behaviour::Microsoft3MFFormat_72DFEBD4::call_000_GetObjectType(void* a0, void* a1)
-{
-    return GetObjectType(a0, a1);
 }
 
 }  // namespace standin

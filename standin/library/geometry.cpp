@@ -38,11 +38,6 @@ void* new_geometry_handle(const ClassInfo& type, const char* member, const Strin
                          [&]() { return class_handle(new_geometry(type, name)); });
 }
 
-void* Geometry0(const StringArg* name)
-{
-    return new_geometry_handle(kGeometry, "ctor_000_Geometry", name);
-}
-
 void* create_element(void* handle, const char* member, int32_t type, int32_t mapping, int32_t reference,
                      int32_t texture_mapping)
 {
@@ -58,23 +53,6 @@ void* create_element(void* handle, const char* member, int32_t type, int32_t map
     });
 }
 
-void* CreateElement0(void* h, int32_t type)
-{
-    return create_element(h, "call_000_CreateElement", type, kControlPoint, kDirect, -1);
-}
-void* CreateElement1(void* h, int32_t type, int32_t mapping, int32_t reference)
-{
-    return create_element(h, "call_001_CreateElement", type, mapping, reference, -1);
-}
-void* CreateElementUV0(void* h, int32_t texture_mapping)
-{
-    return create_element(h, "call_000_CreateElementUV", kUV, kControlPoint, kDirect, texture_mapping);
-}
-void* CreateElementUV1(void* h, int32_t texture_mapping, int32_t mapping, int32_t reference)
-{
-    return create_element(h, "call_001_CreateElementUV", kUV, mapping, reference, texture_mapping);
-}
-
 // The first element the geometry keeps that `match` accepts, or null.
 template <typename Match>
 void* find_element(void* handle, const char* member, Match match)
@@ -85,42 +63,6 @@ void* find_element(void* handle, const char* member, Match match)
                 return class_handle(element);
         return nullptr;
     });
-}
-
-void* GetElement(void* h, int32_t type)
-{
-    return find_element(h, "call_000_GetElement", [&](const ClassState& e) { return element_type(e) == type; });
-}
-
-void* GetVertexElementOfUV(void* h, int32_t texture_mapping)
-{
-    return find_element(h, "call_000_GetVertexElementOfUV", [&](const ClassState& e) {
-        const Stored* mapping = e.find("texture_mapping");
-        return is_a(e, kVertexElementUV) && mapping && mapping->as_int() == texture_mapping;
-    });
-}
-
-void AddElement(void* handle, void* element)
-{
-    managed_entry_void(kGeometry.wrapper_type, "call_000_AddElement", [&] { return pointer_text(element); }, [&]() {
-        if (element == nullptr)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'element')");
-        ClassPtr geometry = class_ptr(handle);
-        vertex_elements(geometry).push_back(class_ptr(element));
-        kept<gn::ClassCat>(geometry, "vertex_elements", "3FC6F691").changed();
-    });
-}
-
-// --- meshes ---
-
-void* Mesh0()
-{
-    return new_geometry_handle(kMesh, "ctor_000_Mesh", nullptr);
-}
-
-void* Mesh4(const StringArg* name)
-{
-    return new_geometry_handle(kMesh, "ctor_004_Mesh", name);
 }
 
 // A grid of one control point a pixel: x the column, z the row, y the pixel's luminance in [0, 1],
@@ -174,19 +116,6 @@ void* height_map_mesh(const char* member, void* texture, bool triangles, const V
     });
 }
 
-void* Mesh1(void* texture)
-{
-    return height_map_mesh("ctor_001_Mesh", texture, false, nullptr);
-}
-void* Mesh2(void* texture, const VariantValue* transform)
-{
-    return height_map_mesh("ctor_002_Mesh", texture, false, transform);
-}
-void* Mesh3(void* texture, bool triangles, const VariantValue* transform)
-{
-    return height_map_mesh("ctor_003_Mesh", texture, triangles, transform);
-}
-
 template <typename Make>
 void create_polygon(void* handle, const char* member, const VariantValue* indices, Make make)
 {
@@ -194,89 +123,6 @@ void create_polygon(void* handle, const char* member, const VariantValue* indice
         // Held while a Python list's items are read: its code may release the caller's handle.
         ClassPtr mesh = class_ptr(handle);
         add_polygon(mesh, make());
-    });
-}
-
-void CreatePolygon0(void* h, const VariantValue* indices, int32_t offset, int32_t length)
-{
-    create_polygon(h, "call_000_CreatePolygon", indices, [&]() {
-        const Polygon all = gn::int32_items(indices);
-        if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > static_cast<int64_t>(all.size()))
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Offset and length were out of bounds for the array. (Parameter 'length')");
-        return Polygon(all.begin() + offset, all.begin() + offset + length);
-    });
-}
-
-void CreatePolygon1(void* h, const VariantValue* indices)
-{
-    create_polygon(h, "call_001_CreatePolygon", indices, [&]() { return gn::int32_items(indices); });
-}
-
-void CreatePolygon2(void* h, int32_t v1, int32_t v2, int32_t v3, int32_t v4)
-{
-    create_polygon(h, "call_002_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3, v4}; });
-}
-
-void CreatePolygon3(void* h, int32_t v1, int32_t v2, int32_t v3)
-{
-    create_polygon(h, "call_003_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3}; });
-}
-
-int32_t PolygonCount(void* handle)
-{
-    return managed_entry(kMesh.wrapper_type, "get_PolygonCount", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(polygon_count(class_ptr(handle))); });
-}
-
-int32_t GetPolygonSize(void* handle, int32_t index)
-{
-    return managed_entry(kMesh.wrapper_type, "call_000_GetPolygonSize", [&] { return std::to_string(index); },
-                         int32_t(0), [&]() {
-        ClassPtr mesh = class_ptr(handle);
-        if (index < 0 || static_cast<size_t>(index) >= polygon_count(mesh))
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "Index was out of range. Must be non-negative and less than the size of the collection. "
-                          "(Parameter 'index')");
-        return static_cast<int32_t>(polygon_size(mesh, static_cast<size_t>(index)));
-    });
-}
-
-void* ToMesh(void* handle)
-{
-    return managed_entry(kMesh.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(class_ptr(handle)); });
-}
-
-void* Triangulate(void* handle)
-{
-    return managed_entry(kMesh.wrapper_type, "call_000_Triangulate", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr mesh = class_ptr(handle);
-        return class_handle(triangulated_copy(mesh));
-    });
-}
-
-// Closed and consistently oriented: every edge of the polygons is run by exactly two polygons,
-// once in each direction.
-bool IsManifold(void* handle)
-{
-    return managed_entry(kMesh.wrapper_type, "call_000_IsManifold", "", false, [&]() {
-        const std::vector<Polygon> all = polygons(class_ptr(handle));
-        std::map<std::pair<int32_t, int32_t>, int> runs;
-        for (const Polygon& p : all) {
-            if (p.size() < 3)
-                return false;
-            for (size_t i = 0; i < p.size(); ++i)
-                ++runs[{p[i], p[(i + 1) % p.size()]}];
-        }
-        if (runs.empty())
-            return false;
-        for (const auto& run : runs) {
-            const auto back = runs.find({run.first.second, run.first.first});
-            if (run.second != 1 || back == runs.end() || back->second != 1)
-                return false;
-        }
-        return true;
     });
 }
 
@@ -442,56 +288,9 @@ void* optimize(void* handle, const char* member, bool elements, double tolerance
     });
 }
 
-void* Optimize0(void* h, bool elements)
-{
-    return optimize(h, "call_000_Optimize", elements, 0.0);
-}
-void* Optimize1(void* h, bool elements, float tolerance, float, float)
-{
-    return optimize(h, "call_001_Optimize", elements, static_cast<double>(tolerance));
-}
-
-// A mesh is the IMeshConvertible that converts to itself; the library has no other.
-void* ConvertibleToMesh(void* handle)
-{
-    const ClassInfo& convertible = standin_class_22AF51A0_IMeshConvertible;
-    return managed_entry(convertible.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr self = class_ptr(handle);
-        if (!is_a(*self, kMesh))
-            not_supported(convertible, "call_000_ToMesh");
-        return class_handle(self);
-    });
-}
-
 // A mesh is an enumerable of its polygons: the enumerator walks the list its `polygons` property
 // hands out; the generic containers of polygons keep their own enumerators.
 constexpr const char kPolygonEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_E2EB6BB6";
-
-int32_t EnumeratePolygons(void* handle, VariantValue* out)
-{
-    *out = VariantValue {0, nullptr};
-    const gn::TagInfo* tag = gn::find_tag("E2EB6BB6");
-    if (is_generic_container(handle) && tag != nullptr)
-        return gn::get_enumerator(*tag, kPolygonEnumerable, handle, out);
-    return managed_entry(kPolygonEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
-        const gn::TagInfo& polygons_tag = tag_named("E2EB6BB6");
-        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* list = gn::object_collection(handle, "polygons", "E2EB6BB6", false);
-        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(polygons_tag, list))};
-        return int32_t(0);
-    });
-}
-
-// --- point clouds ---
-
-void* PointCloud0(const StringArg* name)
-{
-    return new_geometry_handle(kPointCloud, "ctor_000_PointCloud", name);
-}
-void* PointCloud1()
-{
-    return new_geometry_handle(kPointCloud, "ctor_001_PointCloud", nullptr);
-}
 
 // The control points of the geometry; with a density, also the points that divide every edge of
 // its polygons into that many equal parts.
@@ -534,68 +333,228 @@ void* point_cloud_of(const char* member, void* geometry, int32_t density)
     });
 }
 
-void* FromGeometry0(void* g)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::Geometry_97120DDE::ctor_000_Geometry(const StringArg* name)
+{
+    return new_geometry_handle(kGeometry, "ctor_000_Geometry", name);
+}
+
+void* behaviour::Geometry_97120DDE::call_000_CreateElement(void* h, int32_t type)
+{
+    return create_element(h, "call_000_CreateElement", type, kControlPoint, kDirect, -1);
+}
+
+void* behaviour::Geometry_97120DDE::call_001_CreateElement(void* h, int32_t type, int32_t mapping, int32_t reference)
+{
+    return create_element(h, "call_001_CreateElement", type, mapping, reference, -1);
+}
+
+void* behaviour::Geometry_97120DDE::call_000_CreateElementUV(void* h, int32_t texture_mapping)
+{
+    return create_element(h, "call_000_CreateElementUV", kUV, kControlPoint, kDirect, texture_mapping);
+}
+
+void* behaviour::Geometry_97120DDE::call_001_CreateElementUV(void* h, int32_t texture_mapping, int32_t mapping,
+                                                             int32_t reference)
+{
+    return create_element(h, "call_001_CreateElementUV", kUV, mapping, reference, texture_mapping);
+}
+
+void* behaviour::Geometry_97120DDE::call_000_GetElement(void* h, int32_t type)
+{
+    return find_element(h, "call_000_GetElement", [&](const ClassState& e) { return element_type(e) == type; });
+}
+
+void* behaviour::Geometry_97120DDE::call_000_GetVertexElementOfUV(void* h, int32_t texture_mapping)
+{
+    return find_element(h, "call_000_GetVertexElementOfUV", [&](const ClassState& e) {
+        const Stored* mapping = e.find("texture_mapping");
+        return is_a(e, kVertexElementUV) && mapping && mapping->as_int() == texture_mapping;
+    });
+}
+
+void behaviour::Geometry_97120DDE::call_000_AddElement(void* handle, void* element)
+{
+    managed_entry_void(kGeometry.wrapper_type, "call_000_AddElement", [&] { return pointer_text(element); }, [&]() {
+        if (element == nullptr)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'element')");
+        ClassPtr geometry = class_ptr(handle);
+        vertex_elements(geometry).push_back(class_ptr(element));
+        kept<gn::ClassCat>(geometry, "vertex_elements", "3FC6F691").changed();
+    });
+}
+
+// --- meshes ---
+
+void* behaviour::Mesh_CE3293EA::ctor_000_Mesh()
+{
+    return new_geometry_handle(kMesh, "ctor_000_Mesh", nullptr);
+}
+
+void* behaviour::Mesh_CE3293EA::ctor_001_Mesh(void* texture)
+{
+    return height_map_mesh("ctor_001_Mesh", texture, false, nullptr);
+}
+
+void* behaviour::Mesh_CE3293EA::ctor_002_Mesh(void* texture, const VariantValue* transform)
+{
+    return height_map_mesh("ctor_002_Mesh", texture, false, transform);
+}
+
+void* behaviour::Mesh_CE3293EA::ctor_003_Mesh(void* texture, bool triangles, const VariantValue* transform)
+{
+    return height_map_mesh("ctor_003_Mesh", texture, triangles, transform);
+}
+
+void* behaviour::Mesh_CE3293EA::ctor_004_Mesh(const StringArg* name)
+{
+    return new_geometry_handle(kMesh, "ctor_004_Mesh", name);
+}
+
+void behaviour::Mesh_CE3293EA::call_000_CreatePolygon(void* h, const VariantValue* indices, int32_t offset,
+                                                      int32_t length)
+{
+    create_polygon(h, "call_000_CreatePolygon", indices, [&]() {
+        const Polygon all = gn::int32_items(indices);
+        if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > static_cast<int64_t>(all.size()))
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Offset and length were out of bounds for the array. (Parameter 'length')");
+        return Polygon(all.begin() + offset, all.begin() + offset + length);
+    });
+}
+
+void behaviour::Mesh_CE3293EA::call_001_CreatePolygon(void* h, const VariantValue* indices)
+{
+    create_polygon(h, "call_001_CreatePolygon", indices, [&]() { return gn::int32_items(indices); });
+}
+
+void behaviour::Mesh_CE3293EA::call_002_CreatePolygon(void* h, int32_t v1, int32_t v2, int32_t v3, int32_t v4)
+{
+    create_polygon(h, "call_002_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3, v4}; });
+}
+
+void behaviour::Mesh_CE3293EA::call_003_CreatePolygon(void* h, int32_t v1, int32_t v2, int32_t v3)
+{
+    create_polygon(h, "call_003_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3}; });
+}
+
+void* behaviour::Mesh_CE3293EA::call_000_Optimize(void* h, bool elements)
+{
+    return optimize(h, "call_000_Optimize", elements, 0.0);
+}
+
+void* behaviour::Mesh_CE3293EA::call_001_Optimize(void* h, bool elements, float tolerance, float, float)
+{
+    return optimize(h, "call_001_Optimize", elements, static_cast<double>(tolerance));
+}
+
+int32_t behaviour::Mesh_CE3293EA::call_000_GetPolygonSize(void* handle, int32_t index)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_GetPolygonSize", [&] { return std::to_string(index); },
+                         int32_t(0), [&]() {
+        ClassPtr mesh = class_ptr(handle);
+        if (index < 0 || static_cast<size_t>(index) >= polygon_count(mesh))
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "Index was out of range. Must be non-negative and less than the size of the collection. "
+                          "(Parameter 'index')");
+        return static_cast<int32_t>(polygon_size(mesh, static_cast<size_t>(index)));
+    });
+}
+
+void* behaviour::Mesh_CE3293EA::call_000_ToMesh(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(class_ptr(handle)); });
+}
+
+// Closed and consistently oriented: every edge of the polygons is run by exactly two polygons,
+// once in each direction.
+bool behaviour::Mesh_CE3293EA::call_000_IsManifold(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_IsManifold", "", false, [&]() {
+        const std::vector<Polygon> all = polygons(class_ptr(handle));
+        std::map<std::pair<int32_t, int32_t>, int> runs;
+        for (const Polygon& p : all) {
+            if (p.size() < 3)
+                return false;
+            for (size_t i = 0; i < p.size(); ++i)
+                ++runs[{p[i], p[(i + 1) % p.size()]}];
+        }
+        if (runs.empty())
+            return false;
+        for (const auto& run : runs) {
+            const auto back = runs.find({run.first.second, run.first.first});
+            if (run.second != 1 || back == runs.end() || back->second != 1)
+                return false;
+        }
+        return true;
+    });
+}
+
+void* behaviour::Mesh_CE3293EA::call_000_Triangulate(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "call_000_Triangulate", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr mesh = class_ptr(handle);
+        return class_handle(triangulated_copy(mesh));
+    });
+}
+
+int32_t behaviour::Mesh_CE3293EA::get_PolygonCount(void* handle)
+{
+    return managed_entry(kMesh.wrapper_type, "get_PolygonCount", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(polygon_count(class_ptr(handle))); });
+}
+
+// A mesh is the IMeshConvertible that converts to itself; the library has no other.
+void* behaviour::IMeshConvertible_22AF51A0::call_000_ToMesh(void* handle)
+{
+    const ClassInfo& convertible = standin_class_22AF51A0_IMeshConvertible;
+    return managed_entry(convertible.wrapper_type, "call_000_ToMesh", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr self = class_ptr(handle);
+        if (!is_a(*self, kMesh))
+            not_supported(convertible, "call_000_ToMesh");
+        return class_handle(self);
+    });
+}
+
+// --- point clouds ---
+
+void* behaviour::PointCloud_001A45E6::ctor_000_PointCloud(const StringArg* name)
+{
+    return new_geometry_handle(kPointCloud, "ctor_000_PointCloud", name);
+}
+
+void* behaviour::PointCloud_001A45E6::ctor_001_PointCloud()
+{
+    return new_geometry_handle(kPointCloud, "ctor_001_PointCloud", nullptr);
+}
+
+void* behaviour::PointCloud_001A45E6::call_000_FromGeometry(void* g)
 {
     return point_cloud_of("call_000_FromGeometry", g, 1);
 }
-void* FromGeometry1(void* g, int32_t density)
+
+void* behaviour::PointCloud_001A45E6::call_001_FromGeometry(void* g, int32_t density)
 {
     return point_cloud_of("call_001_FromGeometry", g, density);
 }
 
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Geometry_97120DDE::ctor_000_Geometry(const StringArg* a0) { return Geometry0(a0); }
-void* behaviour::Geometry_97120DDE::call_000_CreateElement(void* a0, int32_t a1) { return CreateElement0(a0, a1); }
-void* behaviour::Geometry_97120DDE::call_001_CreateElement(void* a0, int32_t a1, int32_t a2, int32_t a3)
+int32_t behaviour::gn_Iterable_E2EB6BB6::GetEnumerator(void* handle, VariantValue* out)
 {
-    return CreateElement1(a0, a1, a2, a3);
+    *out = VariantValue {0, nullptr};
+    const gn::TagInfo* tag = gn::find_tag("E2EB6BB6");
+    if (is_generic_container(handle) && tag != nullptr)
+        return gn::get_enumerator(*tag, kPolygonEnumerable, handle, out);
+    return managed_entry(kPolygonEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        const gn::TagInfo& polygons_tag = tag_named("E2EB6BB6");
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
+        void* list = gn::object_collection(handle, "polygons", "E2EB6BB6", false);
+        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(polygons_tag, list))};
+        return int32_t(0);
+    });
 }
-void* behaviour::Geometry_97120DDE::call_000_CreateElementUV(void* a0, int32_t a1) { return CreateElementUV0(a0, a1); }
-void* behaviour::Geometry_97120DDE::call_001_CreateElementUV(void* a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    return CreateElementUV1(a0, a1, a2, a3);
-}
-void* behaviour::Geometry_97120DDE::call_000_GetElement(void* a0, int32_t a1) { return GetElement(a0, a1); }
-void* behaviour::Geometry_97120DDE::call_000_GetVertexElementOfUV(void* a0, int32_t a1)
-{
-    return GetVertexElementOfUV(a0, a1);
-}
-void behaviour::Geometry_97120DDE::call_000_AddElement(void* a0, void* a1) { AddElement(a0, a1); }
-void* behaviour::Mesh_CE3293EA::ctor_000_Mesh() { return Mesh0(); }
-void* behaviour::Mesh_CE3293EA::ctor_001_Mesh(void* a0) { return Mesh1(a0); }
-void* behaviour::Mesh_CE3293EA::ctor_002_Mesh(void* a0, const VariantValue* a1) { return Mesh2(a0, a1); }
-void* behaviour::Mesh_CE3293EA::ctor_003_Mesh(void* a0, bool a1, const VariantValue* a2) { return Mesh3(a0, a1, a2); }
-void* behaviour::Mesh_CE3293EA::ctor_004_Mesh(const StringArg* a0) { return Mesh4(a0); }
-void behaviour::Mesh_CE3293EA::call_000_CreatePolygon(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
-{
-    CreatePolygon0(a0, a1, a2, a3);
-}
-void behaviour::Mesh_CE3293EA::call_001_CreatePolygon(void* a0, const VariantValue* a1) { CreatePolygon1(a0, a1); }
-void behaviour::Mesh_CE3293EA::call_002_CreatePolygon(void* a0, int32_t a1, int32_t a2, int32_t a3, int32_t a4)
-{
-    CreatePolygon2(a0, a1, a2, a3, a4);
-}
-void behaviour::Mesh_CE3293EA::call_003_CreatePolygon(void* a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    CreatePolygon3(a0, a1, a2, a3);
-}
-void* behaviour::Mesh_CE3293EA::call_000_Optimize(void* a0, bool a1) { return Optimize0(a0, a1); }
-void* behaviour::Mesh_CE3293EA::call_001_Optimize(void* a0, bool a1, float a2, float a3, float a4)
-{
-    return Optimize1(a0, a1, a2, a3, a4);
-}
-int32_t behaviour::Mesh_CE3293EA::call_000_GetPolygonSize(void* a0, int32_t a1) { return GetPolygonSize(a0, a1); }
-void* behaviour::Mesh_CE3293EA::call_000_ToMesh(void* a0) { return ToMesh(a0); }
-bool behaviour::Mesh_CE3293EA::call_000_IsManifold(void* a0) { return IsManifold(a0); }
-void* behaviour::Mesh_CE3293EA::call_000_Triangulate(void* a0) { return Triangulate(a0); }
-int32_t behaviour::Mesh_CE3293EA::get_PolygonCount(void* a0) { return PolygonCount(a0); }
-void* behaviour::IMeshConvertible_22AF51A0::call_000_ToMesh(void* a0) { return ConvertibleToMesh(a0); }
-void* behaviour::PointCloud_001A45E6::ctor_000_PointCloud(const StringArg* a0) { return PointCloud0(a0); }
-void* behaviour::PointCloud_001A45E6::ctor_001_PointCloud() { return PointCloud1(); }
-void* behaviour::PointCloud_001A45E6::call_000_FromGeometry(void* a0) { return FromGeometry0(a0); }
-void* behaviour::PointCloud_001A45E6::call_001_FromGeometry(void* a0, int32_t a1) { return FromGeometry1(a0, a1); }
-int32_t behaviour::gn_Iterable_E2EB6BB6::GetEnumerator(void* a0, VariantValue* a1) { return EnumeratePolygons(a0, a1); }
 
 }  // namespace standin

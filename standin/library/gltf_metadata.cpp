@@ -85,28 +85,6 @@ Stored count_of(NullBlittPyToCsArg_1C150A13 count)
     return count.has_value ? Stored::of(count.value) : Stored();
 }
 
-// ---- StructuralMetadata ----
-
-void* CreateClass(void*, const StringArg* name)
-{
-    return managed_entry(kMetadata.wrapper_type, "call_000_CreateClass", "", static_cast<void*>(nullptr), [&]() {
-        required_utf8(name, "name");
-        ClassPtr made = object(kClass);
-        made->slot("name") = Stored::of(name);
-        return class_handle(made);
-    });
-}
-
-void* CreateEnum(void*, const StringArg* name)
-{
-    return managed_entry(kMetadata.wrapper_type, "call_000_CreateEnum", "", static_cast<void*>(nullptr), [&]() {
-        required_utf8(name, "name");
-        ClassPtr made = object(kEnum);
-        made->slot("name") = Stored::of(name);
-        return class_handle(made);
-    });
-}
-
 ClassPtr new_table(const StringArg* name, void* clazz, const char* parameter)
 {
     required_utf8(name, "name");
@@ -115,38 +93,6 @@ ClassPtr new_table(const StringArg* name, void* clazz, const char* parameter)
     table->slot("name") = Stored::of(name);
     table->slot("meta_class") = Stored::of_handle(clazz);
     return table;
-}
-
-void* CreatePropertyTable(void* self, const StringArg* name, void* clazz)
-{
-    return managed_entry(kMetadata.wrapper_type, "call_000_CreatePropertyTable", "", static_cast<void*>(nullptr),
-                         [&]() {
-                             ClassPtr table = new_table(name, clazz, "clazz");
-                             gn::object_collection_append(self, kTables, kTablesTag, table);
-                             return class_handle(table);
-                         });
-}
-
-void Attach(void* self, void* scene)
-{
-    managed_entry_void(kMetadata.wrapper_type, "call_000_Attach", "",
-                       [&]() { required(scene, "scene").slot(kAttached) = Stored::of_object(class_ptr(self)); });
-}
-
-void* From(void* scene)
-{
-    return managed_entry(kMetadata.wrapper_type, "call_000_From", "", static_cast<void*>(nullptr), [&]() {
-        const Stored* attached = required(scene, "scene").find(kAttached);
-        return attached ? attached->new_handle() : nullptr;
-    });
-}
-
-// ---- PropertyTable ----
-
-void* NewTable(const StringArg* name, void* mclass)
-{
-    return managed_entry(kTable.wrapper_type, "ctor_000_PropertyTable", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(new_table(name, mclass, "mclass")); });
 }
 
 // The class a table follows, as a new ticket the caller frees.
@@ -215,39 +161,6 @@ std::string kind_summary(const VariantValue* value)
     return value ? "kind=" + std::to_string(value->kind) : std::string("null");
 }
 
-void AddValue0(void* self, void* prop, const VariantValue* value)
-{
-    managed_entry_void(kTable.wrapper_type, "call_000_AddValue", [&] { return kind_summary(value); }, [&]() {
-        ClassPtr table = class_ptr(self);
-        required(prop, "prop");
-        ClassPtr property = class_ptr(prop);
-        if (defined(*table, name_of(*property), false) != property)
-            throw_managed("System.ArgumentException", "The property '" + name_of(*property)
-                                                          + "' is not one of the class of the table '"
-                                                          + name_of(*table) + "'.");
-        store_value(*table, property, value);
-    });
-}
-
-void AddValue1(void* self, const StringArg* prop_name, const VariantValue* value)
-{
-    managed_entry_void(kTable.wrapper_type, "call_001_AddValue", [&] { return kind_summary(value); }, [&]() {
-        ClassPtr table = class_ptr(self);
-        store_value(*table, defined(*table, required_utf8(prop_name, "propName")), value);
-    });
-}
-
-PyObjectOpaque* GetValue(void* self, const StringArg* name)
-{
-    return managed_entry(kTable.wrapper_type, "call_000_GetValue", "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
-        ClassPtr table = class_ptr(self);
-        const std::string key = required_utf8(name, "name");
-        defined(*table, key);
-        const Stored* value = table->find("value." + key);
-        return value ? value->to_python() : nullptr;
-    });
-}
-
 // ---- ClassType, EnumType, Property ----
 
 // A new property: its name, the texts, its managed type or enumeration type, its flag and count.
@@ -278,37 +191,129 @@ void* added(void* self, const ClassPtr& property)
 
 const NullBlittPyToCsArg_1C150A13 kNoCount {0, 0};
 
-void* AddProperty0(void* self, const StringArg* name, void* type, bool array, NullBlittPyToCsArg_1C150A13 count)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+// ---- StructuralMetadata ----
+
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateClass(void*, const StringArg* name)
+{
+    return managed_entry(kMetadata.wrapper_type, "call_000_CreateClass", "", static_cast<void*>(nullptr), [&]() {
+        required_utf8(name, "name");
+        ClassPtr made = object(kClass);
+        made->slot("name") = Stored::of(name);
+        return class_handle(made);
+    });
+}
+
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateEnum(void*, const StringArg* name)
+{
+    return managed_entry(kMetadata.wrapper_type, "call_000_CreateEnum", "", static_cast<void*>(nullptr), [&]() {
+        required_utf8(name, "name");
+        ClassPtr made = object(kEnum);
+        made->slot("name") = Stored::of(name);
+        return class_handle(made);
+    });
+}
+
+void* behaviour::StructuralMetadata_3D812A5E::call_000_CreatePropertyTable(void* self, const StringArg* name,
+                                                                           void* clazz)
+{
+    return managed_entry(kMetadata.wrapper_type, "call_000_CreatePropertyTable", "", static_cast<void*>(nullptr),
+                         [&]() {
+                             ClassPtr table = new_table(name, clazz, "clazz");
+                             gn::object_collection_append(self, kTables, kTablesTag, table);
+                             return class_handle(table);
+                         });
+}
+
+void behaviour::StructuralMetadata_3D812A5E::call_000_Attach(void* self, void* scene)
+{
+    managed_entry_void(kMetadata.wrapper_type, "call_000_Attach", "",
+                       [&]() { required(scene, "scene").slot(kAttached) = Stored::of_object(class_ptr(self)); });
+}
+
+void* behaviour::StructuralMetadata_3D812A5E::call_000_From(void* scene)
+{
+    return managed_entry(kMetadata.wrapper_type, "call_000_From", "", static_cast<void*>(nullptr), [&]() {
+        const Stored* attached = required(scene, "scene").find(kAttached);
+        return attached ? attached->new_handle() : nullptr;
+    });
+}
+
+// ---- PropertyTable ----
+
+void* behaviour::PropertyTable_DCD64595::ctor_000_PropertyTable(const StringArg* name, void* mclass)
+{
+    return managed_entry(kTable.wrapper_type, "ctor_000_PropertyTable", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_table(name, mclass, "mclass")); });
+}
+
+void behaviour::PropertyTable_DCD64595::call_000_AddValue(void* self, void* prop, const VariantValue* value)
+{
+    managed_entry_void(kTable.wrapper_type, "call_000_AddValue", [&] { return kind_summary(value); }, [&]() {
+        ClassPtr table = class_ptr(self);
+        required(prop, "prop");
+        ClassPtr property = class_ptr(prop);
+        if (defined(*table, name_of(*property), false) != property)
+            throw_managed("System.ArgumentException", "The property '" + name_of(*property)
+                                                          + "' is not one of the class of the table '"
+                                                          + name_of(*table) + "'.");
+        store_value(*table, property, value);
+    });
+}
+
+void behaviour::PropertyTable_DCD64595::call_001_AddValue(void* self, const StringArg* prop_name,
+                                                          const VariantValue* value)
+{
+    managed_entry_void(kTable.wrapper_type, "call_001_AddValue", [&] { return kind_summary(value); }, [&]() {
+        ClassPtr table = class_ptr(self);
+        store_value(*table, defined(*table, required_utf8(prop_name, "propName")), value);
+    });
+}
+
+PyObjectOpaque* behaviour::PropertyTable_DCD64595::call_000_GetValue(void* self, const StringArg* name)
+{
+    return managed_entry(kTable.wrapper_type, "call_000_GetValue", "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
+        ClassPtr table = class_ptr(self);
+        const std::string key = required_utf8(name, "name");
+        defined(*table, key);
+        const Stored* value = table->find("value." + key);
+        return value ? value->to_python() : nullptr;
+    });
+}
+
+void* behaviour::ClassType_A31C6017::call_000_AddProperty(void* self, const StringArg* name, void* type, bool array,
+                                                          NullBlittPyToCsArg_1C150A13 count)
 {
     return managed_entry(kClass.wrapper_type, "call_000_AddProperty", "", static_cast<void*>(nullptr), [&]() {
         return added(self, new_property(name, nullptr, nullptr, nullptr, type, "array", array, count));
     });
 }
 
-void* AddProperty1(void* self, const StringArg* name, const StringArg* display_name, const StringArg* description,
-                   void* type, bool array, NullBlittPyToCsArg_1C150A13 count)
+void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__EnumType__bool__int32_opt(void* self, const StringArg* name, const StringArg* display_name, const StringArg* description, void* type, bool array, NullBlittPyToCsArg_1C150A13 count)
 {
     return managed_entry(kClass.wrapper_type, "call_001_AddProperty", "", static_cast<void*>(nullptr), [&]() {
         return added(self, new_property(name, display_name, description, nullptr, type, "array", array, count));
     });
 }
 
-void* AddProperty2(void* self, const StringArg* name, const StringArg* display_name, const StringArg* description,
-                   void* type, bool normalized, NullBlittPyToCsArg_1C150A13 count)
+void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__Type__bool__int32_opt(void* self, const StringArg* name, const StringArg* display_name, const StringArg* description, void* type, bool normalized, NullBlittPyToCsArg_1C150A13 count)
 {
     return managed_entry(kClass.wrapper_type, "call_002_AddProperty", "", static_cast<void*>(nullptr), [&]() {
         return added(self, new_property(name, display_name, description, type, nullptr, "normalized", normalized, count));
     });
 }
 
-void* AddProperty3(void* self, const StringArg* name, void* type)
+void* behaviour::ClassType_A31C6017::call_003_AddProperty(void* self, const StringArg* name, void* type)
 {
     return managed_entry(kClass.wrapper_type, "call_003_AddProperty", "", static_cast<void*>(nullptr), [&]() {
         return added(self, new_property(name, nullptr, nullptr, type, nullptr, nullptr, false, kNoCount));
     });
 }
 
-void AddProperty4(void* self, void* property)
+void behaviour::ClassType_A31C6017::call_004_AddProperty(void* self, void* property)
 {
     managed_entry_void(kClass.wrapper_type, "call_004_AddProperty", "", [&]() {
         required(property, "property");
@@ -316,7 +321,7 @@ void AddProperty4(void* self, void* property)
     });
 }
 
-void* AddEnumValue(void* self, const StringArg* name, int32_t value)
+void* behaviour::EnumType_960FBFFF::call_000_AddValue(void* self, const StringArg* name, int32_t value)
 {
     return managed_entry(kEnum.wrapper_type, "call_000_AddValue", "", static_cast<void*>(nullptr), [&]() {
         required_utf8(name, "name");
@@ -329,76 +334,11 @@ void* AddEnumValue(void* self, const StringArg* name, int32_t value)
 }
 
 // The enumeration-typed constructor keeps its `type` argument as the property's enumeration type.
-void* NewEnumProperty(const StringArg* name, const StringArg* display_name, const StringArg* description,
-                      void* type, bool array, NullBlittPyToCsArg_1C150A13 count)
+void* behaviour::Property_9A6B3CF51::ctor_Property__string__string__string__EnumType__bool__int32_opt(const StringArg* name, const StringArg* display_name, const StringArg* description, void* type, bool array, NullBlittPyToCsArg_1C150A13 count)
 {
     return managed_entry(kProperty.wrapper_type, "ctor_001_Property", "", static_cast<void*>(nullptr), [&]() {
         return class_handle(new_property(name, display_name, description, nullptr, type, "array", array, count));
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateClass(void* a0, const StringArg* a1)
-{
-    return CreateClass(a0, a1);
-}
-void* behaviour::StructuralMetadata_3D812A5E::call_000_CreateEnum(void* a0, const StringArg* a1)
-{
-    return CreateEnum(a0, a1);
-}
-void* behaviour::StructuralMetadata_3D812A5E::call_000_CreatePropertyTable(void* a0, const StringArg* a1, void* a2)
-{
-    return CreatePropertyTable(a0, a1, a2);
-}
-void behaviour::StructuralMetadata_3D812A5E::call_000_Attach(void* a0, void* a1) { Attach(a0, a1); }
-void* behaviour::StructuralMetadata_3D812A5E::call_000_From(void* a0) { return From(a0); }
-void* behaviour::PropertyTable_DCD64595::ctor_000_PropertyTable(const StringArg* a0, void* a1)
-{
-    return NewTable(a0, a1);
-}
-void behaviour::PropertyTable_DCD64595::call_000_AddValue(void* a0, void* a1, const VariantValue* a2)
-{
-    AddValue0(a0, a1, a2);
-}
-void behaviour::PropertyTable_DCD64595::call_001_AddValue(void* a0, const StringArg* a1, const VariantValue* a2)
-{
-    AddValue1(a0, a1, a2);
-}
-PyObjectOpaque* behaviour::PropertyTable_DCD64595::call_000_GetValue(void* a0, const StringArg* a1)
-{
-    return GetValue(a0, a1);
-}
-void* behaviour::ClassType_A31C6017::call_000_AddProperty(void* a0, const StringArg* a1, void* a2, bool a3, NullBlittPyToCsArg_1C150A13 a4)
-{
-    return AddProperty0(a0, a1, a2, a3, a4);
-}
-void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__EnumType__bool__int32_opt(
-    void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5,
-    NullBlittPyToCsArg_1C150A13 a6)
-{
-    return AddProperty1(a0, a1, a2, a3, a4, a5, a6);
-}
-void* behaviour::ClassType_A31C6017::call_AddProperty__string__string__string__Type__bool__int32_opt(
-    void* a0, const StringArg* a1, const StringArg* a2, const StringArg* a3, void* a4, bool a5,
-    NullBlittPyToCsArg_1C150A13 a6)
-{
-    return AddProperty2(a0, a1, a2, a3, a4, a5, a6);
-}
-void* behaviour::ClassType_A31C6017::call_003_AddProperty(void* a0, const StringArg* a1, void* a2)
-{
-    return AddProperty3(a0, a1, a2);
-}
-void behaviour::ClassType_A31C6017::call_004_AddProperty(void* a0, void* a1) { AddProperty4(a0, a1); }
-void* behaviour::EnumType_960FBFFF::call_000_AddValue(void* a0, const StringArg* a1, int32_t a2)
-{
-    return AddEnumValue(a0, a1, a2);
-}
-void* behaviour::Property_9A6B3CF51::ctor_Property__string__string__string__EnumType__bool__int32_opt(
-    const StringArg* a0, const StringArg* a1, const StringArg* a2, void* a3, bool a4, NullBlittPyToCsArg_1C150A13 a5)
-{
-    return NewEnumProperty(a0, a1, a2, a3, a4, a5);
 }
 
 }  // namespace standin

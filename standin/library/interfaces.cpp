@@ -79,27 +79,36 @@ void append_floats(std::string& data, const ValueShape& shape, const VariantValu
         append(data, static_cast<float>(c[i]));
 }
 
-void* WriteMatrix(void* h, const VariantValue* m)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FMatrix4(void* h, const VariantValue* m)
 {
     return write_values(h, "call_000_Write", [&](std::string& d) { append_floats(d, kFMatrix4Shape, m, "mat"); });
 }
-void* WriteInt(void* h, int32_t n)
+
+void* behaviour::PushConstant_F519C73B::call_001_Write(void* h, int32_t n)
 {
     return write_values(h, "call_001_Write", [&](std::string& d) { append(d, n); });
 }
-void* WriteFloat(void* h, float f)
+
+void* behaviour::PushConstant_F519C73B::call_002_Write(void* h, float f)
 {
     return write_values(h, "call_002_Write", [&](std::string& d) { append(d, f); });
 }
-void* WriteVector4(void* h, const VariantValue* v)
+
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector4(void* h, const VariantValue* v)
 {
     return write_values(h, "call_003_Write", [&](std::string& d) { append_floats(d, kFVector4Shape, v, "vec"); });
 }
-void* WriteVector3(void* h, const VariantValue* v)
+
+void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector3(void* h, const VariantValue* v)
 {
     return write_values(h, "call_004_Write", [&](std::string& d) { append_floats(d, kFVector3Shape, v, "vec"); });
 }
-void* WriteFloats(void* h, float x, float y, float z, float w)
+
+void* behaviour::PushConstant_F519C73B::call_005_Write(void* h, float x, float y, float z, float w)
 {
     return write_values(h, "call_005_Write", [&](std::string& d) {
         for (float f : {x, y, z, w})
@@ -110,7 +119,7 @@ void* WriteFloats(void* h, float x, float y, float z, float w)
 // The bytes go to the command list's push_constants for the stages; a Python implementation
 // (kind 2) is called back through its reverse call. The library makes no command lists of its
 // own, so any other command list is beyond it.
-void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
+void* behaviour::PushConstant_F519C73B::call_000_Commit(void* handle, int32_t stage, const VariantValue* command_list)
 {
     return managed_entry(kPushConstant.wrapper_type, "call_000_Commit",
                          [&] { return "stage=" + std::to_string(stage); }, static_cast<void*>(nullptr), [&]() {
@@ -134,32 +143,6 @@ void* Commit(void* handle, int32_t stage, const VariantValue* command_list)
               "ICommandList.push_constants");
         return class_handle(builder);
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::PushConstant_F519C73B::call_Write__utilities_FMatrix4(void* a0, const VariantValue* a1)
-{
-    return WriteMatrix(a0, a1);
-}
-void* behaviour::PushConstant_F519C73B::call_001_Write(void* a0, int32_t a1) { return WriteInt(a0, a1); }
-void* behaviour::PushConstant_F519C73B::call_002_Write(void* a0, float a1) { return WriteFloat(a0, a1); }
-void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector4(void* a0, const VariantValue* a1)
-{
-    return WriteVector4(a0, a1);
-}
-void* behaviour::PushConstant_F519C73B::call_Write__utilities_FVector3(void* a0, const VariantValue* a1)
-{
-    return WriteVector3(a0, a1);
-}
-void* behaviour::PushConstant_F519C73B::call_005_Write(void* a0, float a1, float a2, float a3, float a4)
-{
-    return WriteFloats(a0, a1, a2, a3, a4);
-}
-void* behaviour::PushConstant_F519C73B::call_000_Commit(void* a0, int32_t a1, const VariantValue* a2)
-{
-    return Commit(a0, a1, a2);
 }
 
 }  // namespace standin

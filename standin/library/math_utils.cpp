@@ -34,34 +34,6 @@ std::string number_text(double value, int digits)
     return text;
 }
 
-float ToDegreeF(float radian)
-{
-    return managed_entry(
-        kMath.wrapper_type, "call_001_ToDegree", [&] { return "radian=" + number_text(radian, 9); }, 0.0f,
-        [&]() { return static_cast<float>(radian * (180.0 / kPi)); });
-}
-
-double ToDegreeD(double radian)
-{
-    return managed_entry(
-        kMath.wrapper_type, "call_002_ToDegree", [&] { return "radian=" + number_text(radian, 17); }, 0.0,
-        [&]() { return radian * (180.0 / kPi); });
-}
-
-float ToRadianF(float degree)
-{
-    return managed_entry(
-        kMath.wrapper_type, "call_001_ToRadian", [&] { return "degree=" + number_text(degree, 9); }, 0.0f,
-        [&]() { return static_cast<float>(degree * (kPi / 180.0)); });
-}
-
-double ToRadianD(double degree)
-{
-    return managed_entry(
-        kMath.wrapper_type, "call_002_ToRadian", [&] { return "degree=" + number_text(degree, 17); }, 0.0,
-        [&]() { return degree * (kPi / 180.0); });
-}
-
 // The angle conversions of a vector, component by component.
 void* convert3(const char* member, const double* c, double factor)
 {
@@ -86,23 +58,6 @@ void* number_angles(const char* member, double x, double y, double z, double fac
     });
 }
 
-void* ToDegreeV(const VariantValue* v)
-{
-    return vector_angles("call_000_ToDegree", v, "radian", 180.0 / kPi);
-}
-void* ToDegree3(double x, double y, double z)
-{
-    return number_angles("call_003_ToDegree", x, y, z, 180.0 / kPi);
-}
-void* ToRadianV(const VariantValue* v)
-{
-    return vector_angles("call_000_ToRadian", v, "degree", kPi / 180.0);
-}
-void* ToRadian3(double x, double y, double z)
-{
-    return number_angles("call_003_ToRadian", x, y, z, kPi / 180.0);
-}
-
 struct P2 {
     double x, y;
 };
@@ -117,49 +72,6 @@ P2 point(const VariantValue* v, const char* name)
 double cross(P2 o, P2 a, P2 b)
 {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-}
-
-// Inside or on an edge: the point lies on no strict outer side of the three edges.
-bool PointInsideTriangle(const VariantValue* p, const VariantValue* p0, const VariantValue* p1, const VariantValue* p2)
-{
-    return managed_entry(kMath.wrapper_type, "call_000_PointInsideTriangle", "", false, [&]() {
-        const P2 q = point(p, "p"), a = point(p0, "p0"), b = point(p1, "p1"), c = point(p2, "p2");
-        const double d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
-        const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
-        return !(negative && positive);
-    });
-}
-
-// Where the ray origin + t dir (t >= 0) meets the segment a-b; no value when it misses or runs
-// parallel to it.
-NullBlittCsToPyArg_690D13E3 RayIntersect(const VariantValue* origin, const VariantValue* dir, const VariantValue* a,
-                                         const VariantValue* b)
-{
-    return managed_entry(kMath.wrapper_type, "call_000_RayIntersect", "", NullBlittCsToPyArg_690D13E3 {},
-                         [&]() -> NullBlittCsToPyArg_690D13E3 {
-                             const P2 o = point(origin, "origin"), d = point(dir, "dir"), p = point(a, "a"),
-                                      q = point(b, "b");
-                             const P2 e = {q.x - p.x, q.y - p.y};
-                             const double denominator = d.x * e.y - d.y * e.x;
-                             if (denominator == 0.0)
-                                 return {0, nullptr};
-                             const P2 w = {p.x - o.x, p.y - o.y};
-                             const double t = (w.x * e.y - w.y * e.x) / denominator;
-                             const double u = (w.x * d.y - w.y * d.x) / denominator;
-                             if (t < 0.0 || u < 0.0 || u > 1.0)
-                                 return {0, nullptr};
-                             const double hit[2] = {o.x + t * d.x, o.y + t * d.y};
-                             return {1, make_value(kVector2Shape, hit)};
-                         });
-}
-
-double Clamp(double val, double min, double max)
-{
-    return managed_entry(kMath.wrapper_type, "call_000_Clamp", "", 0.0, [&]() {
-        if (val < min)
-            return min;
-        return val > max ? max : val;
-    });
 }
 
 // --- TransformBuilder ---
@@ -203,20 +115,6 @@ void* new_builder(const char* member, int32_t order, Initial initial)
     });
 }
 
-void* Builder0(const VariantValue* initial, int32_t order)
-{
-    return new_builder("ctor_000_TransformBuilder", order, [&] {
-        Matrix4x4 m;
-        read_value_arg(kMatrix4Shape, initial, "initial", m.m);
-        return m;
-    });
-}
-
-void* Builder1(int32_t order)
-{
-    return new_builder("ctor_001_TransformBuilder", order, [] { return identity(); });
-}
-
 // One fluent step: the step applied, then a new handle of the same builder.
 template <typename Step>
 void* step(void* handle, const char* member, Step make)
@@ -226,16 +124,6 @@ void* step(void* handle, const char* member, Step make)
         apply_step(*builder, make());
         return class_handle(builder);
     });
-}
-
-void* Scale0(void* h, double s)
-{
-    return step(h, "call_000_Scale", [&] { return scaling(s, s, s); });
-}
-
-void* Scale1(void* h, double x, double y, double z)
-{
-    return step(h, "call_001_Scale", [&] { return scaling(x, y, z); });
 }
 
 Matrix4x4 vector_step(const VariantValue* v, const char* name, Matrix4x4 (*make)(double, double, double))
@@ -252,26 +140,11 @@ Matrix4x4 matrix_arg(const VariantValue* v, const char* name)
     return m;
 }
 
-void* Scale2(void* h, const VariantValue* s)
-{
-    return step(h, "call_002_Scale", [&] { return vector_step(s, "s", scaling); });
-}
-
 Matrix4x4 about_axis(double angle, const VariantValue* axis)
 {
     double c[3];
     read_value_arg(kVector3Shape, axis, "axis", c);
     return axis_rotation(angle, c[0], c[1], c[2]);
-}
-
-void* RotateDegree0(void* h, double angle, const VariantValue* axis)
-{
-    return step(h, "call_000_RotateDegree", [&] { return about_axis(angle * kPi / 180.0, axis); });
-}
-
-void* RotateRadian0(void* h, double angle, const VariantValue* axis)
-{
-    return step(h, "call_000_RotateRadian", [&] { return about_axis(angle, axis); });
 }
 
 // The rotations by a vector of angles and an order change the builder and return nothing.
@@ -287,32 +160,6 @@ void ordered(void* h, const char* member, const VariantValue* rot, int32_t order
     });
 }
 
-void RotateDegree1(void* h, const VariantValue* rot, int32_t order)
-{
-    ordered(h, "call_001_RotateDegree", rot, order, kPi / 180.0);
-}
-
-void RotateRadian1(void* h, const VariantValue* rot, int32_t order)
-{
-    ordered(h, "call_001_RotateRadian", rot, order, 1.0);
-}
-
-void* RotateEulerRadian1(void* h, const VariantValue* r)
-{
-    return step(h, "call_001_RotateEulerRadian", [&] { return vector_step(r, "r", euler_xyz); });
-}
-
-void* Translate1(void* h, const VariantValue* v)
-{
-    return step(h, "call_001_Translate", [&] { return vector_step(v, "v", translation); });
-}
-
-void Compose(void* h, const VariantValue* m)
-{
-    managed_entry_void(kBuilder.wrapper_type, "call_000_Compose", "",
-                       [&]() { apply_step(class_object(h), matrix_arg(m, "m")); });
-}
-
 // Append and prepend whatever the compose order.
 void* joined(void* h, const char* member, const VariantValue* m, bool before)
 {
@@ -324,17 +171,170 @@ void* joined(void* h, const char* member, const VariantValue* m, bool before)
     });
 }
 
-void* Append(void* h, const VariantValue* m)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+float behaviour::MathUtils_2AC9EF90::call_001_ToDegree(float radian)
+{
+    return managed_entry(
+        kMath.wrapper_type, "call_001_ToDegree", [&] { return "radian=" + number_text(radian, 9); }, 0.0f,
+        [&]() { return static_cast<float>(radian * (180.0 / kPi)); });
+}
+
+double behaviour::MathUtils_2AC9EF90::call_002_ToDegree(double radian)
+{
+    return managed_entry(
+        kMath.wrapper_type, "call_002_ToDegree", [&] { return "radian=" + number_text(radian, 17); }, 0.0,
+        [&]() { return radian * (180.0 / kPi); });
+}
+
+float behaviour::MathUtils_2AC9EF90::call_001_ToRadian(float degree)
+{
+    return managed_entry(
+        kMath.wrapper_type, "call_001_ToRadian", [&] { return "degree=" + number_text(degree, 9); }, 0.0f,
+        [&]() { return static_cast<float>(degree * (kPi / 180.0)); });
+}
+
+double behaviour::MathUtils_2AC9EF90::call_002_ToRadian(double degree)
+{
+    return managed_entry(
+        kMath.wrapper_type, "call_002_ToRadian", [&] { return "degree=" + number_text(degree, 17); }, 0.0,
+        [&]() { return degree * (kPi / 180.0); });
+}
+
+double behaviour::MathUtils_2AC9EF90::call_000_Clamp(double val, double min, double max)
+{
+    return managed_entry(kMath.wrapper_type, "call_000_Clamp", "", 0.0, [&]() {
+        if (val < min)
+            return min;
+        return val > max ? max : val;
+    });
+}
+
+void* behaviour::MathUtils_2AC9EF90::call_000_ToDegree(const VariantValue* v)
+{
+    return vector_angles("call_000_ToDegree", v, "radian", 180.0 / kPi);
+}
+
+void* behaviour::MathUtils_2AC9EF90::call_003_ToDegree(double x, double y, double z)
+{
+    return number_angles("call_003_ToDegree", x, y, z, 180.0 / kPi);
+}
+
+void* behaviour::MathUtils_2AC9EF90::call_000_ToRadian(const VariantValue* v)
+{
+    return vector_angles("call_000_ToRadian", v, "degree", kPi / 180.0);
+}
+
+void* behaviour::MathUtils_2AC9EF90::call_003_ToRadian(double x, double y, double z)
+{
+    return number_angles("call_003_ToRadian", x, y, z, kPi / 180.0);
+}
+
+// Inside or on an edge: the point lies on no strict outer side of the three edges.
+bool behaviour::MathUtils_2AC9EF90::call_000_PointInsideTriangle(const VariantValue* p, const VariantValue* p0,
+                                                                 const VariantValue* p1, const VariantValue* p2)
+{
+    return managed_entry(kMath.wrapper_type, "call_000_PointInsideTriangle", "", false, [&]() {
+        const P2 q = point(p, "p"), a = point(p0, "p0"), b = point(p1, "p1"), c = point(p2, "p2");
+        const double d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
+        const bool negative = d1 < 0 || d2 < 0 || d3<0, positive = d1> 0 || d2 > 0 || d3 > 0;
+        return !(negative && positive);
+    });
+}
+
+// Where the ray origin + t dir (t >= 0) meets the segment a-b; no value when it misses or runs
+// parallel to it.
+NullBlittCsToPyArg_690D13E3 behaviour::MathUtils_2AC9EF90::call_000_RayIntersect(const VariantValue* origin,
+                                                                                 const VariantValue* dir,
+                                                                                 const VariantValue* a,
+                                                                                 const VariantValue* b)
+{
+    return managed_entry(kMath.wrapper_type, "call_000_RayIntersect", "", NullBlittCsToPyArg_690D13E3 {},
+                         [&]() -> NullBlittCsToPyArg_690D13E3 {
+                             const P2 o = point(origin, "origin"), d = point(dir, "dir"), p = point(a, "a"),
+                                      q = point(b, "b");
+                             const P2 e = {q.x - p.x, q.y - p.y};
+                             const double denominator = d.x * e.y - d.y * e.x;
+                             if (denominator == 0.0)
+                                 return {0, nullptr};
+                             const P2 w = {p.x - o.x, p.y - o.y};
+                             const double t = (w.x * e.y - w.y * e.x) / denominator;
+                             const double u = (w.x * d.y - w.y * d.x) / denominator;
+                             if (t < 0.0 || u < 0.0 || u > 1.0)
+                                 return {0, nullptr};
+                             const double hit[2] = {o.x + t * d.x, o.y + t * d.y};
+                             return {1, make_value(kVector2Shape, hit)};
+                         });
+}
+
+void* behaviour::TransformBuilder_00892E08::ctor_000_TransformBuilder(const VariantValue* initial, int32_t order)
+{
+    return new_builder("ctor_000_TransformBuilder", order, [&] {
+        Matrix4x4 m;
+        read_value_arg(kMatrix4Shape, initial, "initial", m.m);
+        return m;
+    });
+}
+
+void* behaviour::TransformBuilder_00892E08::ctor_001_TransformBuilder(int32_t order)
+{
+    return new_builder("ctor_001_TransformBuilder", order, [] { return identity(); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_002_Scale(void* h, const VariantValue* s)
+{
+    return step(h, "call_002_Scale", [&] { return vector_step(s, "s", scaling); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_000_RotateDegree(void* h, double angle, const VariantValue* axis)
+{
+    return step(h, "call_000_RotateDegree", [&] { return about_axis(angle * kPi / 180.0, axis); });
+}
+
+void behaviour::TransformBuilder_00892E08::call_001_RotateDegree(void* h, const VariantValue* rot, int32_t order)
+{
+    ordered(h, "call_001_RotateDegree", rot, order, kPi / 180.0);
+}
+
+void* behaviour::TransformBuilder_00892E08::call_000_RotateRadian(void* h, double angle, const VariantValue* axis)
+{
+    return step(h, "call_000_RotateRadian", [&] { return about_axis(angle, axis); });
+}
+
+void behaviour::TransformBuilder_00892E08::call_001_RotateRadian(void* h, const VariantValue* rot, int32_t order)
+{
+    ordered(h, "call_001_RotateRadian", rot, order, 1.0);
+}
+
+void* behaviour::TransformBuilder_00892E08::call_001_RotateEulerRadian(void* h, const VariantValue* r)
+{
+    return step(h, "call_001_RotateEulerRadian", [&] { return vector_step(r, "r", euler_xyz); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_001_Translate(void* h, const VariantValue* v)
+{
+    return step(h, "call_001_Translate", [&] { return vector_step(v, "v", translation); });
+}
+
+void behaviour::TransformBuilder_00892E08::call_000_Compose(void* h, const VariantValue* m)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_Compose", "",
+                       [&]() { apply_step(class_object(h), matrix_arg(m, "m")); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_000_Append(void* h, const VariantValue* m)
 {
     return joined(h, "call_000_Append", m, false);
 }
 
-void* Prepend(void* h, const VariantValue* m)
+void* behaviour::TransformBuilder_00892E08::call_000_Prepend(void* h, const VariantValue* m)
 {
     return joined(h, "call_000_Prepend", m, true);
 }
 
-void* Rotate(void* h, const VariantValue* q)
+void* behaviour::TransformBuilder_00892E08::call_000_Rotate(void* h, const VariantValue* q)
 {
     return step(h, "call_000_Rotate", [&] {
         double c[4];
@@ -343,35 +343,45 @@ void* Rotate(void* h, const VariantValue* q)
     });
 }
 
-void* GetMatrix(void* h)
+void* behaviour::TransformBuilder_00892E08::get_Matrix(void* h)
 {
     return managed_entry(kBuilder.wrapper_type, "get_Matrix", "", static_cast<void*>(nullptr),
                          [&]() { return make_value(kMatrix4Shape, matrix_of(class_object(h)).m); });
 }
 
-void SetMatrix(void* h, const VariantValue* m)
+void behaviour::TransformBuilder_00892E08::set_Matrix(void* h, const VariantValue* m)
 {
     managed_entry_void(kBuilder.wrapper_type, "set_Matrix", "",
                        [&]() { store(class_object(h), matrix_arg(m, "value")); });
 }
 
-void* RotateEulerRadian0(void* h, double x, double y, double z)
+void* behaviour::TransformBuilder_00892E08::call_000_Scale(void* h, double s)
+{
+    return step(h, "call_000_Scale", [&] { return scaling(s, s, s); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_001_Scale(void* h, double x, double y, double z)
+{
+    return step(h, "call_001_Scale", [&] { return scaling(x, y, z); });
+}
+
+void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerRadian(void* h, double x, double y, double z)
 {
     return step(h, "call_000_RotateEulerRadian", [&] { return euler_xyz(x, y, z); });
 }
 
-void* RotateEulerDegree(void* h, double x, double y, double z)
+void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerDegree(void* h, double x, double y, double z)
 {
     const double k = kPi / 180.0;
     return step(h, "call_000_RotateEulerDegree", [&] { return euler_xyz(x * k, y * k, z * k); });
 }
 
-void* Translate0(void* h, double x, double y, double z)
+void* behaviour::TransformBuilder_00892E08::call_000_Translate(void* h, double x, double y, double z)
 {
     return step(h, "call_000_Translate", [&] { return translation(x, y, z); });
 }
 
-void* Rearrange(void* h, int32_t x, int32_t y, int32_t z)
+void* behaviour::TransformBuilder_00892E08::call_000_Rearrange(void* h, int32_t x, int32_t y, int32_t z)
 {
     return step(h, "call_000_Rearrange", [&] {
         Matrix4x4 m;
@@ -381,97 +391,9 @@ void* Rearrange(void* h, int32_t x, int32_t y, int32_t z)
     });
 }
 
-void Reset(void* h)
+void behaviour::TransformBuilder_00892E08::call_000_Reset(void* h)
 {
     managed_entry_void(kBuilder.wrapper_type, "call_000_Reset", "", [&]() { store(class_object(h), identity()); });
 }
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-float behaviour::MathUtils_2AC9EF90::call_001_ToDegree(float a0) { return ToDegreeF(a0); }
-double behaviour::MathUtils_2AC9EF90::call_002_ToDegree(double a0) { return ToDegreeD(a0); }
-float behaviour::MathUtils_2AC9EF90::call_001_ToRadian(float a0) { return ToRadianF(a0); }
-double behaviour::MathUtils_2AC9EF90::call_002_ToRadian(double a0) { return ToRadianD(a0); }
-double behaviour::MathUtils_2AC9EF90::call_000_Clamp(double a0, double a1, double a2) { return Clamp(a0, a1, a2); }
-void* behaviour::MathUtils_2AC9EF90::call_000_ToDegree(const VariantValue* a0) { return ToDegreeV(a0); }
-void* behaviour::MathUtils_2AC9EF90::call_003_ToDegree(double a0, double a1, double a2)
-{
-    return ToDegree3(a0, a1, a2);
-}
-void* behaviour::MathUtils_2AC9EF90::call_000_ToRadian(const VariantValue* a0) { return ToRadianV(a0); }
-void* behaviour::MathUtils_2AC9EF90::call_003_ToRadian(double a0, double a1, double a2)
-{
-    return ToRadian3(a0, a1, a2);
-}
-bool behaviour::MathUtils_2AC9EF90::call_000_PointInsideTriangle(const VariantValue* a0, const VariantValue* a1, const VariantValue* a2, const VariantValue* a3)
-{
-    return PointInsideTriangle(a0, a1, a2, a3);
-}
-NullBlittCsToPyArg_690D13E3 behaviour::MathUtils_2AC9EF90::call_000_RayIntersect(const VariantValue* a0, const VariantValue* a1, const VariantValue* a2, const VariantValue* a3)
-{
-    return RayIntersect(a0, a1, a2, a3);
-}
-void* behaviour::TransformBuilder_00892E08::ctor_000_TransformBuilder(const VariantValue* a0, int32_t a1)
-{
-    return Builder0(a0, a1);
-}
-void* behaviour::TransformBuilder_00892E08::ctor_001_TransformBuilder(int32_t a0) { return Builder1(a0); }
-void* behaviour::TransformBuilder_00892E08::call_002_Scale(void* a0, const VariantValue* a1) { return Scale2(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::call_000_RotateDegree(void* a0, double a1, const VariantValue* a2)
-{
-    return RotateDegree0(a0, a1, a2);
-}
-void behaviour::TransformBuilder_00892E08::call_001_RotateDegree(void* a0, const VariantValue* a1, int32_t a2)
-{
-    RotateDegree1(a0, a1, a2);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_RotateRadian(void* a0, double a1, const VariantValue* a2)
-{
-    return RotateRadian0(a0, a1, a2);
-}
-void behaviour::TransformBuilder_00892E08::call_001_RotateRadian(void* a0, const VariantValue* a1, int32_t a2)
-{
-    RotateRadian1(a0, a1, a2);
-}
-void* behaviour::TransformBuilder_00892E08::call_001_RotateEulerRadian(void* a0, const VariantValue* a1)
-{
-    return RotateEulerRadian1(a0, a1);
-}
-void* behaviour::TransformBuilder_00892E08::call_001_Translate(void* a0, const VariantValue* a1)
-{
-    return Translate1(a0, a1);
-}
-void behaviour::TransformBuilder_00892E08::call_000_Compose(void* a0, const VariantValue* a1) { Compose(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::call_000_Append(void* a0, const VariantValue* a1) { return Append(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::call_000_Prepend(void* a0, const VariantValue* a1)
-{
-    return Prepend(a0, a1);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_Rotate(void* a0, const VariantValue* a1) { return Rotate(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::get_Matrix(void* a0) { return GetMatrix(a0); }
-void behaviour::TransformBuilder_00892E08::set_Matrix(void* a0, const VariantValue* a1) { SetMatrix(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::call_000_Scale(void* a0, double a1) { return Scale0(a0, a1); }
-void* behaviour::TransformBuilder_00892E08::call_001_Scale(void* a0, double a1, double a2, double a3)
-{
-    return Scale1(a0, a1, a2, a3);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerRadian(void* a0, double a1, double a2, double a3)
-{
-    return RotateEulerRadian0(a0, a1, a2, a3);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_RotateEulerDegree(void* a0, double a1, double a2, double a3)
-{
-    return RotateEulerDegree(a0, a1, a2, a3);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_Translate(void* a0, double a1, double a2, double a3)
-{
-    return Translate0(a0, a1, a2, a3);
-}
-void* behaviour::TransformBuilder_00892E08::call_000_Rearrange(void* a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    return Rearrange(a0, a1, a2, a3);
-}
-void behaviour::TransformBuilder_00892E08::call_000_Reset(void* a0) { Reset(a0); }
 
 }  // namespace standin

@@ -371,41 +371,45 @@ std::string file(const StringArg* name)
     return required_utf8(name, "fileName");
 }
 
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
 // ---- PlyFormat ----
 
-void PlyEncode0(void*, void* entity, const VariantValue* stream)
+void behaviour::PlyFormat_33C96586::call_000_Encode(void*, void* entity, const VariantValue* stream)
 {
     managed_entry_void(kPly.wrapper_type, "call_000_Encode", "",
                        [&]() { write_stream_parameter(stream, encode(entity, ply_writing(nullptr), false)); });
 }
 
-void PlyEncode1(void*, void* entity, const VariantValue* stream, void* opt)
+void behaviour::PlyFormat_33C96586::call_001_Encode(void*, void* entity, const VariantValue* stream, void* opt)
 {
     managed_entry_void(kPly.wrapper_type, "call_001_Encode", [&] { return options_summary(opt); },
                        [&]() { write_stream_parameter(stream, encode(entity, ply_writing(opt), false)); });
 }
 
-void PlyEncode2(void*, void* entity, const StringArg* file_name)
+void behaviour::PlyFormat_33C96586::call_002_Encode(void*, void* entity, const StringArg* file_name)
 {
     managed_entry_void(kPly.wrapper_type, "call_002_Encode", "", [&]() {
         write_with_options(nullptr, file(file_name), encode(entity, ply_writing(nullptr), false));
     });
 }
 
-void PlyEncode3(void*, void* entity, const StringArg* file_name, void* opt)
+void behaviour::PlyFormat_33C96586::call_003_Encode(void*, void* entity, const StringArg* file_name, void* opt)
 {
     managed_entry_void(kPly.wrapper_type, "call_003_Encode", [&] { return options_summary(opt); }, [&]() {
         write_with_options(opt, file(file_name), encode(entity, ply_writing(opt), false));
     });
 }
 
-void* PlyDecode0(void*, const StringArg* file_name)
+void* behaviour::PlyFormat_33C96586::call_000_Decode(void*, const StringArg* file_name)
 {
     return managed_entry(kPly.wrapper_type, "call_000_Decode", "", static_cast<void*>(nullptr),
                          [&]() { return decoded(read_with_options(nullptr, file(file_name)), false, false); });
 }
 
-void* PlyDecode1(void*, const StringArg* file_name, void* opt)
+void* behaviour::PlyFormat_33C96586::call_001_Decode(void*, const StringArg* file_name, void* opt)
 {
     return managed_entry(kPly.wrapper_type, "call_001_Decode", [&] { return options_summary(opt); },
                          static_cast<void*>(nullptr), [&]() {
@@ -414,13 +418,13 @@ void* PlyDecode1(void*, const StringArg* file_name, void* opt)
                          });
 }
 
-void* PlyDecode2(void*, const VariantValue* stream)
+void* behaviour::PlyFormat_33C96586::call_002_Decode(void*, const VariantValue* stream)
 {
     return managed_entry(kPly.wrapper_type, "call_002_Decode", "", static_cast<void*>(nullptr),
                          [&]() { return decoded(read_stream_parameter(stream), false, false); });
 }
 
-void* PlyDecode3(void*, const VariantValue* stream, void* opt)
+void* behaviour::PlyFormat_33C96586::call_003_Decode(void*, const VariantValue* stream, void* opt)
 {
     return managed_entry(kPly.wrapper_type, "call_003_Decode", [&] { return options_summary(opt); },
                          static_cast<void*>(nullptr), [&]() {
@@ -430,13 +434,13 @@ void* PlyDecode3(void*, const VariantValue* stream, void* opt)
 
 // ---- DracoFormat ----
 
-void* DracoDecode0(void*, const StringArg* file_name)
+void* behaviour::DracoFormat_0518A88A::call_000_Decode(void*, const StringArg* file_name)
 {
     return managed_entry(kDraco.wrapper_type, "call_000_Decode", "", static_cast<void*>(nullptr),
                          [&]() { return decoded(read_with_options(nullptr, file(file_name)), false, true); });
 }
 
-void* DracoDecode1(void*, const BytesArg* data)
+void* behaviour::DracoFormat_0518A88A::call_001_Decode(void*, const BytesArg* data)
 {
     return managed_entry(kDraco.wrapper_type, "call_001_Decode", "", static_cast<void*>(nullptr), [&]() {
         if (data == nullptr || data->data == nullptr)
@@ -446,20 +450,20 @@ void* DracoDecode1(void*, const BytesArg* data)
     });
 }
 
-void DracoEncode0(void*, void* entity, const VariantValue* stream, void* options)
+void behaviour::DracoFormat_0518A88A::call_000_Encode(void*, void* entity, const VariantValue* stream, void* options)
 {
     managed_entry_void(kDraco.wrapper_type, "call_000_Encode", [&] { return options_summary(options); },
                        [&]() { write_stream_parameter(stream, encode(entity, draco_writing(options), true)); });
 }
 
-void DracoEncode1(void*, void* entity, const StringArg* file_name, void* options)
+void behaviour::DracoFormat_0518A88A::call_001_Encode(void*, void* entity, const StringArg* file_name, void* options)
 {
     managed_entry_void(kDraco.wrapper_type, "call_001_Encode", [&] { return options_summary(options); }, [&]() {
         write_with_options(options, file(file_name), encode(entity, draco_writing(options), true));
     });
 }
 
-PyObjectOpaque* DracoEncode2(void*, void* entity, void* options)
+PyObjectOpaque* behaviour::DracoFormat_0518A88A::call_002_Encode(void*, void* entity, void* options)
 {
     return managed_entry(kDraco.wrapper_type, "call_002_Encode", [&] { return options_summary(options); },
                          static_cast<PyObjectOpaque*>(nullptr), [&]() {
@@ -472,47 +476,6 @@ PyObjectOpaque* DracoEncode2(void*, void* entity, void* options)
                                  throw_python_error("building bytes");
                              return made;
                          });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void behaviour::PlyFormat_33C96586::call_000_Encode(void* a0, void* a1, const VariantValue* a2)
-{
-    PlyEncode0(a0, a1, a2);
-}
-void behaviour::PlyFormat_33C96586::call_001_Encode(void* a0, void* a1, const VariantValue* a2, void* a3)
-{
-    PlyEncode1(a0, a1, a2, a3);
-}
-void behaviour::PlyFormat_33C96586::call_002_Encode(void* a0, void* a1, const StringArg* a2) { PlyEncode2(a0, a1, a2); }
-void behaviour::PlyFormat_33C96586::call_003_Encode(void* a0, void* a1, const StringArg* a2, void* a3)
-{
-    PlyEncode3(a0, a1, a2, a3);
-}
-void* behaviour::PlyFormat_33C96586::call_000_Decode(void* a0, const StringArg* a1) { return PlyDecode0(a0, a1); }
-void* behaviour::PlyFormat_33C96586::call_001_Decode(void* a0, const StringArg* a1, void* a2)
-{
-    return PlyDecode1(a0, a1, a2);
-}
-void* behaviour::PlyFormat_33C96586::call_002_Decode(void* a0, const VariantValue* a1) { return PlyDecode2(a0, a1); }
-void* behaviour::PlyFormat_33C96586::call_003_Decode(void* a0, const VariantValue* a1, void* a2)
-{
-    return PlyDecode3(a0, a1, a2);
-}
-void* behaviour::DracoFormat_0518A88A::call_000_Decode(void* a0, const StringArg* a1) { return DracoDecode0(a0, a1); }
-void* behaviour::DracoFormat_0518A88A::call_001_Decode(void* a0, const BytesArg* a1) { return DracoDecode1(a0, a1); }
-void behaviour::DracoFormat_0518A88A::call_000_Encode(void* a0, void* a1, const VariantValue* a2, void* a3)
-{
-    DracoEncode0(a0, a1, a2, a3);
-}
-void behaviour::DracoFormat_0518A88A::call_001_Encode(void* a0, void* a1, const StringArg* a2, void* a3)
-{
-    DracoEncode1(a0, a1, a2, a3);
-}
-PyObjectOpaque* behaviour::DracoFormat_0518A88A::call_002_Encode(void* a0, void* a1, void* a2)
-{
-    return DracoEncode2(a0, a1, a2);
 }
 
 }  // namespace standin

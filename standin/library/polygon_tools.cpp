@@ -30,58 +30,10 @@ const ClassInfo& kNode = standin_class_5537FA29_Node;
 const ClassInfo& kEntity = standin_class_5EED8E41_Entity;
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 
-// --- the polygon builder: the indices of the open polygon are kept in its numbers ---
-
-void* NewBuilder(void* mesh)
-{
-    return managed_entry(kBuilder.wrapper_type, "ctor_000_PolygonBuilder", "", static_cast<void*>(nullptr), [&]() {
-        auto builder = std::make_shared<ClassState>(class_type(kBuilder).name);
-        builder->slot("mesh") = Stored::of_object(object_arg(mesh, kMesh, "mesh"));
-        return class_handle(builder);
-    });
-}
-
 bool is_open(const ClassState& builder)
 {
     const Stored* open = builder.find("open");
     return open && open->as_int() != 0;
-}
-
-void Begin(void* handle)
-{
-    managed_entry_void(kBuilder.wrapper_type, "call_000_Begin", "", [&]() {
-        ClassState& builder = class_object(handle);
-        if (is_open(builder))
-            throw_managed("System.InvalidOperationException", "A polygon is already begun; end it first.");
-        builder.numbers.clear();
-        builder.slot("open") = Stored::of(true);
-    });
-}
-
-void AddVertex(void* handle, int32_t index)
-{
-    managed_entry_void(kBuilder.wrapper_type, "call_000_AddVertex", [&] { return std::to_string(index); }, [&]() {
-        ClassState& builder = class_object(handle);
-        if (!is_open(builder))
-            throw_managed("System.InvalidOperationException", "No polygon is begun.");
-        check_point_index(builder.find("mesh")->object(), index);
-        builder.numbers.push_back(index);
-    });
-}
-
-void End(void* handle)
-{
-    managed_entry_void(kBuilder.wrapper_type, "call_000_End", "", [&]() {
-        ClassState& builder = class_object(handle);
-        if (!is_open(builder))
-            throw_managed("System.InvalidOperationException", "No polygon is begun.");
-        if (builder.numbers.size() < 3)
-            throw_managed("System.InvalidOperationException", "A polygon needs three vertices or more.");
-        Polygon polygon(builder.numbers.begin(), builder.numbers.end());
-        add_polygon(builder.find("mesh")->object(), polygon);
-        builder.numbers.clear();
-        builder.slot("open") = Stored::of(false);
-    });
 }
 
 // --- the polygon modifier ---
@@ -97,20 +49,6 @@ std::vector<ClassPtr> meshes_of_scene(void* scene)
         if (seen.insert(p.mesh.get()).second)
             out.push_back(p.mesh);
     return out;
-}
-
-void TriangulateScene(void* scene)
-{
-    managed_entry_void(kModifier.wrapper_type, "call_000_Triangulate", "", [&]() {
-        for (const ClassPtr& mesh : meshes_of_scene(scene))
-            triangulate_in_place(mesh);
-    });
-}
-
-void* TriangulateMesh(void* mesh)
-{
-    return managed_entry(kModifier.wrapper_type, "call_001_Triangulate", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(triangulated_copy(object_arg(mesh, kMesh, "mesh"))); });
 }
 
 // The Vector4 items of an IList<Vector4> argument: a managed list of them or a Python list or
@@ -177,49 +115,6 @@ void* triangles_of(const std::vector<Point>& points, const std::vector<Polygon>&
     return made;
 }
 
-void* Triangulate2(const VariantValue* cp, const VariantValue* polygons, bool normals, void** nor_out)
-{
-    *nor_out = nullptr;
-    return managed_entry(kModifier.wrapper_type, "call_002_Triangulate",
-                         [&] { return kind_text(cp) + " " + kind_text(polygons) + (normals ? " normals" : ""); },
-                         static_cast<void*>(nullptr), [&]() {
-        const std::vector<Point> points = points_arg(cp);
-        return triangles_of(points, polygons_arg(polygons), normals ? nor_out : nullptr);
-    });
-}
-
-void* Triangulate3(const VariantValue* cp, const VariantValue* polygons)
-{
-    return managed_entry(kModifier.wrapper_type, "call_003_Triangulate",
-                         [&] { return kind_text(cp) + " " + kind_text(polygons); }, static_cast<void*>(nullptr),
-                         [&]() {
-        const std::vector<Point> points = points_arg(cp);
-        return triangles_of(points, polygons_arg(polygons), nullptr);
-    });
-}
-
-void* Triangulate4(const VariantValue* cp, const VariantValue* polygon)
-{
-    return managed_entry(kModifier.wrapper_type, "call_004_Triangulate",
-                         [&] { return kind_text(cp) + " " + kind_text(polygon); }, static_cast<void*>(nullptr), [&]() {
-        const std::vector<Point> points = points_arg(cp);
-        return triangles_of(points, {gn::int32_items(polygon)}, nullptr);
-    });
-}
-
-// The control points taken as one polygon, in their order.
-void* Triangulate5(const VariantValue* cp)
-{
-    return managed_entry(kModifier.wrapper_type, "call_005_Triangulate", [&] { return kind_text(cp); },
-                         static_cast<void*>(nullptr), [&]() {
-        const std::vector<Point> points = points_arg(cp);
-        Polygon all;
-        for (size_t i = 0; i < points.size(); ++i)
-            all.push_back(static_cast<int32_t>(i));
-        return triangles_of(points, {all}, nullptr);
-    });
-}
-
 // One mesh of the meshes given, their points through their matrices.
 void* merged(const std::vector<PlacedMesh>& meshes)
 {
@@ -245,41 +140,6 @@ void* merged(const std::vector<PlacedMesh>& meshes)
     return class_handle(out);
 }
 
-void* MergeScene(void* scene)
-{
-    return managed_entry(kModifier.wrapper_type, "call_000_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
-        std::vector<PlacedMesh> placed;
-        meshes_under(root_of(object_arg(scene, kScene, "scene")), placed);
-        return merged(placed);
-    });
-}
-
-void* MergeNodes(const VariantValue* nodes)
-{
-    return managed_entry(kModifier.wrapper_type, "call_001_MergeMesh", [&] { return kind_text(nodes); },
-                         static_cast<void*>(nullptr), [&]() {
-        if (nodes == nullptr || ((nodes->kind == 0 || nodes->kind == 1) && nodes->value == nullptr))
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'nodes')");
-        const gn::TagInfo& tag = tag_named("BA8236A1");
-        const std::vector<ClassPtr> list = nodes->kind == 0 || nodes->kind == 1
-            ? gn::typed<gn::ClassCat>(nodes->value, tag).items()
-            : gn::python_items<gn::ClassCat>(tag, nodes);
-        std::vector<PlacedMesh> placed;
-        for (const ClassPtr& node : list)
-            meshes_under(node, placed);
-        return merged(placed);
-    });
-}
-
-void* MergeNode(void* node)
-{
-    return managed_entry(kModifier.wrapper_type, "call_002_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
-        std::vector<PlacedMesh> placed;
-        meshes_under(object_arg(node, kNode, "node"), placed);
-        return merged(placed);
-    });
-}
-
 // Every mesh under the node, each once, scaled about its own origin.
 void scale_meshes(const ClassPtr& node, const VariantValue* scale)
 {
@@ -299,7 +159,177 @@ void scale_meshes(const ClassPtr& node, const VariantValue* scale)
     }
 }
 
-void* ScaleScene(void* scene, const VariantValue* scale)
+// --- boolean operands and operators ---
+
+ClassPtr new_operand(const ClassPtr& operand, const VariantValue* transform)
+{
+    auto made = std::make_shared<ClassState>(class_type(kOperand).name);
+    made->slot("operand") = Stored::of_object(operand);
+    if (transform != nullptr)
+        made->slot("transform") = Stored::of_value(transform);
+    return made;
+}
+
+// An operand is taken as it is; a node or an entity becomes the operand of it.
+Stored operand_of(void* handle)
+{
+    if (handle == nullptr)
+        return Stored();
+    ClassPtr object = class_ptr(handle);
+    if (is_a(*object, kOperand))
+        return Stored::of_object(object);
+    if (!is_a(*object, kNode) && !is_a(*object, kEntity))
+        throw_managed("System.ArgumentException", "A boolean operand is a node or an entity.");
+    return Stored::of_object(new_operand(object, nullptr));
+}
+
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+// --- the polygon builder: the indices of the open polygon are kept in its numbers ---
+
+void* behaviour::PolygonBuilder_1875AF17::ctor_000_PolygonBuilder(void* mesh)
+{
+    return managed_entry(kBuilder.wrapper_type, "ctor_000_PolygonBuilder", "", static_cast<void*>(nullptr), [&]() {
+        auto builder = std::make_shared<ClassState>(class_type(kBuilder).name);
+        builder->slot("mesh") = Stored::of_object(object_arg(mesh, kMesh, "mesh"));
+        return class_handle(builder);
+    });
+}
+
+void behaviour::PolygonBuilder_1875AF17::call_000_Begin(void* handle)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_Begin", "", [&]() {
+        ClassState& builder = class_object(handle);
+        if (is_open(builder))
+            throw_managed("System.InvalidOperationException", "A polygon is already begun; end it first.");
+        builder.numbers.clear();
+        builder.slot("open") = Stored::of(true);
+    });
+}
+
+void behaviour::PolygonBuilder_1875AF17::call_000_AddVertex(void* handle, int32_t index)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_AddVertex", [&] { return std::to_string(index); }, [&]() {
+        ClassState& builder = class_object(handle);
+        if (!is_open(builder))
+            throw_managed("System.InvalidOperationException", "No polygon is begun.");
+        check_point_index(builder.find("mesh")->object(), index);
+        builder.numbers.push_back(index);
+    });
+}
+
+void behaviour::PolygonBuilder_1875AF17::call_000_End(void* handle)
+{
+    managed_entry_void(kBuilder.wrapper_type, "call_000_End", "", [&]() {
+        ClassState& builder = class_object(handle);
+        if (!is_open(builder))
+            throw_managed("System.InvalidOperationException", "No polygon is begun.");
+        if (builder.numbers.size() < 3)
+            throw_managed("System.InvalidOperationException", "A polygon needs three vertices or more.");
+        Polygon polygon(builder.numbers.begin(), builder.numbers.end());
+        add_polygon(builder.find("mesh")->object(), polygon);
+        builder.numbers.clear();
+        builder.slot("open") = Stored::of(false);
+    });
+}
+
+void behaviour::PolygonModifier_76FB6B2D::call_000_Triangulate(void* scene)
+{
+    managed_entry_void(kModifier.wrapper_type, "call_000_Triangulate", "", [&]() {
+        for (const ClassPtr& mesh : meshes_of_scene(scene))
+            triangulate_in_place(mesh);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_001_Triangulate(void* mesh)
+{
+    return managed_entry(kModifier.wrapper_type, "call_001_Triangulate", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(triangulated_copy(object_arg(mesh, kMesh, "mesh"))); });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_002_Triangulate(const VariantValue* cp, const VariantValue* polygons,
+                                                                bool normals, void** nor_out)
+{
+    *nor_out = nullptr;
+    return managed_entry(kModifier.wrapper_type, "call_002_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygons) + (normals ? " normals" : ""); },
+                         static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, polygons_arg(polygons), normals ? nor_out : nullptr);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__IList_int32_array(const VariantValue* cp, const VariantValue* polygons)
+{
+    return managed_entry(kModifier.wrapper_type, "call_003_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygons); }, static_cast<void*>(nullptr),
+                         [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, polygons_arg(polygons), nullptr);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__int32_array(const VariantValue* cp,
+                                                                                        const VariantValue* polygon)
+{
+    return managed_entry(kModifier.wrapper_type, "call_004_Triangulate",
+                         [&] { return kind_text(cp) + " " + kind_text(polygon); }, static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        return triangles_of(points, {gn::int32_items(polygon)}, nullptr);
+    });
+}
+
+// The control points taken as one polygon, in their order.
+void* behaviour::PolygonModifier_76FB6B2D::call_005_Triangulate(const VariantValue* cp)
+{
+    return managed_entry(kModifier.wrapper_type, "call_005_Triangulate", [&] { return kind_text(cp); },
+                         static_cast<void*>(nullptr), [&]() {
+        const std::vector<Point> points = points_arg(cp);
+        Polygon all;
+        for (size_t i = 0; i < points.size(); ++i)
+            all.push_back(static_cast<int32_t>(i));
+        return triangles_of(points, {all}, nullptr);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Scene(void* scene)
+{
+    return managed_entry(kModifier.wrapper_type, "call_000_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
+        std::vector<PlacedMesh> placed;
+        meshes_under(root_of(object_arg(scene, kScene, "scene")), placed);
+        return merged(placed);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_001_MergeMesh(const VariantValue* nodes)
+{
+    return managed_entry(kModifier.wrapper_type, "call_001_MergeMesh", [&] { return kind_text(nodes); },
+                         static_cast<void*>(nullptr), [&]() {
+        if (nodes == nullptr || ((nodes->kind == 0 || nodes->kind == 1) && nodes->value == nullptr))
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'nodes')");
+        const gn::TagInfo& tag = tag_named("BA8236A1");
+        const std::vector<ClassPtr> list = nodes->kind == 0 || nodes->kind == 1
+            ? gn::typed<gn::ClassCat>(nodes->value, tag).items()
+            : gn::python_items<gn::ClassCat>(tag, nodes);
+        std::vector<PlacedMesh> placed;
+        for (const ClassPtr& node : list)
+            meshes_under(node, placed);
+        return merged(placed);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Node(void* node)
+{
+    return managed_entry(kModifier.wrapper_type, "call_002_MergeMesh", "", static_cast<void*>(nullptr), [&]() {
+        std::vector<PlacedMesh> placed;
+        meshes_under(object_arg(node, kNode, "node"), placed);
+        return merged(placed);
+    });
+}
+
+void* behaviour::PolygonModifier_76FB6B2D::call_000_Scale(void* scene, const VariantValue* scale)
 {
     return managed_entry(kModifier.wrapper_type, "call_000_Scale", "", static_cast<void*>(nullptr), [&]() {
         ClassPtr self = object_arg(scene, kScene, "scene");
@@ -308,7 +338,7 @@ void* ScaleScene(void* scene, const VariantValue* scale)
     });
 }
 
-void ScaleNode(void* node, const VariantValue* scale)
+void behaviour::PolygonModifier_76FB6B2D::call_001_Scale(void* node, const VariantValue* scale)
 {
     managed_entry_void(kModifier.wrapper_type, "call_001_Scale", "",
                        [&]() { scale_meshes(object_arg(node, kNode, "node"), scale); });
@@ -316,7 +346,7 @@ void ScaleNode(void* node, const VariantValue* scale)
 
 // Per control point: the mean of the normals of the polygons around it, of unit length (zero for
 // a point no polygon uses).
-void* GenerateNormal(void* handle)
+void* behaviour::PolygonModifier_76FB6B2D::call_000_GenerateNormal(void* handle)
 {
     return managed_entry(kModifier.wrapper_type, "call_000_GenerateNormal", "", static_cast<void*>(nullptr), [&]() {
         ClassPtr mesh = object_arg(handle, kMesh, "mesh");
@@ -342,30 +372,19 @@ void* GenerateNormal(void* handle)
     });
 }
 
-// --- boolean operands and operators ---
-
-ClassPtr new_operand(const ClassPtr& operand, const VariantValue* transform)
-{
-    auto made = std::make_shared<ClassState>(class_type(kOperand).name);
-    made->slot("operand") = Stored::of_object(operand);
-    if (transform != nullptr)
-        made->slot("transform") = Stored::of_value(transform);
-    return made;
-}
-
-void* Of0(void* node)
+void* behaviour::BooleanOperand_9AC2C653::call_Of__Node(void* node)
 {
     return managed_entry(kOperand.wrapper_type, "call_000_Of", "", static_cast<void*>(nullptr),
                          [&]() { return class_handle(new_operand(object_arg(node, kNode, "node"), nullptr)); });
 }
 
-void* Of1(void* entity)
+void* behaviour::BooleanOperand_9AC2C653::call_Of__Entity(void* entity)
 {
     return managed_entry(kOperand.wrapper_type, "call_001_Of", "", static_cast<void*>(nullptr),
                          [&]() { return class_handle(new_operand(object_arg(entity, kEntity, "mesh"), nullptr)); });
 }
 
-void* Of2(void* entity, NullBlittPyToCsArg_2D01B8A1 transform)
+void* behaviour::BooleanOperand_9AC2C653::call_002_Of(void* entity, NullBlittPyToCsArg_2D01B8A1 transform)
 {
     return managed_entry(kOperand.wrapper_type, "call_002_Of",
                          [&] { return "has_value=" + std::to_string(transform.has_value); },
@@ -375,20 +394,7 @@ void* Of2(void* entity, NullBlittPyToCsArg_2D01B8A1 transform)
     });
 }
 
-// An operand is taken as it is; a node or an entity becomes the operand of it.
-Stored operand_of(void* handle)
-{
-    if (handle == nullptr)
-        return Stored();
-    ClassPtr object = class_ptr(handle);
-    if (is_a(*object, kOperand))
-        return Stored::of_object(object);
-    if (!is_a(*object, kNode) && !is_a(*object, kEntity))
-        throw_managed("System.ArgumentException", "A boolean operand is a node or an entity.");
-    return Stored::of_object(new_operand(object, nullptr));
-}
-
-void* NewOperator1(int32_t operation, void* first, void* second)
+void* behaviour::BooleanOperator_B97E2427::ctor_001_BooleanOperator(int32_t operation, void* first, void* second)
 {
     return managed_entry(kOperator.wrapper_type, "ctor_001_BooleanOperator",
                          [&] { return "operation=" + std::to_string(operation); }, static_cast<void*>(nullptr), [&]() {
@@ -398,59 +404,6 @@ void* NewOperator1(int32_t operation, void* first, void* second)
         made->slot("second") = operand_of(second);
         return class_handle(made);
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::PolygonBuilder_1875AF17::ctor_000_PolygonBuilder(void* a0) { return NewBuilder(a0); }
-void behaviour::PolygonBuilder_1875AF17::call_000_Begin(void* a0) { Begin(a0); }
-void behaviour::PolygonBuilder_1875AF17::call_000_AddVertex(void* a0, int32_t a1) { AddVertex(a0, a1); }
-void behaviour::PolygonBuilder_1875AF17::call_000_End(void* a0) { End(a0); }
-void behaviour::PolygonModifier_76FB6B2D::call_000_Triangulate(void* a0) { TriangulateScene(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_001_Triangulate(void* a0) { return TriangulateMesh(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_002_Triangulate(const VariantValue* a0, const VariantValue* a1, bool a2, void** a3)
-{
-    return Triangulate2(a0, a1, a2, a3);
-}
-void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__IList_int32_array(const VariantValue* a0,
-                                                                                              const VariantValue* a1)
-{
-    return Triangulate3(a0, a1);
-}
-void* behaviour::PolygonModifier_76FB6B2D::call_Triangulate__IList_Vector4__int32_array(const VariantValue* a0,
-                                                                                        const VariantValue* a1)
-{
-    return Triangulate4(a0, a1);
-}
-void* behaviour::PolygonModifier_76FB6B2D::call_005_Triangulate(const VariantValue* a0) { return Triangulate5(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Scene(void* a0)
-{
-    return MergeScene(a0);
-}
-void* behaviour::PolygonModifier_76FB6B2D::call_001_MergeMesh(const VariantValue* a0) { return MergeNodes(a0); }
-void* behaviour::PolygonModifier_76FB6B2D::call_MergeMesh__Node(void* a0)
-{
-    return MergeNode(a0);
-}
-void* behaviour::PolygonModifier_76FB6B2D::call_000_Scale(void* a0, const VariantValue* a1)
-{
-    return ScaleScene(a0, a1);
-}
-void behaviour::PolygonModifier_76FB6B2D::call_001_Scale(void* a0, const VariantValue* a1) { ScaleNode(a0, a1); }
-void* behaviour::PolygonModifier_76FB6B2D::call_000_GenerateNormal(void* a0) { return GenerateNormal(a0); }
-void* behaviour::BooleanOperand_9AC2C653::call_Of__Node(void* a0)
-{
-    return Of0(a0);
-}
-void* behaviour::BooleanOperand_9AC2C653::call_Of__Entity(void* a0)
-{
-    return Of1(a0);
-}
-void* behaviour::BooleanOperand_9AC2C653::call_002_Of(void* a0, NullBlittPyToCsArg_2D01B8A1 a1) { return Of2(a0, a1); }
-void* behaviour::BooleanOperator_B97E2427::ctor_001_BooleanOperator(int32_t a0, void* a1, void* a2)
-{
-    return NewOperator1(a0, a1, a2);
 }
 
 }  // namespace standin

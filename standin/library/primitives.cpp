@@ -163,15 +163,6 @@ void complete_revolved(ClassState& s)
     keep_vector(s, "axis", kVector3Shape, 0.0, 1.0, 0.0);
 }
 
-// The constructors whose arguments are not the properties they set: the one radius of a
-// cylinder serves both ends; a pyramid's sizes come one by one and are kept in pairs.
-void* Cylinder1(double radius, double height)
-{
-    NamedValue values[] = {{"radius_top", Stored::of(radius)}, {"radius_bottom", Stored::of(radius)},
-                           {"height", Stored::of(height)}};
-    return class_construct(kCylinder, "ctor_001_Cylinder", values, 3);
-}
-
 void* new_pyramid(const char* member, const StringArg* name, double xb, double yb, const double* top, double h)
 {
     return class_construct(kPyramid, member, [&](std::vector<NamedValue>& v) {
@@ -183,21 +174,6 @@ void* new_pyramid(const char* member, const StringArg* name, double xb, double y
             v.push_back({"top_area", stored_value(kVector2Shape, top)});
         v.push_back({"height", Stored::of(h)});
     });
-}
-
-void* Pyramid1(double xb, double yb, double h)
-{
-    return new_pyramid("ctor_001_Pyramid", nullptr, xb, yb, nullptr, h);
-}
-void* Pyramid2(double xb, double yb, double xt, double yt, double h)
-{
-    const double top[2] = {xt, yt};
-    return new_pyramid("ctor_002_Pyramid", nullptr, xb, yb, top, h);
-}
-void* Pyramid3(const StringArg* name, double xb, double yb, double xt, double yt, double h)
-{
-    const double top[2] = {xt, yt};
-    return new_pyramid("ctor_003_Pyramid", name, xb, yb, top, h);
 }
 
 // --- the mesh model ---
@@ -548,16 +524,34 @@ void* ToMesh(void* handle)
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Cylinder_276FAAC1::ctor_001_Cylinder(double a0, double a1) { return Cylinder1(a0, a1); }
-void* behaviour::Pyramid_5F0C00EF::ctor_001_Pyramid(double a0, double a1, double a2) { return Pyramid1(a0, a1, a2); }
-void* behaviour::Pyramid_5F0C00EF::ctor_002_Pyramid(double a0, double a1, double a2, double a3, double a4)
+
+// The constructors whose arguments are not the properties they set: the one radius of a
+// cylinder serves both ends; a pyramid's sizes come one by one and are kept in pairs.
+void* behaviour::Cylinder_276FAAC1::ctor_001_Cylinder(double radius, double height)
 {
-    return Pyramid2(a0, a1, a2, a3, a4);
+    NamedValue values[] = {{"radius_top", Stored::of(radius)}, {"radius_bottom", Stored::of(radius)},
+                           {"height", Stored::of(height)}};
+    return class_construct(kCylinder, "ctor_001_Cylinder", values, 3);
 }
-void* behaviour::Pyramid_5F0C00EF::ctor_003_Pyramid(const StringArg* a0, double a1, double a2, double a3, double a4, double a5)
+
+void* behaviour::Pyramid_5F0C00EF::ctor_001_Pyramid(double xb, double yb, double h)
 {
-    return Pyramid3(a0, a1, a2, a3, a4, a5);
+    return new_pyramid("ctor_001_Pyramid", nullptr, xb, yb, nullptr, h);
 }
+
+void* behaviour::Pyramid_5F0C00EF::ctor_002_Pyramid(double xb, double yb, double xt, double yt, double h)
+{
+    const double top[2] = {xt, yt};
+    return new_pyramid("ctor_002_Pyramid", nullptr, xb, yb, top, h);
+}
+
+void* behaviour::Pyramid_5F0C00EF::ctor_003_Pyramid(const StringArg* name, double xb, double yb, double xt, double yt,
+                                                    double h)
+{
+    const double top[2] = {xt, yt};
+    return new_pyramid("ctor_003_Pyramid", name, xb, yb, top, h);
+}
+
 void* behaviour::Primitive_4C51F60B::call_000_ToMesh(void* a0) { return ToMesh<standin_class_4C51F60B_Primitive>(a0); }
 void* behaviour::Box_085FC13A::call_000_ToMesh(void* a0) { return ToMesh<standin_class_085FC13A_Box>(a0); }
 void* behaviour::Cylinder_276FAAC1::call_000_ToMesh(void* a0) { return ToMesh<standin_class_276FAAC1_Cylinder>(a0); }

@@ -212,13 +212,6 @@ Outline profile_outline(const ClassState& p, const ClassInfo& caller, const char
 
 namespace {
 
-// The second form takes the dimensions by their own names, which are not the properties'.
-void* Rectangle1(double xdim, double ydim)
-{
-    NamedValue values[] = {{"x_dim", Stored::of(xdim)}, {"y_dim", Stored::of(ydim)}};
-    return class_construct(kRectangle, "ctor_001_RectangleShape", values, 2);
-}
-
 // --- fonts ---
 
 // The signatures a font file starts with: TrueType, OpenType, a collection, the web formats.
@@ -242,18 +235,6 @@ void* new_font(const std::string& data)
     return class_handle(font);
 }
 
-void* FromFile(const StringArg* file_name)
-{
-    return managed_entry(kFontFile.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
-        const Stored name = Stored::of(file_name);
-        if (name.kind() != Stored::Text)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
-        const std::string path = utf16_to_utf8(name.text());
-        const std::vector<uint8_t> bytes = read_local_file(path);
-        return new_font(std::string(bytes.begin(), bytes.end()));
-    });
-}
-
 void* Parse(const void* bytes)
 {
     return managed_entry(kFontFile.wrapper_type, "call_000_Parse", [&] { return gn::BytesCat::describe(bytes); },
@@ -268,7 +249,14 @@ void* Parse(const void* bytes)
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::RectangleShape_9B4FC470::ctor_001_RectangleShape(double a0, double a1) { return Rectangle1(a0, a1); }
+
+// The second form takes the dimensions by their own names, which are not the properties'.
+void* behaviour::RectangleShape_9B4FC470::ctor_001_RectangleShape(double xdim, double ydim)
+{
+    NamedValue values[] = {{"x_dim", Stored::of(xdim)}, {"y_dim", Stored::of(ydim)}};
+    return class_construct(kRectangle, "ctor_001_RectangleShape", values, 2);
+}
+
 void* behaviour::ParameterizedProfile_5DD361A7::call_000_GetExtent(void* a0)
 {
     return GetExtent<standin_class_5DD361A7_ParameterizedProfile>(a0);
@@ -295,7 +283,19 @@ void* behaviour::TrapeziumShape_833A947A::call_000_GetExtent(void* a0)
 }
 void* behaviour::UShape_57891143::call_000_GetExtent(void* a0) { return GetExtent<standin_class_57891143_UShape>(a0); }
 void* behaviour::ZShape_A8C3EBDB::call_000_GetExtent(void* a0) { return GetExtent<standin_class_A8C3EBDB_ZShape>(a0); }
-void* behaviour::FontFile_08C54547::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
+
+void* behaviour::FontFile_08C54547::call_000_FromFile(const StringArg* file_name)
+{
+    return managed_entry(kFontFile.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
+        const Stored name = Stored::of(file_name);
+        if (name.kind() != Stored::Text)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
+        const std::string path = utf16_to_utf8(name.text());
+        const std::vector<uint8_t> bytes = read_local_file(path);
+        return new_font(std::string(bytes.begin(), bytes.end()));
+    });
+}
+
 void* behaviour::FontFile_08C54547::call_000_Parse(const BytesArg* a0) { return Parse(a0); }
 
 }  // namespace standin

@@ -96,58 +96,6 @@ std::pair<std::string, size_t> loaded(const std::vector<T>& values)
     return {bytes_of(values), values.size()};
 }
 
-void LoadIndices(void* handle, const VariantValue* indices)
-{
-    load_indices("call_001_LoadData", handle, indices, [&] { return loaded(gn::int32_items(indices)); }, kIndexInt32);
-}
-void LoadUInt32Indices(void* handle, const VariantValue* indices)
-{
-    load_indices("call_002_LoadData", handle, indices,
-                 [&] { return loaded(index_items<uint32_t>(indices, "A987E49E")); }, kIndexInt32);
-}
-void LoadInt16Indices(void* handle, const VariantValue* indices)
-{
-    load_indices("call_003_LoadData", handle, indices,
-                 [&] { return loaded(index_items<int16_t>(indices, "FAEE3A42")); }, kIndexInt16);
-}
-
-// An array of numbers: each float as a 32-bit float, each integer as an int32, in order.
-void LoadVertices(void* handle, const VariantValue* array)
-{
-    managed_entry_void(kVertexBuffer.wrapper_type, "call_001_LoadData", "", [&]() {
-        if (null_array(array))
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'array')");
-        std::string bytes;
-        for (const Boxed& item : items_of_parameter(array)) {
-            char word[4];
-            if (item.kind() == Boxed::Float) {
-                const float v = static_cast<float>(item.as_double());
-                std::memcpy(word, &v, sizeof(word));
-            } else if (item.kind() == Boxed::Int) {
-                if (item.as_int() < INT32_MIN || item.as_int() > INT32_MAX)
-                    throw_managed("System.OverflowException", "Value was either too large or too small for an Int32.");
-                const int32_t v = static_cast<int32_t>(item.as_int());
-                std::memcpy(word, &v, sizeof(word));
-            } else {
-                throw_managed("System.ArgumentException", "Only numbers are loaded into a vertex buffer, not "
-                                                          + item.describe() + ".");
-            }
-            bytes.append(word, sizeof(word));
-        }
-        keep_bytes(class_object(handle), bytes);
-    });
-}
-
-void* BeginUpdate(void* handle)
-{
-    return managed_entry(kDescriptorSet.wrapper_type, "call_000_BeginUpdate", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr set = class_ptr(handle);
-        auto updater = std::make_shared<ClassState>(class_type(kUpdater).name);
-        updater->slot("set") = Stored::of_object(set);
-        return class_handle(updater);
-    });
-}
-
 // Binds the resource (a managed buffer or texture unit; null unbinds) at `binding`, or at the next
 // free binding number for -1; the updater comes back, as a new handle.
 void* bind(const char* member, void* handle, int32_t binding, const VariantValue* resource)
@@ -170,31 +118,6 @@ void* bind(const char* member, void* handle, int32_t binding, const VariantValue
                                                   ? class_ptr(resource->value) : ClassPtr();
         return class_handle(updater);
     });
-}
-
-void* Bind0(void* h, const VariantValue* buffer, int32_t, int32_t)
-{
-    return bind("call_000_Bind", h, -1, buffer);
-}
-void* Bind1(void* h, const VariantValue* buffer)
-{
-    return bind("call_001_Bind", h, -1, buffer);
-}
-void* Bind2(void* h, int32_t binding, const VariantValue* buffer)
-{
-    return bind("call_002_Bind", h, binding, buffer);
-}
-void* Bind3(void* h, int32_t binding, const VariantValue* buffer, int32_t, int32_t)
-{
-    return bind("call_003_Bind", h, binding, buffer);
-}
-void* Bind4(void* h, const VariantValue* texture)
-{
-    return bind("call_004_Bind", h, -1, texture);
-}
-void* Bind5(void* h, int32_t binding, const VariantValue* texture)
-{
-    return bind("call_005_Bind", h, binding, texture);
 }
 
 }  // namespace
@@ -225,44 +148,92 @@ ClassPtr new_pipeline()
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
 void behaviour::IBuffer_E4AD2D12::call_000_LoadData(void* a0, const BytesArg* a1) { LoadBytes(a0, a1); }
-void behaviour::IIndexBuffer_82935345::call_LoadData__int32_array(void* a0, const VariantValue* a1)
+
+void behaviour::IIndexBuffer_82935345::call_LoadData__int32_array(void* handle, const VariantValue* indices)
 {
-    LoadIndices(a0, a1);
+    load_indices("call_001_LoadData", handle, indices, [&] { return loaded(gn::int32_items(indices)); }, kIndexInt32);
 }
-void behaviour::IIndexBuffer_82935345::call_LoadData__uint32_array(void* a0, const VariantValue* a1)
+
+void behaviour::IIndexBuffer_82935345::call_LoadData__uint32_array(void* handle, const VariantValue* indices)
 {
-    LoadUInt32Indices(a0, a1);
+    load_indices("call_002_LoadData", handle, indices,
+                 [&] { return loaded(index_items<uint32_t>(indices, "A987E49E")); }, kIndexInt32);
 }
-void behaviour::IIndexBuffer_82935345::call_LoadData__int16_array(void* a0, const VariantValue* a1)
+
+void behaviour::IIndexBuffer_82935345::call_LoadData__int16_array(void* handle, const VariantValue* indices)
 {
-    LoadInt16Indices(a0, a1);
+    load_indices("call_003_LoadData", handle, indices,
+                 [&] { return loaded(index_items<int16_t>(indices, "FAEE3A42")); }, kIndexInt16);
 }
-void behaviour::IVertexBuffer_2418E672::call_001_LoadData(void* a0, const VariantValue* a1) { LoadVertices(a0, a1); }
-void* behaviour::IDescriptorSet_35D4CD23::call_000_BeginUpdate(void* a0) { return BeginUpdate(a0); }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_000_Bind(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
+
+// An array of numbers: each float as a 32-bit float, each integer as an int32, in order.
+void behaviour::IVertexBuffer_2418E672::call_001_LoadData(void* handle, const VariantValue* array)
 {
-    return Bind0(a0, a1, a2, a3);
+    managed_entry_void(kVertexBuffer.wrapper_type, "call_001_LoadData", "", [&]() {
+        if (null_array(array))
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'array')");
+        std::string bytes;
+        for (const Boxed& item : items_of_parameter(array)) {
+            char word[4];
+            if (item.kind() == Boxed::Float) {
+                const float v = static_cast<float>(item.as_double());
+                std::memcpy(word, &v, sizeof(word));
+            } else if (item.kind() == Boxed::Int) {
+                if (item.as_int() < INT32_MIN || item.as_int() > INT32_MAX)
+                    throw_managed("System.OverflowException", "Value was either too large or too small for an Int32.");
+                const int32_t v = static_cast<int32_t>(item.as_int());
+                std::memcpy(word, &v, sizeof(word));
+            } else {
+                throw_managed("System.ArgumentException", "Only numbers are loaded into a vertex buffer, not "
+                                                          + item.describe() + ".");
+            }
+            bytes.append(word, sizeof(word));
+        }
+        keep_bytes(class_object(handle), bytes);
+    });
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__IBuffer(void* a0, const VariantValue* a1)
+
+void* behaviour::IDescriptorSet_35D4CD23::call_000_BeginUpdate(void* handle)
 {
-    return Bind1(a0, a1);
+    return managed_entry(kDescriptorSet.wrapper_type, "call_000_BeginUpdate", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr set = class_ptr(handle);
+        auto updater = std::make_shared<ClassState>(class_type(kUpdater).name);
+        updater->slot("set") = Stored::of_object(set);
+        return class_handle(updater);
+    });
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__IBuffer(void* a0, int32_t a1, const VariantValue* a2)
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_000_Bind(void* h, const VariantValue* buffer, int32_t, int32_t)
 {
-    return Bind2(a0, a1, a2);
+    return bind("call_000_Bind", h, -1, buffer);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_003_Bind(void* a0, int32_t a1, const VariantValue* a2, int32_t a3, int32_t a4)
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__IBuffer(void* h, const VariantValue* buffer)
 {
-    return Bind3(a0, a1, a2, a3, a4);
+    return bind("call_001_Bind", h, -1, buffer);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__ITextureUnit(void* a0, const VariantValue* a1)
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__IBuffer(void* h, int32_t binding,
+                                                                          const VariantValue* buffer)
 {
-    return Bind4(a0, a1);
+    return bind("call_002_Bind", h, binding, buffer);
 }
-void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__ITextureUnit(void* a0, int32_t a1,
-                                                                               const VariantValue* a2)
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_003_Bind(void* h, int32_t binding, const VariantValue* buffer,
+                                                              int32_t, int32_t)
 {
-    return Bind5(a0, a1, a2);
+    return bind("call_003_Bind", h, binding, buffer);
+}
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__ITextureUnit(void* h, const VariantValue* texture)
+{
+    return bind("call_004_Bind", h, -1, texture);
+}
+
+void* behaviour::DescriptorSetUpdater_CFDC9923::call_Bind__int32__ITextureUnit(void* h, int32_t binding,
+                                                                               const VariantValue* texture)
+{
+    return bind("call_005_Bind", h, binding, texture);
 }
 
 }  // namespace standin

@@ -29,13 +29,6 @@ ClassPtr new_key(const StringArg* name)
     return key;
 }
 
-void* EntityRendererKey(const StringArg* name)
-{
-    return managed_entry(kKey.wrapper_type, "ctor_000_EntityRendererKey",
-                         [&] { return std::string("name=") + (name == nullptr || name->length < 0 ? "null" : "set"); },
-                         static_cast<void*>(nullptr), [&]() { return class_handle(new_key(name)); });
-}
-
 // The key of an entity's class, named by the class's simple name: one per class, whichever
 // declaration of the method is called (profiles and curves declare it again).
 void* class_key(void* handle)
@@ -60,24 +53,17 @@ void* GetEntityRendererKey(void* handle)
                          [&]() { return class_key(handle); });
 }
 
-void* DriverException(uint32_t code, const StringArg* message)
-{
-    return managed_entry(kDriverError.wrapper_type, "ctor_000_DriverException",
-                         [&] { return "code=" + std::to_string(code); }, static_cast<void*>(nullptr), [&]() {
-        auto error = std::make_shared<ClassState>(class_type(kDriverError).name);
-        error->slot("error_code") = Stored::of(code);
-        error->slot("message") = Stored::of(message);
-        return class_handle(error);
-    });
-}
-
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::EntityRendererKey_E470FA43::ctor_000_EntityRendererKey(const StringArg* a0)
+
+void* behaviour::EntityRendererKey_E470FA43::ctor_000_EntityRendererKey(const StringArg* name)
 {
-    return EntityRendererKey(a0);
+    return managed_entry(kKey.wrapper_type, "ctor_000_EntityRendererKey",
+                         [&] { return std::string("name=") + (name == nullptr || name->length < 0 ? "null" : "set"); },
+                         static_cast<void*>(nullptr), [&]() { return class_handle(new_key(name)); });
 }
+
 void* behaviour::Entity_5EED8E41::call_000_GetEntityRendererKey(void* a0)
 {
     return GetEntityRendererKey<standin_class_5EED8E41_Entity>(a0);
@@ -90,9 +76,16 @@ void* behaviour::Curve_4AC62BA0::call_000_GetEntityRendererKey(void* a0)
 {
     return GetEntityRendererKey<standin_class_4AC62BA0_Curve>(a0);
 }
-void* behaviour::DriverException_6C416BA6::ctor_000_DriverException(uint32_t a0, const StringArg* a1)
+
+void* behaviour::DriverException_6C416BA6::ctor_000_DriverException(uint32_t code, const StringArg* message)
 {
-    return DriverException(a0, a1);
+    return managed_entry(kDriverError.wrapper_type, "ctor_000_DriverException",
+                         [&] { return "code=" + std::to_string(code); }, static_cast<void*>(nullptr), [&]() {
+        auto error = std::make_shared<ClassState>(class_type(kDriverError).name);
+        error->slot("error_code") = Stored::of(code);
+        error->slot("message") = Stored::of(message);
+        return class_handle(error);
+    });
 }
 
 }  // namespace standin

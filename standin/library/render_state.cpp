@@ -43,24 +43,6 @@ ClassPtr new_stencil_state()
     return face;
 }
 
-void* RenderStateCtor()
-{
-    return managed_entry(kRenderState.wrapper_type, "ctor_000_RenderState", "", static_cast<void*>(nullptr), [&]() {
-        auto state = std::make_shared<ClassState>(class_type(kRenderState).name);
-        state->slot("source_blend_factor") = Stored::of(kBlendOne);
-        state->slot("cull_face_mode") = Stored::of(kCullBack);
-        state->slot("front_face") = Stored::of(kCounterClockwise);
-        state->slot("depth_test") = Stored::of(true);
-        state->slot("depth_mask") = Stored::of(true);
-        state->slot("depth_function") = Stored::of(kCompareLess);
-        state->slot("stencil_mask") = Stored::of(UINT32_MAX);
-        state->slot("polygon_mode") = Stored::of(kFill);
-        state->slot("stencil_front_face") = Stored::of_object(new_stencil_state());
-        state->slot("stencil_back_face") = Stored::of_object(new_stencil_state());
-        return class_handle(state);
-    });
-}
-
 int64_t setting(const ClassState& object, const char* key)
 {
     const Stored* value = object.find(key);
@@ -113,7 +95,34 @@ int32_t compare_faces(const ClassState& a, const ClassState& b, const char* key)
     return compare_settings(*x->object(), *y->object(), kStencilKeys);
 }
 
-int32_t CompareTo(void* handle, void* other)
+const char* text_presence(const StringArg* text)
+{
+    return text != nullptr && text->length >= 0 ? "set" : "null";
+}
+
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::RenderState_605190F5::ctor_000_RenderState()
+{
+    return managed_entry(kRenderState.wrapper_type, "ctor_000_RenderState", "", static_cast<void*>(nullptr), [&]() {
+        auto state = std::make_shared<ClassState>(class_type(kRenderState).name);
+        state->slot("source_blend_factor") = Stored::of(kBlendOne);
+        state->slot("cull_face_mode") = Stored::of(kCullBack);
+        state->slot("front_face") = Stored::of(kCounterClockwise);
+        state->slot("depth_test") = Stored::of(true);
+        state->slot("depth_mask") = Stored::of(true);
+        state->slot("depth_function") = Stored::of(kCompareLess);
+        state->slot("stencil_mask") = Stored::of(UINT32_MAX);
+        state->slot("polygon_mode") = Stored::of(kFill);
+        state->slot("stencil_front_face") = Stored::of_object(new_stencil_state());
+        state->slot("stencil_back_face") = Stored::of_object(new_stencil_state());
+        return class_handle(state);
+    });
+}
+
+int32_t behaviour::RenderState_605190F5::call_000_CompareTo(void* handle, void* other)
 {
     auto summary = [&] { return std::string(presence(other)); };
     return managed_entry(kRenderState.wrapper_type, "call_000_CompareTo", summary, int32_t(0), [&]() -> int32_t {
@@ -130,12 +139,8 @@ int32_t CompareTo(void* handle, void* other)
     });
 }
 
-const char* text_presence(const StringArg* text)
-{
-    return text != nullptr && text->length >= 0 ? "set" : "null";
-}
-
-void DefineInclude(void* handle, const StringArg* file_name, const StringArg* content)
+void behaviour::GLSLSource_5CF4AFB5::call_000_DefineInclude(void* handle, const StringArg* file_name,
+                                                            const StringArg* content)
 {
     auto summary = [&] { return std::string(text_presence(file_name)) + " " + text_presence(content); };
     managed_entry_void(kGLSLSource.wrapper_type, "call_000_DefineInclude", summary, [&]() {
@@ -144,16 +149,6 @@ void DefineInclude(void* handle, const StringArg* file_name, const StringArg* co
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'fileName')");
         class_object(handle).slot("include:" + utf16_to_utf8(name.text())) = Stored::of(content);
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::RenderState_605190F5::ctor_000_RenderState() { return RenderStateCtor(); }
-int32_t behaviour::RenderState_605190F5::call_000_CompareTo(void* a0, void* a1) { return CompareTo(a0, a1); }
-void behaviour::GLSLSource_5CF4AFB5::call_000_DefineInclude(void* a0, const StringArg* a1, const StringArg* a2)
-{
-    DefineInclude(a0, a1, a2);
 }
 
 }  // namespace standin

@@ -85,36 +85,6 @@ void* create_viewport(const char* member, void* handle, void* camera, const Vari
     });
 }
 
-void* CreateViewport0(void* h, void* camera, const VariantValue* color, const VariantValue* rect)
-{
-    return create_viewport("call_000_CreateViewport", h, camera, color, rect);
-}
-void* CreateViewport1(void* h, void* camera, const VariantValue* rect)
-{
-    return create_viewport("call_001_CreateViewport", h, camera, nullptr, rect);
-}
-void* CreateViewport2(void* h, void* camera)
-{
-    return create_viewport("call_002_CreateViewport", h, camera, nullptr, nullptr);
-}
-
-// The live lists of a target's viewports and of a render texture's colour targets.
-VariantValue Viewports(void* handle)
-{
-    return kept_objects_view(kTarget, "get_Viewports", handle, kViewports, "BAC1F9A7");
-}
-VariantValue Targets(void* handle)
-{
-    return kept_interfaces_view(kRenderTexture, "get_Targets", handle, kTargets, "767F7EF2");
-}
-
-// The target that made the viewport, while it lives.
-void* RenderTarget(void* handle)
-{
-    return managed_entry(kViewport.wrapper_type, "get_RenderTarget", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(class_object(handle).parent.lock()); });
-}
-
 double stored_double(const ClassState& state, const char* key)
 {
     const Stored* value = state.find(key);
@@ -132,19 +102,6 @@ void* to_bitmap(const ClassInfo& info, const char* member, void* handle, int32_t
 {
     return managed_entry(info.wrapper_type, member, "", static_cast<void*>(nullptr),
                          [&]() { return class_handle(texture_unit_bitmap(class_object(handle), face)); });
-}
-
-void* ToBitmap1D(void* handle)
-{
-    return to_bitmap(kTexture1DInfo, "call_000_ToBitmap", handle, 0);
-}
-void* ToBitmap2D(void* handle)
-{
-    return to_bitmap(kTexture2DInfo, "call_000_ToBitmap", handle, 0);
-}
-void* ToBitmapCubemap(void* handle, int32_t side)
-{
-    return to_bitmap(kCubemap, "call_000_ToBitmap", handle, side);
 }
 
 }  // namespace
@@ -271,21 +228,55 @@ void clear_viewport(ClassState& target, const ClassState& viewport)
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::IRenderTarget_5F2D2821::call_000_CreateViewport(void* a0, void* a1, const VariantValue* a2, const VariantValue* a3)
+
+void* behaviour::IRenderTarget_5F2D2821::call_000_CreateViewport(void* h, void* camera, const VariantValue* color,
+                                                                 const VariantValue* rect)
 {
-    return CreateViewport0(a0, a1, a2, a3);
+    return create_viewport("call_000_CreateViewport", h, camera, color, rect);
 }
-void* behaviour::IRenderTarget_5F2D2821::call_001_CreateViewport(void* a0, void* a1, const VariantValue* a2)
+
+void* behaviour::IRenderTarget_5F2D2821::call_001_CreateViewport(void* h, void* camera, const VariantValue* rect)
 {
-    return CreateViewport1(a0, a1, a2);
+    return create_viewport("call_001_CreateViewport", h, camera, nullptr, rect);
 }
-void* behaviour::IRenderTarget_5F2D2821::call_002_CreateViewport(void* a0, void* a1) { return CreateViewport2(a0, a1); }
-VariantValue behaviour::IRenderTarget_5F2D2821::get_Viewports(void* a0) { return Viewports(a0); }
-VariantValue behaviour::IRenderTexture_01610243::get_Targets(void* a0) { return Targets(a0); }
-void* behaviour::Viewport_E95F693B::get_RenderTarget(void* a0) { return RenderTarget(a0); }
-void* behaviour::ITexture1D_96C2F038::call_000_ToBitmap(void* a0) { return ToBitmap1D(a0); }
-void* behaviour::ITexture2D_8583C4E8::call_000_ToBitmap(void* a0) { return ToBitmap2D(a0); }
-void* behaviour::ITextureCubemap_56088ECA::call_000_ToBitmap(void* a0, int32_t a1) { return ToBitmapCubemap(a0, a1); }
+
+void* behaviour::IRenderTarget_5F2D2821::call_002_CreateViewport(void* h, void* camera)
+{
+    return create_viewport("call_002_CreateViewport", h, camera, nullptr, nullptr);
+}
+
+// The live lists of a target's viewports and of a render texture's colour targets.
+VariantValue behaviour::IRenderTarget_5F2D2821::get_Viewports(void* handle)
+{
+    return kept_objects_view(kTarget, "get_Viewports", handle, kViewports, "BAC1F9A7");
+}
+
+VariantValue behaviour::IRenderTexture_01610243::get_Targets(void* handle)
+{
+    return kept_interfaces_view(kRenderTexture, "get_Targets", handle, kTargets, "767F7EF2");
+}
+
+// The target that made the viewport, while it lives.
+void* behaviour::Viewport_E95F693B::get_RenderTarget(void* handle)
+{
+    return managed_entry(kViewport.wrapper_type, "get_RenderTarget", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(class_object(handle).parent.lock()); });
+}
+
+void* behaviour::ITexture1D_96C2F038::call_000_ToBitmap(void* handle)
+{
+    return to_bitmap(kTexture1DInfo, "call_000_ToBitmap", handle, 0);
+}
+
+void* behaviour::ITexture2D_8583C4E8::call_000_ToBitmap(void* handle)
+{
+    return to_bitmap(kTexture2DInfo, "call_000_ToBitmap", handle, 0);
+}
+
+void* behaviour::ITextureCubemap_56088ECA::call_000_ToBitmap(void* handle, int32_t side)
+{
+    return to_bitmap(kCubemap, "call_000_ToBitmap", handle, side);
+}
 
 }  // namespace standin
 

@@ -53,27 +53,6 @@ void* product(const char* member, void* handle, Matrix4x4 (*make)(const ClassSta
                          [&]() { return make_value(kFMatrix4Shape, make(class_object(handle)).m); });
 }
 
-void* ViewProjection(void* handle)
-{
-    return product("get_MatrixViewProjection", handle, [](const ClassState& v) {
-        return multiply(stored_matrix(v, "matrix_view"), stored_matrix(v, "matrix_projection"));
-    });
-}
-
-void* WorldViewProjection(void* handle)
-{
-    return product("get_MatrixWorldViewProjection", handle, [](const ClassState& v) {
-        return multiply(multiply(stored_matrix(v, "matrix_world"), stored_matrix(v, "matrix_view")),
-                        stored_matrix(v, "matrix_projection"));
-    });
-}
-
-void* WorldNormal(void* handle)
-{
-    return product("get_MatrixWorldNormal", handle,
-                   [](const ClassState& v) { return world_normal(stored_matrix(v, "matrix_world")); });
-}
-
 }  // namespace
 
 ClassPtr new_renderer_variables()
@@ -121,12 +100,27 @@ ClassPtr new_post_processing(const StringArg* name)
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixViewProjection(void* a0) { return ViewProjection(a0); }
-void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldViewProjection(void* a0)
+
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixViewProjection(void* handle)
 {
-    return WorldViewProjection(a0);
+    return product("get_MatrixViewProjection", handle, [](const ClassState& v) {
+        return multiply(stored_matrix(v, "matrix_view"), stored_matrix(v, "matrix_projection"));
+    });
 }
-void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldNormal(void* a0) { return WorldNormal(a0); }
+
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldViewProjection(void* handle)
+{
+    return product("get_MatrixWorldViewProjection", handle, [](const ClassState& v) {
+        return multiply(multiply(stored_matrix(v, "matrix_world"), stored_matrix(v, "matrix_view")),
+                        stored_matrix(v, "matrix_projection"));
+    });
+}
+
+void* behaviour::RendererVariableManager_3DD6DA12::get_MatrixWorldNormal(void* handle)
+{
+    return product("get_MatrixWorldNormal", handle,
+                   [](const ClassState& v) { return world_normal(stored_matrix(v, "matrix_world")); });
+}
 
 }  // namespace standin
 

@@ -165,26 +165,6 @@ std::string range_summary(int32_t start, int32_t count)
     return "start=" + std::to_string(start) + " count=" + std::to_string(count);
 }
 
-void DrawRange(void* handle, int32_t start, int32_t count)
-{
-    draw_entry("call_000_Draw", handle, range_summary(start, count));
-}
-
-void DrawAll(void* handle)
-{
-    draw_entry("call_001_Draw", handle, "");
-}
-
-void DrawIndexAll(void* handle)
-{
-    draw_entry("call_000_DrawIndex", handle, "");
-}
-
-void DrawIndexRange(void* handle, int32_t start, int32_t count)
-{
-    draw_entry("call_001_DrawIndex", handle, range_summary(start, count));
-}
-
 void Add(void* handle, int32_t group, const VariantValue* pipeline, const VariantValue* resource, int32_t sub_entity)
 {
     (void)resource;
@@ -204,19 +184,6 @@ ClassPtr new_entity_renderer(const StringArg* key, uint8_t features)
     made->slot("key") = Stored::of(key);
     made->slot("features") = Stored::of(features);
     return made;
-}
-
-void* EntityRenderer0(const StringArg* key, uint8_t features)
-{
-    return managed_entry(kEntityRenderer.wrapper_type, "ctor_000_EntityRenderer",
-                         [&] { return "features=" + std::to_string(features); }, static_cast<void*>(nullptr),
-                         [&]() { return class_handle(new_entity_renderer(key, features)); });
-}
-
-void* EntityRenderer1(const StringArg* key)
-{
-    return managed_entry(kEntityRenderer.wrapper_type, "ctor_001_EntityRenderer", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(new_entity_renderer(key, 0)); });
 }
 
 ClassPtr live_renderer(void* handle);
@@ -240,18 +207,6 @@ void entity_renderer_entry(const char* member, void* handle, void* renderer, Bod
     });
 }
 
-void Initialize(void* handle, void* renderer)
-{
-    entity_renderer_entry("call_000_Initialize", handle, renderer,
-                          [&](ClassState& self) { self.parent = class_ptr(renderer); });
-}
-
-void ResetSceneCache(void* handle)
-{
-    managed_entry_void(kEntityRenderer.wrapper_type, "call_000_ResetSceneCache", "",
-                       [&]() { live_entity_renderer(handle); });
-}
-
 // A frame hook: one item of the group when the features ask for the hook, else nothing.
 void frame_hook(ClassState& self, const VariantValue* queue, int32_t feature, int32_t group)
 {
@@ -259,49 +214,6 @@ void frame_hook(ClassState& self, const VariantValue* queue, int32_t feature, in
     if ((stored_int(self, "features") & feature) == 0)
         return;
     queue_add(queue, QueueItem{group, nullptr, stored_text(self, "key"), 0});
-}
-
-void FrameBegin(void* handle, void* renderer, const VariantValue* queue)
-{
-    entity_renderer_entry("call_000_FrameBegin", handle, renderer,
-                          [&](ClassState& self) { frame_hook(self, queue, kFrameBegin, kBackground); });
-}
-
-void FrameEnd(void* handle, void* renderer, const VariantValue* queue)
-{
-    entity_renderer_entry("call_000_FrameEnd", handle, renderer,
-                          [&](ClassState& self) { frame_hook(self, queue, kFrameEnd, kOverlay); });
-}
-
-void PrepareRenderQueue(void* handle, void* renderer, const VariantValue* queue, void* node, void* entity)
-{
-    entity_renderer_entry("call_000_PrepareRenderQueue", handle, renderer, [&](ClassState&) {
-        managed_argument(queue, "queue");
-        required_argument(entity, "entity");
-        if (node != nullptr)
-            class_object(node);
-        queue_add(queue, QueueItem{kOpaque, new_pipeline(), stored_text(class_object(entity), "name"), 0});
-    });
-}
-
-void RenderEntity(void* handle, void* renderer, const VariantValue* command_list, void* node,
-                  const VariantValue* resource, int32_t sub_entity)
-{
-    (void)node;
-    (void)resource;
-    entity_renderer_entry("call_000_RenderEntity", handle, renderer, [&](ClassState&) {
-        managed_argument(command_list, "commandList");
-        if (sub_entity < 0)
-            throw_managed("System.ArgumentOutOfRangeException",
-                          "The sub-entity cannot be negative. (Parameter 'subEntity')");
-        record_drawing(command_list);
-    });
-}
-
-void Dispose(void* handle)
-{
-    managed_entry_void(kEntityRenderer.wrapper_type, "call_000_Dispose", "",
-                       [&]() { class_object(handle).slot("disposed") = Stored::of(true); });
 }
 
 // --- the renderer ---
@@ -314,29 +226,6 @@ ClassPtr new_shader_set()
     return set;
 }
 
-void* CreateRenderer()
-{
-    return managed_entry(kRenderer.wrapper_type, "call_000_CreateRenderer", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr renderer = new_of(kRenderer);
-        renderer->slot("render_factory") = Stored::of_object(new_of(kFactory));
-        renderer->slot("variables") = Stored::of_object(new_renderer_variables());
-        renderer->slot("shader_set") = Stored::of_object(new_shader_set());
-        renderer->slot("preset_shaders") = Stored::of(int32_t(0));
-        renderer->slot("enable_shadows") = Stored::of(false);
-        renderer->slot("render_stage") = Stored::of(kIdle);
-        std::vector<ClassPtr>& effects = renderer->slot(kEffects).many();
-        for (const std::u16string name : {u"copy", u"grayscale"}) {
-            const StringArg arg = text_arg(name);
-            effects.push_back(new_post_processing(&arg));
-        }
-        const std::u16string fallback = u"fallback";
-        const StringArg key = text_arg(fallback);
-        renderer->slot("fallback_entity_renderer") = Stored::of_object(new_entity_renderer(&key, 0));
-        renderer->slot(kRegistered).many();
-        return class_handle(renderer);
-    });
-}
-
 // The renderer of a handle whose Dispose has not run: a disposed renderer refuses its methods, as a
 // disposed entity renderer refuses its hooks.
 ClassPtr live_renderer(void* handle)
@@ -345,40 +234,6 @@ ClassPtr live_renderer(void* handle)
     if (object_of(handle).disposed)
         throw_managed("System.ObjectDisposedException", "Cannot access a disposed object. Object name: 'Renderer'.");
     return renderer;
-}
-
-void ClearCache(void* handle)
-{
-    managed_entry_void(kRenderer.wrapper_type, "call_000_ClearCache", "", [&]() { live_renderer(handle); });
-}
-
-void* GetPostProcessing(void* handle, const StringArg* name)
-{
-    return managed_entry(kRenderer.wrapper_type, "call_000_GetPostProcessing", "", static_cast<void*>(nullptr),
-                         [&]() -> void* {
-        ClassState& renderer = *live_renderer(handle);
-        if (name == nullptr || name->length < 0)
-            return nullptr;
-        const Stored text = Stored::of(name);
-        return class_handle(find_by_text(renderer.slot(kEffects).many(), "name", text.text()));
-    });
-}
-
-VariantValue PostProcessings(void* handle)
-{
-    return kept_objects_view(kRenderer, "get_PostProcessings", handle, kEffects, "1588A005");
-}
-
-void RegisterEntityRenderer(void* handle, void* entity_renderer)
-{
-    managed_entry_void(kRenderer.wrapper_type, "call_000_RegisterEntityRenderer", "", [&]() {
-        ClassState& renderer = *live_renderer(handle);
-        required_argument(entity_renderer, "renderer");
-        ClassPtr added = class_ptr(entity_renderer);
-        std::vector<ClassPtr>& registered = renderer.slot(kRegistered).many();
-        if (std::find(registered.begin(), registered.end(), added) == registered.end())
-            registered.push_back(added);
-    });
 }
 
 // The target a tagged render-target argument names.
@@ -506,7 +361,159 @@ ClassPtr new_render_queue()
 
 namespace {
 
-void Render(void* handle, const VariantValue* render_target)
+// The effect's pixel: the input's as it is, or its luminance.
+void apply_effect(const std::u16string& effect, const uint8_t* in, uint8_t* out)
+{
+    if (effect == u"grayscale") {
+        const auto l = static_cast<uint8_t>((299 * in[0] + 587 * in[1] + 114 * in[2] + 500) / 1000);
+        out[0] = out[1] = out[2] = l;
+        out[3] = in[3];
+        return;
+    }
+    std::copy(in, in + 4, out);
+}
+
+// --- the render factory ---
+
+void check_size(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0)
+        throw_managed("System.ArgumentOutOfRangeException", "A render texture needs a positive width and height.");
+}
+
+template <typename Make>
+void* factory_entry(const char* member, void* handle, Make make)
+{
+    return managed_entry(kFactory.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
+        class_object(handle);
+        return class_handle(make());
+    });
+}
+
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void behaviour::ICommandList_39C38BC9::call_000_Draw(void* handle, int32_t start, int32_t count)
+{
+    draw_entry("call_000_Draw", handle, range_summary(start, count));
+}
+
+void behaviour::ICommandList_39C38BC9::call_001_Draw(void* handle)
+{
+    draw_entry("call_001_Draw", handle, "");
+}
+
+void behaviour::ICommandList_39C38BC9::call_000_DrawIndex(void* handle)
+{
+    draw_entry("call_000_DrawIndex", handle, "");
+}
+
+void behaviour::ICommandList_39C38BC9::call_001_DrawIndex(void* handle, int32_t start, int32_t count)
+{
+    draw_entry("call_001_DrawIndex", handle, range_summary(start, count));
+}
+
+void behaviour::IRenderQueue_57FFB281::call_000_Add(void* a0, int32_t a1, const VariantValue* a2, const VariantValue* a3, int32_t a4)
+{
+    Add(a0, a1, a2, a3, a4);
+}
+
+void behaviour::Renderer_C0356501::call_000_ClearCache(void* handle)
+{
+    managed_entry_void(kRenderer.wrapper_type, "call_000_ClearCache", "", [&]() { live_renderer(handle); });
+}
+
+void* behaviour::Renderer_C0356501::call_000_GetPostProcessing(void* handle, const StringArg* name)
+{
+    return managed_entry(kRenderer.wrapper_type, "call_000_GetPostProcessing", "", static_cast<void*>(nullptr),
+                         [&]() -> void* {
+        ClassState& renderer = *live_renderer(handle);
+        if (name == nullptr || name->length < 0)
+            return nullptr;
+        const Stored text = Stored::of(name);
+        return class_handle(find_by_text(renderer.slot(kEffects).many(), "name", text.text()));
+    });
+}
+
+void behaviour::Renderer_C0356501::call_000_Execute(void* handle, void* post_processing, const VariantValue* result)
+{
+    managed_entry_void(kRenderer.wrapper_type, "call_000_Execute", "", [&]() {
+        ClassPtr held = live_renderer(handle);
+        ClassState& renderer = *held;
+        required_argument(post_processing, "postProcessing");
+        ClassState& effect = class_object(post_processing);
+        ClassPtr target = target_argument(result, "result");
+        const Stored* name = effect.find("name");
+        const std::u16string effect_name = name != nullptr ? name->text() : std::u16string();
+        if (effect_name != u"copy" && effect_name != u"grayscale")
+            throw_managed("System.NotSupportedException", "The effect '" + utf16_to_utf8(effect_name)
+                                                              + "' is not one of this renderer's.");
+        const Stored* input = effect.find("input");
+        const ClassPtr source = input != nullptr && input->kind() == Stored::Object ? input->object() : nullptr;
+        const Stored* source_pixels = source ? source->find("pixels") : nullptr;
+        if (source_pixels == nullptr || stored_int(*source, "type") != kTexture2D)
+            throw_managed("System.InvalidOperationException", "The effect has no 2D input texture.");
+        const int32_t width = stored_int(*source, "width"), height = stored_int(*source, "height");
+        // A depth texture keeps no colours: there is nothing to run the effect on.
+        if (source_pixels->kind() == Stored::Empty
+            || source_pixels->bits().size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4)
+            throw_managed("System.InvalidOperationException", "The effect's input texture keeps no colours.");
+        Stage stage(renderer, kPostProcessing);
+        const std::string in = source_pixels->bits();
+        const Stored* colours = target->find("targets");
+        if (colours == nullptr || colours->kind() != Stored::Many)
+            return;  // a window keeps no pixels
+        for (const ClassPtr& unit : const_cast<Stored*>(colours)->many()) {
+            if (unit == nullptr || stored_int(*unit, "type") != kTexture2D)
+                continue;
+            if (stored_int(*unit, "width") != width || stored_int(*unit, "height") != height)
+                throw_managed("System.ArgumentException", "The input and the result differ in size. (Parameter 'result')");
+            std::string out(in.size(), '\0');
+            for (size_t at = 0; at + 4 <= in.size(); at += 4)
+                apply_effect(effect_name, reinterpret_cast<const uint8_t*>(in.data()) + at,
+                             reinterpret_cast<uint8_t*>(&out[at]));
+            unit->slot("pixels") = Stored::of_bits(out.data(), out.size());
+        }
+    });
+}
+
+void* behaviour::Renderer_C0356501::call_000_CreateRenderer()
+{
+    return managed_entry(kRenderer.wrapper_type, "call_000_CreateRenderer", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr renderer = new_of(kRenderer);
+        renderer->slot("render_factory") = Stored::of_object(new_of(kFactory));
+        renderer->slot("variables") = Stored::of_object(new_renderer_variables());
+        renderer->slot("shader_set") = Stored::of_object(new_shader_set());
+        renderer->slot("preset_shaders") = Stored::of(int32_t(0));
+        renderer->slot("enable_shadows") = Stored::of(false);
+        renderer->slot("render_stage") = Stored::of(kIdle);
+        std::vector<ClassPtr>& effects = renderer->slot(kEffects).many();
+        for (const std::u16string name : {u"copy", u"grayscale"}) {
+            const StringArg arg = text_arg(name);
+            effects.push_back(new_post_processing(&arg));
+        }
+        const std::u16string fallback = u"fallback";
+        const StringArg key = text_arg(fallback);
+        renderer->slot("fallback_entity_renderer") = Stored::of_object(new_entity_renderer(&key, 0));
+        renderer->slot(kRegistered).many();
+        return class_handle(renderer);
+    });
+}
+
+void behaviour::Renderer_C0356501::call_000_RegisterEntityRenderer(void* handle, void* entity_renderer)
+{
+    managed_entry_void(kRenderer.wrapper_type, "call_000_RegisterEntityRenderer", "", [&]() {
+        ClassState& renderer = *live_renderer(handle);
+        required_argument(entity_renderer, "renderer");
+        ClassPtr added = class_ptr(entity_renderer);
+        std::vector<ClassPtr>& registered = renderer.slot(kRegistered).many();
+        if (std::find(registered.begin(), registered.end(), added) == registered.end())
+            registered.push_back(added);
+    });
+}
+
+void behaviour::Renderer_C0356501::call_000_Render(void* handle, const VariantValue* render_target)
 {
     managed_entry_void(kRenderer.wrapper_type, "call_000_Render", "", [&]() {
         ClassPtr renderer = live_renderer(handle);
@@ -549,78 +556,84 @@ void Render(void* handle, const VariantValue* render_target)
     });
 }
 
-// The effect's pixel: the input's as it is, or its luminance.
-void apply_effect(const std::u16string& effect, const uint8_t* in, uint8_t* out)
+VariantValue behaviour::Renderer_C0356501::get_PostProcessings(void* handle)
 {
-    if (effect == u"grayscale") {
-        const auto l = static_cast<uint8_t>((299 * in[0] + 587 * in[1] + 114 * in[2] + 500) / 1000);
-        out[0] = out[1] = out[2] = l;
-        out[3] = in[3];
-        return;
-    }
-    std::copy(in, in + 4, out);
+    return kept_objects_view(kRenderer, "get_PostProcessings", handle, kEffects, "1588A005");
 }
 
-void Execute(void* handle, void* post_processing, const VariantValue* result)
+void* behaviour::EntityRenderer_1B899216::ctor_000_EntityRenderer(const StringArg* key, uint8_t features)
 {
-    managed_entry_void(kRenderer.wrapper_type, "call_000_Execute", "", [&]() {
-        ClassPtr held = live_renderer(handle);
-        ClassState& renderer = *held;
-        required_argument(post_processing, "postProcessing");
-        ClassState& effect = class_object(post_processing);
-        ClassPtr target = target_argument(result, "result");
-        const Stored* name = effect.find("name");
-        const std::u16string effect_name = name != nullptr ? name->text() : std::u16string();
-        if (effect_name != u"copy" && effect_name != u"grayscale")
-            throw_managed("System.NotSupportedException", "The effect '" + utf16_to_utf8(effect_name)
-                                                              + "' is not one of this renderer's.");
-        const Stored* input = effect.find("input");
-        const ClassPtr source = input != nullptr && input->kind() == Stored::Object ? input->object() : nullptr;
-        const Stored* source_pixels = source ? source->find("pixels") : nullptr;
-        if (source_pixels == nullptr || stored_int(*source, "type") != kTexture2D)
-            throw_managed("System.InvalidOperationException", "The effect has no 2D input texture.");
-        const int32_t width = stored_int(*source, "width"), height = stored_int(*source, "height");
-        // A depth texture keeps no colours: there is nothing to run the effect on.
-        if (source_pixels->kind() == Stored::Empty
-            || source_pixels->bits().size() != static_cast<size_t>(std::max(width, 0)) * std::max(height, 0) * 4)
-            throw_managed("System.InvalidOperationException", "The effect's input texture keeps no colours.");
-        Stage stage(renderer, kPostProcessing);
-        const std::string in = source_pixels->bits();
-        const Stored* colours = target->find("targets");
-        if (colours == nullptr || colours->kind() != Stored::Many)
-            return;  // a window keeps no pixels
-        for (const ClassPtr& unit : const_cast<Stored*>(colours)->many()) {
-            if (unit == nullptr || stored_int(*unit, "type") != kTexture2D)
-                continue;
-            if (stored_int(*unit, "width") != width || stored_int(*unit, "height") != height)
-                throw_managed("System.ArgumentException", "The input and the result differ in size. (Parameter 'result')");
-            std::string out(in.size(), '\0');
-            for (size_t at = 0; at + 4 <= in.size(); at += 4)
-                apply_effect(effect_name, reinterpret_cast<const uint8_t*>(in.data()) + at,
-                             reinterpret_cast<uint8_t*>(&out[at]));
-            unit->slot("pixels") = Stored::of_bits(out.data(), out.size());
-        }
+    return managed_entry(kEntityRenderer.wrapper_type, "ctor_000_EntityRenderer",
+                         [&] { return "features=" + std::to_string(features); }, static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_entity_renderer(key, features)); });
+}
+
+void* behaviour::EntityRenderer_1B899216::ctor_001_EntityRenderer(const StringArg* key)
+{
+    return managed_entry(kEntityRenderer.wrapper_type, "ctor_001_EntityRenderer", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_entity_renderer(key, 0)); });
+}
+
+void behaviour::EntityRenderer_1B899216::call_000_Initialize(void* handle, void* renderer)
+{
+    entity_renderer_entry("call_000_Initialize", handle, renderer,
+                          [&](ClassState& self) { self.parent = class_ptr(renderer); });
+}
+
+void behaviour::EntityRenderer_1B899216::call_000_ResetSceneCache(void* handle)
+{
+    managed_entry_void(kEntityRenderer.wrapper_type, "call_000_ResetSceneCache", "",
+                       [&]() { live_entity_renderer(handle); });
+}
+
+void behaviour::EntityRenderer_1B899216::call_000_FrameBegin(void* handle, void* renderer, const VariantValue* queue)
+{
+    entity_renderer_entry("call_000_FrameBegin", handle, renderer,
+                          [&](ClassState& self) { frame_hook(self, queue, kFrameBegin, kBackground); });
+}
+
+void behaviour::EntityRenderer_1B899216::call_000_FrameEnd(void* handle, void* renderer, const VariantValue* queue)
+{
+    entity_renderer_entry("call_000_FrameEnd", handle, renderer,
+                          [&](ClassState& self) { frame_hook(self, queue, kFrameEnd, kOverlay); });
+}
+
+void behaviour::EntityRenderer_1B899216::call_000_PrepareRenderQueue(void* handle, void* renderer,
+                                                                     const VariantValue* queue, void* node,
+                                                                     void* entity)
+{
+    entity_renderer_entry("call_000_PrepareRenderQueue", handle, renderer, [&](ClassState&) {
+        managed_argument(queue, "queue");
+        required_argument(entity, "entity");
+        if (node != nullptr)
+            class_object(node);
+        queue_add(queue, QueueItem{kOpaque, new_pipeline(), stored_text(class_object(entity), "name"), 0});
     });
 }
 
-// --- the render factory ---
-
-void check_size(int32_t width, int32_t height)
+void behaviour::EntityRenderer_1B899216::call_000_RenderEntity(void* handle, void* renderer,
+                                                               const VariantValue* command_list, void* node,
+                                                               const VariantValue* resource, int32_t sub_entity)
 {
-    if (width <= 0 || height <= 0)
-        throw_managed("System.ArgumentOutOfRangeException", "A render texture needs a positive width and height.");
-}
-
-template <typename Make>
-void* factory_entry(const char* member, void* handle, Make make)
-{
-    return managed_entry(kFactory.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
-        class_object(handle);
-        return class_handle(make());
+    (void)node;
+    (void)resource;
+    entity_renderer_entry("call_000_RenderEntity", handle, renderer, [&](ClassState&) {
+        managed_argument(command_list, "commandList");
+        if (sub_entity < 0)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "The sub-entity cannot be negative. (Parameter 'subEntity')");
+        record_drawing(command_list);
     });
 }
 
-void* CreateRenderTexture0(void* h, void* parameters, int32_t targets, int32_t width, int32_t height)
+void behaviour::EntityRenderer_1B899216::call_000_Dispose(void* handle)
+{
+    managed_entry_void(kEntityRenderer.wrapper_type, "call_000_Dispose", "",
+                       [&]() { class_object(handle).slot("disposed") = Stored::of(true); });
+}
+
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateRenderTexture(void* h, void* parameters, int32_t targets,
+                                                                      int32_t width, int32_t height)
 {
     (void)parameters;
     return factory_entry("call_000_CreateRenderTexture", h, [&]() {
@@ -631,7 +644,8 @@ void* CreateRenderTexture0(void* h, void* parameters, int32_t targets, int32_t w
     });
 }
 
-void* CreateRenderTexture1(void* h, void* parameters, int32_t width, int32_t height)
+void* behaviour::RenderFactory_B33EB51E::call_001_CreateRenderTexture(void* h, void* parameters, int32_t width,
+                                                                      int32_t height)
 {
     (void)parameters;
     return factory_entry("call_001_CreateRenderTexture", h, [&]() {
@@ -640,16 +654,7 @@ void* CreateRenderTexture1(void* h, void* parameters, int32_t width, int32_t hei
     });
 }
 
-void* CreateCubeRenderTexture(void* h, void* parameters, int32_t width, int32_t height)
-{
-    (void)parameters;
-    return factory_entry("call_000_CreateCubeRenderTexture", h, [&]() {
-        check_size(width, height);
-        return new_render_texture(width, height, 1, true);
-    });
-}
-
-void* CreateTextureUnit0(void* h, int32_t type)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateTextureUnit(void* h, int32_t type)
 {
     return factory_entry("call_000_CreateTextureUnit", h, [&]() {
         if (type < kTexture1D || type > kArray2D)
@@ -658,12 +663,12 @@ void* CreateTextureUnit0(void* h, int32_t type)
     });
 }
 
-void* CreateTextureUnit1(void* h)
+void* behaviour::RenderFactory_B33EB51E::call_001_CreateTextureUnit(void* h)
 {
     return factory_entry("call_001_CreateTextureUnit", h, [&]() { return new_texture_unit(kTexture2D, 0, 0, 1); });
 }
 
-void* CreateDescriptorSet(void* h, void* shader)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateDescriptorSet(void* h, void* shader)
 {
     return factory_entry("call_000_CreateDescriptorSet", h, [&]() {
         required_argument(shader, "shader");
@@ -671,19 +676,29 @@ void* CreateDescriptorSet(void* h, void* shader)
     });
 }
 
-void* CreateVertexBuffer(void* h, void* declaration)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateCubeRenderTexture(void* h, void* parameters, int32_t width,
+                                                                          int32_t height)
+{
+    (void)parameters;
+    return factory_entry("call_000_CreateCubeRenderTexture", h, [&]() {
+        check_size(width, height);
+        return new_render_texture(width, height, 1, true);
+    });
+}
+
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateVertexBuffer(void* h, void* declaration)
 {
     (void)declaration;
     return factory_entry("call_000_CreateVertexBuffer", h,
                          [&]() { return new_buffer(standin_class_2418E672_IVertexBuffer); });
 }
 
-void* CreateIndexBuffer(void* h)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateIndexBuffer(void* h)
 {
     return factory_entry("call_000_CreateIndexBuffer", h, [&]() { return new_buffer(standin_class_82935345_IIndexBuffer); });
 }
 
-void* CreateShaderProgram(void* h, void* source)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateShaderProgram(void* h, void* source)
 {
     return factory_entry("call_000_CreateShaderProgram", h, [&]() {
         required_argument(source, "shaderSource");
@@ -693,7 +708,8 @@ void* CreateShaderProgram(void* h, void* source)
     });
 }
 
-void* CreatePipeline(void* h, void* shader, void* render_state, void* declaration, int32_t operation)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreatePipeline(void* h, void* shader, void* render_state,
+                                                                 void* declaration, int32_t operation)
 {
     (void)render_state;
     (void)declaration;
@@ -704,7 +720,7 @@ void* CreatePipeline(void* h, void* shader, void* render_state, void* declaratio
     });
 }
 
-void* CreateUniformBuffer(void* h, int32_t size)
+void* behaviour::RenderFactory_B33EB51E::call_000_CreateUniformBuffer(void* h, int32_t size)
 {
     return factory_entry("call_000_CreateUniformBuffer", h, [&]() {
         if (size < 0)
@@ -715,96 +731,6 @@ void* CreateUniformBuffer(void* h, int32_t size)
         buffer->slot("size") = Stored::of(size);
         return buffer;
     });
-}
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void behaviour::ICommandList_39C38BC9::call_000_Draw(void* a0, int32_t a1, int32_t a2) { DrawRange(a0, a1, a2); }
-void behaviour::ICommandList_39C38BC9::call_001_Draw(void* a0) { DrawAll(a0); }
-void behaviour::ICommandList_39C38BC9::call_000_DrawIndex(void* a0) { DrawIndexAll(a0); }
-void behaviour::ICommandList_39C38BC9::call_001_DrawIndex(void* a0, int32_t a1, int32_t a2)
-{
-    DrawIndexRange(a0, a1, a2);
-}
-void behaviour::IRenderQueue_57FFB281::call_000_Add(void* a0, int32_t a1, const VariantValue* a2, const VariantValue* a3, int32_t a4)
-{
-    Add(a0, a1, a2, a3, a4);
-}
-void behaviour::Renderer_C0356501::call_000_ClearCache(void* a0) { ClearCache(a0); }
-void* behaviour::Renderer_C0356501::call_000_GetPostProcessing(void* a0, const StringArg* a1)
-{
-    return GetPostProcessing(a0, a1);
-}
-void behaviour::Renderer_C0356501::call_000_Execute(void* a0, void* a1, const VariantValue* a2) { Execute(a0, a1, a2); }
-void* behaviour::Renderer_C0356501::call_000_CreateRenderer() { return CreateRenderer(); }
-void behaviour::Renderer_C0356501::call_000_RegisterEntityRenderer(void* a0, void* a1)
-{
-    RegisterEntityRenderer(a0, a1);
-}
-void behaviour::Renderer_C0356501::call_000_Render(void* a0, const VariantValue* a1) { Render(a0, a1); }
-VariantValue behaviour::Renderer_C0356501::get_PostProcessings(void* a0) { return PostProcessings(a0); }
-void* behaviour::EntityRenderer_1B899216::ctor_000_EntityRenderer(const StringArg* a0, uint8_t a1)
-{
-    return EntityRenderer0(a0, a1);
-}
-void* behaviour::EntityRenderer_1B899216::ctor_001_EntityRenderer(const StringArg* a0) { return EntityRenderer1(a0); }
-void behaviour::EntityRenderer_1B899216::call_000_Initialize(void* a0, void* a1) { Initialize(a0, a1); }
-void behaviour::EntityRenderer_1B899216::call_000_ResetSceneCache(void* a0) { ResetSceneCache(a0); }
-void behaviour::EntityRenderer_1B899216::call_000_FrameBegin(void* a0, void* a1, const VariantValue* a2)
-{
-    FrameBegin(a0, a1, a2);
-}
-void behaviour::EntityRenderer_1B899216::call_000_FrameEnd(void* a0, void* a1, const VariantValue* a2)
-{
-    FrameEnd(a0, a1, a2);
-}
-void behaviour::EntityRenderer_1B899216::call_000_PrepareRenderQueue(void* a0, void* a1, const VariantValue* a2, void* a3, void* a4)
-{
-    PrepareRenderQueue(a0, a1, a2, a3, a4);
-}
-void behaviour::EntityRenderer_1B899216::call_000_RenderEntity(void* a0, void* a1, const VariantValue* a2, void* a3, const VariantValue* a4, int32_t a5)
-{
-    RenderEntity(a0, a1, a2, a3, a4, a5);
-}
-void behaviour::EntityRenderer_1B899216::call_000_Dispose(void* a0) { Dispose(a0); }
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3, int32_t a4)
-{
-    return CreateRenderTexture0(a0, a1, a2, a3, a4);
-}
-void* behaviour::RenderFactory_B33EB51E::call_001_CreateRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3)
-{
-    return CreateRenderTexture1(a0, a1, a2, a3);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateTextureUnit(void* a0, int32_t a1)
-{
-    return CreateTextureUnit0(a0, a1);
-}
-void* behaviour::RenderFactory_B33EB51E::call_001_CreateTextureUnit(void* a0) { return CreateTextureUnit1(a0); }
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateDescriptorSet(void* a0, void* a1)
-{
-    return CreateDescriptorSet(a0, a1);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateCubeRenderTexture(void* a0, void* a1, int32_t a2, int32_t a3)
-{
-    return CreateCubeRenderTexture(a0, a1, a2, a3);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateVertexBuffer(void* a0, void* a1)
-{
-    return CreateVertexBuffer(a0, a1);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateIndexBuffer(void* a0) { return CreateIndexBuffer(a0); }
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateShaderProgram(void* a0, void* a1)
-{
-    return CreateShaderProgram(a0, a1);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreatePipeline(void* a0, void* a1, void* a2, void* a3, int32_t a4)
-{
-    return CreatePipeline(a0, a1, a2, a3, a4);
-}
-void* behaviour::RenderFactory_B33EB51E::call_000_CreateUniformBuffer(void* a0, int32_t a1)
-{
-    return CreateUniformBuffer(a0, a1);
 }
 
 }  // namespace standin

@@ -129,10 +129,6 @@ void* construct_node(const char* member, const StringArg* name, void* entity)
     });
 }
 
-void* Node0() { return construct_node("ctor_000_Node", nullptr, nullptr); }
-void* Node1(const StringArg* name, void* entity) { return construct_node("ctor_001_Node", name, entity); }
-void* Node2(const StringArg* name) { return construct_node("ctor_002_Node", name, nullptr); }
-
 void* create_child(void* handle, const StringArg* name, void* entity, const char* member, void* material = nullptr)
 {
     return managed_entry(kNode.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
@@ -144,145 +140,6 @@ void* create_child(void* handle, const StringArg* name, void* entity, const char
             child->slot("material") = Stored::of_object(class_ptr(material));
         adopt(parent, child);
         return class_handle(child);
-    });
-}
-
-void* CreateChildNode0(void* h)
-{
-    return create_child(h, nullptr, nullptr, "call_000_CreateChildNode");
-}
-void* CreateChildNode1(void* h, const StringArg* n)
-{
-    return create_child(h, n, nullptr, "call_001_CreateChildNode");
-}
-void* CreateChildNode2(void* h, void* e)
-{
-    return create_child(h, nullptr, e, "call_002_CreateChildNode");
-}
-void* CreateChildNode3(void* h, const StringArg* n, void* e)
-{
-    return create_child(h, n, e, "call_003_CreateChildNode");
-}
-void* CreateChildNode4(void* h, const StringArg* n, void* e, void* m)
-{
-    return create_child(h, n, e, "call_004_CreateChildNode", m);
-}
-
-void* GetChild0(void* handle, int32_t index)
-{
-    return managed_entry(
-        kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
-        static_cast<void*>(nullptr),
-        [&]() {
-            auto& list = children(class_object(handle));
-            if (index < 0 || static_cast<size_t>(index) >= list.size())
-                throw_managed("System.ArgumentOutOfRangeException",
-                              "Index was out of range. Must be non-negative and less than the size "
-                              "of the collection. (Parameter 'index')");
-            return class_handle(list[static_cast<size_t>(index)]);
-        });
-}
-
-void* GetChild1(void* handle, const StringArg* name)
-{
-    return managed_entry(kNode.wrapper_type, "call_001_GetChild", "", static_cast<void*>(nullptr), [&]() {
-        Stored wanted = Stored::of(name);
-        for (const ClassPtr& child : children(class_object(handle))) {
-            if (!child)
-                continue;
-            const Stored* own = child->find("name");
-            if (own && own->kind() == Stored::Text && wanted.kind() == Stored::Text && own->text() == wanted.text())
-                return class_handle(child);
-        }
-        return static_cast<void*>(nullptr);
-    });
-}
-
-void AddChildNode(void* handle, void* node)
-{
-    managed_entry_void(kNode.wrapper_type, "call_000_AddChildNode", "", [&]() {
-        if (!node)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
-        adopt(class_object(handle), class_ptr(node));
-    });
-}
-
-void Merge(void* handle, void* node)
-{
-    managed_entry_void(kNode.wrapper_type, "call_000_Merge", "", [&]() {
-        if (!node)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
-        ClassPtr target = class_ptr(handle);
-        ClassPtr source = class_ptr(node);
-        // Null children stay behind: there is no node to move.
-        std::vector<ClassPtr> moved = children(*source);
-        for (const ClassPtr& child : moved)
-            if (child)
-                refuse_cycle(*target, child);  // before anything moves
-        for (const ClassPtr& child : moved)
-            if (child)
-                adopt(*target, child);
-        std::vector<ClassPtr> gained;
-        gained.swap(entities(*source));
-        gn::list_changed(*source, "entities");
-        if (source != target) {
-            for (const ClassPtr& entity : gained)
-                hold_entity(*target, entity);
-            gn::list_changed(*target, "entities");
-        } else {
-            entities(*target).swap(gained);
-        }
-    });
-}
-
-void AddEntity(void* handle, void* entity)
-{
-    managed_entry_void(kNode.wrapper_type, "call_000_AddEntity", "", [&]() {
-        if (!entity)
-            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
-        ClassState& node = class_object(handle);
-        hold_entity(node, class_ptr(entity));
-        gn::list_changed(node, "entities");
-    });
-}
-
-void* GetEntity(void* handle)
-{
-    return managed_entry(kNode.wrapper_type, "get_Entity", "", static_cast<void*>(nullptr), [&]() {
-        auto& list = entities(class_object(handle));
-        return list.empty() ? nullptr : class_handle(list.front());
-    });
-}
-
-void SetEntity(void* handle, void* entity)
-{
-    managed_entry_void(kNode.wrapper_type, "set_Entity", "", [&]() {
-        ClassState& node = class_object(handle);
-        ClassPtr kept = entity ? class_ptr(entity) : nullptr;
-        auto& list = entities(node);
-        list.clear();
-        if (kept)
-            hold_entity(node, kept);
-        gn::list_changed(node, "entities");
-    });
-}
-
-void* GetParentNode(void* handle)
-{
-    return managed_entry(kNode.wrapper_type, "get_ParentNode", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(class_object(handle).parent.lock()); });
-}
-
-void SetParentNode(void* handle, void* parent)
-{
-    managed_entry_void(kNode.wrapper_type, "set_ParentNode", "", [&]() {
-        ClassPtr self = class_ptr(handle);
-        if (parent) {
-            adopt(class_object(parent), self);
-        } else if (ClassPtr old = self->parent.lock()) {
-            take_from(*old, self);
-            self->parent.reset();
-        }
     });
 }
 
@@ -341,29 +198,6 @@ PyObjectOpaque* value_of(const ClassPtr& property)
     return value->to_python();
 }
 
-void SetProperty(void* handle, const StringArg* name, const VariantValue* value)
-{
-    managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "", [&]() {
-        ClassState& owner = class_object(handle);
-        // The value is converted before the object changes: a value that fails adds no property.
-        Stored stored = Stored::of(value);
-        ClassPtr property = find_named(owner, name_text(name));
-        if (!property) {
-            property = std::make_shared<ClassState>(class_type(kProperty).name);
-            property->slot("name") = Stored::of(name);
-            property->parent = owner.shared_from_this();
-            property_list(owner).push_back(property);
-        }
-        property->slot("value") = std::move(stored);
-    });
-}
-
-PyObjectOpaque* GetProperty(void* handle, const StringArg* name)
-{
-    return managed_entry(kQorObject.wrapper_type, "call_000_GetProperty", "", static_cast<PyObjectOpaque*>(nullptr),
-                         [&]() { return value_of(find_named(class_object(handle), name_text(name))); });
-}
-
 void* find_in(const char* type, const char* member, ClassState& (*owner)(void*), void* handle, const StringArg* name)
 {
     return managed_entry(type, member, "", static_cast<void*>(nullptr), [&]() -> void* {
@@ -389,66 +223,9 @@ bool remove_object(const char* type, const char* member, ClassState& (*owner)(vo
 
 ClassState& object_itself(void* handle) { return class_object(handle); }
 
-void* ObjectFind(void* h, const StringArg* n) { return find_in(kQorObject.wrapper_type, "call_000_FindProperty", object_itself, h, n); }
-bool ObjectRemove0(void* h, void* p) { return remove_object(kQorObject.wrapper_type, "call_000_RemoveProperty", object_itself, h, p); }
-bool ObjectRemove1(void* h, const StringArg* n) { return remove_named(kQorObject.wrapper_type, "call_001_RemoveProperty", object_itself, h, n); }
-void* CollectionFind(void* h, const StringArg* n) { return find_in(kPropertyCollection.wrapper_type, "call_000_FindProperty", collection_owner, h, n); }
-bool CollectionRemove0(void* h, void* p) { return remove_object(kPropertyCollection.wrapper_type, "call_000_RemoveProperty", collection_owner, h, p); }
-bool CollectionRemove1(void* h, const StringArg* n) { return remove_named(kPropertyCollection.wrapper_type, "call_001_RemoveProperty", collection_owner, h, n); }
-
-// A new collection object over the object's properties on every read.
-void* Properties(void* handle)
-{
-    return managed_entry(kQorObject.wrapper_type, "get_Properties", "", static_cast<void*>(nullptr), [&]() {
-        auto collection = std::make_shared<ClassState>(class_type(kPropertyCollection).name);
-        collection->slot("owner") = Stored::of_object(class_ptr(handle));
-        return class_handle(collection);
-    });
-}
-
-int32_t CollectionCount(void* handle)
-{
-    return managed_entry(kPropertyCollection.wrapper_type, "get_Count", "", int32_t(-1),
-                         [&]() { return static_cast<int32_t>(property_list(collection_owner(handle)).size()); });
-}
-
-PyObjectOpaque* CollectionGet(void* handle, const StringArg* name)
-{
-    return managed_entry(kPropertyCollection.wrapper_type, "call_000_Get", "", static_cast<PyObjectOpaque*>(nullptr),
-                         [&]() { return value_of(find_named(collection_owner(handle), name_text(name))); });
-}
-
-int32_t CollectionItem(void* handle, int32_t index, void** out)
-{
-    *out = nullptr;
-    return managed_entry(kPropertyCollection.wrapper_type, "btp_SqGetItem",
-                         [&] { return "index=" + std::to_string(index); }, int32_t(-1), [&]() {
-                             auto& list = property_list(collection_owner(handle));
-                             if (index < 0 || static_cast<size_t>(index) >= list.size())
-                                 return int32_t(2);
-                             *out = class_handle(list[static_cast<size_t>(index)]);
-                             return int32_t(0);
-                         });
-}
-
-void* PropertyOwner(void* handle)
-{
-    return managed_entry(kProperty.wrapper_type, "get_Owner", "", static_cast<void*>(nullptr), [&]() -> void* {
-        ClassPtr owner = class_object(handle).parent.lock();
-        return owner ? class_handle(owner) : nullptr;
-    });
-}
-
 // Collections enumerate their owner's properties; the generic containers of properties keep
 // their own enumerators.
 constexpr const char kPropertyEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_DD1D9FC2";
-
-int32_t EnumerateProperties(void* handle, VariantValue* out)
-{
-    return enumerate_class_list("DD1D9FC2", kPropertyEnumerable, handle, out, [](const ClassPtr& collection) {
-        return &property_list(owner_of(*collection));
-    });
-}
 
 const ClassInfo& kScene = standin_class_2B399D41_Scene;
 
@@ -469,12 +246,279 @@ void* new_scene(const char* member, void* entity, void* parent, const StringArg*
     });
 }
 
-void* Scene0() { return new_scene("ctor_000_Scene", nullptr, nullptr, nullptr); }
-void* Scene1(void* entity) { return new_scene("ctor_001_Scene", entity, nullptr, nullptr); }
-void* Scene2(void* parent, const StringArg* name) { return new_scene("ctor_002_Scene", nullptr, parent, name); }
+}  // namespace
+
+std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node)
+{
+    return std::make_shared<ChildNodeRules>(node);
+}
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+void* behaviour::Node_5537FA29::ctor_000_Node() { return construct_node("ctor_000_Node", nullptr, nullptr); }
+
+void* behaviour::Node_5537FA29::ctor_001_Node(const StringArg* name, void* entity)
+{
+    return construct_node("ctor_001_Node", name, entity);
+}
+
+void* behaviour::Node_5537FA29::ctor_002_Node(const StringArg* name)
+{
+    return construct_node("ctor_002_Node", name, nullptr);
+}
+
+void* behaviour::Node_5537FA29::call_000_CreateChildNode(void* h)
+{
+    return create_child(h, nullptr, nullptr, "call_000_CreateChildNode");
+}
+
+void* behaviour::Node_5537FA29::call_001_CreateChildNode(void* h, const StringArg* n)
+{
+    return create_child(h, n, nullptr, "call_001_CreateChildNode");
+}
+
+void* behaviour::Node_5537FA29::call_002_CreateChildNode(void* h, void* e)
+{
+    return create_child(h, nullptr, e, "call_002_CreateChildNode");
+}
+
+void* behaviour::Node_5537FA29::call_003_CreateChildNode(void* h, const StringArg* n, void* e)
+{
+    return create_child(h, n, e, "call_003_CreateChildNode");
+}
+
+void* behaviour::Node_5537FA29::call_004_CreateChildNode(void* h, const StringArg* n, void* e, void* m)
+{
+    return create_child(h, n, e, "call_004_CreateChildNode", m);
+}
+
+void* behaviour::Node_5537FA29::call_000_GetChild(void* handle, int32_t index)
+{
+    return managed_entry(
+        kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
+        static_cast<void*>(nullptr),
+        [&]() {
+            auto& list = children(class_object(handle));
+            if (index < 0 || static_cast<size_t>(index) >= list.size())
+                throw_managed("System.ArgumentOutOfRangeException",
+                              "Index was out of range. Must be non-negative and less than the size "
+                              "of the collection. (Parameter 'index')");
+            return class_handle(list[static_cast<size_t>(index)]);
+        });
+}
+
+void* behaviour::Node_5537FA29::call_001_GetChild(void* handle, const StringArg* name)
+{
+    return managed_entry(kNode.wrapper_type, "call_001_GetChild", "", static_cast<void*>(nullptr), [&]() {
+        Stored wanted = Stored::of(name);
+        for (const ClassPtr& child : children(class_object(handle))) {
+            if (!child)
+                continue;
+            const Stored* own = child->find("name");
+            if (own && own->kind() == Stored::Text && wanted.kind() == Stored::Text && own->text() == wanted.text())
+                return class_handle(child);
+        }
+        return static_cast<void*>(nullptr);
+    });
+}
+
+void behaviour::Node_5537FA29::call_000_Merge(void* handle, void* node)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_Merge", "", [&]() {
+        if (!node)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        ClassPtr target = class_ptr(handle);
+        ClassPtr source = class_ptr(node);
+        // Null children stay behind: there is no node to move.
+        std::vector<ClassPtr> moved = children(*source);
+        for (const ClassPtr& child : moved)
+            if (child)
+                refuse_cycle(*target, child);  // before anything moves
+        for (const ClassPtr& child : moved)
+            if (child)
+                adopt(*target, child);
+        std::vector<ClassPtr> gained;
+        gained.swap(entities(*source));
+        gn::list_changed(*source, "entities");
+        if (source != target) {
+            for (const ClassPtr& entity : gained)
+                hold_entity(*target, entity);
+            gn::list_changed(*target, "entities");
+        } else {
+            entities(*target).swap(gained);
+        }
+    });
+}
+
+void behaviour::Node_5537FA29::call_000_AddEntity(void* handle, void* entity)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_AddEntity", "", [&]() {
+        if (!entity)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
+        ClassState& node = class_object(handle);
+        hold_entity(node, class_ptr(entity));
+        gn::list_changed(node, "entities");
+    });
+}
+
+void behaviour::Node_5537FA29::call_000_AddChildNode(void* handle, void* node)
+{
+    managed_entry_void(kNode.wrapper_type, "call_000_AddChildNode", "", [&]() {
+        if (!node)
+            throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
+        adopt(class_object(handle), class_ptr(node));
+    });
+}
+
+void* behaviour::Node_5537FA29::get_Entity(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_Entity", "", static_cast<void*>(nullptr), [&]() {
+        auto& list = entities(class_object(handle));
+        return list.empty() ? nullptr : class_handle(list.front());
+    });
+}
+
+void behaviour::Node_5537FA29::set_Entity(void* handle, void* entity)
+{
+    managed_entry_void(kNode.wrapper_type, "set_Entity", "", [&]() {
+        ClassState& node = class_object(handle);
+        ClassPtr kept = entity ? class_ptr(entity) : nullptr;
+        auto& list = entities(node);
+        list.clear();
+        if (kept)
+            hold_entity(node, kept);
+        gn::list_changed(node, "entities");
+    });
+}
+
+void* behaviour::Node_5537FA29::get_ParentNode(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_ParentNode", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(class_object(handle).parent.lock()); });
+}
+
+void behaviour::Node_5537FA29::set_ParentNode(void* handle, void* parent)
+{
+    managed_entry_void(kNode.wrapper_type, "set_ParentNode", "", [&]() {
+        ClassPtr self = class_ptr(handle);
+        if (parent) {
+            adopt(class_object(parent), self);
+        } else if (ClassPtr old = self->parent.lock()) {
+            take_from(*old, self);
+            self->parent.reset();
+        }
+    });
+}
+
+void behaviour::QorObject_AE7C9C0E::call_000_SetProperty(void* handle, const StringArg* name, const VariantValue* value)
+{
+    managed_entry_void(kQorObject.wrapper_type, "call_000_SetProperty", "", [&]() {
+        ClassState& owner = class_object(handle);
+        // The value is converted before the object changes: a value that fails adds no property.
+        Stored stored = Stored::of(value);
+        ClassPtr property = find_named(owner, name_text(name));
+        if (!property) {
+            property = std::make_shared<ClassState>(class_type(kProperty).name);
+            property->slot("name") = Stored::of(name);
+            property->parent = owner.shared_from_this();
+            property_list(owner).push_back(property);
+        }
+        property->slot("value") = std::move(stored);
+    });
+}
+
+PyObjectOpaque* behaviour::QorObject_AE7C9C0E::call_000_GetProperty(void* handle, const StringArg* name)
+{
+    return managed_entry(kQorObject.wrapper_type, "call_000_GetProperty", "", static_cast<PyObjectOpaque*>(nullptr),
+                         [&]() { return value_of(find_named(class_object(handle), name_text(name))); });
+}
+
+void* behaviour::QorObject_AE7C9C0E::call_000_FindProperty(void* h, const StringArg* n)
+{
+    return find_in(kQorObject.wrapper_type, "call_000_FindProperty", object_itself, h, n);
+}
+
+bool behaviour::QorObject_AE7C9C0E::call_000_RemoveProperty(void* h, void* p)
+{
+    return remove_object(kQorObject.wrapper_type, "call_000_RemoveProperty", object_itself, h, p);
+}
+
+bool behaviour::QorObject_AE7C9C0E::call_001_RemoveProperty(void* h, const StringArg* n)
+{
+    return remove_named(kQorObject.wrapper_type, "call_001_RemoveProperty", object_itself, h, n);
+}
+
+// A new collection object over the object's properties on every read.
+void* behaviour::QorObject_AE7C9C0E::get_Properties(void* handle)
+{
+    return managed_entry(kQorObject.wrapper_type, "get_Properties", "", static_cast<void*>(nullptr), [&]() {
+        auto collection = std::make_shared<ClassState>(class_type(kPropertyCollection).name);
+        collection->slot("owner") = Stored::of_object(class_ptr(handle));
+        return class_handle(collection);
+    });
+}
+
+void* behaviour::PropertyCollection_64B7ABAC::call_000_FindProperty(void* h, const StringArg* n)
+{
+    return find_in(kPropertyCollection.wrapper_type, "call_000_FindProperty", collection_owner, h, n);
+}
+
+bool behaviour::PropertyCollection_64B7ABAC::call_000_RemoveProperty(void* h, void* p)
+{
+    return remove_object(kPropertyCollection.wrapper_type, "call_000_RemoveProperty", collection_owner, h, p);
+}
+
+bool behaviour::PropertyCollection_64B7ABAC::call_001_RemoveProperty(void* h, const StringArg* n)
+{
+    return remove_named(kPropertyCollection.wrapper_type, "call_001_RemoveProperty", collection_owner, h, n);
+}
+
+PyObjectOpaque* behaviour::PropertyCollection_64B7ABAC::call_000_Get(void* handle, const StringArg* name)
+{
+    return managed_entry(kPropertyCollection.wrapper_type, "call_000_Get", "", static_cast<PyObjectOpaque*>(nullptr),
+                         [&]() { return value_of(find_named(collection_owner(handle), name_text(name))); });
+}
+
+int32_t behaviour::PropertyCollection_64B7ABAC::get_Count(void* handle)
+{
+    return managed_entry(kPropertyCollection.wrapper_type, "get_Count", "", int32_t(-1),
+                         [&]() { return static_cast<int32_t>(property_list(collection_owner(handle)).size()); });
+}
+
+int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* handle, int32_t index, void** out)
+{
+    *out = nullptr;
+    return managed_entry(kPropertyCollection.wrapper_type, "btp_SqGetItem",
+                         [&] { return "index=" + std::to_string(index); }, int32_t(-1), [&]() {
+                             auto& list = property_list(collection_owner(handle));
+                             if (index < 0 || static_cast<size_t>(index) >= list.size())
+                                 return int32_t(2);
+                             *out = class_handle(list[static_cast<size_t>(index)]);
+                             return int32_t(0);
+                         });
+}
+
+void* behaviour::Property_9A6B3CF5::get_Owner(void* handle)
+{
+    return managed_entry(kProperty.wrapper_type, "get_Owner", "", static_cast<void*>(nullptr), [&]() -> void* {
+        ClassPtr owner = class_object(handle).parent.lock();
+        return owner ? class_handle(owner) : nullptr;
+    });
+}
+
+void* behaviour::Scene_2B399D41::ctor_000_Scene() { return new_scene("ctor_000_Scene", nullptr, nullptr, nullptr); }
+
+void* behaviour::Scene_2B399D41::ctor_001_Scene(void* entity)
+{
+    return new_scene("ctor_001_Scene", entity, nullptr, nullptr);
+}
+
+void* behaviour::Scene_2B399D41::ctor_002_Scene(void* parent, const StringArg* name)
+{
+    return new_scene("ctor_002_Scene", nullptr, parent, name);
+}
 
 // The library's version, as Scene.VERSION reports it.
-PyObjectOpaque* SceneVersion()
+PyObjectOpaque* behaviour::Scene_2B399D41::getsa_Version()
 {
     return managed_entry(standin_class_2B399D41_Scene.wrapper_type, "getsa_Version", "",
                          static_cast<PyObjectOpaque*>(nullptr), []() {
@@ -485,84 +529,11 @@ PyObjectOpaque* SceneVersion()
                          });
 }
 
-}  // namespace
-
-std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node)
+int32_t behaviour::gn_Iterable_DD1D9FC2::GetEnumerator(void* handle, VariantValue* out)
 {
-    return std::make_shared<ChildNodeRules>(node);
-}
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Node_5537FA29::ctor_000_Node() { return Node0(); }
-void* behaviour::Node_5537FA29::ctor_001_Node(const StringArg* a0, void* a1) { return Node1(a0, a1); }
-void* behaviour::Node_5537FA29::ctor_002_Node(const StringArg* a0) { return Node2(a0); }
-void* behaviour::Node_5537FA29::call_000_CreateChildNode(void* a0) { return CreateChildNode0(a0); }
-void* behaviour::Node_5537FA29::call_001_CreateChildNode(void* a0, const StringArg* a1)
-{
-    return CreateChildNode1(a0, a1);
-}
-void* behaviour::Node_5537FA29::call_002_CreateChildNode(void* a0, void* a1) { return CreateChildNode2(a0, a1); }
-void* behaviour::Node_5537FA29::call_003_CreateChildNode(void* a0, const StringArg* a1, void* a2)
-{
-    return CreateChildNode3(a0, a1, a2);
-}
-void* behaviour::Node_5537FA29::call_004_CreateChildNode(void* a0, const StringArg* a1, void* a2, void* a3)
-{
-    return CreateChildNode4(a0, a1, a2, a3);
-}
-void* behaviour::Node_5537FA29::call_000_GetChild(void* a0, int32_t a1) { return GetChild0(a0, a1); }
-void* behaviour::Node_5537FA29::call_001_GetChild(void* a0, const StringArg* a1) { return GetChild1(a0, a1); }
-void behaviour::Node_5537FA29::call_000_Merge(void* a0, void* a1) { Merge(a0, a1); }
-void behaviour::Node_5537FA29::call_000_AddEntity(void* a0, void* a1) { AddEntity(a0, a1); }
-void behaviour::Node_5537FA29::call_000_AddChildNode(void* a0, void* a1) { AddChildNode(a0, a1); }
-void* behaviour::Node_5537FA29::get_Entity(void* a0) { return GetEntity(a0); }
-void behaviour::Node_5537FA29::set_Entity(void* a0, void* a1) { SetEntity(a0, a1); }
-void* behaviour::Node_5537FA29::get_ParentNode(void* a0) { return GetParentNode(a0); }
-void behaviour::Node_5537FA29::set_ParentNode(void* a0, void* a1) { SetParentNode(a0, a1); }
-void behaviour::QorObject_AE7C9C0E::call_000_SetProperty(void* a0, const StringArg* a1, const VariantValue* a2)
-{
-    SetProperty(a0, a1, a2);
-}
-PyObjectOpaque* behaviour::QorObject_AE7C9C0E::call_000_GetProperty(void* a0, const StringArg* a1)
-{
-    return GetProperty(a0, a1);
-}
-void* behaviour::QorObject_AE7C9C0E::call_000_FindProperty(void* a0, const StringArg* a1) { return ObjectFind(a0, a1); }
-bool behaviour::QorObject_AE7C9C0E::call_000_RemoveProperty(void* a0, void* a1) { return ObjectRemove0(a0, a1); }
-bool behaviour::QorObject_AE7C9C0E::call_001_RemoveProperty(void* a0, const StringArg* a1)
-{
-    return ObjectRemove1(a0, a1);
-}
-void* behaviour::QorObject_AE7C9C0E::get_Properties(void* a0) { return Properties(a0); }
-void* behaviour::PropertyCollection_64B7ABAC::call_000_FindProperty(void* a0, const StringArg* a1)
-{
-    return CollectionFind(a0, a1);
-}
-bool behaviour::PropertyCollection_64B7ABAC::call_000_RemoveProperty(void* a0, void* a1)
-{
-    return CollectionRemove0(a0, a1);
-}
-bool behaviour::PropertyCollection_64B7ABAC::call_001_RemoveProperty(void* a0, const StringArg* a1)
-{
-    return CollectionRemove1(a0, a1);
-}
-PyObjectOpaque* behaviour::PropertyCollection_64B7ABAC::call_000_Get(void* a0, const StringArg* a1)
-{
-    return CollectionGet(a0, a1);
-}
-int32_t behaviour::PropertyCollection_64B7ABAC::get_Count(void* a0) { return CollectionCount(a0); }
-int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* a0, int32_t a1, void** a2)
-{
-    return CollectionItem(a0, a1, a2);
-}
-void* behaviour::Property_9A6B3CF5::get_Owner(void* a0) { return PropertyOwner(a0); }
-void* behaviour::Scene_2B399D41::ctor_000_Scene() { return Scene0(); }
-void* behaviour::Scene_2B399D41::ctor_001_Scene(void* a0) { return Scene1(a0); }
-void* behaviour::Scene_2B399D41::ctor_002_Scene(void* a0, const StringArg* a1) { return Scene2(a0, a1); }
-PyObjectOpaque* behaviour::Scene_2B399D41::getsa_Version() { return SceneVersion(); }
-int32_t behaviour::gn_Iterable_DD1D9FC2::GetEnumerator(void* a0, VariantValue* a1)
-{
-    return EnumerateProperties(a0, a1);
+    return enumerate_class_list("DD1D9FC2", kPropertyEnumerable, handle, out, [](const ClassPtr& collection) {
+        return &property_list(owner_of(*collection));
+    });
 }
 
 }  // namespace standin

@@ -177,7 +177,11 @@ void open_file(void* scene, const StringArg* file_name)
     load(class_object(scene), read_local_file(path));
 }
 
-void Open0(void* scene, const VariantValue* stream)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void behaviour::Scene_2B399D41::call_000_Open(void* scene, const VariantValue* stream)
 {
     managed_entry_void(kScene.wrapper_type, "call_000_Open", "", [&]() {
         // Held while the stream runs Python code, which may release the caller's handle.
@@ -187,41 +191,41 @@ void Open0(void* scene, const VariantValue* stream)
 }
 
 // The options' file system and lookup paths are honoured; the log shows what the options hold.
-void Open1(void* scene, const StringArg* file_name, void* options)
+void behaviour::Scene_2B399D41::call_001_Open(void* scene, const StringArg* file_name, void* options)
 {
     managed_entry_void(kScene.wrapper_type, "call_001_Open", [&] { return options_summary(options); }, [&]() {
         load(class_object(scene), read_with_options(options, path_of(file_name)));
     });
 }
 
-void Open2(void* scene, const StringArg* file_name)
+void behaviour::Scene_2B399D41::call_002_Open(void* scene, const StringArg* file_name)
 {
     managed_entry_void(kScene.wrapper_type, "call_002_Open", "", [&]() { open_file(scene, file_name); });
 }
 
-void Save0(void* scene, const VariantValue* stream, void*)
+void behaviour::Scene_2B399D41::call_Save__Stream__FileFormat(void* scene, const VariantValue* stream, void*)
 {
     managed_entry_void(kScene.wrapper_type, "call_000_Save", "",
                        [&]() { write_stream_parameter(stream, serialize(scene)); });
 }
 
-void Save1(void* scene, const VariantValue* stream, void* options)
+void behaviour::Scene_2B399D41::call_Save__Stream__SaveOptions(void* scene, const VariantValue* stream, void* options)
 {
     managed_entry_void(kScene.wrapper_type, "call_001_Save", [&] { return options_summary(options); },
                        [&]() { write_stream_parameter(stream, serialize(scene)); });
 }
 
-void Save2(void* scene, const StringArg* file_name)
+void behaviour::Scene_2B399D41::call_002_Save(void* scene, const StringArg* file_name)
 {
     managed_entry_void(kScene.wrapper_type, "call_002_Save", "", [&]() { save_file(scene, file_name); });
 }
 
-void Save3(void* scene, const StringArg* file_name, void*)
+void behaviour::Scene_2B399D41::call_Save__string__FileFormat(void* scene, const StringArg* file_name, void*)
 {
     managed_entry_void(kScene.wrapper_type, "call_003_Save", "", [&]() { save_file(scene, file_name); });
 }
 
-void Save4(void* scene, const StringArg* file_name, void* options)
+void behaviour::Scene_2B399D41::call_Save__string__SaveOptions(void* scene, const StringArg* file_name, void* options)
 {
     managed_entry_void(kScene.wrapper_type, "call_004_Save", [&] { return options_summary(options); }, [&]() {
         if (floor_mode())
@@ -230,7 +234,7 @@ void Save4(void* scene, const StringArg* file_name, void* options)
     });
 }
 
-void* FromFile(const StringArg* file_name)
+void* behaviour::Scene_2B399D41::call_000_FromFile(const StringArg* file_name)
 {
     return managed_entry(kScene.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
         auto scene = std::make_shared<ClassState>(class_type(kScene).name);
@@ -244,30 +248,5 @@ void* FromFile(const StringArg* file_name)
         return handle;
     });
 }
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void behaviour::Scene_2B399D41::call_000_Open(void* a0, const VariantValue* a1) { Open0(a0, a1); }
-void behaviour::Scene_2B399D41::call_001_Open(void* a0, const StringArg* a1, void* a2) { Open1(a0, a1, a2); }
-void behaviour::Scene_2B399D41::call_002_Open(void* a0, const StringArg* a1) { Open2(a0, a1); }
-void behaviour::Scene_2B399D41::call_Save__Stream__FileFormat(void* a0, const VariantValue* a1, void* a2)
-{
-    Save0(a0, a1, a2);
-}
-void behaviour::Scene_2B399D41::call_Save__Stream__SaveOptions(void* a0, const VariantValue* a1, void* a2)
-{
-    Save1(a0, a1, a2);
-}
-void behaviour::Scene_2B399D41::call_002_Save(void* a0, const StringArg* a1) { Save2(a0, a1); }
-void behaviour::Scene_2B399D41::call_Save__string__FileFormat(void* a0, const StringArg* a1, void* a2)
-{
-    Save3(a0, a1, a2);
-}
-void behaviour::Scene_2B399D41::call_Save__string__SaveOptions(void* a0, const StringArg* a1, void* a2)
-{
-    Save4(a0, a1, a2);
-}
-void* behaviour::Scene_2B399D41::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
 
 }  // namespace standin

@@ -80,25 +80,7 @@ ClassPtr texture_arg(void* texture)
     return texture != nullptr ? class_ptr(texture) : nullptr;
 }
 
-void* GetTexture(void* handle, const StringArg* slot_name)
-{
-    return managed_entry(kMaterial.wrapper_type, "call_000_GetTexture", "", static_cast<void*>(nullptr),
-                         [&]() { return texture_in(class_object(handle), slot_key(slot_name)); });
-}
-
-void SetTexture(void* handle, const StringArg* slot_name, void* texture)
-{
-    managed_entry_void(kMaterial.wrapper_type, "call_000_SetTexture", [&] { return std::string("texture=") + presence(texture); },
-                       [&]() { put_texture(class_object(handle), slot_key(slot_name), texture_arg(texture)); });
-}
-
 constexpr const char kSlotEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_E9A6BE90";
-
-int32_t EnumerateSlots(void* handle, VariantValue* out)
-{
-    return enumerate_class_list("E9A6BE90", kSlotEnumerable, handle, out,
-                                [](const ClassPtr& material) { return &slots(*material); });
-}
 
 // The slot-name constants, asked for on every read.
 struct SlotConstant {
@@ -170,8 +152,41 @@ void copy_value(const ClassState& from, const char* from_key, ClassState& to, co
         to.slot(to_key) = value->copy();
 }
 
+// The texture transform's three methods set the UV properties.
+template <int Shape>
+void set_uv(const char* member, const char* key, void* handle, double u, double v)
+{
+    managed_entry_void(kTextureBase.wrapper_type, member, "", [&]() {
+        const double c[] = {u, v, 0.0};
+        class_object(handle).slot(key) = stored_value(Shape == 2 ? kVector2Shape : kVector3Shape, c);
+    });
+}
+
+std::string text_or_null(const StringArg* text)
+{
+    Stored value = Stored::of(text);
+    return value.kind() == Stored::Text ? utf16_to_utf8(value.text()) : "null";
+}
+
+// The entries of the constants and the slot properties, one per row of their tables.
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+void* behaviour::Material_D6715F6C::call_000_GetTexture(void* handle, const StringArg* slot_name)
+{
+    return managed_entry(kMaterial.wrapper_type, "call_000_GetTexture", "", static_cast<void*>(nullptr),
+                         [&]() { return texture_in(class_object(handle), slot_key(slot_name)); });
+}
+
+void behaviour::Material_D6715F6C::call_000_SetTexture(void* handle, const StringArg* slot_name, void* texture)
+{
+    managed_entry_void(kMaterial.wrapper_type, "call_000_SetTexture", [&] { return std::string("texture=") + presence(texture); },
+                       [&]() { put_texture(class_object(handle), slot_key(slot_name), texture_arg(texture)); });
+}
+
 // A PBR material is its own PBR form; any other material gives a new one.
-void* FromMaterial(void* material)
+void* behaviour::PbrMaterial_6E103CD8::call_000_FromMaterial(void* material)
 {
     return managed_entry(kPbr.wrapper_type, "call_000_FromMaterial", [&] { return std::string("material=") + presence(material); },
                          static_cast<void*>(nullptr), [&]() -> void* {
@@ -196,39 +211,24 @@ void* FromMaterial(void* material)
                          });
 }
 
-// The texture transform's three methods set the UV properties.
-template <int Shape>
-void set_uv(const char* member, const char* key, void* handle, double u, double v)
-{
-    managed_entry_void(kTextureBase.wrapper_type, member, "", [&]() {
-        const double c[] = {u, v, 0.0};
-        class_object(handle).slot(key) = stored_value(Shape == 2 ? kVector2Shape : kVector3Shape, c);
-    });
-}
-
-void SetTranslation(void* handle, double u, double v)
+void behaviour::TextureBase_A721223D::call_000_SetTranslation(void* handle, double u, double v)
 {
     set_uv<2>("call_000_SetTranslation", "uv_translation", handle, u, v);
 }
 
-void SetScale(void* handle, double u, double v)
+void behaviour::TextureBase_A721223D::call_000_SetScale(void* handle, double u, double v)
 {
     set_uv<2>("call_000_SetScale", "uv_scale", handle, u, v);
 }
 
-void SetRotation(void* handle, double u, double v)
+void behaviour::TextureBase_A721223D::call_000_SetRotation(void* handle, double u, double v)
 {
     set_uv<3>("call_000_SetRotation", "uv_rotation", handle, u, v);
 }
 
-std::string text_or_null(const StringArg* text)
-{
-    Stored value = Stored::of(text);
-    return value.kind() == Stored::Text ? utf16_to_utf8(value.text()) : "null";
-}
-
 // A technique keeps each property's shader parameter (a later binding of the property wins).
-void AddBinding(void* handle, const StringArg* property, const StringArg* shader_parameter)
+void behaviour::ShaderTechnique_58F872DC::call_000_AddBinding(void* handle, const StringArg* property,
+                                                              const StringArg* shader_parameter)
 {
     managed_entry_void(
         kTechnique.wrapper_type, "call_000_AddBinding",
@@ -239,26 +239,6 @@ void AddBinding(void* handle, const StringArg* property, const StringArg* shader
         });
 }
 
-// The entries of the constants and the slot properties, one per row of their tables.
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Material_D6715F6C::call_000_GetTexture(void* a0, const StringArg* a1) { return GetTexture(a0, a1); }
-void behaviour::Material_D6715F6C::call_000_SetTexture(void* a0, const StringArg* a1, void* a2)
-{
-    SetTexture(a0, a1, a2);
-}
-void* behaviour::PbrMaterial_6E103CD8::call_000_FromMaterial(void* a0) { return FromMaterial(a0); }
-void behaviour::TextureBase_A721223D::call_000_SetTranslation(void* a0, double a1, double a2)
-{
-    SetTranslation(a0, a1, a2);
-}
-void behaviour::TextureBase_A721223D::call_000_SetScale(void* a0, double a1, double a2) { SetScale(a0, a1, a2); }
-void behaviour::TextureBase_A721223D::call_000_SetRotation(void* a0, double a1, double a2) { SetRotation(a0, a1, a2); }
-void behaviour::ShaderTechnique_58F872DC::call_000_AddBinding(void* a0, const StringArg* a1, const StringArg* a2)
-{
-    AddBinding(a0, a1, a2);
-}
 PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapSpecular() { return Constant<0>(); }
 PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapDiffuse() { return Constant<1>(); }
 PyObjectOpaque* behaviour::Material_D6715F6C::getsa_MapEmissive() { return Constant<2>(); }
@@ -291,6 +271,11 @@ void behaviour::PbrSpecularMaterial_29622ADC::set_SpecularGlossinessTexture(void
 }
 void behaviour::PbrSpecularMaterial_29622ADC::set_DiffuseTexture(void* a0, void* a1) { SetSlotProperty<8>(a0, a1); }
 void behaviour::PbrSpecularMaterial_29622ADC::set_EmissiveTexture(void* a0, void* a1) { SetSlotProperty<9>(a0, a1); }
-int32_t behaviour::gn_Iterable_E9A6BE90::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateSlots(a0, a1); }
+
+int32_t behaviour::gn_Iterable_E9A6BE90::GetEnumerator(void* handle, VariantValue* out)
+{
+    return enumerate_class_list("E9A6BE90", kSlotEnumerable, handle, out,
+                                [](const ClassPtr& material) { return &slots(*material); });
+}
 
 }  // namespace standin

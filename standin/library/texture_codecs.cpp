@@ -385,43 +385,6 @@ void* parts_array(const char* hash, std::vector<Part> parts)
     return made;
 }
 
-// --- the entries ---
-
-void* SupportedFormats()
-{
-    return managed_entry(kRegistry.wrapper_type, "call_000_GetSupportedEncoderFormats", "", static_cast<void*>(nullptr),
-                         [&]() {
-        Depth nested;
-        std::vector<Boxed> formats;
-        for (const Part& encoder : registry_parts(false)) {
-            std::u16string extension = extension_of(encoder);
-            if (!extension.empty())
-                formats.push_back(Boxed::of_text(std::move(extension)));
-        }
-        const gn::TagInfo& info = tag(kStringTag);
-        void* made = gn::new_container<gn::TextCat>(info, true, 0);
-        gn::typed<gn::TextCat>(made, info).own = std::move(formats);
-        return made;
-    });
-}
-
-void RegisterCodec(const VariantValue* codec)
-{
-    managed_entry_void(kRegistry.wrapper_type, "call_000_RegisterCodec", "", [&]() {
-        required_argument(codec, "codec");
-        Part part = gn::DerivableCat::take(codec);
-        if (part.py == nullptr && is_a(part.object, kRegistry))
-            throw_managed("System.ArgumentException", "The registry is no codec of its own. (Parameter 'codec')");
-        if (part.py == nullptr && !is_a(part.object, kTgaCodec))
-            unknown("codec");
-        std::vector<Part>& held = codecs();
-        for (const Part& known : held)
-            if (gn::DerivableCat::equal(known, part))
-                return;
-        held.push_back(std::move(part));
-    });
-}
-
 void Encode(void* texture, const VariantValue* stream, const StringArg* format)
 {
     managed_entry_void(kRegistry.wrapper_type, "call_000_Encode", "",
@@ -449,17 +412,74 @@ void* CodecParts(void* handle, bool decoders)
     });
 }
 
-void* GetDecoders(void* handle)
+// A 1D or 2D texture's pixels saved as a file, through the registry.
+void save_texture_unit(const ClassInfo& info, void* handle, const StringArg* path, const StringArg* format)
+{
+    managed_entry_void(info.wrapper_type, "call_000_Save", "", [&]() {
+        const std::u16string chosen = required_text(format, "format");
+        OwnHandle bitmap {class_handle(texture_unit_bitmap(class_object(handle), 0))};
+        encode_file(bitmap.handle, path, &chosen);
+    });
+}
+
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+// --- the entries ---
+
+void* behaviour::TextureCodec_BC429D46::call_000_GetSupportedEncoderFormats()
+{
+    return managed_entry(kRegistry.wrapper_type, "call_000_GetSupportedEncoderFormats", "", static_cast<void*>(nullptr),
+                         [&]() {
+        Depth nested;
+        std::vector<Boxed> formats;
+        for (const Part& encoder : registry_parts(false)) {
+            std::u16string extension = extension_of(encoder);
+            if (!extension.empty())
+                formats.push_back(Boxed::of_text(std::move(extension)));
+        }
+        const gn::TagInfo& info = tag(kStringTag);
+        void* made = gn::new_container<gn::TextCat>(info, true, 0);
+        gn::typed<gn::TextCat>(made, info).own = std::move(formats);
+        return made;
+    });
+}
+
+void behaviour::TextureCodec_BC429D46::call_000_RegisterCodec(const VariantValue* codec)
+{
+    managed_entry_void(kRegistry.wrapper_type, "call_000_RegisterCodec", "", [&]() {
+        required_argument(codec, "codec");
+        Part part = gn::DerivableCat::take(codec);
+        if (part.py == nullptr && is_a(part.object, kRegistry))
+            throw_managed("System.ArgumentException", "The registry is no codec of its own. (Parameter 'codec')");
+        if (part.py == nullptr && !is_a(part.object, kTgaCodec))
+            unknown("codec");
+        std::vector<Part>& held = codecs();
+        for (const Part& known : held)
+            if (gn::DerivableCat::equal(known, part))
+                return;
+        held.push_back(std::move(part));
+    });
+}
+
+void behaviour::TextureCodec_BC429D46::call_000_Encode(void* a0, const VariantValue* a1, const StringArg* a2)
+{
+    Encode(a0, a1, a2);
+}
+void* behaviour::TextureCodec_BC429D46::call_000_Decode(const VariantValue* a0, bool a1) { return Decode(a0, a1); }
+
+void* behaviour::ITextureCodec_75AC1BD5::call_000_GetDecoders(void* handle)
 {
     return CodecParts(handle, true);
 }
 
-void* GetEncoders(void* handle)
+void* behaviour::ITextureCodec_75AC1BD5::call_000_GetEncoders(void* handle)
 {
     return CodecParts(handle, false);
 }
 
-void* DecoderDecode(void* handle, const VariantValue* stream, bool reverse_y)
+void* behaviour::ITextureDecoder_4DC0613B::call_000_Decode(void* handle, const VariantValue* stream, bool reverse_y)
 {
     return managed_entry(kDecoder.wrapper_type, "call_000_Decode", [&] { return reverse_y ? "reverse_y" : ""; },
                          static_cast<void*>(nullptr), [&]() -> void* {
@@ -470,7 +490,7 @@ void* DecoderDecode(void* handle, const VariantValue* stream, bool reverse_y)
     });
 }
 
-void EncoderEncode(void* handle, void* texture, const VariantValue* stream)
+void behaviour::ITextureEncoder_EFB2BAB9::call_000_Encode(void* handle, void* texture, const VariantValue* stream)
 {
     managed_entry_void(kEncoder.wrapper_type, "call_000_Encode", "", [&]() {
         if (!is_a(class_ptr(handle), kTgaEncoder))
@@ -481,7 +501,7 @@ void EncoderEncode(void* handle, void* texture, const VariantValue* stream)
     });
 }
 
-PyObjectOpaque* EncoderExtension(void* handle)
+PyObjectOpaque* behaviour::ITextureEncoder_EFB2BAB9::get_FileExtension(void* handle)
 {
     return managed_entry(kEncoder.wrapper_type, "get_FileExtension", "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
         if (!is_a(class_ptr(handle), kTgaEncoder))
@@ -494,18 +514,18 @@ PyObjectOpaque* EncoderExtension(void* handle)
 }
 
 // Texture data's own members, through the registry.
-void Save0(void* texture, const VariantValue* stream, const StringArg* format)
+void behaviour::TextureData_22B12904::call_000_Save(void* texture, const VariantValue* stream, const StringArg* format)
 {
     managed_entry_void(kTexture.wrapper_type, "call_000_Save", "",
                        [&]() { encode_stream(texture, stream, required_text(format, "format")); });
 }
 
-void Save1(void* texture, const StringArg* file_name)
+void behaviour::TextureData_22B12904::call_001_Save(void* texture, const StringArg* file_name)
 {
     managed_entry_void(kTexture.wrapper_type, "call_001_Save", "", [&]() { encode_file(texture, file_name, nullptr); });
 }
 
-void Save2(void* texture, const StringArg* file_name, const StringArg* format)
+void behaviour::TextureData_22B12904::call_002_Save(void* texture, const StringArg* file_name, const StringArg* format)
 {
     managed_entry_void(kTexture.wrapper_type, "call_002_Save", "", [&]() {
         const std::u16string chosen = required_text(format, "format");
@@ -513,33 +533,23 @@ void Save2(void* texture, const StringArg* file_name, const StringArg* format)
     });
 }
 
-// A 1D or 2D texture's pixels saved as a file, through the registry.
-void save_texture_unit(const ClassInfo& info, void* handle, const StringArg* path, const StringArg* format)
-{
-    managed_entry_void(info.wrapper_type, "call_000_Save", "", [&]() {
-        const std::u16string chosen = required_text(format, "format");
-        OwnHandle bitmap {class_handle(texture_unit_bitmap(class_object(handle), 0))};
-        encode_file(bitmap.handle, path, &chosen);
-    });
-}
-
-void SaveTexture1D(void* handle, const StringArg* path, const StringArg* format)
-{
-    save_texture_unit(kUnit1D, handle, path, format);
-}
-
-void SaveTexture2D(void* handle, const StringArg* path, const StringArg* format)
-{
-    save_texture_unit(kUnit2D, handle, path, format);
-}
-
-void* FromStream(const VariantValue* stream)
+void* behaviour::TextureData_22B12904::call_000_FromStream(const VariantValue* stream)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromStream", "", static_cast<void*>(nullptr),
                          [&]() { return decode_stream(stream, false); });
 }
 
-void* FromFile(const StringArg* file_name)
+void behaviour::ITexture1D_96C2F038::call_000_Save(void* handle, const StringArg* path, const StringArg* format)
+{
+    save_texture_unit(kUnit1D, handle, path, format);
+}
+
+void behaviour::ITexture2D_8583C4E8::call_000_Save(void* handle, const StringArg* path, const StringArg* format)
+{
+    save_texture_unit(kUnit2D, handle, path, format);
+}
+
+void* behaviour::TextureData_22B12904::call_000_FromFile(const StringArg* file_name)
 {
     return managed_entry(kTexture.wrapper_type, "call_000_FromFile", "", static_cast<void*>(nullptr), [&]() {
         OwnHandle file {open_file(required_utf8(file_name, "fileName"))};
@@ -547,47 +557,6 @@ void* FromFile(const StringArg* file_name)
         return decode_stream(&stream, false);
     });
 }
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::TextureCodec_BC429D46::call_000_GetSupportedEncoderFormats() { return SupportedFormats(); }
-void behaviour::TextureCodec_BC429D46::call_000_RegisterCodec(const VariantValue* a0) { RegisterCodec(a0); }
-void behaviour::TextureCodec_BC429D46::call_000_Encode(void* a0, const VariantValue* a1, const StringArg* a2)
-{
-    Encode(a0, a1, a2);
-}
-void* behaviour::TextureCodec_BC429D46::call_000_Decode(const VariantValue* a0, bool a1) { return Decode(a0, a1); }
-void* behaviour::ITextureCodec_75AC1BD5::call_000_GetDecoders(void* a0) { return GetDecoders(a0); }
-void* behaviour::ITextureCodec_75AC1BD5::call_000_GetEncoders(void* a0) { return GetEncoders(a0); }
-void* behaviour::ITextureDecoder_4DC0613B::call_000_Decode(void* a0, const VariantValue* a1, bool a2)
-{
-    return DecoderDecode(a0, a1, a2);
-}
-void behaviour::ITextureEncoder_EFB2BAB9::call_000_Encode(void* a0, void* a1, const VariantValue* a2)
-{
-    EncoderEncode(a0, a1, a2);
-}
-PyObjectOpaque* behaviour::ITextureEncoder_EFB2BAB9::get_FileExtension(void* a0) { return EncoderExtension(a0); }
-void behaviour::TextureData_22B12904::call_000_Save(void* a0, const VariantValue* a1, const StringArg* a2)
-{
-    Save0(a0, a1, a2);
-}
-void behaviour::TextureData_22B12904::call_001_Save(void* a0, const StringArg* a1) { Save1(a0, a1); }
-void behaviour::TextureData_22B12904::call_002_Save(void* a0, const StringArg* a1, const StringArg* a2)
-{
-    Save2(a0, a1, a2);
-}
-void* behaviour::TextureData_22B12904::call_000_FromStream(const VariantValue* a0) { return FromStream(a0); }
-void behaviour::ITexture1D_96C2F038::call_000_Save(void* a0, const StringArg* a1, const StringArg* a2)
-{
-    SaveTexture1D(a0, a1, a2);
-}
-void behaviour::ITexture2D_8583C4E8::call_000_Save(void* a0, const StringArg* a1, const StringArg* a2)
-{
-    SaveTexture2D(a0, a1, a2);
-}
-void* behaviour::TextureData_22B12904::call_000_FromFile(const StringArg* a0) { return FromFile(a0); }
 
 }  // namespace standin
 

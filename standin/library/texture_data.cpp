@@ -192,25 +192,6 @@ void* Texture0(int32_t width, int32_t height, int32_t stride, int32_t size, int3
                        static_cast<const gn::BytesArgView*>(data));
 }
 
-void* Texture1(int32_t width, int32_t height, int32_t format)
-{
-    const Format* known = format_of(format);
-    if (known == nullptr || known->size == 0)
-        return managed_entry(kTexture.wrapper_type, "ctor_001_TextureData", "", static_cast<void*>(nullptr),
-                             [&]() -> void* {
-            throw_managed("System.ArgumentException",
-                          "The pixel format " + std::to_string(format) + " has no pixel size. (Parameter 'pixelFormat')");
-        });
-    const int64_t stride = static_cast<int64_t>(width) * known->size;
-    return new_texture("ctor_001_TextureData", width, height, stride > INT32_MAX ? -1 : static_cast<int32_t>(stride),
-                       known->size, format, nullptr);
-}
-
-void* Texture2()
-{
-    return new_texture("ctor_002_TextureData", 0, 0, 0, 4, 16, nullptr);  // R8G8B8A8
-}
-
 PyObjectOpaque* bytes_of(const ClassInfo& info, const char* member, void* handle)
 {
     return managed_entry(info.wrapper_type, member, "", static_cast<PyObjectOpaque*>(nullptr), [&]() {
@@ -224,16 +205,6 @@ PyObjectOpaque* bytes_of(const ClassInfo& info, const char* member, void* handle
             throw_python_error("the pixel data");
         return made;
     });
-}
-
-PyObjectOpaque* TextureBytes(void* handle)
-{
-    return bytes_of(kTexture, "get_Data", handle);
-}
-
-PyObjectOpaque* MappingBytes(void* handle)
-{
-    return bytes_of(kMapping, "get_Data", handle);
 }
 
 // A mapping of the area in the format `format` (-1: the texture's own).
@@ -269,34 +240,6 @@ void* map_pixels(const char* member, void* handle, const VariantValue* rect, int
         store(*mapping, w, h, stride, size, to, pixels);
         mapping->slot("map_mode") = Stored::of(mode);
         return class_handle(mapping);
-    });
-}
-
-void* MapPixels0(void* h, int32_t mode)
-{
-    return map_pixels("call_000_MapPixels", h, nullptr, mode, -1);
-}
-void* MapPixels1(void* h, int32_t mode, int32_t format)
-{
-    return map_pixels("call_001_MapPixels", h, nullptr, mode, format);
-}
-void* MapPixels2(void* h, const VariantValue* rect, int32_t mode, int32_t format)
-{
-    return map_pixels("call_002_MapPixels", h, rect, mode, format);
-}
-
-void TransformPixelFormat(void* handle, int32_t format)
-{
-    managed_entry_void(kTexture.wrapper_type, "call_000_TransformPixelFormat", [&] { return std::to_string(format); },
-                       [&]() {
-        ClassState& texture = class_object(handle);
-        if (format == stored_int(texture, "pixel_format"))
-            return;
-        const int32_t width = stored_int(texture, "width"), height = stored_int(texture, "height");
-        const int32_t size = pixel_size(format);
-        const int32_t stride = size > 0 ? row_stride(width, size) : 0;
-        const std::string pixels = convert_area(texture, 0, 0, width, height, format);
-        store(texture, width, height, stride, size, format, pixels);
     });
 }
 
@@ -357,26 +300,66 @@ void* behaviour::TextureData_22B12904::ctor_000_TextureData(int32_t a0, int32_t 
 {
     return Texture0(a0, a1, a2, a3, a4, a5);
 }
-void* behaviour::TextureData_22B12904::ctor_001_TextureData(int32_t a0, int32_t a1, int32_t a2)
+
+void* behaviour::TextureData_22B12904::ctor_001_TextureData(int32_t width, int32_t height, int32_t format)
 {
-    return Texture1(a0, a1, a2);
+    const Format* known = format_of(format);
+    if (known == nullptr || known->size == 0)
+        return managed_entry(kTexture.wrapper_type, "ctor_001_TextureData", "", static_cast<void*>(nullptr),
+                             [&]() -> void* {
+            throw_managed("System.ArgumentException",
+                          "The pixel format " + std::to_string(format) + " has no pixel size. (Parameter 'pixelFormat')");
+        });
+    const int64_t stride = static_cast<int64_t>(width) * known->size;
+    return new_texture("ctor_001_TextureData", width, height, stride > INT32_MAX ? -1 : static_cast<int32_t>(stride),
+                       known->size, format, nullptr);
 }
-void* behaviour::TextureData_22B12904::ctor_002_TextureData() { return Texture2(); }
-void* behaviour::TextureData_22B12904::call_000_MapPixels(void* a0, int32_t a1) { return MapPixels0(a0, a1); }
-void* behaviour::TextureData_22B12904::call_001_MapPixels(void* a0, int32_t a1, int32_t a2)
+
+void* behaviour::TextureData_22B12904::ctor_002_TextureData()
 {
-    return MapPixels1(a0, a1, a2);
+    return new_texture("ctor_002_TextureData", 0, 0, 0, 4, 16, nullptr);  // R8G8B8A8
 }
-void* behaviour::TextureData_22B12904::call_002_MapPixels(void* a0, const VariantValue* a1, int32_t a2, int32_t a3)
+
+void* behaviour::TextureData_22B12904::call_000_MapPixels(void* h, int32_t mode)
 {
-    return MapPixels2(a0, a1, a2, a3);
+    return map_pixels("call_000_MapPixels", h, nullptr, mode, -1);
 }
-void behaviour::TextureData_22B12904::call_000_TransformPixelFormat(void* a0, int32_t a1)
+
+void* behaviour::TextureData_22B12904::call_001_MapPixels(void* h, int32_t mode, int32_t format)
 {
-    TransformPixelFormat(a0, a1);
+    return map_pixels("call_001_MapPixels", h, nullptr, mode, format);
 }
-PyObjectOpaque* behaviour::TextureData_22B12904::get_Data(void* a0) { return TextureBytes(a0); }
-PyObjectOpaque* behaviour::PixelMapping_D904785F::get_Data(void* a0) { return MappingBytes(a0); }
+
+void* behaviour::TextureData_22B12904::call_002_MapPixels(void* h, const VariantValue* rect, int32_t mode,
+                                                          int32_t format)
+{
+    return map_pixels("call_002_MapPixels", h, rect, mode, format);
+}
+
+void behaviour::TextureData_22B12904::call_000_TransformPixelFormat(void* handle, int32_t format)
+{
+    managed_entry_void(kTexture.wrapper_type, "call_000_TransformPixelFormat", [&] { return std::to_string(format); },
+                       [&]() {
+        ClassState& texture = class_object(handle);
+        if (format == stored_int(texture, "pixel_format"))
+            return;
+        const int32_t width = stored_int(texture, "width"), height = stored_int(texture, "height");
+        const int32_t size = pixel_size(format);
+        const int32_t stride = size > 0 ? row_stride(width, size) : 0;
+        const std::string pixels = convert_area(texture, 0, 0, width, height, format);
+        store(texture, width, height, stride, size, format, pixels);
+    });
+}
+
+PyObjectOpaque* behaviour::TextureData_22B12904::get_Data(void* handle)
+{
+    return bytes_of(kTexture, "get_Data", handle);
+}
+
+PyObjectOpaque* behaviour::PixelMapping_D904785F::get_Data(void* handle)
+{
+    return bytes_of(kMapping, "get_Data", handle);
+}
 
 }  // namespace standin
 

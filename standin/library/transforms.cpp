@@ -41,64 +41,12 @@ Stored quaternion(double w, double x, double y, double z)
     return stored_value(kQuaternionShape, c);
 }
 
-void* NodeTransform(void* handle)
-{
-    return managed_entry(kNode.wrapper_type, "get_Transform", "", static_cast<void*>(nullptr), [&]() {
-        Stored& slot = class_object(handle).slot("transform");
-        if (!slot.object())
-            slot = Stored::of_object(std::make_shared<ClassState>(class_type(kTransform).name));
-        return slot.new_handle();
-    });
-}
-
 // A fluent setter: the value is stored, the transform itself comes back.
 void* set_vector(void* handle, const char* member, const char* key, double x, double y, double z)
 {
     return managed_entry(kTransform.wrapper_type, member, "", static_cast<void*>(nullptr), [&]() {
         ClassState& transform = class_object(handle);
         transform.slot(key) = vector3(x, y, z);
-        return class_handle(transform.shared_from_this());
-    });
-}
-
-void* SetGeometricTranslation(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetGeometricTranslation", "geometric_translation", x, y, z);
-}
-void* SetGeometricScaling(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetGeometricScaling", "geometric_scaling", x, y, z);
-}
-void* SetGeometricRotation(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetGeometricRotation", "geometric_rotation", x, y, z);
-}
-void* SetTranslation(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetTranslation", "translation", x, y, z);
-}
-void* SetScale(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetScale", "scaling", x, y, z);
-}
-void* SetEulerAngles(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetEulerAngles", "euler_angles", x, y, z);
-}
-void* SetPreRotation(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetPreRotation", "pre_rotation", x, y, z);
-}
-void* SetPostRotation(void* h, double x, double y, double z)
-{
-    return set_vector(h, "call_000_SetPostRotation", "post_rotation", x, y, z);
-}
-
-void* SetRotation(void* handle, double w, double x, double y, double z)
-{
-    return managed_entry(kTransform.wrapper_type, "call_000_SetRotation", "", static_cast<void*>(nullptr), [&]() {
-        ClassState& transform = class_object(handle);
-        transform.slot("rotation") = quaternion(w, x, y, z);
         return class_handle(transform.shared_from_this());
     });
 }
@@ -241,14 +189,6 @@ void* matrix_handle(const Matrix4x4& m)
     return made;
 }
 
-void* GetTransformMatrix(void* handle)
-{
-    if (floor_mode())
-        return nullptr;
-    return managed_entry(kTransform.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
-                         [&]() { return matrix_handle(local_matrix(class_object(handle))); });
-}
-
 // Translation, scaling and rotation of a matrix, through Matrix4's own decomposition; false for a
 // matrix with a zero scaling, whose rotation is then the identity.
 bool decompose(const Matrix4x4& m, void** parts)
@@ -263,45 +203,6 @@ bool decompose(const Matrix4x4& m, void** parts)
         throw_managed("System.InvalidOperationException", "The matrix could not be decomposed.");
     }
     return done;
-}
-
-// The matrix replaces the transform's parts: its translation, scaling and rotation are kept, the
-// other parts go back to their neutral values.
-void SetTransformMatrix(void* handle, const VariantValue* value)
-{
-    managed_entry_void(kTransform.wrapper_type, "set_TransformMatrix", "", [&]() {
-        Matrix4x4 m;
-        read_value_arg(kMatrix4Shape, value, "value", m.m);
-        ClassState& t = class_object(handle);
-        void* parts[3];
-        decompose(m, parts);
-        OwnedHandle a(parts[0]), s(parts[1]), q(parts[2]);
-        for (const char* key : {"scaling_offset", "scaling_pivot", "pre_rotation", "rotation_offset",
-                                "rotation_pivot", "post_rotation", "euler_angles"})
-            t.slot(key) = Stored();
-        t.slot("translation") = Stored::of_handle(a.handle);
-        t.slot("scaling") = Stored::of_handle(s.handle);
-        t.slot("rotation") = Stored::of_handle(q.handle);
-    });
-}
-
-void* NodeEvaluateGlobalTransform(void* handle, bool with_geometric)
-{
-    return managed_entry(kNode.wrapper_type, "call_000_EvaluateGlobalTransform",
-                         [&] { return std::string("with_geometric_transform=") + (with_geometric ? "True" : "False"); },
-                         static_cast<void*>(nullptr),
-                         [&]() { return matrix_handle(global_matrix(class_object(handle), with_geometric)); });
-}
-
-// A new global transform of the node each read; each reads the node as it is then.
-void* NodeGlobalTransform(void* handle)
-{
-    return managed_entry(kNode.wrapper_type, "get_GlobalTransform", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr node = class_ptr(handle);
-        auto global = std::make_shared<ClassState>(class_type(kGlobal).name);
-        global->slot("node") = Stored::of_object(node);
-        return class_handle(global);
-    });
 }
 
 Matrix4x4 global_of(void* handle)
@@ -327,36 +228,6 @@ void* global_part(void* handle, const char* member, int part)
     });
 }
 
-void* GlobalTranslation(void* h) { return global_part(h, "get_Translation", 0); }
-void* GlobalScale(void* h) { return global_part(h, "get_Scale", 1); }
-void* GlobalRotation(void* h) { return global_part(h, "get_Rotation", 2); }
-
-// The Euler angles of the global rotation, as Quaternion's own conversion gives them.
-void* GlobalEulerAngles(void* handle)
-{
-    if (floor_mode())
-        return nullptr;
-    return managed_entry(kGlobal.wrapper_type, "get_EulerAngles", "", static_cast<void*>(nullptr), [&]() {
-        void* parts[3];
-        decompose(global_of(handle), parts);
-        services().handle_free(parts[0]);
-        services().handle_free(parts[1]);
-        OwnedHandle rotation(parts[2]);
-        void* angles = behaviour::Quaternion_3566568D::call_000_EulerAngles(rotation.handle);
-        if (angles == nullptr)
-            throw_managed("System.InvalidOperationException", "The angles could not be made.");
-        return angles;
-    });
-}
-
-void* GlobalTransformMatrix(void* handle)
-{
-    if (floor_mode())
-        return nullptr;
-    return managed_entry(kGlobal.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
-                         [&]() { return matrix_handle(global_of(handle)); });
-}
-
 // A bone's matrices are the identity until set.
 void* bone_matrix(void* handle, const char* member, const char* key)
 {
@@ -369,9 +240,6 @@ void* bone_matrix(void* handle, const char* member, const char* key)
         return matrix_handle(identity());
     });
 }
-
-void* BoneTransform(void* h) { return bone_matrix(h, "get_Transform", "transform"); }
-void* BoneBoneTransform(void* h) { return bone_matrix(h, "get_BoneTransform", "bone_transform"); }
 
 }  // namespace
 
@@ -388,43 +256,66 @@ Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric)
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::Node_5537FA29::get_Transform(void* a0) { return NodeTransform(a0); }
-void* behaviour::Transform_71195157::call_000_SetGeometricTranslation(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Node_5537FA29::get_Transform(void* handle)
 {
-    return SetGeometricTranslation(a0, a1, a2, a3);
+    return managed_entry(kNode.wrapper_type, "get_Transform", "", static_cast<void*>(nullptr), [&]() {
+        Stored& slot = class_object(handle).slot("transform");
+        if (!slot.object())
+            slot = Stored::of_object(std::make_shared<ClassState>(class_type(kTransform).name));
+        return slot.new_handle();
+    });
 }
-void* behaviour::Transform_71195157::call_000_SetGeometricScaling(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetGeometricTranslation(void* h, double x, double y, double z)
 {
-    return SetGeometricScaling(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetGeometricTranslation", "geometric_translation", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetGeometricRotation(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetGeometricScaling(void* h, double x, double y, double z)
 {
-    return SetGeometricRotation(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetGeometricScaling", "geometric_scaling", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetTranslation(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetGeometricRotation(void* h, double x, double y, double z)
 {
-    return SetTranslation(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetGeometricRotation", "geometric_rotation", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetScale(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetTranslation(void* h, double x, double y, double z)
 {
-    return SetScale(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetTranslation", "translation", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetEulerAngles(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetScale(void* h, double x, double y, double z)
 {
-    return SetEulerAngles(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetScale", "scaling", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetRotation(void* a0, double a1, double a2, double a3, double a4)
+
+void* behaviour::Transform_71195157::call_000_SetEulerAngles(void* h, double x, double y, double z)
 {
-    return SetRotation(a0, a1, a2, a3, a4);
+    return set_vector(h, "call_000_SetEulerAngles", "euler_angles", x, y, z);
 }
-void* behaviour::Transform_71195157::call_000_SetPreRotation(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetRotation(void* handle, double w, double x, double y, double z)
 {
-    return SetPreRotation(a0, a1, a2, a3);
+    return managed_entry(kTransform.wrapper_type, "call_000_SetRotation", "", static_cast<void*>(nullptr), [&]() {
+        ClassState& transform = class_object(handle);
+        transform.slot("rotation") = quaternion(w, x, y, z);
+        return class_handle(transform.shared_from_this());
+    });
 }
-void* behaviour::Transform_71195157::call_000_SetPostRotation(void* a0, double a1, double a2, double a3)
+
+void* behaviour::Transform_71195157::call_000_SetPreRotation(void* h, double x, double y, double z)
 {
-    return SetPostRotation(a0, a1, a2, a3);
+    return set_vector(h, "call_000_SetPreRotation", "pre_rotation", x, y, z);
 }
+
+void* behaviour::Transform_71195157::call_000_SetPostRotation(void* h, double x, double y, double z)
+{
+    return set_vector(h, "call_000_SetPostRotation", "post_rotation", x, y, z);
+}
+
 void* behaviour::Transform_71195157::get_GeometricTranslation(void* a0) { return GetGeometricTranslation(a0); }
 void* behaviour::Transform_71195157::get_GeometricScaling(void* a0) { return GetGeometricScaling(a0); }
 void* behaviour::Transform_71195157::get_GeometricRotation(void* a0) { return GetGeometricRotation(a0); }
@@ -438,22 +329,90 @@ void* behaviour::Transform_71195157::get_RotationPivot(void* a0) { return GetRot
 void* behaviour::Transform_71195157::get_PostRotation(void* a0) { return GetPostRotation(a0); }
 void* behaviour::Transform_71195157::get_EulerAngles(void* a0) { return GetEulerAngles(a0); }
 void* behaviour::Transform_71195157::get_Rotation(void* a0) { return GetRotation(a0); }
-void* behaviour::Transform_71195157::get_TransformMatrix(void* a0) { return GetTransformMatrix(a0); }
-void behaviour::Transform_71195157::set_TransformMatrix(void* a0, const VariantValue* a1)
+
+void* behaviour::Transform_71195157::get_TransformMatrix(void* handle)
 {
-    SetTransformMatrix(a0, a1);
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kTransform.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(local_matrix(class_object(handle))); });
 }
-void* behaviour::Node_5537FA29::call_000_EvaluateGlobalTransform(void* a0, bool a1)
+
+// The matrix replaces the transform's parts: its translation, scaling and rotation are kept, the
+// other parts go back to their neutral values.
+void behaviour::Transform_71195157::set_TransformMatrix(void* handle, const VariantValue* value)
 {
-    return NodeEvaluateGlobalTransform(a0, a1);
+    managed_entry_void(kTransform.wrapper_type, "set_TransformMatrix", "", [&]() {
+        Matrix4x4 m;
+        read_value_arg(kMatrix4Shape, value, "value", m.m);
+        ClassState& t = class_object(handle);
+        void* parts[3];
+        decompose(m, parts);
+        OwnedHandle a(parts[0]), s(parts[1]), q(parts[2]);
+        for (const char* key : {"scaling_offset", "scaling_pivot", "pre_rotation", "rotation_offset",
+                                "rotation_pivot", "post_rotation", "euler_angles"})
+            t.slot(key) = Stored();
+        t.slot("translation") = Stored::of_handle(a.handle);
+        t.slot("scaling") = Stored::of_handle(s.handle);
+        t.slot("rotation") = Stored::of_handle(q.handle);
+    });
 }
-void* behaviour::Node_5537FA29::get_GlobalTransform(void* a0) { return NodeGlobalTransform(a0); }
-void* behaviour::GlobalTransform_E2490587::get_Translation(void* a0) { return GlobalTranslation(a0); }
-void* behaviour::GlobalTransform_E2490587::get_Scale(void* a0) { return GlobalScale(a0); }
-void* behaviour::GlobalTransform_E2490587::get_EulerAngles(void* a0) { return GlobalEulerAngles(a0); }
-void* behaviour::GlobalTransform_E2490587::get_Rotation(void* a0) { return GlobalRotation(a0); }
-void* behaviour::GlobalTransform_E2490587::get_TransformMatrix(void* a0) { return GlobalTransformMatrix(a0); }
-void* behaviour::Bone_E3AD5DE1::get_Transform(void* a0) { return BoneTransform(a0); }
-void* behaviour::Bone_E3AD5DE1::get_BoneTransform(void* a0) { return BoneBoneTransform(a0); }
+
+void* behaviour::Node_5537FA29::call_000_EvaluateGlobalTransform(void* handle, bool with_geometric)
+{
+    return managed_entry(kNode.wrapper_type, "call_000_EvaluateGlobalTransform",
+                         [&] { return std::string("with_geometric_transform=") + (with_geometric ? "True" : "False"); },
+                         static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(global_matrix(class_object(handle), with_geometric)); });
+}
+
+// A new global transform of the node each read; each reads the node as it is then.
+void* behaviour::Node_5537FA29::get_GlobalTransform(void* handle)
+{
+    return managed_entry(kNode.wrapper_type, "get_GlobalTransform", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr node = class_ptr(handle);
+        auto global = std::make_shared<ClassState>(class_type(kGlobal).name);
+        global->slot("node") = Stored::of_object(node);
+        return class_handle(global);
+    });
+}
+
+void* behaviour::GlobalTransform_E2490587::get_Translation(void* h) { return global_part(h, "get_Translation", 0); }
+void* behaviour::GlobalTransform_E2490587::get_Scale(void* h) { return global_part(h, "get_Scale", 1); }
+
+// The Euler angles of the global rotation, as Quaternion's own conversion gives them.
+void* behaviour::GlobalTransform_E2490587::get_EulerAngles(void* handle)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kGlobal.wrapper_type, "get_EulerAngles", "", static_cast<void*>(nullptr), [&]() {
+        void* parts[3];
+        decompose(global_of(handle), parts);
+        services().handle_free(parts[0]);
+        services().handle_free(parts[1]);
+        OwnedHandle rotation(parts[2]);
+        void* angles = behaviour::Quaternion_3566568D::call_000_EulerAngles(rotation.handle);
+        if (angles == nullptr)
+            throw_managed("System.InvalidOperationException", "The angles could not be made.");
+        return angles;
+    });
+}
+
+void* behaviour::GlobalTransform_E2490587::get_Rotation(void* h) { return global_part(h, "get_Rotation", 2); }
+
+void* behaviour::GlobalTransform_E2490587::get_TransformMatrix(void* handle)
+{
+    if (floor_mode())
+        return nullptr;
+    return managed_entry(kGlobal.wrapper_type, "get_TransformMatrix", "", static_cast<void*>(nullptr),
+                         [&]() { return matrix_handle(global_of(handle)); });
+}
+
+void* behaviour::Bone_E3AD5DE1::get_Transform(void* h) { return bone_matrix(h, "get_Transform", "transform"); }
+
+void* behaviour::Bone_E3AD5DE1::get_BoneTransform(void* h)
+{
+    return bone_matrix(h, "get_BoneTransform", "bone_transform");
+}
 
 }  // namespace standin

@@ -243,38 +243,6 @@ ClassPtr declaration_of_geometry(const ClassPtr& geometry, bool use_float)
     return declaration;
 }
 
-// --- entries ---
-
-void* NewTriMesh(const StringArg* name, void* declaration)
-{
-    return managed_entry(kTriMesh.wrapper_type, "ctor_000_TriMesh", "", static_cast<void*>(nullptr),
-                         [&]() { return class_handle(new_tri_mesh(name, object_arg(declaration, kDeclaration, "declaration"))); });
-}
-
-void* FromMesh0(void* declaration, void* mesh)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_FromMesh", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr layout = object_arg(declaration, kDeclaration, "declaration");
-        return class_handle(tri_mesh_of(layout, object_arg(mesh, kMesh, "mesh")));
-    });
-}
-
-void* FromMesh1(void* mesh, bool use_float)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_001_FromMesh", [&] { return std::string(use_float ? "float" : "double"); },
-                         static_cast<void*>(nullptr), [&]() {
-        ClassPtr source = object_arg(mesh, kMesh, "mesh");
-        return class_handle(tri_mesh_of(declaration_of_geometry(source, use_float), source));
-    });
-}
-
-void* DeclarationFromGeometry(void* geometry, bool use_float)
-{
-    return managed_entry(kDeclaration.wrapper_type, "call_000_FromGeometry", "", static_cast<void*>(nullptr), [&]() {
-        return class_handle(declaration_of_geometry(object_arg(geometry, kGeometry, "geometry"), use_float));
-    });
-}
-
 template <typename T>
 void indices_to_array(void* handle, const char* member, const char* tag, void** out)
 {
@@ -293,55 +261,6 @@ void indices_to_array(void* handle, const char* member, const char* tag, void** 
     });
 }
 
-void IndicesToArray0(void* h, void** out)
-{
-    indices_to_array<uint16_t>(h, "call_000_IndicesToArray", "4FC011C9", out);
-}
-void IndicesToArray1(void* h, void** out)
-{
-    indices_to_array<int32_t>(h, "call_001_IndicesToArray", "1C150A13", out);
-}
-
-// The vertices read anew by another declaration: each field takes the components of the source's
-// field of the same semantic and index (missing ones zero).
-void* CopyFrom(void* input, void* declaration)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_CopyFrom", "", static_cast<void*>(nullptr), [&]() {
-        ClassPtr source = object_arg(input, kTriMesh, "input");
-        ClassPtr out = new_tri_mesh(nullptr, object_arg(declaration, kDeclaration, "vertexDeclaration"));
-        ClassState& from = *declaration_of(*source);
-        const std::vector<ClassPtr> targets = declaration_fields(*declaration_of(*out));
-        const int32_t count = vertex_count(*source), from_size = declaration_size(from);
-        const int32_t to_size = declaration_size(*declaration_of(*out));
-        const std::string bits = bits_of(*source, "vertices");
-        // Offsets in 64 bits; the vertices of the copy are one managed array, which has an int32 length.
-        const size_t length = static_cast<size_t>(count) * static_cast<size_t>(to_size);
-        if (length > static_cast<size_t>(INT32_MAX))
-            throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
-        std::string vertices(length, '\0');
-        for (const ClassPtr& target : targets)
-            for (const ClassPtr& field : declaration_fields(from)) {
-                if (stored_int(*field, "semantic") != stored_int(*target, "semantic")
-                    || stored_int(*field, "index") != stored_int(*target, "index"))
-                    continue;
-                for (int32_t v = 0; v < count; ++v) {
-                    double c[4] = {0, 0, 0, 0};
-                    decode(stored_int(*field, "data_type"),
-                           bits.data() + static_cast<size_t>(v) * static_cast<size_t>(from_size)
-                               + static_cast<size_t>(stored_int(*field, "offset")),
-                           c);
-                    encode(stored_int(*target, "data_type"), c,
-                           &vertices[static_cast<size_t>(v) * static_cast<size_t>(to_size)
-                                     + static_cast<size_t>(stored_int(*target, "offset"))]);
-                }
-                break;
-            }
-        const std::vector<int32_t> indices = indices_of(*source);
-        store_vertices(*out, vertices, &indices, stored_int(*source, "unmerged_vertices_count"));
-        return class_handle(out);
-    });
-}
-
 // The components of every field of a vertex, in field order.
 std::vector<double> vertex_numbers(ClassState& mesh, int32_t index)
 {
@@ -356,45 +275,6 @@ std::vector<double> vertex_numbers(ClassState& mesh, int32_t index)
         numbers.insert(numbers.end(), c, c + vertex_layout_of(type).components);
     }
     return numbers;
-}
-
-void* BeginVertex(void* handle)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_BeginVertex", "", static_cast<void*>(nullptr), [&]() {
-        ClassState& mesh = class_object(handle);
-        ClassPtr declaration = declaration_of(mesh);
-        ClassPtr vertex = new_vertex(declaration, std::vector<double>(static_cast<size_t>(declaration_components(*declaration))));
-        mesh.slot("pending") = Stored::of_object(vertex);
-        return class_handle(vertex);
-    });
-}
-
-// The vertex begun is added (its values packed by the declaration); its index comes back.
-int32_t EndVertex(void* handle)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_EndVertex", "", int32_t(-1), [&]() {
-        ClassState& mesh = class_object(handle);
-        const Stored* pending = mesh.find("pending");
-        if (pending == nullptr || !pending->object())
-            throw_managed("System.InvalidOperationException", "No vertex is begun.");
-        ClassPtr vertex = pending->object();
-        ClassPtr declaration = declaration_of(mesh);
-        std::string packed(static_cast<size_t>(declaration_size(*declaration)), '\0');
-        size_t next = 0;
-        for (const ClassPtr& field : declaration_fields(*declaration)) {
-            const int32_t type = stored_int(*field, "data_type");
-            double c[4] = {0, 0, 0, 0};
-            for (int32_t i = 0; i < vertex_layout_of(type).components && next < vertex->numbers.size(); ++i)
-                c[i] = vertex->numbers[next++];
-            encode(type, c, &packed[static_cast<size_t>(stored_int(*field, "offset"))]);
-        }
-        const int32_t index = vertex_count(mesh);
-        store_vertices(mesh, bits_of(mesh, "vertices") + packed, nullptr, stored_int(mesh, "unmerged_vertices_count") + 1);
-        if (stored_int(mesh, "capacity") <= index + 1)
-            mesh.slot("capacity") = Stored::of(std::max(16, 2 * (index + 1)));
-        mesh.slot("pending") = Stored();
-        return index;
-    });
 }
 
 template <typename Bytes>
@@ -424,31 +304,6 @@ std::string packed_indices(ClassState& mesh)
         out.append(bytes, sizeof(T));
     }
     return out;
-}
-
-void WriteVerticesTo(void* h, const VariantValue* stream)
-{
-    write_to(h, "call_000_WriteVerticesTo", stream, [](ClassState& mesh) { return bits_of(mesh, "vertices"); });
-}
-void Write16bIndicesTo(void* h, const VariantValue* stream)
-{
-    write_to(h, "call_000_Write16bIndicesTo", stream, packed_indices<uint16_t>);
-}
-void Write32bIndicesTo(void* h, const VariantValue* stream)
-{
-    write_to(h, "call_000_Write32bIndicesTo", stream, packed_indices<int32_t>);
-}
-
-PyObjectOpaque* VerticesToArray(void* handle)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_VerticesToArray", "", static_cast<PyObjectOpaque*>(nullptr),
-                         [&]() {
-        const std::string bits = bits_of(class_object(handle), "vertices");
-        PyObjectOpaque* made = registrations().bytes_builder(bits.data(), static_cast<int32_t>(bits.size()));
-        if (made == nullptr)
-            throw_python_error("the vertex bytes");
-        return made;
-    });
 }
 
 std::string bytes_arg(const void* arg, const char* name)
@@ -519,19 +374,6 @@ void LoadVerticesFromBytes(void* handle, const void* vertices)
     });
 }
 
-void AddTriangle(void* handle, int32_t a, int32_t b, int32_t c)
-{
-    managed_entry_void(kTriMesh.wrapper_type, "call_000_AddTriangle",
-                       [&] { return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c); }, [&]() {
-        ClassState& mesh = class_object(handle);
-        std::vector<int32_t> indices = indices_of(mesh);
-        const std::vector<int32_t> triangle = {a, b, c};
-        check_indices(triangle, vertex_count(mesh));
-        indices.insert(indices.end(), triangle.begin(), triangle.end());
-        store_indices(mesh, indices);
-    });
-}
-
 // The components of `field` of vertex `index`.
 std::vector<double> field_of(void* handle, int32_t index, void* field_handle)
 {
@@ -563,13 +405,6 @@ void* read_vector(const char* member, void* h, int32_t index, void* field, const
     });
 }
 
-void* ReadVector4(void* h, int32_t i, void* f) { return read_vector("call_000_ReadVector4", h, i, f, kVector4Shape); }
-void* ReadFVector4(void* h, int32_t i, void* f) { return read_vector("call_000_ReadFVector4", h, i, f, kFVector4Shape); }
-void* ReadVector3(void* h, int32_t i, void* f) { return read_vector("call_000_ReadVector3", h, i, f, kVector3Shape); }
-void* ReadFVector3(void* h, int32_t i, void* f) { return read_vector("call_000_ReadFVector3", h, i, f, kFVector3Shape); }
-void* ReadVector2(void* h, int32_t i, void* f) { return read_vector("call_000_ReadVector2", h, i, f, kVector2Shape); }
-void* ReadFVector2(void* h, int32_t i, void* f) { return read_vector("call_000_ReadFVector2", h, i, f, kFVector2Shape); }
-
 double read_scalar(void* h, int32_t index, void* field)
 {
     const std::vector<double> c = field_of(h, index, field);
@@ -577,17 +412,6 @@ double read_scalar(void* h, int32_t index, void* field)
         throw_managed("System.InvalidOperationException",
                       "The field has " + std::to_string(c.size()) + " components; a scalar read needs one.");
     return c[0];
-}
-
-double ReadDouble(void* h, int32_t i, void* f)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_ReadDouble", "", 0.0, [&]() { return read_scalar(h, i, f); });
-}
-
-float ReadFloat(void* h, int32_t i, void* f)
-{
-    return managed_entry(kTriMesh.wrapper_type, "call_000_ReadFloat", "", 0.0f,
-                         [&]() { return static_cast<float>(read_scalar(h, i, f)); });
 }
 
 template <int32_t (*Count)(ClassState&)>
@@ -605,15 +429,241 @@ int32_t size_in_bytes(ClassState& mesh)
     return static_cast<int32_t>(bits_of(mesh, "vertices").size());
 }
 
-int32_t VerticesCount(void* h) { return count_of<vertex_count>(h, "get_VerticesCount"); }
-int32_t IndicesCount(void* h) { return count_of<indices_count>(h, "get_IndicesCount"); }
-int32_t VerticesSizeInBytes(void* h) { return count_of<size_in_bytes>(h, "get_VerticesSizeInBytes"); }
-
 // A triangle mesh is an enumerable of its vertices, read as they are when the enumeration starts;
 // the generic containers of vertices keep their own enumerators.
 constexpr const char kVertexEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_BA0E49D5";
 
-int32_t EnumerateVertices(void* handle, VariantValue* out)
+}  // namespace
+
+// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
+
+// --- entries ---
+
+void* behaviour::TriMesh_019FFDC4::ctor_000_TriMesh(const StringArg* name, void* declaration)
+{
+    return managed_entry(kTriMesh.wrapper_type, "ctor_000_TriMesh", "", static_cast<void*>(nullptr),
+                         [&]() { return class_handle(new_tri_mesh(name, object_arg(declaration, kDeclaration, "declaration"))); });
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_FromMesh(void* declaration, void* mesh)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_FromMesh", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr layout = object_arg(declaration, kDeclaration, "declaration");
+        return class_handle(tri_mesh_of(layout, object_arg(mesh, kMesh, "mesh")));
+    });
+}
+
+void* behaviour::TriMesh_019FFDC4::call_001_FromMesh(void* mesh, bool use_float)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_001_FromMesh", [&] { return std::string(use_float ? "float" : "double"); },
+                         static_cast<void*>(nullptr), [&]() {
+        ClassPtr source = object_arg(mesh, kMesh, "mesh");
+        return class_handle(tri_mesh_of(declaration_of_geometry(source, use_float), source));
+    });
+}
+
+void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_uint16_array(void* h, void** out)
+{
+    indices_to_array<uint16_t>(h, "call_000_IndicesToArray", "4FC011C9", out);
+}
+
+void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_int32_array(void* h, void** out)
+{
+    indices_to_array<int32_t>(h, "call_001_IndicesToArray", "1C150A13", out);
+}
+
+// The vertices read anew by another declaration: each field takes the components of the source's
+// field of the same semantic and index (missing ones zero).
+void* behaviour::TriMesh_019FFDC4::call_000_CopyFrom(void* input, void* declaration)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_CopyFrom", "", static_cast<void*>(nullptr), [&]() {
+        ClassPtr source = object_arg(input, kTriMesh, "input");
+        ClassPtr out = new_tri_mesh(nullptr, object_arg(declaration, kDeclaration, "vertexDeclaration"));
+        ClassState& from = *declaration_of(*source);
+        const std::vector<ClassPtr> targets = declaration_fields(*declaration_of(*out));
+        const int32_t count = vertex_count(*source), from_size = declaration_size(from);
+        const int32_t to_size = declaration_size(*declaration_of(*out));
+        const std::string bits = bits_of(*source, "vertices");
+        // Offsets in 64 bits; the vertices of the copy are one managed array, which has an int32 length.
+        const size_t length = static_cast<size_t>(count) * static_cast<size_t>(to_size);
+        if (length > static_cast<size_t>(INT32_MAX))
+            throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+        std::string vertices(length, '\0');
+        for (const ClassPtr& target : targets)
+            for (const ClassPtr& field : declaration_fields(from)) {
+                if (stored_int(*field, "semantic") != stored_int(*target, "semantic")
+                    || stored_int(*field, "index") != stored_int(*target, "index"))
+                    continue;
+                for (int32_t v = 0; v < count; ++v) {
+                    double c[4] = {0, 0, 0, 0};
+                    decode(stored_int(*field, "data_type"),
+                           bits.data() + static_cast<size_t>(v) * static_cast<size_t>(from_size)
+                               + static_cast<size_t>(stored_int(*field, "offset")),
+                           c);
+                    encode(stored_int(*target, "data_type"), c,
+                           &vertices[static_cast<size_t>(v) * static_cast<size_t>(to_size)
+                                     + static_cast<size_t>(stored_int(*target, "offset"))]);
+                }
+                break;
+            }
+        const std::vector<int32_t> indices = indices_of(*source);
+        store_vertices(*out, vertices, &indices, stored_int(*source, "unmerged_vertices_count"));
+        return class_handle(out);
+    });
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_BeginVertex(void* handle)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_BeginVertex", "", static_cast<void*>(nullptr), [&]() {
+        ClassState& mesh = class_object(handle);
+        ClassPtr declaration = declaration_of(mesh);
+        ClassPtr vertex = new_vertex(declaration, std::vector<double>(static_cast<size_t>(declaration_components(*declaration))));
+        mesh.slot("pending") = Stored::of_object(vertex);
+        return class_handle(vertex);
+    });
+}
+
+// The vertex begun is added (its values packed by the declaration); its index comes back.
+int32_t behaviour::TriMesh_019FFDC4::call_000_EndVertex(void* handle)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_EndVertex", "", int32_t(-1), [&]() {
+        ClassState& mesh = class_object(handle);
+        const Stored* pending = mesh.find("pending");
+        if (pending == nullptr || !pending->object())
+            throw_managed("System.InvalidOperationException", "No vertex is begun.");
+        ClassPtr vertex = pending->object();
+        ClassPtr declaration = declaration_of(mesh);
+        std::string packed(static_cast<size_t>(declaration_size(*declaration)), '\0');
+        size_t next = 0;
+        for (const ClassPtr& field : declaration_fields(*declaration)) {
+            const int32_t type = stored_int(*field, "data_type");
+            double c[4] = {0, 0, 0, 0};
+            for (int32_t i = 0; i < vertex_layout_of(type).components && next < vertex->numbers.size(); ++i)
+                c[i] = vertex->numbers[next++];
+            encode(type, c, &packed[static_cast<size_t>(stored_int(*field, "offset"))]);
+        }
+        const int32_t index = vertex_count(mesh);
+        store_vertices(mesh, bits_of(mesh, "vertices") + packed, nullptr, stored_int(mesh, "unmerged_vertices_count") + 1);
+        if (stored_int(mesh, "capacity") <= index + 1)
+            mesh.slot("capacity") = Stored::of(std::max(16, 2 * (index + 1)));
+        mesh.slot("pending") = Stored();
+        return index;
+    });
+}
+
+void behaviour::TriMesh_019FFDC4::call_000_WriteVerticesTo(void* h, const VariantValue* stream)
+{
+    write_to(h, "call_000_WriteVerticesTo", stream, [](ClassState& mesh) { return bits_of(mesh, "vertices"); });
+}
+
+void behaviour::TriMesh_019FFDC4::call_000_Write16bIndicesTo(void* h, const VariantValue* stream)
+{
+    write_to(h, "call_000_Write16bIndicesTo", stream, packed_indices<uint16_t>);
+}
+
+void behaviour::TriMesh_019FFDC4::call_000_Write32bIndicesTo(void* h, const VariantValue* stream)
+{
+    write_to(h, "call_000_Write32bIndicesTo", stream, packed_indices<int32_t>);
+}
+
+PyObjectOpaque* behaviour::TriMesh_019FFDC4::call_000_VerticesToArray(void* handle)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_VerticesToArray", "", static_cast<PyObjectOpaque*>(nullptr),
+                         [&]() {
+        const std::string bits = bits_of(class_object(handle), "vertices");
+        PyObjectOpaque* made = registrations().bytes_builder(bits.data(), static_cast<int32_t>(bits.size()));
+        if (made == nullptr)
+            throw_python_error("the vertex bytes");
+        return made;
+    });
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_FromRawData(void* a0, const BytesArg* a1, const VariantValue* a2, bool a3)
+{
+    return FromRawData(a0, a1, a2, a3);
+}
+void behaviour::TriMesh_019FFDC4::call_000_LoadVerticesFromBytes(void* a0, const BytesArg* a1)
+{
+    LoadVerticesFromBytes(a0, a1);
+}
+
+void behaviour::TriMesh_019FFDC4::call_000_AddTriangle(void* handle, int32_t a, int32_t b, int32_t c)
+{
+    managed_entry_void(kTriMesh.wrapper_type, "call_000_AddTriangle",
+                       [&] { return std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c); }, [&]() {
+        ClassState& mesh = class_object(handle);
+        std::vector<int32_t> indices = indices_of(mesh);
+        const std::vector<int32_t> triangle = {a, b, c};
+        check_indices(triangle, vertex_count(mesh));
+        indices.insert(indices.end(), triangle.begin(), triangle.end());
+        store_indices(mesh, indices);
+    });
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector4(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadVector4", h, i, f, kVector4Shape);
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector4(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadFVector4", h, i, f, kFVector4Shape);
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector3(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadVector3", h, i, f, kVector3Shape);
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector3(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadFVector3", h, i, f, kFVector3Shape);
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadVector2(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadVector2", h, i, f, kVector2Shape);
+}
+
+void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector2(void* h, int32_t i, void* f)
+{
+    return read_vector("call_000_ReadFVector2", h, i, f, kFVector2Shape);
+}
+
+double behaviour::TriMesh_019FFDC4::call_000_ReadDouble(void* h, int32_t i, void* f)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_ReadDouble", "", 0.0, [&]() { return read_scalar(h, i, f); });
+}
+
+float behaviour::TriMesh_019FFDC4::call_000_ReadFloat(void* h, int32_t i, void* f)
+{
+    return managed_entry(kTriMesh.wrapper_type, "call_000_ReadFloat", "", 0.0f,
+                         [&]() { return static_cast<float>(read_scalar(h, i, f)); });
+}
+
+int32_t behaviour::TriMesh_019FFDC4::get_VerticesCount(void* h)
+{
+    return count_of<vertex_count>(h, "get_VerticesCount");
+}
+
+int32_t behaviour::TriMesh_019FFDC4::get_IndicesCount(void* h)
+{
+    return count_of<indices_count>(h, "get_IndicesCount");
+}
+
+int32_t behaviour::TriMesh_019FFDC4::get_VerticesSizeInBytes(void* h)
+{
+    return count_of<size_in_bytes>(h, "get_VerticesSizeInBytes");
+}
+
+void* behaviour::VertexDeclaration_9DC16B45::call_000_FromGeometry(void* geometry, bool use_float)
+{
+    return managed_entry(kDeclaration.wrapper_type, "call_000_FromGeometry", "", static_cast<void*>(nullptr), [&]() {
+        return class_handle(declaration_of_geometry(object_arg(geometry, kGeometry, "geometry"), use_float));
+    });
+}
+
+int32_t behaviour::gn_Iterable_BA0E49D5::GetEnumerator(void* handle, VariantValue* out)
 {
     *out = VariantValue {0, nullptr};
     const gn::TagInfo* tag = gn::find_tag("BA0E49D5");
@@ -631,85 +681,5 @@ int32_t EnumerateVertices(void* handle, VariantValue* out)
         return int32_t(0);
     });
 }
-
-}  // namespace
-
-// The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void* behaviour::TriMesh_019FFDC4::ctor_000_TriMesh(const StringArg* a0, void* a1) { return NewTriMesh(a0, a1); }
-void* behaviour::TriMesh_019FFDC4::call_000_FromMesh(void* a0, void* a1) { return FromMesh0(a0, a1); }
-void* behaviour::TriMesh_019FFDC4::call_001_FromMesh(void* a0, bool a1) { return FromMesh1(a0, a1); }
-void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_uint16_array(void* a0, void** a1)
-{
-    IndicesToArray0(a0, a1);
-}
-void behaviour::TriMesh_019FFDC4::call_IndicesToArray__out_int32_array(void* a0, void** a1)
-{
-    IndicesToArray1(a0, a1);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_CopyFrom(void* a0, void* a1) { return CopyFrom(a0, a1); }
-void* behaviour::TriMesh_019FFDC4::call_000_BeginVertex(void* a0) { return BeginVertex(a0); }
-int32_t behaviour::TriMesh_019FFDC4::call_000_EndVertex(void* a0) { return EndVertex(a0); }
-void behaviour::TriMesh_019FFDC4::call_000_WriteVerticesTo(void* a0, const VariantValue* a1)
-{
-    WriteVerticesTo(a0, a1);
-}
-void behaviour::TriMesh_019FFDC4::call_000_Write16bIndicesTo(void* a0, const VariantValue* a1)
-{
-    Write16bIndicesTo(a0, a1);
-}
-void behaviour::TriMesh_019FFDC4::call_000_Write32bIndicesTo(void* a0, const VariantValue* a1)
-{
-    Write32bIndicesTo(a0, a1);
-}
-PyObjectOpaque* behaviour::TriMesh_019FFDC4::call_000_VerticesToArray(void* a0) { return VerticesToArray(a0); }
-void* behaviour::TriMesh_019FFDC4::call_000_FromRawData(void* a0, const BytesArg* a1, const VariantValue* a2, bool a3)
-{
-    return FromRawData(a0, a1, a2, a3);
-}
-void behaviour::TriMesh_019FFDC4::call_000_LoadVerticesFromBytes(void* a0, const BytesArg* a1)
-{
-    LoadVerticesFromBytes(a0, a1);
-}
-void behaviour::TriMesh_019FFDC4::call_000_AddTriangle(void* a0, int32_t a1, int32_t a2, int32_t a3)
-{
-    AddTriangle(a0, a1, a2, a3);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadVector4(void* a0, int32_t a1, void* a2)
-{
-    return ReadVector4(a0, a1, a2);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector4(void* a0, int32_t a1, void* a2)
-{
-    return ReadFVector4(a0, a1, a2);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadVector3(void* a0, int32_t a1, void* a2)
-{
-    return ReadVector3(a0, a1, a2);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector3(void* a0, int32_t a1, void* a2)
-{
-    return ReadFVector3(a0, a1, a2);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadVector2(void* a0, int32_t a1, void* a2)
-{
-    return ReadVector2(a0, a1, a2);
-}
-void* behaviour::TriMesh_019FFDC4::call_000_ReadFVector2(void* a0, int32_t a1, void* a2)
-{
-    return ReadFVector2(a0, a1, a2);
-}
-double behaviour::TriMesh_019FFDC4::call_000_ReadDouble(void* a0, int32_t a1, void* a2)
-{
-    return ReadDouble(a0, a1, a2);
-}
-float behaviour::TriMesh_019FFDC4::call_000_ReadFloat(void* a0, int32_t a1, void* a2) { return ReadFloat(a0, a1, a2); }
-int32_t behaviour::TriMesh_019FFDC4::get_VerticesCount(void* a0) { return VerticesCount(a0); }
-int32_t behaviour::TriMesh_019FFDC4::get_IndicesCount(void* a0) { return IndicesCount(a0); }
-int32_t behaviour::TriMesh_019FFDC4::get_VerticesSizeInBytes(void* a0) { return VerticesSizeInBytes(a0); }
-void* behaviour::VertexDeclaration_9DC16B45::call_000_FromGeometry(void* a0, bool a1)
-{
-    return DeclarationFromGeometry(a0, a1);
-}
-int32_t behaviour::gn_Iterable_BA0E49D5::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateVertices(a0, a1); }
 
 }  // namespace standin

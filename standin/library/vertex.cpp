@@ -57,89 +57,8 @@ int32_t compare_fields(const ClassState& a, const ClassState& b)
     return order(stored_int(a, "offset"), stored_int(b, "offset"));
 }
 
-void Clear(void* handle)
-{
-    managed_entry_void(kDeclaration.wrapper_type, "call_000_Clear", "", [&]() {
-        ClassState& declaration = class_object(handle);
-        if (stored_int(declaration, "sealed"))
-            throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
-        declaration_fields(declaration).clear();
-    });
-}
-
-void* AddField(void* handle, int32_t data_type, int32_t semantic, int32_t index, const StringArg* alias)
-{
-    return managed_entry(kDeclaration.wrapper_type, "call_000_AddField", "", static_cast<void*>(nullptr), [&]() {
-        return class_handle(add_declaration_field(class_object(handle), data_type, semantic, index, alias));
-    });
-}
-
-int32_t CompareDeclarations(void* handle, void* other)
-{
-    return managed_entry(kDeclaration.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
-        if (other == nullptr)
-            return int32_t(1);
-        std::vector<ClassPtr>& a = declaration_fields(class_object(handle));
-        std::vector<ClassPtr>& b = declaration_fields(class_object(other));
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (int32_t c = compare_fields(*a[i], *b[i]))
-                return c;
-        return order(a.size(), b.size());
-    });
-}
-
-int32_t Count(void* handle)
-{
-    return managed_entry(kDeclaration.wrapper_type, "get_Count", "", int32_t(0),
-                         [&]() { return static_cast<int32_t>(declaration_fields(class_object(handle)).size()); });
-}
-
-int32_t Size(void* handle)
-{
-    return managed_entry(kDeclaration.wrapper_type, "get_Size", "", int32_t(0),
-                         [&]() { return declaration_size(class_object(handle)); });
-}
-
 // A declaration is an enumerable of its fields: the enumerator walks a live view of them.
 constexpr const char kFieldEnumerable[] = "Velmor.Loomix.Generic.SiApiEnumerable_6011DAA4";
-
-int32_t EnumerateFields(void* handle, VariantValue* out)
-{
-    *out = VariantValue {0, nullptr};
-    return managed_entry(kFieldEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
-        const gn::TagInfo* tag = gn::find_tag("6011DAA4");
-        if (tag == nullptr)
-            throw_managed("System.InvalidOperationException", "no generic tag 6011DAA4");
-        ClassPtr declaration = class_ptr(handle);
-        // The enumerator's type implements IDisposable, which must be known as an interface
-        // before that type is declared.
-        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &declaration_fields(*declaration); });
-        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
-        return int32_t(0);
-    });
-}
-
-// Status 0 with the field, 2 for an index out of range (negative ones too: no index counts
-// from the end), -1 with the error set.
-int32_t SqGetItem(void* handle, int32_t index, void** out)
-{
-    *out = nullptr;
-    return managed_entry(kDeclaration.wrapper_type, "btp_SqGetItem", "", int32_t(-1), [&]() {
-        std::vector<ClassPtr>& fields = declaration_fields(class_object(handle));
-        if (index < 0 || static_cast<size_t>(index) >= fields.size())
-            return int32_t(2);
-        *out = class_handle(fields[static_cast<size_t>(index)]);
-        return int32_t(0);
-    });
-}
-
-int32_t CompareFields(void* handle, void* other)
-{
-    return managed_entry(kField.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
-        return other == nullptr ? int32_t(1) : compare_fields(class_object(handle), class_object(other));
-    });
-}
 
 struct Span {
     int32_t first;
@@ -187,39 +106,6 @@ void* read_vector(const char* member, void* handle, void* field, const ValueShap
         if (static_cast<size_t>(at.first + at.count) > vertex.numbers.size())
             throw_managed("System.InvalidOperationException", "The vertex holds no value for the field.");
         return make_value(shape, vertex.numbers.data() + at.first);
-    });
-}
-
-void* ReadVector4(void* h, void* f) { return read_vector("call_000_ReadVector4", h, f, kVector4Shape); }
-void* ReadFVector4(void* h, void* f) { return read_vector("call_000_ReadFVector4", h, f, kFVector4Shape); }
-void* ReadVector3(void* h, void* f) { return read_vector("call_000_ReadVector3", h, f, kVector3Shape); }
-void* ReadFVector3(void* h, void* f) { return read_vector("call_000_ReadFVector3", h, f, kFVector3Shape); }
-void* ReadVector2(void* h, void* f) { return read_vector("call_000_ReadVector2", h, f, kVector2Shape); }
-void* ReadFVector2(void* h, void* f) { return read_vector("call_000_ReadFVector2", h, f, kFVector2Shape); }
-
-double ReadDouble(void* handle, void* field)
-{
-    return managed_entry(kVertex.wrapper_type, "call_000_ReadDouble", "", 0.0,
-                         [&]() { return read_scalar(handle, field); });
-}
-
-float ReadFloat(void* handle, void* field)
-{
-    return managed_entry(kVertex.wrapper_type, "call_000_ReadFloat", "", 0.0f,
-                         [&]() { return static_cast<float>(read_scalar(handle, field)); });
-}
-
-int32_t CompareVertices(void* handle, void* other)
-{
-    return managed_entry(kVertex.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
-        if (other == nullptr)
-            return int32_t(1);
-        const std::vector<double>& a = class_object(handle).numbers;
-        const std::vector<double>& b = class_object(other).numbers;
-        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
-            if (int32_t c = order(a[i], b[i]))
-                return c;
-        return order(a.size(), b.size());
     });
 }
 
@@ -331,32 +217,144 @@ ClassPtr new_vertex(const ClassPtr& declaration, std::vector<double> numbers)
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void behaviour::VertexDeclaration_9DC16B45::call_000_Clear(void* a0) { Clear(a0); }
-void* behaviour::VertexDeclaration_9DC16B45::call_000_AddField(void* a0, int32_t a1, int32_t a2, int32_t a3, const StringArg* a4)
+
+void behaviour::VertexDeclaration_9DC16B45::call_000_Clear(void* handle)
 {
-    return AddField(a0, a1, a2, a3, a4);
+    managed_entry_void(kDeclaration.wrapper_type, "call_000_Clear", "", [&]() {
+        ClassState& declaration = class_object(handle);
+        if (stored_int(declaration, "sealed"))
+            throw_managed("System.InvalidOperationException", "The vertex declaration is sealed.");
+        declaration_fields(declaration).clear();
+    });
 }
-int32_t behaviour::VertexDeclaration_9DC16B45::call_000_CompareTo(void* a0, void* a1)
+
+void* behaviour::VertexDeclaration_9DC16B45::call_000_AddField(void* handle, int32_t data_type, int32_t semantic,
+                                                               int32_t index, const StringArg* alias)
 {
-    return CompareDeclarations(a0, a1);
+    return managed_entry(kDeclaration.wrapper_type, "call_000_AddField", "", static_cast<void*>(nullptr), [&]() {
+        return class_handle(add_declaration_field(class_object(handle), data_type, semantic, index, alias));
+    });
 }
-int32_t behaviour::VertexDeclaration_9DC16B45::get_Count(void* a0) { return Count(a0); }
-int32_t behaviour::VertexDeclaration_9DC16B45::get_Size(void* a0) { return Size(a0); }
-int32_t behaviour::VertexDeclaration_9DC16B45::btp_SqGetItem(void* a0, int32_t a1, void** a2)
+
+int32_t behaviour::VertexDeclaration_9DC16B45::call_000_CompareTo(void* handle, void* other)
 {
-    return SqGetItem(a0, a1, a2);
+    return managed_entry(kDeclaration.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        if (other == nullptr)
+            return int32_t(1);
+        std::vector<ClassPtr>& a = declaration_fields(class_object(handle));
+        std::vector<ClassPtr>& b = declaration_fields(class_object(other));
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (int32_t c = compare_fields(*a[i], *b[i]))
+                return c;
+        return order(a.size(), b.size());
+    });
 }
-int32_t behaviour::VertexField_C7714828::call_000_CompareTo(void* a0, void* a1) { return CompareFields(a0, a1); }
-int32_t behaviour::Vertex_A5D09DA7::call_000_CompareTo(void* a0, void* a1) { return CompareVertices(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadVector4(void* a0, void* a1) { return ReadVector4(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector4(void* a0, void* a1) { return ReadFVector4(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadVector3(void* a0, void* a1) { return ReadVector3(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector3(void* a0, void* a1) { return ReadFVector3(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadVector2(void* a0, void* a1) { return ReadVector2(a0, a1); }
-void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector2(void* a0, void* a1) { return ReadFVector2(a0, a1); }
-double behaviour::Vertex_A5D09DA7::call_000_ReadDouble(void* a0, void* a1) { return ReadDouble(a0, a1); }
-float behaviour::Vertex_A5D09DA7::call_000_ReadFloat(void* a0, void* a1) { return ReadFloat(a0, a1); }
-int32_t behaviour::gn_Iterable_6011DAA4::GetEnumerator(void* a0, VariantValue* a1) { return EnumerateFields(a0, a1); }
+
+int32_t behaviour::VertexDeclaration_9DC16B45::get_Count(void* handle)
+{
+    return managed_entry(kDeclaration.wrapper_type, "get_Count", "", int32_t(0),
+                         [&]() { return static_cast<int32_t>(declaration_fields(class_object(handle)).size()); });
+}
+
+int32_t behaviour::VertexDeclaration_9DC16B45::get_Size(void* handle)
+{
+    return managed_entry(kDeclaration.wrapper_type, "get_Size", "", int32_t(0),
+                         [&]() { return declaration_size(class_object(handle)); });
+}
+
+// Status 0 with the field, 2 for an index out of range (negative ones too: no index counts
+// from the end), -1 with the error set.
+int32_t behaviour::VertexDeclaration_9DC16B45::btp_SqGetItem(void* handle, int32_t index, void** out)
+{
+    *out = nullptr;
+    return managed_entry(kDeclaration.wrapper_type, "btp_SqGetItem", "", int32_t(-1), [&]() {
+        std::vector<ClassPtr>& fields = declaration_fields(class_object(handle));
+        if (index < 0 || static_cast<size_t>(index) >= fields.size())
+            return int32_t(2);
+        *out = class_handle(fields[static_cast<size_t>(index)]);
+        return int32_t(0);
+    });
+}
+
+int32_t behaviour::VertexField_C7714828::call_000_CompareTo(void* handle, void* other)
+{
+    return managed_entry(kField.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        return other == nullptr ? int32_t(1) : compare_fields(class_object(handle), class_object(other));
+    });
+}
+
+int32_t behaviour::Vertex_A5D09DA7::call_000_CompareTo(void* handle, void* other)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_CompareTo", "", int32_t(0), [&]() {
+        if (other == nullptr)
+            return int32_t(1);
+        const std::vector<double>& a = class_object(handle).numbers;
+        const std::vector<double>& b = class_object(other).numbers;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            if (int32_t c = order(a[i], b[i]))
+                return c;
+        return order(a.size(), b.size());
+    });
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector4(void* h, void* f)
+{
+    return read_vector("call_000_ReadVector4", h, f, kVector4Shape);
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector4(void* h, void* f)
+{
+    return read_vector("call_000_ReadFVector4", h, f, kFVector4Shape);
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector3(void* h, void* f)
+{
+    return read_vector("call_000_ReadVector3", h, f, kVector3Shape);
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector3(void* h, void* f)
+{
+    return read_vector("call_000_ReadFVector3", h, f, kFVector3Shape);
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadVector2(void* h, void* f)
+{
+    return read_vector("call_000_ReadVector2", h, f, kVector2Shape);
+}
+
+void* behaviour::Vertex_A5D09DA7::call_000_ReadFVector2(void* h, void* f)
+{
+    return read_vector("call_000_ReadFVector2", h, f, kFVector2Shape);
+}
+
+double behaviour::Vertex_A5D09DA7::call_000_ReadDouble(void* handle, void* field)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_ReadDouble", "", 0.0,
+                         [&]() { return read_scalar(handle, field); });
+}
+
+float behaviour::Vertex_A5D09DA7::call_000_ReadFloat(void* handle, void* field)
+{
+    return managed_entry(kVertex.wrapper_type, "call_000_ReadFloat", "", 0.0f,
+                         [&]() { return static_cast<float>(read_scalar(handle, field)); });
+}
+
+int32_t behaviour::gn_Iterable_6011DAA4::GetEnumerator(void* handle, VariantValue* out)
+{
+    *out = VariantValue {0, nullptr};
+    return managed_entry(kFieldEnumerable, "GetEnumerator", "", int32_t(-1), [&]() {
+        const gn::TagInfo* tag = gn::find_tag("6011DAA4");
+        if (tag == nullptr)
+            throw_managed("System.InvalidOperationException", "no generic tag 6011DAA4");
+        ClassPtr declaration = class_ptr(handle);
+        // The enumerator's type implements IDisposable, which must be known as an interface
+        // before that type is declared.
+        declare_managed_type("System.IDisposable", TypeKind::Interface, "");
+        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &declaration_fields(*declaration); });
+        *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
+        return int32_t(0);
+    });
+}
 
 void add_vertex_fixtures(std::vector<StandinEntry>& table)
 {

@@ -47,25 +47,6 @@ void* NewElement()
                          [&]() { return class_handle(new_element(Type, kControlPoint, kDirect)); });
 }
 
-void* NewUV(int32_t texture_mapping)
-{
-    return managed_entry(kVertexElementUV.wrapper_type, "ctor_001_VertexElementUV",
-                         [&] { return "texture_mapping=" + std::to_string(texture_mapping); },
-                         static_cast<void*>(nullptr), [&]() {
-        ClassPtr element = new_element(kUV, kControlPoint, kDirect);
-        element->slot("texture_mapping") = Stored::of(texture_mapping);
-        return class_handle(element);
-    });
-}
-
-void SetIndices(void* handle, const VariantValue* data)
-{
-    managed_entry_void(kElement.wrapper_type, "call_000_SetIndices", [&] { return kind_text(data); }, [&]() {
-        ClassPtr element = class_ptr(handle);
-        set_element_indices(element, gn::int32_items(data));
-    });
-}
-
 template <const ClassInfo& Info>
 void Clear(void* handle)
 {
@@ -146,40 +127,6 @@ void set_data(void* handle, const char* member, const VariantValue* data, Read r
     });
 }
 
-void SetBools(void* h, const VariantValue* data)
-{
-    set_data<kBools>(h, "call_000_SetData", data, [&]() { return numbers_of<uint8_t>(data, "422E2CC8"); });
-}
-void SetDoubles(void* h, const VariantValue* data)
-{
-    set_data<kDoubles>(h, "call_000_SetData", data, [&]() { return numbers_of<double>(data, "23DE84C0"); });
-}
-void SetInts(void* h, const VariantValue* data)
-{
-    set_data<kInts>(h, "call_000_SetData", data, [&]() {
-        std::vector<Point> items;
-        for (int32_t v : gn::int32_items(data)) {
-            Point p;
-            p.v[0] = v;
-            p.present = true;
-            items.push_back(p);
-        }
-        return items;
-    });
-}
-void SetFVector4(void* h, const VariantValue* data)
-{
-    set_data<kFVector>(h, "call_000_SetData", data, [&]() { return vectors_of(data, "F99DC78D", &kFVector4Shape, false); });
-}
-void SetFVector3(void* h, const VariantValue* data)
-{
-    set_data<kFVector>(h, "call_001_SetData", data, [&]() { return vectors_of(data, "BEE56651", &kFVector3Shape, false); });
-}
-void SetFVector2(void* h, const VariantValue* data)
-{
-    set_data<kFVector>(h, "call_002_SetData", data, [&]() { return vectors_of(data, "FFF3AE3D", &kFVector2Shape, false); });
-}
-
 // UV data are added after what the element holds; any iterable of vectors serves. The items are
 // all read first: the iterable's code may change the element's data meanwhile, and what it added
 // stays before them.
@@ -193,63 +140,94 @@ void add_data(void* handle, const char* member, const VariantValue* data, const 
     });
 }
 
-void AddData0(void* h, const VariantValue* data)
-{
-    add_data(h, "call_000_AddData", data, "690D13E3", kVector2Shape);
-}
-void AddData1(void* h, const VariantValue* data)
-{
-    add_data(h, "call_001_AddData", data, "A8761733", kVector3Shape);
-}
-
 }  // namespace
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
-void behaviour::VertexElement_2BF64E40::call_000_SetIndices(void* a0, const VariantValue* a1) { SetIndices(a0, a1); }
+
+void behaviour::VertexElement_2BF64E40::call_000_SetIndices(void* handle, const VariantValue* data)
+{
+    managed_entry_void(kElement.wrapper_type, "call_000_SetIndices", [&] { return kind_text(data); }, [&]() {
+        ClassPtr element = class_ptr(handle);
+        set_element_indices(element, gn::int32_items(data));
+    });
+}
+
 void behaviour::VertexElement_2BF64E40::call_000_Clear(void* a0) { Clear<kElement>(a0); }
 void behaviour::VertexElementBoolsTemplate_768E867E::call_000_CopyTo(void* a0, void* a1) { CopyTo<kBools>(a0, a1); }
-void behaviour::VertexElementBoolsTemplate_768E867E::call_000_SetData(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementBoolsTemplate_768E867E::call_000_SetData(void* h, const VariantValue* data)
 {
-    SetBools(a0, a1);
+    set_data<kBools>(h, "call_000_SetData", data, [&]() { return numbers_of<uint8_t>(data, "422E2CC8"); });
 }
+
 void behaviour::VertexElementBoolsTemplate_768E867E::call_000_Clear(void* a0) { Clear<kBools>(a0); }
 void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_CopyTo(void* a0, void* a1) { CopyTo<kDoubles>(a0, a1); }
-void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_SetData(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_SetData(void* h, const VariantValue* data)
 {
-    SetDoubles(a0, a1);
+    set_data<kDoubles>(h, "call_000_SetData", data, [&]() { return numbers_of<double>(data, "23DE84C0"); });
 }
+
 void behaviour::VertexElementDoublesTemplate_2D8A432C::call_000_Clear(void* a0) { Clear<kDoubles>(a0); }
 void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_CopyTo(void* a0, void* a1) { CopyTo<kInts>(a0, a1); }
-void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_SetData(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_SetData(void* h, const VariantValue* data)
 {
-    SetInts(a0, a1);
+    set_data<kInts>(h, "call_000_SetData", data, [&]() {
+        std::vector<Point> items;
+        for (int32_t v : gn::int32_items(data)) {
+            Point p;
+            p.v[0] = v;
+            p.present = true;
+            items.push_back(p);
+        }
+        return items;
+    });
 }
+
 void behaviour::VertexElementIntsTemplate_2BCEBDF1::call_000_Clear(void* a0) { Clear<kInts>(a0); }
-void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector4_array(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector4_array(void* h, const VariantValue* data)
 {
-    SetFVector4(a0, a1);
+    set_data<kFVector>(h, "call_000_SetData", data, [&]() { return vectors_of(data, "F99DC78D", &kFVector4Shape, false); });
 }
-void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector3_array(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector3_array(void* h, const VariantValue* data)
 {
-    SetFVector3(a0, a1);
+    set_data<kFVector>(h, "call_001_SetData", data, [&]() { return vectors_of(data, "BEE56651", &kFVector3Shape, false); });
 }
-void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector2_array(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementFVector_04BEE807::call_SetData__FVector2_array(void* h, const VariantValue* data)
 {
-    SetFVector2(a0, a1);
+    set_data<kFVector>(h, "call_002_SetData", data, [&]() { return vectors_of(data, "FFF3AE3D", &kFVector2Shape, false); });
 }
+
 void behaviour::VertexElementFVector_04BEE807::call_000_CopyTo(void* a0, void* a1) { CopyTo<kFVector>(a0, a1); }
 void behaviour::VertexElementFVector_04BEE807::call_000_Clear(void* a0) { Clear<kFVector>(a0); }
 void behaviour::VertexElementMaterial_682485BC::call_000_Clear(void* a0) { Clear<kMaterialInfo>(a0); }
 void behaviour::VertexElementUserData_828DCF0F::call_000_Clear(void* a0) { Clear<kUserDataInfo>(a0); }
-void* behaviour::VertexElementUV_B8C2466E::ctor_001_VertexElementUV(int32_t a0) { return NewUV(a0); }
-void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector2(void* a0, const VariantValue* a1)
+
+void* behaviour::VertexElementUV_B8C2466E::ctor_001_VertexElementUV(int32_t texture_mapping)
 {
-    AddData0(a0, a1);
+    return managed_entry(kVertexElementUV.wrapper_type, "ctor_001_VertexElementUV",
+                         [&] { return "texture_mapping=" + std::to_string(texture_mapping); },
+                         static_cast<void*>(nullptr), [&]() {
+        ClassPtr element = new_element(kUV, kControlPoint, kDirect);
+        element->slot("texture_mapping") = Stored::of(texture_mapping);
+        return class_handle(element);
+    });
 }
-void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector3(void* a0, const VariantValue* a1)
+
+void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector2(void* h, const VariantValue* data)
 {
-    AddData1(a0, a1);
+    add_data(h, "call_000_AddData", data, "690D13E3", kVector2Shape);
 }
+
+void behaviour::VertexElementUV_B8C2466E::call_AddData__IEnumerable_Vector3(void* h, const VariantValue* data)
+{
+    add_data(h, "call_001_AddData", data, "A8761733", kVector3Shape);
+}
+
 // Every concrete kind's constructor: the element of its type.
 void* behaviour::VertexElementBinormal_ABAB98C0::ctor_000_VertexElementBinormal() { return NewElement<0>(); }
 void* behaviour::VertexElementNormal_B8F0E38F::ctor_000_VertexElementNormal() { return NewElement<1>(); }
