@@ -8,6 +8,7 @@ import contextlib
 import ctypes
 import functools
 import io
+import os
 import signal
 import sys
 import traceback
@@ -79,7 +80,7 @@ def real_interrupt_in_formatter():
     saved = traceback.format_exception
 
     def format_exception(*args, **kwargs):
-        signal.raise_signal(signal.SIGINT)
+        os.kill(os.getpid(), signal.SIGINT)  # signal.raise_signal, which 3.7 lacks
         return saved(*args, **kwargs)
 
     traceback.format_exception = format_exception
@@ -115,6 +116,16 @@ WHERE = {"formatter raises": formatter_raising_interrupt, "real SIGINT in the fo
 def unraisable_reports():
     """What reaches the unraisable hook (set inside the test: pytest swaps its own in)."""
     seen = []
+    if not hasattr(sys, "unraisablehook"):  # before 3.8 each report is written to sys.stderr
+        saved, sys.stderr = sys.stderr, io.StringIO()
+        try:
+            yield seen
+        finally:
+            text, sys.stderr = sys.stderr.getvalue(), saved
+            for report in text.split("Exception ignored in")[1:]:
+                last = [line for line in report.splitlines() if line and not line.startswith(" ")][-1]
+                seen.append(getattr(builtins, last.split(":")[0], last))
+        return
     saved = sys.unraisablehook
     sys.unraisablehook = lambda u: seen.append(u.exc_type)
     try:
@@ -159,6 +170,8 @@ class Tripping(io.RawIOBase):
         return True
 
 
+@pytest.mark.skipif(not hasattr(ctypes.pythonapi, "PyErr_SetInterruptEx"),
+                    reason="before 3.10 no native function trips SIGINT and returns a count")
 def test_an_interrupt_pending_when_a_managed_failure_is_told_ends_the_call_as_itself():
     with pytest.raises(KeyboardInterrupt):
         _saved_scene().save(Tripping(), FileFormat.GLTF2)

@@ -148,9 +148,15 @@ import io, os, sys, threading
 import velmor.polyra as polyra
 R, E = polyra.render, polyra.entities
 inside, woken, daemon, watched, counts = threading.Event(), threading.Event(), [], [], []
+try:
+    native_id = threading.get_native_id
+except AttributeError:  # before 3.8: the thread's id from the kernel
+    import ctypes
+    _libc = ctypes.CDLL(None)
+    native_id = lambda: _libc.syscall(186)  # gettid on x86-64
 
 def hold():
-    daemon.append(threading.get_native_id())
+    daemon.append(native_id())
     counts.extend([sys.getrefcount(obj) for obj in watched])
     inside.set()
     woken.wait()

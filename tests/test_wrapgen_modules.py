@@ -2,6 +2,7 @@
 emitters, each emitter taking the model as an argument. Read from the sources with ast."""
 
 import ast
+import sys
 import pathlib
 
 import pytest
@@ -128,19 +129,28 @@ _NAME_PREFIXES = ("wrpPy_", "wrpPygn_", "rwpPy_", "standin_class_", "kRows_", "k
                   "NullBlitt", "kStatics_", "kKw_")
 
 
+def _text(node):
+    """The text of a string literal, else None (before 3.8 the parser makes them ast.Str)."""
+    if isinstance(node, ast.Constant):
+        return node.value if isinstance(node.value, str) else None
+    if sys.version_info < (3, 8) and isinstance(node, ast.Str):
+        return node.s
+    return None
+
+
 def _docstrings(tree):
     return {id(node.body[0].value) for node in ast.walk(tree)
             if isinstance(node, (ast.Module, ast.FunctionDef, ast.ClassDef)) and node.body
-            and isinstance(node.body[0], ast.Expr) and isinstance(node.body[0].value, ast.Constant)}
+            and isinstance(node.body[0], ast.Expr) and _text(node.body[0].value) is not None}
 
 
 def spelled_names(tree):
     """(line, text) of every string outside the docstrings and the generated files' comments that
     spells a generated name's prefix."""
     docs = _docstrings(tree)
-    return [(node.lineno, node.value) for node in ast.walk(tree)
-            if isinstance(node, ast.Constant) and isinstance(node.value, str) and id(node) not in docs
-            and not node.value.startswith("//") and any(p in node.value for p in _NAME_PREFIXES)]
+    return [(node.lineno, _text(node)) for node in ast.walk(tree)
+            if _text(node) is not None and id(node) not in docs
+            and not _text(node).startswith("//") and any(p in _text(node) for p in _NAME_PREFIXES)]
 
 
 def model_probes(tree):
