@@ -74,7 +74,7 @@ inline __attribute__((always_inline)) HandleLedger::Slot* HandleLedger::live_slo
     return (state & kLive) && generation_of(state) == generation ? slot : nullptr;
 }
 
-void* HandleLedger::issue_locked(uint32_t record)
+void* HandleLedger::issue_locked(uint32_t record, bool kept)
 {
     uint32_t index = free_slot_;
     uint32_t generation = 0;
@@ -91,13 +91,16 @@ void* HandleLedger::issue_locked(uint32_t record)
     r.tickets++;
     Slot& s = *slots_.at(index);
     s.object.store(r.object, std::memory_order_relaxed);
-    s.state.store(slot_state(true, generation, record), std::memory_order_release);
+    s.state.store(slot_state(true, generation, record) | (kept ? kKept : 0), std::memory_order_release);
     issued_++;
-    live_++;
+    if (kept)
+        kept_++;
+    else
+        live_++;
     return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) | (uint64_t(index) << kSlotShift));
 }
 
-void* HandleLedger::issue(void* object, void (*release)(void*))
+void* HandleLedger::issue(void* object, void (*release)(void*), bool kept)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t record = free_record_;
@@ -112,7 +115,7 @@ void* HandleLedger::issue(void* object, void (*release)(void*))
     r.object = object;
     r.release = release;
     r.tickets = 0;
-    void* ticket = issue_locked(record);
+    void* ticket = issue_locked(record, kept);
     if (!ticket) {  // no slot: the record goes back
         r.object = nullptr;
         r.next_free = free_record_;

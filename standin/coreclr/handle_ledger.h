@@ -17,8 +17,9 @@ class HandleLedger {
 public:
     static HandleLedger& instance();
 
-    // Null when no slot is left (more than 2^24 tickets or objects live at once).
-    void* issue(void* object, void (*release)(void*));
+    // Null when no slot is left (more than 2^24 tickets or objects live at once). A `kept` ticket
+    // is counted as kept from the start, as if keep() followed, under one lock.
+    void* issue(void* object, void (*release)(void*), bool kept = false);
     void* share(void* handle);
     void* target(void* handle);
     int free(void* handle);
@@ -64,7 +65,7 @@ private:
 
     // The slot of a live ticket, and its state word; null otherwise.
     Slot* live_slot(void* handle, uint64_t& state) const;
-    void* issue_locked(uint32_t record);
+    void* issue_locked(uint32_t record, bool kept = false);
 
     mutable std::mutex mutex_;  // for every change; target() does without it
     Chunks<Slot> slots_;

@@ -72,14 +72,14 @@ void* new_mesh(const MeshData& data)
         auto& points = kept(handle, kPoints, kPointTag);
         points.reserve(points.size() + data.points.size());
         for (const auto& c : data.points)
-            points.emplace_back(make_value(kVector4Shape, c.data()));
+            points.emplace_back(gn::TicketCat::Item::Kept {make_value(kVector4Shape, c.data(), true)});
         auto& polygons = kept(handle, kPolygons, kPolygonTag);
         const gn::TagInfo& ints = tag(kIntTag);
         polygons.reserve(polygons.size() + data.polygons.size());
         for (const auto& indices : data.polygons) {
-            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
+            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0, true);
+            polygons.emplace_back(gn::TicketCat::Item::Kept {array});
             gn::typed<gn::NumberCat<int32_t>>(array, ints).own = indices;
-            polygons.emplace_back(array);
         }
     } catch (...) {
         services().handle_free(handle);

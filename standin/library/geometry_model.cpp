@@ -143,10 +143,10 @@ void set_control_points(const ClassPtr& geometry, const std::vector<Point>& poin
     std::vector<gn::TicketCat::Item> items;
     items.reserve(points.size());
     for (const Point& p : points) {
-        void* made = p.present ? make_value(kVector4Shape, p.v) : nullptr;
+        void* made = p.present ? make_value(kVector4Shape, p.v, true) : nullptr;
         if (p.present && made == nullptr)
             throw_managed("System.InvalidOperationException", "The control point could not be made.");
-        items.emplace_back(made);
+        items.emplace_back(gn::TicketCat::Item::Kept {made});
     }
     auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
     list.items().swap(items);
@@ -175,13 +175,13 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
     return out;
 }
 
-void* new_int_array(const std::vector<int32_t>& values)
+void* new_int_array(const std::vector<int32_t>& values, bool kept)
 {
     // Found once: a mesh makes one array per polygon.
     static const gn::TagInfo& ints = tag_named(kIntsTag);
     auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
     made->own = values;
-    return new_handle(made);
+    return new_handle(made, kept);
 }
 
 void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
@@ -189,7 +189,7 @@ void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
     std::vector<gn::TicketCat::Item> items;
     items.reserve(polygons.size());
     for (const Polygon& p : polygons)
-        items.emplace_back(new_int_array(p));
+        items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(p, true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().swap(items);
     list.changed();
@@ -232,7 +232,7 @@ void add_polygon(const ClassPtr& mesh, Polygon polygon)
     const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
     for (int32_t index : polygon)
         check_index_in(points, index);
-    gn::TicketCat::Item item(new_int_array(polygon));
+    gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(polygon, true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
     list.changed();
@@ -360,10 +360,10 @@ std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
     std::vector<gn::TicketCat::Item> made;
     made.reserve(items.size());
     for (const Point& p : items) {
-        void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
+        void* value = p.present ? make_value(kFVector4Shape, p.v, true) : nullptr;
         if (p.present && value == nullptr)
             throw_managed("System.InvalidOperationException", "The vector could not be made.");
-        made.emplace_back(value);
+        made.emplace_back(gn::TicketCat::Item::Kept {value});
     }
     return made;
 }

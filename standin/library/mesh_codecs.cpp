@@ -122,7 +122,7 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
     if (!is_geometry(entity))
         throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
-                                                      + object_of(entity).type_name + ". (Parameter 'entity')");
+                                                      + object_of(entity).type_name.str() + ". (Parameter 'entity')");
     MeshData data = mesh_data(entity);
     // A polygon put in through the live list was never checked: what it names must exist.
     if (!how.point_cloud) {
