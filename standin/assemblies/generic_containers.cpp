@@ -331,6 +331,19 @@ TicketCat::Item::~Item()
         services().handle_free(ticket);
 }
 
+void release_items(std::vector<TicketCat::Item>& items)
+{
+    if (items.empty())
+        return;
+    std::vector<void*> tickets;
+    tickets.reserve(items.size());
+    for (TicketCat::Item& item : items) {
+        tickets.push_back(item.ticket);
+        item.ticket = nullptr;
+    }
+    services().handle_free_many(tickets.data(), tickets.size());
+}
+
 TicketCat::Item TicketCat::take(In v)
 {
     if (v != nullptr && (v->kind == 2 || v->kind == 3)) {

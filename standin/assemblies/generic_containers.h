@@ -248,12 +248,20 @@ struct TicketCat {
     static std::string describe(In v);
 };
 
+// The tickets of a list's items freed at once (one lock of the ledger); items of other kinds
+// release themselves.
+void release_items(std::vector<TicketCat::Item>& items);
+template <class Items>
+void release_items(Items&)
+{ }
+
 // A container keeps its items, or is a live view of a list its owner keeps (found anew on
 // every access, since the owner may move or replace it).
 template <class Cat>
 struct Container : ContainerBase {
     typedef std::vector<typename Cat::Item> List;
     Container(const TagInfo& info, bool array) : ContainerBase(info, array) { }
+    ~Container() override { release_items(own); }
     List own;
     std::function<List*()> view;
     List& items() { return view ? *view() : own; }

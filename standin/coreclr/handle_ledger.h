@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -23,6 +24,8 @@ public:
     void* share(void* handle);
     void* target(void* handle);
     int free(void* handle);
+    // free() of each non-null handle, under one lock.
+    void free_many(void* const* handles, size_t count);
     // The ticket is kept by a stand-in object from now on: counted as kept, not live.
     int keep(void* handle);
     StandinLedgerCounts counts() const;
@@ -66,6 +69,9 @@ private:
     // The slot of a live ticket, and its state word; null otherwise.
     Slot* live_slot(void* handle, uint64_t& state) const;
     void* issue_locked(uint32_t record, bool kept = false);
+    // Frees a ticket under the lock; the object to release (when its last ticket went) in `object`
+    // and `release`.
+    int free_locked(void* handle, void*& object, void (*&release)(void*));
 
     mutable std::mutex mutex_;  // for every change; target() does without it
     Chunks<Slot> slots_;

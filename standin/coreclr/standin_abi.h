@@ -55,6 +55,9 @@ struct StandinServices {
     // handle_new and handle_keep in one step: the first ticket of a new object that an object of
     // the assembly keeps from the start.
     void* (*handle_new_kept)(void* object, void (*release)(void* object));
+    // handle_free of each non-null ticket, in order, under one lock of the ledger (the objects
+    // whose last ticket went are released after).
+    void (*handle_free_many)(void* const* handles, size_t count);
 };
 
 typedef const StandinEntry* (*StandinRegisterFn)(const StandinServices* services, size_t* count);

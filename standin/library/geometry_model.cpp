@@ -175,21 +175,21 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
     return out;
 }
 
-void* new_int_array(const std::vector<int32_t>& values, bool kept)
+void* new_int_array(std::vector<int32_t> values, bool kept)
 {
     // Found once: a mesh makes one array per polygon.
     static const gn::TagInfo& ints = tag_named(kIntsTag);
     auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
-    made->own = values;
+    made->own = std::move(values);
     return new_handle(made, kept);
 }
 
-void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
+void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons)
 {
     std::vector<gn::TicketCat::Item> items;
     items.reserve(polygons.size());
-    for (const Polygon& p : polygons)
-        items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(p, true)});
+    for (Polygon& p : polygons)
+        items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(std::move(p), true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().swap(items);
     list.changed();
@@ -232,7 +232,7 @@ void add_polygon(const ClassPtr& mesh, Polygon polygon)
     const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
     for (int32_t index : polygon)
         check_index_in(points, index);
-    gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(polygon, true)});
+    gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(std::move(polygon), true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
     list.changed();
@@ -523,12 +523,12 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
-    const Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygons(mesh));
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
     set_control_points(out, control_points(mesh));
-    set_polygons(out, fan.triangles);
+    set_polygons(out, std::move(fan.triangles));  // the elements follow the fan's sources only
     for (const ClassPtr& element : fanned_elements(mesh, fan))
         vertex_elements(out).push_back(element);
     return out;
@@ -536,9 +536,9 @@ ClassPtr triangulated_copy(const ClassPtr& mesh)
 
 void triangulate_in_place(const ClassPtr& mesh)
 {
-    const Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygons(mesh));
     std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
-    set_polygons(mesh, fan.triangles);
+    set_polygons(mesh, std::move(fan.triangles));
     auto& list = kept<gn::ClassCat>(mesh, "vertex_elements", kElementsTag);
     list.items().swap(elements);
     list.changed();

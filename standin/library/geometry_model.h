@@ -53,7 +53,7 @@ const Point& point_at(const std::vector<Point>& points, int32_t index);
 
 // Polygons. A null polygon reads as one without vertices.
 std::vector<Polygon> polygons(const ClassPtr& mesh);
-void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons);
+void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons);
 // That `index` names a control point of the geometry that is not null (point_at's exceptions),
 // checked without copying the points.
 void check_point_index(const ClassPtr& geometry, int32_t index);
@@ -64,7 +64,7 @@ size_t polygon_size(const ClassPtr& mesh, size_t index);
 void add_polygon(const ClassPtr& mesh, Polygon polygon);
 // A new managed int32 array of the values (a ticket owned by the caller; with `kept`, one that
 // an object of the stand-in keeps, as new_handle takes it).
-void* new_int_array(const std::vector<int32_t>& values, bool kept = false);
+void* new_int_array(std::vector<int32_t> values, bool kept = false);
 
 // A new geometry of `type` with the library's defaults: visible, casting and receiving shadows.
 ClassPtr new_geometry(const ClassInfo& type, const StringArg* name);

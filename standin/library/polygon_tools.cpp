@@ -136,7 +136,7 @@ void* merged(const std::vector<PlacedMesh>& meshes)
         }
     }
     set_control_points(out, points);
-    set_polygons(out, faces);
+    set_polygons(out, std::move(faces));
     return class_handle(out);
 }
 
