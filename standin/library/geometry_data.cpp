@@ -64,7 +64,7 @@ MeshData mesh_data(void* geometry)
     return data;
 }
 
-void* new_mesh(const MeshData& data)
+void* new_mesh(MeshData data)
 {
     auto mesh = std::make_shared<ClassState>(class_type(standin_class_CE3293EA_Mesh).name);
     void* handle = class_handle(mesh);
@@ -76,10 +76,10 @@ void* new_mesh(const MeshData& data)
         auto& polygons = kept(handle, kPolygons, kPolygonTag);
         const gn::TagInfo& ints = tag(kIntTag);
         polygons.reserve(polygons.size() + data.polygons.size());
-        for (const auto& indices : data.polygons) {
+        for (auto& indices : data.polygons) {
             void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0, true);
             polygons.emplace_back(gn::TicketCat::Item::Kept {array});
-            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = indices;
+            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = std::move(indices);
         }
     } catch (...) {
         services().handle_free(handle);
