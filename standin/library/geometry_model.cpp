@@ -215,6 +215,14 @@ void check_point_index(const ClassPtr& geometry, int32_t index)
     check_index_in(kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items(), index);
 }
 
+void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons)
+{
+    const auto& points = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
+    for (const Polygon& polygon : polygons)
+        for (int32_t index : polygon)
+            check_index_in(points, index);
+}
+
 size_t polygon_count(const ClassPtr& mesh)
 {
     return kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items().size();

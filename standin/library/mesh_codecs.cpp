@@ -126,12 +126,8 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
                                                       + object_of(entity).type_name.str() + ". (Parameter 'entity')");
     MeshData data = mesh_data(entity);
     // A polygon put in through the live list was never checked: what it names must exist.
-    if (!how.point_cloud) {
-        const ClassPtr geometry = class_ptr(entity);
-        for (const auto& polygon : data.polygons)
-            for (int32_t index : polygon)
-                geo::check_point_index(geometry, index);
-    }
+    if (!how.point_cloud)
+        geo::check_point_indices(class_ptr(entity), data.polygons);
     quantise(data.points, how.position_bits);
     size_t widest = 0;
     for (const auto& polygon : data.polygons)
