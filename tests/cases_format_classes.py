@@ -423,6 +423,22 @@ def test_damaged_ply_data_is_refused(data, error):
         FileFormat.PLY.decode(io.BytesIO(data))
 
 
+@pytest.mark.parametrize("data", [
+    PLY.replace(b"\n", b"\r\n"),
+    PLY.rstrip(b"\n"),  # the last row ends with the data
+])
+def test_ply_rows_end_in_crlf_or_with_the_data(data):
+    g = FileFormat.PLY.decode(io.BytesIO(data))
+    assert [(v.x, v.y, v.z) for v in g.control_points] == [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0.5)]
+    assert [list(face) for face in p.entities.Mesh._cast_to(g).value.polygons] == [[0, 1, 2], [0, 2, 3]]
+
+
+def test_a_ply_number_in_a_rarer_form_is_read_to_the_end_of_the_data():
+    doc = PLY_2D.split(b"element face")[0] + b"end_header\n0 0\n1 0\n0x1p-1 +1e0"
+    g = FileFormat.PLY.decode(io.BytesIO(doc))
+    assert [(v.x, v.y) for v in g.control_points] == [(0, 0), (1, 0), (0.5, 1.0)]
+
+
 def test_only_geometries_are_encoded():
     with pytest.raises(RuntimeError, match="ArgumentNullException.*'entity'"):
         FileFormat.PLY.encode(None, io.BytesIO())

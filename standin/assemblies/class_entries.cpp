@@ -254,16 +254,16 @@ void* Stored::new_handle() const
     return ticket_ ? value_copy_handle(ticket_) : nullptr;
 }
 
-Stored& ClassState::slot(const std::string& key)
+Stored& ClassState::slot(std::string_view key)
 {
     for (auto& entry : values)
         if (entry.first == key)
             return entry.second;
-    values.emplace_back(key, Stored());
+    values.emplace_back(std::string(key), Stored());
     return values.back().second;
 }
 
-const Stored* ClassState::find(const std::string& key) const
+const Stored* ClassState::find(std::string_view key) const
 {
     for (const auto& entry : values)
         if (entry.first == key)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -148,8 +149,9 @@ struct NamedValue {
 // so that a new handle for an object can be made from the object alone.
 struct ClassState : std::enable_shared_from_this<ClassState> {
     explicit ClassState(std::string type) : type_name(std::move(type)) { }
-    Stored& slot(const std::string& key);
-    const Stored* find(const std::string& key) const;
+    // By view: a key the library names in its code is compared in place, never copied.
+    Stored& slot(std::string_view key);
+    const Stored* find(std::string_view key) const;
 
     std::string type_name;
     std::vector<std::pair<std::string, Stored>> values;

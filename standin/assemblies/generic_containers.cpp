@@ -87,10 +87,8 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind)
 
 ContainerBase::ContainerBase(const TagInfo& info, bool is_array)
     // The run-time type is declared before any cast entry asks for it.
-    : ManagedObject(kind_type(info, is_array ? Kind::Array : Kind::List).name), tag(info), array(is_array)
-{
-    runtime_type = &kind_type(info, is_array ? Kind::Array : Kind::List);
-}
+    : ManagedObject(kind_type(info, is_array ? Kind::Array : Kind::List)), tag(info), array(is_array)
+{ }
 
 ContainerBase::~ContainerBase()
 {
@@ -136,7 +134,7 @@ void list_changed(ClassState& owner, const std::string& key)
 
 ContainerBase& container_of(void* handle, const TagInfo& tag)
 {
-    auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+    ContainerBase* c = object_of(handle).as_container();
     if (c == nullptr || (&c->tag != &tag && std::strcmp(c->tag.tag, tag.tag) != 0))
         throw_managed("System.InvalidCastException", "The object is no collection of this element type.");
     return *c;
@@ -331,6 +329,19 @@ TicketCat::Item::~Item()
 {
     if (ticket)
         services().handle_free(ticket);
+}
+
+void release_items(std::vector<TicketCat::Item>& items)
+{
+    if (items.empty())
+        return;
+    std::vector<void*> tickets;
+    tickets.reserve(items.size());
+    for (TicketCat::Item& item : items) {
+        tickets.push_back(item.ticket);
+        item.ticket = nullptr;
+    }
+    services().handle_free_many(tickets.data(), tickets.size());
 }
 
 TicketCat::Item TicketCat::take(In v)

@@ -77,6 +77,7 @@ void list_changed(ClassState& owner, const std::string& key);
 
 struct ContainerBase : ManagedObject {
     ContainerBase(const TagInfo& info, bool array);
+    ContainerBase* as_container() override { return this; }
     const TagInfo& tag;
     bool array;
     std::shared_ptr<ListCore> core;  // a live view's: what the views of the same list share
@@ -222,6 +223,11 @@ struct TicketCat {
         void* ticket = nullptr;
         Item() = default;
         explicit Item(void* t) : ticket(kept_ticket(t)) { }
+        // An item of a ticket made kept (new_handle's `kept`).
+        struct Kept {
+            void* ticket;
+        };
+        explicit Item(Kept t) : ticket(t.ticket) { }
         Item(const Item& o);
         Item& operator=(const Item& o);
         // A move hands the ticket over: a list that grows or shifts shares and frees none.
@@ -242,12 +248,20 @@ struct TicketCat {
     static std::string describe(In v);
 };
 
+// The tickets of a list's items freed at once (one lock of the ledger); items of other kinds
+// release themselves.
+void release_items(std::vector<TicketCat::Item>& items);
+template <class Items>
+void release_items(Items&)
+{ }
+
 // A container keeps its items, or is a live view of a list its owner keeps (found anew on
 // every access, since the owner may move or replace it).
 template <class Cat>
 struct Container : ContainerBase {
     typedef std::vector<typename Cat::Item> List;
     Container(const TagInfo& info, bool array) : ContainerBase(info, array) { }
+    ~Container() override { release_items(own); }
     List own;
     std::function<List*()> view;
     List& items() { return view ? *view() : own; }
@@ -262,11 +276,11 @@ Container<Cat>& typed(void* handle, const TagInfo& tag)
 
 // A new container (owned by the caller's ticket) of `length` default items.
 template <class Cat>
-void* new_container(const TagInfo& tag, bool array, int32_t length)
+void* new_container(const TagInfo& tag, bool array, int32_t length, bool kept = false)
 {
     auto* c = new Container<Cat>(tag, array);
     c->own.resize(static_cast<size_t>(length));
-    return new_handle(c);
+    return new_handle(c, kept);
 }
 
 // A list (IList<T>) that is a live view of the list `find` gives (it holds what keeps that list),

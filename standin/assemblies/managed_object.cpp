@@ -2,6 +2,7 @@
 
 #include "interop_registrations.h"
 #include "managed_exception.h"
+#include "managed_types.h"
 
 namespace standin {
 
@@ -14,6 +15,8 @@ void release_object(void* object)
 
 }  // namespace
 
+ManagedObject::ManagedObject(const ManagedType& type) : type_name(&type.name), runtime_type(&type) { }
+
 ManagedObject& object_of(void* handle)
 {
     if (!handle)
@@ -24,9 +27,9 @@ ManagedObject& object_of(void* handle)
     return *static_cast<ManagedObject*>(object);
 }
 
-void* new_handle(ManagedObject* object)
+void* new_handle(ManagedObject* object, bool kept)
 {
-    return services().handle_new(object, release_object);
+    return kept ? services().handle_new_kept(object, release_object) : services().handle_new(object, release_object);
 }
 
 void* kept_ticket(void* ticket)

@@ -67,13 +67,23 @@ int handle_keep(void* handle)
     return HandleLedger::instance().keep(handle);
 }
 
+void* handle_new_kept(void* object, void (*release)(void*))
+{
+    return HandleLedger::instance().issue(object, release, true);
+}
+
+void handle_free_many(void* const* handles, size_t count)
+{
+    HandleLedger::instance().free_many(handles, count);
+}
+
 }  // namespace
 
 const StandinServices& runtime_services()
 {
     static const StandinServices services = {entry_controls_word(), log_call,    should_throw, note,
                                              handle_new,            handle_share, handle_target, handle_free,
-                                             runtime_object,        handle_keep};
+                                             runtime_object,        handle_keep,  handle_new_kept, handle_free_many};
     return services;
 }
 

@@ -1,6 +1,8 @@
 #include "handle_ledger.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -74,7 +76,7 @@ inline __attribute__((always_inline)) HandleLedger::Slot* HandleLedger::live_slo
     return (state & kLive) && generation_of(state) == generation ? slot : nullptr;
 }
 
-void* HandleLedger::issue_locked(uint32_t record)
+void* HandleLedger::issue_locked(uint32_t record, bool kept)
 {
     uint32_t index = free_slot_;
     uint32_t generation = 0;
@@ -91,13 +93,16 @@ void* HandleLedger::issue_locked(uint32_t record)
     r.tickets++;
     Slot& s = *slots_.at(index);
     s.object.store(r.object, std::memory_order_relaxed);
-    s.state.store(slot_state(true, generation, record), std::memory_order_release);
+    s.state.store(slot_state(true, generation, record) | (kept ? kKept : 0), std::memory_order_release);
     issued_++;
-    live_++;
+    if (kept)
+        kept_++;
+    else
+        live_++;
     return reinterpret_cast<void*>(kTag | (uint64_t(generation) << kGenerationShift) | (uint64_t(index) << kSlotShift));
 }
 
-void* HandleLedger::issue(void* object, void (*release)(void*))
+void* HandleLedger::issue(void* object, void (*release)(void*), bool kept)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t record = free_record_;
@@ -112,7 +117,7 @@ void* HandleLedger::issue(void* object, void (*release)(void*))
     r.object = object;
     r.release = release;
     r.tickets = 0;
-    void* ticket = issue_locked(record);
+    void* ticket = issue_locked(record, kept);
     if (!ticket) {  // no slot: the record goes back
         r.object = nullptr;
         r.next_free = free_record_;
@@ -145,46 +150,69 @@ void* HandleLedger::target(void* handle)
     return slot->object.load(std::memory_order_relaxed);
 }
 
+int HandleLedger::free_locked(void* handle, void*& object, void (*&release)(void*))
+{
+    uint64_t state = 0;
+    Slot* slot = live_slot(handle, state);
+    if (!slot) {
+        double_frees_++;
+        return -1;
+    }
+    const uint32_t index = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(handle) >> kSlotShift) & kIndexMask);
+    if (state & kKept)
+        kept_--;
+    else
+        live_--;
+    const uint32_t record = index_of(state);
+    Record& r = *records_.at(record);
+    if (--r.tickets == 0) {
+        object = r.object;
+        release = r.release;
+        r.object = nullptr;
+        r.release = nullptr;
+        r.next_free = free_record_;
+        free_record_ = record;
+    }
+    slot->object.store(nullptr, std::memory_order_relaxed);
+    const uint32_t generation = generation_of(state) + 1;
+    if (generation < kGenerationLimit) {
+        slot->state.store(slot_state(false, generation, free_slot_), std::memory_order_release);
+        free_slot_ = index;
+    } else {
+        slot->state.store(slot_state(false, 0, kNone), std::memory_order_release);  // retired
+    }
+    return 0;
+}
+
 int HandleLedger::free(void* handle)
 {
     void* object = nullptr;
     void (*release)(void*) = nullptr;
+    int result;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        uint64_t state = 0;
-        Slot* slot = live_slot(handle, state);
-        if (!slot) {
-            double_frees_++;
-            return -1;
-        }
-        const uint32_t index = static_cast<uint32_t>((reinterpret_cast<uintptr_t>(handle) >> kSlotShift) & kIndexMask);
-        if (state & kKept)
-            kept_--;
-        else
-            live_--;
-        const uint32_t record = index_of(state);
-        Record& r = *records_.at(record);
-        if (--r.tickets == 0) {
-            object = r.object;
-            release = r.release;
-            r.object = nullptr;
-            r.release = nullptr;
-            r.next_free = free_record_;
-            free_record_ = record;
-        }
-        slot->object.store(nullptr, std::memory_order_relaxed);
-        const uint32_t generation = generation_of(state) + 1;
-        if (generation < kGenerationLimit) {
-            slot->state.store(slot_state(false, generation, free_slot_), std::memory_order_release);
-            free_slot_ = index;
-        } else {
-            slot->state.store(slot_state(false, 0, kNone), std::memory_order_release);  // retired
-        }
+        result = free_locked(handle, object, release);
     }
     // Outside the lock: a release may free other tickets.
     if (release)
         release(object);
-    return 0;
+    return result;
+}
+
+void HandleLedger::free_many(void* const* handles, size_t count)
+{
+    std::vector<std::pair<void*, void (*)(void*)>> released;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (size_t i = 0; i < count; ++i) {
+            void* object = nullptr;
+            void (*release)(void*) = nullptr;
+            if (handles[i] != nullptr && free_locked(handles[i], object, release) == 0 && release)
+                released.emplace_back(object, release);
+        }
+    }
+    for (const auto& r : released)
+        r.second(r.first);
 }
 
 int HandleLedger::keep(void* handle)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 
@@ -17,11 +18,14 @@ class HandleLedger {
 public:
     static HandleLedger& instance();
 
-    // Null when no slot is left (more than 2^24 tickets or objects live at once).
-    void* issue(void* object, void (*release)(void*));
+    // Null when no slot is left (more than 2^24 tickets or objects live at once). A `kept` ticket
+    // is counted as kept from the start, as if keep() followed, under one lock.
+    void* issue(void* object, void (*release)(void*), bool kept = false);
     void* share(void* handle);
     void* target(void* handle);
     int free(void* handle);
+    // free() of each non-null handle, under one lock.
+    void free_many(void* const* handles, size_t count);
     // The ticket is kept by a stand-in object from now on: counted as kept, not live.
     int keep(void* handle);
     StandinLedgerCounts counts() const;
@@ -64,7 +68,10 @@ private:
 
     // The slot of a live ticket, and its state word; null otherwise.
     Slot* live_slot(void* handle, uint64_t& state) const;
-    void* issue_locked(uint32_t record);
+    void* issue_locked(uint32_t record, bool kept = false);
+    // Frees a ticket under the lock; the object to release (when its last ticket went) in `object`
+    // and `release`.
+    int free_locked(void* handle, void*& object, void (*&release)(void*));
 
     mutable std::mutex mutex_;  // for every change; target() does without it
     Chunks<Slot> slots_;

@@ -52,6 +52,12 @@ struct StandinServices {
     // The live ticket is kept by an object of the assembly from now on (the ledger counts it
     // apart from the tickets handed out); 0, or -1 when it is not live.
     int (*handle_keep)(void* handle);
+    // handle_new and handle_keep in one step: the first ticket of a new object that an object of
+    // the assembly keeps from the start.
+    void* (*handle_new_kept)(void* object, void (*release)(void* object));
+    // handle_free of each non-null ticket, in order, under one lock of the ledger (the objects
+    // whose last ticket went are released after).
+    void (*handle_free_many)(void* const* handles, size_t count);
 };
 
 typedef const StandinEntry* (*StandinRegisterFn)(const StandinServices* services, size_t* count);

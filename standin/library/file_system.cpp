@@ -83,7 +83,7 @@ struct FileSystemObject : ManagedObject {
     {
         if (disposed)
             throw_managed("System.ObjectDisposedException",
-                          "Cannot access a disposed object. Object name: '" + type_name + "'.");
+                          "Cannot access a disposed object. Object name: '" + type_name.str() + "'.");
     }
     virtual void* read(const std::string& name) = 0;
     virtual void* write(const std::string& name) = 0;

@@ -111,7 +111,7 @@ void* height_map_mesh(const char* member, void* texture, bool triangles, const V
                 }
             }
         set_control_points(mesh, points);
-        set_polygons(mesh, polygons);
+        set_polygons(mesh, std::move(polygons));
         return class_handle(mesh);
     });
 }
@@ -278,7 +278,7 @@ void* optimize(void* handle, const char* member, bool elements, double tolerance
         if (const Stored* name = mesh->find("name"))
             out->slot("name") = name->copy();
         set_control_points(out, out_points);
-        set_polygons(out, faces);
+        set_polygons(out, std::move(faces));
         if (elements)
             for (const ClassPtr& element : std::vector<ClassPtr>(vertex_elements(mesh)))
                 if (element)

@@ -64,7 +64,7 @@ MeshData mesh_data(void* geometry)
     return data;
 }
 
-void* new_mesh(const MeshData& data)
+void* new_mesh(MeshData data)
 {
     auto mesh = std::make_shared<ClassState>(class_type(standin_class_CE3293EA_Mesh).name);
     void* handle = class_handle(mesh);
@@ -72,14 +72,14 @@ void* new_mesh(const MeshData& data)
         auto& points = kept(handle, kPoints, kPointTag);
         points.reserve(points.size() + data.points.size());
         for (const auto& c : data.points)
-            points.emplace_back(make_value(kVector4Shape, c.data()));
+            points.emplace_back(gn::TicketCat::Item::Kept {make_value(kVector4Shape, c.data(), true)});
         auto& polygons = kept(handle, kPolygons, kPolygonTag);
         const gn::TagInfo& ints = tag(kIntTag);
         polygons.reserve(polygons.size() + data.polygons.size());
-        for (const auto& indices : data.polygons) {
-            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0);
-            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = indices;
-            polygons.emplace_back(array);
+        for (auto& indices : data.polygons) {
+            void* array = gn::new_container<gn::NumberCat<int32_t>>(ints, true, 0, true);
+            polygons.emplace_back(gn::TicketCat::Item::Kept {array});
+            gn::typed<gn::NumberCat<int32_t>>(array, ints).own = std::move(indices);
         }
     } catch (...) {
         services().handle_free(handle);

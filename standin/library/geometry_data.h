@@ -22,6 +22,6 @@ bool is_geometry(void* handle);
 MeshData mesh_data(void* geometry);
 
 // A new mesh holding `data`, owned by the caller's ticket.
-void* new_mesh(const MeshData& data);
+void* new_mesh(MeshData data);
 
 }  // namespace standin

@@ -143,10 +143,10 @@ void set_control_points(const ClassPtr& geometry, const std::vector<Point>& poin
     std::vector<gn::TicketCat::Item> items;
     items.reserve(points.size());
     for (const Point& p : points) {
-        void* made = p.present ? make_value(kVector4Shape, p.v) : nullptr;
+        void* made = p.present ? make_value(kVector4Shape, p.v, true) : nullptr;
         if (p.present && made == nullptr)
             throw_managed("System.InvalidOperationException", "The control point could not be made.");
-        items.emplace_back(made);
+        items.emplace_back(gn::TicketCat::Item::Kept {made});
     }
     auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
     list.items().swap(items);
@@ -175,21 +175,21 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
     return out;
 }
 
-void* new_int_array(const std::vector<int32_t>& values)
+void* new_int_array(std::vector<int32_t> values, bool kept)
 {
     // Found once: a mesh makes one array per polygon.
     static const gn::TagInfo& ints = tag_named(kIntsTag);
     auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
-    made->own = values;
-    return new_handle(made);
+    made->own = std::move(values);
+    return new_handle(made, kept);
 }
 
-void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons)
+void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons)
 {
     std::vector<gn::TicketCat::Item> items;
     items.reserve(polygons.size());
-    for (const Polygon& p : polygons)
-        items.emplace_back(new_int_array(p));
+    for (Polygon& p : polygons)
+        items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(std::move(p), true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().swap(items);
     list.changed();
@@ -215,6 +215,14 @@ void check_point_index(const ClassPtr& geometry, int32_t index)
     check_index_in(kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items(), index);
 }
 
+void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons)
+{
+    const auto& points = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
+    for (const Polygon& polygon : polygons)
+        for (int32_t index : polygon)
+            check_index_in(points, index);
+}
+
 size_t polygon_count(const ClassPtr& mesh)
 {
     return kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items().size();
@@ -232,7 +240,7 @@ void add_polygon(const ClassPtr& mesh, Polygon polygon)
     const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
     for (int32_t index : polygon)
         check_index_in(points, index);
-    gn::TicketCat::Item item(new_int_array(polygon));
+    gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(std::move(polygon), true)});
     auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
     list.items().push_back(std::move(item));
     list.changed();
@@ -360,10 +368,10 @@ std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
     std::vector<gn::TicketCat::Item> made;
     made.reserve(items.size());
     for (const Point& p : items) {
-        void* value = p.present ? make_value(kFVector4Shape, p.v) : nullptr;
+        void* value = p.present ? make_value(kFVector4Shape, p.v, true) : nullptr;
         if (p.present && value == nullptr)
             throw_managed("System.InvalidOperationException", "The vector could not be made.");
-        made.emplace_back(value);
+        made.emplace_back(gn::TicketCat::Item::Kept {value});
     }
     return made;
 }
@@ -523,12 +531,12 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
-    const Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygons(mesh));
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
     set_control_points(out, control_points(mesh));
-    set_polygons(out, fan.triangles);
+    set_polygons(out, std::move(fan.triangles));  // the elements follow the fan's sources only
     for (const ClassPtr& element : fanned_elements(mesh, fan))
         vertex_elements(out).push_back(element);
     return out;
@@ -536,9 +544,9 @@ ClassPtr triangulated_copy(const ClassPtr& mesh)
 
 void triangulate_in_place(const ClassPtr& mesh)
 {
-    const Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygons(mesh));
     std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
-    set_polygons(mesh, fan.triangles);
+    set_polygons(mesh, std::move(fan.triangles));
     auto& list = kept<gn::ClassCat>(mesh, "vertex_elements", kElementsTag);
     list.items().swap(elements);
     list.changed();

@@ -53,17 +53,20 @@ const Point& point_at(const std::vector<Point>& points, int32_t index);
 
 // Polygons. A null polygon reads as one without vertices.
 std::vector<Polygon> polygons(const ClassPtr& mesh);
-void set_polygons(const ClassPtr& mesh, const std::vector<Polygon>& polygons);
+void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons);
 // That `index` names a control point of the geometry that is not null (point_at's exceptions),
 // checked without copying the points.
 void check_point_index(const ClassPtr& geometry, int32_t index);
+// check_point_index of every index of the polygons, the points found once.
+void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons);
 // The number of polygons and the vertex count of one (index in range), read in place.
 size_t polygon_count(const ClassPtr& mesh);
 size_t polygon_size(const ClassPtr& mesh, size_t index);
 // Adds a polygon after checking every index against the mesh's control points.
 void add_polygon(const ClassPtr& mesh, Polygon polygon);
-// A new managed int32 array of the values (a ticket owned by the caller).
-void* new_int_array(const std::vector<int32_t>& values);
+// A new managed int32 array of the values (a ticket owned by the caller; with `kept`, one that
+// an object of the stand-in keeps, as new_handle takes it).
+void* new_int_array(std::vector<int32_t> values, bool kept = false);
 
 // A new geometry of `type` with the library's defaults: visible, casting and receiving shadows.
 ClassPtr new_geometry(const ClassInfo& type, const StringArg* name);

@@ -87,7 +87,7 @@ std::string number_text(double v, bool as_float)
 }
 
 struct MathValue final : ManagedObject {
-    explicit MathValue(Shape s) : ManagedObject(class_type(*kInfo[s]).name), shape(s) { }
+    explicit MathValue(Shape s) : ManagedObject(class_type(*kInfo[s])), shape(s) { }
 
     bool text_form(std::string& text) const override
     {
@@ -106,6 +106,7 @@ struct MathValue final : ManagedObject {
         text += shape == kM4 || shape == kFM4 ? "))" : ")";
         return true;
     }
+    const double* components_of(const ClassInfo& type) const override { return kInfo[shape] == &type ? c : nullptr; }
     int32_t hash_code() const override
     {
         uint64_t hash = 1469598103934665603ull + static_cast<uint64_t>(shape);
@@ -782,18 +783,17 @@ void* zero_value(const ClassInfo& type)
 
 const double* value_components(void* handle, const ClassInfo& type)
 {
-    const MathValue* value = dynamic_cast<const MathValue*>(&object_of(handle));
-    return value != nullptr && kInfo[value->shape] == &type ? value->c : nullptr;
+    return object_of(handle).components_of(type);
 }
 
-void* new_value(const ClassInfo& type, const double* c, int count)
+void* new_value(const ClassInfo& type, const double* c, int count, bool kept)
 {
     for (int s = 0; s < kShapes; ++s)
         if (kInfo[s] == &type) {
             MathValue* v = new MathValue(static_cast<Shape>(s));
             for (int i = 0; i < count && i < kSize[s]; ++i)
                 v->set(i, c[i]);
-            return new_handle(v);
+            return new_handle(v, kept);
         }
     throw_managed("System.InvalidOperationException", std::string("no math value ") + type.managed_name);
 }

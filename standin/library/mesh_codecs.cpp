@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -122,15 +123,11 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'entity')");
     if (!is_geometry(entity))
         throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
-                                                      + object_of(entity).type_name + ". (Parameter 'entity')");
+                                                      + object_of(entity).type_name.str() + ". (Parameter 'entity')");
     MeshData data = mesh_data(entity);
     // A polygon put in through the live list was never checked: what it names must exist.
-    if (!how.point_cloud) {
-        const ClassPtr geometry = class_ptr(entity);
-        for (const auto& polygon : data.polygons)
-            for (int32_t index : polygon)
-                geo::check_point_index(geometry, index);
-    }
+    if (!how.point_cloud)
+        geo::check_point_indices(class_ptr(entity), data.polygons);
     quantise(data.points, how.position_bits);
     size_t widest = 0;
     for (const auto& polygon : data.polygons)
@@ -186,20 +183,35 @@ struct Element {
     std::vector<Property> properties;
 };
 
-bool next_line(std::istringstream& in, std::string& line)
-{
-    if (!std::getline(in, line))
-        return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return true;
-}
+// The lines of a text as views into it, as getline reads them (a '\r' before the '\n' dropped),
+// without a stream. The text ends in its NUL, which ends the last word of the last line.
+class Lines {
+public:
+    explicit Lines(const std::string& text) : at_(text.data()), end_(text.data() + text.size()) { }
+    bool next(std::string_view& line)
+    {
+        if (at_ == end_)
+            return false;
+        const char* stop = static_cast<const char*>(std::memchr(at_, '\n', static_cast<size_t>(end_ - at_)));
+        if (stop == nullptr)
+            stop = end_;
+        line = std::string_view(at_, static_cast<size_t>(stop - at_));
+        at_ = stop == end_ ? end_ : stop + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        return true;
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+};
 
 // The whitespace-separated words of one line, as a stream's >> reads them, without a stream (and
 // its locale) per line of data.
 class Words {
 public:
-    explicit Words(const std::string& line) : line_(line) { }
+    explicit Words(std::string_view line) : line_(line) { }
     // The next word, a view into the line (which ends each word with a blank or its end).
     bool operator>>(std::string_view& word)
     {
@@ -214,7 +226,7 @@ public:
 
 private:
     static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-    const std::string& line_;
+    std::string_view line_;
     size_t at_ = 0;
 };
 
@@ -237,6 +249,16 @@ double real(std::string_view token)
 
 int64_t integer(std::string_view token, int64_t low, int64_t high)
 {
+    // Plain digits (no more than 18, which never overflow) without from_chars: a face row is
+    // mostly indices.
+    if (!token.empty() && token.size() <= 18) {
+        int64_t digits = 0;
+        size_t i = 0;
+        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
+            digits = digits * 10 + (token[i] - '0');
+        if (i == token.size() && digits >= low && digits <= high)
+            return digits;
+    }
     int64_t value = 0;
     auto done = std::from_chars(token.data(), token.data() + token.size(), value);
     if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
@@ -249,18 +271,19 @@ int64_t integer(std::string_view token, int64_t low, int64_t high)
 // over them; other elements are passed over.
 MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
 {
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    std::string line;
-    if (draco && (!next_line(in, line) || line != kDracoLine))
+    const std::string text(bytes.begin(), bytes.end());
+    Lines in(text);
+    std::string_view line;
+    if (draco && (!in.next(line) || line != kDracoLine))
         throw_managed("System.IO.InvalidDataException", "The data is no Draco data of the stand-in.");
-    if (!next_line(in, line) || line != "ply")
+    if (!in.next(line) || line != "ply")
         throw_managed("System.IO.InvalidDataException", "The data is no PLY document.");
     std::vector<Element> elements;
     bool ascii = false;
     for (;;) {
-        if (!next_line(in, line))
+        if (!in.next(line))
             damaged("the header has no end");
-        std::istringstream fields(line);
+        std::istringstream fields {std::string(line)};
         std::string word;
         fields >> word;
         if (word == "end_header")
@@ -294,7 +317,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 damaged("a property has no name");
             elements.back().properties.push_back(Property {name, list});
         } else {
-            damaged("the header line '" + line + "' is unknown");
+            damaged("the header line '" + std::string(line) + "' is unknown");
         }
     }
     if (!ascii)
@@ -318,7 +341,7 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
         else if (faces >= 0)
             data.polygons.reserve(data.polygons.size() + rows);
         for (uint64_t row = 0; row < element.count; ++row) {
-            if (!next_line(in, line))
+            if (!in.next(line))
                 damaged("the data ends within the element '" + element.name + "'");
             Words fields(line);
             std::array<double, 4> point {0.0, 0.0, 0.0, 1.0};

@@ -104,14 +104,14 @@ void* triangles_of(const std::vector<Point>& points, const std::vector<Polygon>&
         for (const Polygon& t : fan.triangles) {
             double n[3];
             polygon_normal(points, t, n);
-            list.emplace_back(make_value(kVector3Shape, n));
+            list.emplace_back(gn::TicketCat::Item::Kept {make_value(kVector3Shape, n, true)});
         }
     }
     const gn::TagInfo& arrays = tag_named("E2EB6BB6");
     void* made = gn::new_container<gn::TicketCat>(arrays, true, 0);
     auto& list = gn::typed<gn::TicketCat>(made, arrays).own;
     for (const Polygon& t : fan.triangles)
-        list.emplace_back(new_int_array(t));
+        list.emplace_back(gn::TicketCat::Item::Kept {new_int_array(t, true)});
     return made;
 }
 
@@ -136,7 +136,7 @@ void* merged(const std::vector<PlacedMesh>& meshes)
         }
     }
     set_control_points(out, points);
-    set_polygons(out, faces);
+    set_polygons(out, std::move(faces));
     return class_handle(out);
 }
 

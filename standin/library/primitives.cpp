@@ -474,7 +474,7 @@ Model extrusion_model(const ClassState& s)
 }
 
 // A new mesh of the model, named as the object and casting shadows as it does.
-void* new_mesh(const ClassState& object, const Model& model)
+void* new_mesh(const ClassState& object, Model model)
 {
     ClassPtr mesh = geo::new_geometry(geo::kMesh, nullptr);
     if (const Stored* name = object.find("name"))
@@ -493,7 +493,7 @@ void* new_mesh(const ClassState& object, const Model& model)
         points.push_back(q);
     }
     geo::set_control_points(mesh, points);
-    geo::set_polygons(mesh, model.polygons);
+    geo::set_polygons(mesh, std::move(model.polygons));
     return class_handle(mesh);
 }
 

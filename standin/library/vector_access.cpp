@@ -36,9 +36,9 @@ void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char
     read_value(shape, arg->value, out);
 }
 
-void* make_value(const ValueShape& shape, const double* c)
+void* make_value(const ValueShape& shape, const double* c, bool kept)
 {
-    return new_value(*shape.info, c, shape.components);
+    return new_value(*shape.info, c, shape.components, kept);
 }
 
 Stored stored_value(const ValueShape& shape, const double* c)

@@ -21,8 +21,9 @@ extern const ValueShape kVector2Shape, kVector3Shape, kVector4Shape, kFVector2Sh
 // The components of the value behind `handle` when it is a value of `type`, else null (the
 // object of a handle that is not live throws as object_of does). Defined with the values.
 const double* value_components(void* handle, const ClassInfo& type);
-// A new value handle of `type` (one of the shapes' types) with `count` components.
-void* new_value(const ClassInfo& type, const double* c, int count);
+// A new value handle of `type` (one of the shapes' types) with `count` components; `kept` as
+// new_handle takes it.
+void* new_value(const ClassInfo& type, const double* c, int count, bool kept = false);
 
 // The components of a value handle (InvalidCastException for a value of another type).
 void read_value(const ValueShape& shape, void* handle, double* out);
@@ -30,8 +31,9 @@ void read_value(const ValueShape& shape, void* handle, double* out);
 // The components of a value argument; a null argument throws ArgumentNullException naming `name`.
 void read_value_arg(const ValueShape& shape, const VariantValue* arg, const char* name, double* out);
 
-// A new value handle of the components (narrowed to 32 bits for the single-precision shapes).
-void* make_value(const ValueShape& shape, const double* c);
+// A new value handle of the components (narrowed to 32 bits for the single-precision shapes);
+// `kept` as new_handle takes it.
+void* make_value(const ValueShape& shape, const double* c, bool kept = false);
 
 // A value of the components as an object keeps it.
 Stored stored_value(const ValueShape& shape, const double* c);

@@ -46,7 +46,8 @@ class Services(ctypes.Structure):
     _fields_ = [("entry_controls", ctypes.POINTER(ctypes.c_uint32))] + [
         (name, ctypes.c_void_p) for name in ("log_call", "should_throw", "note", "handle_new", "handle_share",
                                              "handle_target", "handle_free")] + [
-        ("runtime_object", _RUNTIME_OBJECT), ("handle_keep", ctypes.c_void_p)]
+        ("runtime_object", _RUNTIME_OBJECT), ("handle_keep", ctypes.c_void_p),
+        ("handle_new_kept", ctypes.c_void_p), ("handle_free_many", ctypes.c_void_p)]
 
 
 def bound_entries(image):
