@@ -9,7 +9,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -157,6 +156,39 @@ struct CellHash {
     }
 };
 
+// The cells met so far, each with the first and last point of its chain: open addressing over one
+// array sized once for every point (at most half full), so that a lookup costs no allocation.
+class CellTable {
+public:
+    struct Slot {
+        Cell cell;
+        int32_t first = -1, last = -1;  // first < 0: an empty slot
+    };
+
+    explicit CellTable(size_t items)
+    {
+        size_t size = 16;
+        while (size < 2 * items)
+            size *= 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+    }
+
+    // The slot of `cell`: its own, or the empty one where it would go.
+    Slot& at(const Cell& cell)
+    {
+        for (size_t i = CellHash()(cell) & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.first < 0 || s.cell == cell)
+                return s;
+        }
+    }
+
+private:
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
 // For every point, the first earlier point it merges into, or itself: the first point that merges
 // into no other and lies within `tolerance` in every component, as a comparison with every earlier
 // point finds it. Only the points of the neighbouring grid cells are compared. A cell is twice the
@@ -177,9 +209,8 @@ std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tole
     // and both neighbours are searched.
     const double kFar = 1099511627776.0;  // 2^40
     // Each cell's points in order: the first and last of a chain through `next`.
-    std::unordered_map<Cell, std::pair<int32_t, int32_t>, CellHash> cells;
+    CellTable cells(points.size());
     std::vector<int32_t> next(points.size(), -1);
-    cells.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const Point& p = points[i];
         Cell cell {{0, 0, 0, 0}, p.present};
@@ -220,11 +251,8 @@ std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tole
                         probe.k[1] = cell.k[1] + b;
                         probe.k[2] = cell.k[2] + c;
                         probe.k[3] = cell.k[3] + d;
-                        auto it = cells.find(probe);
-                        if (it == cells.end())
-                            continue;
                         // A cell's points are in order: its first near one is its earliest.
-                        for (int32_t j = it->second.first; j >= 0 && (found < 0 || j < found);
+                        for (int32_t j = cells.at(probe).first; j >= 0 && (found < 0 || j < found);
                              j = next[static_cast<size_t>(j)])
                             if (near_point(points[static_cast<size_t>(j)], p, tolerance)) {
                                 found = j;
@@ -236,11 +264,14 @@ std::vector<int32_t> merge_targets(const std::vector<Point>& points, double tole
             continue;
         }
         const int32_t self = static_cast<int32_t>(i);
-        auto placed = cells.emplace(cell, std::make_pair(self, self));
-        if (!placed.second) {
-            next[static_cast<size_t>(placed.first->second.second)] = self;
-            placed.first->second.second = self;
+        CellTable::Slot& slot = cells.at(cell);
+        if (slot.first < 0) {
+            slot.cell = cell;
+            slot.first = self;
+        } else {
+            next[static_cast<size_t>(slot.last)] = self;
         }
+        slot.last = self;
     }
     return first;
 }
