@@ -8,9 +8,9 @@ import contextlib
 import ctypes
 import functools
 import io
-import os
 import signal
 import sys
+import threading
 import traceback
 
 import pytest
@@ -80,7 +80,9 @@ def real_interrupt_in_formatter():
     saved = traceback.format_exception
 
     def format_exception(*args, **kwargs):
-        os.kill(os.getpid(), signal.SIGINT)  # signal.raise_signal, which 3.7 lacks
+        # To this thread, as signal.raise_signal (3.8+) does: a signal to the process may reach
+        # another thread and run its handler only after the formatter has returned.
+        signal.pthread_kill(threading.get_ident(), signal.SIGINT)
         return saved(*args, **kwargs)
 
     traceback.format_exception = format_exception
