@@ -20,6 +20,10 @@ from velmor.polyra import FileFormat, Scene
 
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
+# Interrupts raise KeyboardInterrupt even where this child was started with SIGINT ignored (a
+# suite run in the background): the interpreter installs its handler only over the default.
+signal.signal(signal.SIGINT, signal.default_int_handler)
+
 R = polyra.render
 
 
