@@ -3,7 +3,8 @@
     ./run python bench/bench_mesh_points.py [--sizes 1000,10000,100000] [--rounds R] [--no-callgrind]
 
 A mesh of N control points, each appended to its live `control_points` list, and N
-quadrilaterals over them (`mesh.create_polygon(a, b, c, d)`); then, on that mesh,
+quadrilaterals over them (`mesh.create_polygon(a, b, c, d)`; the points and the corners of the
+quadrilaterals are made beforehand, so that a step is the call alone); then, on that mesh,
 get_bounding_box, triangulate, optimize, PLY and Draco encode and decode, and a plane
 primitive of about N points turned into a mesh by to_mesh. Every figure is per point.
 
@@ -28,6 +29,8 @@ from velmor.polyra import FileFormat, entities as e, utilities as u
 n, mode = int(sys.argv[1]), sys.argv[2]
 side = max(1, int(math.sqrt(n)) - 1)  # a plane of (side + 1)^2 points, about n
 points = [u.Vector4(float(i % 1000), float(i // 1000), float(i % 7), 1.0) for i in range(n)]
+# The corners of each quadrilateral, made beforehand as the points are: the step is the call.
+quads = [(i, (i + 1) % n, (i + 2) % n, (i + 3) % n) for i in range(n)]
 state = {}
 
 def append():
@@ -39,8 +42,8 @@ def append():
 
 def polygons():
     create = state["mesh"].create_polygon
-    for i in range(n):
-        create(i, (i + 1) % n, (i + 2) % n, (i + 3) % n)
+    for a, b, c, d in quads:
+        create(a, b, c, d)
 
 def bounding_box():
     state["mesh"].get_bounding_box()
@@ -78,12 +81,13 @@ STEPS = [("append", append, n), ("create_polygon", polygons, n), ("get_bounding_
 sizes = {key: items for key, _, items in STEPS}
 # Every step once on a small mesh first: what a process does once (binding the entries, declaring
 # the types) is then outside the figures, which are per point.
-whole, n = (points, n), 8
+whole, n = (points, quads, n), 8
 points = points[:n]
+quads = [(i, (i + 1) % n, (i + 2) % n, (i + 3) % n) for i in range(n)]
 state["plane"] = e.Plane("p", 2.0, 3.0, 2, 2)
 for _, fn, _ in STEPS:
     fn()
-points, n = whole
+points, quads, n = whole
 state["plane"] = e.Plane("p", 2.0, 3.0, side, side)
 if mode == "wall":
     got = {}

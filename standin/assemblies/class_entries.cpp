@@ -366,7 +366,7 @@ ClassState& class_object(void* handle)
 
 ClassPtr class_ptr(void* handle)
 {
-    ClassRef* ref = dynamic_cast<ClassRef*>(&object_of(handle));
+    ClassRef* ref = object_of(handle).as_class_ref();
     if (ref == nullptr)
         throw_managed("System.InvalidCastException", "The object is no instance of a described class.");
     return ref->state;

@@ -164,6 +164,7 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
 
 struct ClassRef : ManagedObject {
     explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) { }
+    ClassRef* as_class_ref() override { return this; }
     bool text_form(std::string& text) const override;
     int32_t hash_code() const override;
     // A reference object is equal to itself alone; a boxed value to a value of its type whose

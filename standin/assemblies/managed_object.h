@@ -6,9 +6,12 @@
 #include <functional>
 #include <string>
 
+#include "small_objects.h"
+
 namespace standin {
 
 struct ClassInfo;
+struct ClassRef;
 struct ManagedList;
 struct ManagedType;
 namespace gn {
@@ -45,7 +48,8 @@ private:
     const std::string* name_;
 };
 
-struct ManagedObject {
+// Objects are made per item (a point, a polygon), so they come from the small-object lists.
+struct ManagedObject : SmallObject {
     explicit ManagedObject(std::string type) : type_name(std::move(type)) { }
     // Of a declared type: the object names it without a copy of the name.
     explicit ManagedObject(const ManagedType& type);
@@ -73,6 +77,8 @@ struct ManagedObject {
     virtual ManagedList* as_list() { return nullptr; }
     // The object as a generic container, null for any other (as as_list, for the same reason).
     virtual gn::ContainerBase* as_container() { return nullptr; }
+    // The object as an object of a described class, null for any other (as as_list).
+    virtual ClassRef* as_class_ref() { return nullptr; }
     // The components of a vector, matrix or quaternion value of `type`; null for any other
     // object, so that reading a value per item needs no dynamic cast.
     virtual const double* components_of(const ClassInfo&) const { return nullptr; }

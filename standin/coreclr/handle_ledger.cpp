@@ -104,7 +104,7 @@ void* HandleLedger::issue_locked(uint32_t record, bool kept)
 
 void* HandleLedger::issue(void* object, void (*release)(void*), bool kept)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SpinLock> lock(lock_);
     uint32_t record = free_record_;
     if (record != kNone) {
         free_record_ = records_.at(record)->next_free;
@@ -128,7 +128,7 @@ void* HandleLedger::issue(void* object, void (*release)(void*), bool kept)
 
 void* HandleLedger::share(void* handle)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SpinLock> lock(lock_);
     uint64_t state = 0;
     if (!live_slot(handle, state)) {
         stale_uses_.fetch_add(1, std::memory_order_relaxed);
@@ -190,7 +190,7 @@ int HandleLedger::free(void* handle)
     void (*release)(void*) = nullptr;
     int result;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<SpinLock> lock(lock_);
         result = free_locked(handle, object, release);
     }
     // Outside the lock: a release may free other tickets.
@@ -202,8 +202,9 @@ int HandleLedger::free(void* handle)
 void HandleLedger::free_many(void* const* handles, size_t count)
 {
     std::vector<std::pair<void*, void (*)(void*)>> released;
+    released.reserve(count);
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<SpinLock> lock(lock_);
         for (size_t i = 0; i < count; ++i) {
             void* object = nullptr;
             void (*release)(void*) = nullptr;
@@ -217,7 +218,7 @@ void HandleLedger::free_many(void* const* handles, size_t count)
 
 int HandleLedger::keep(void* handle)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SpinLock> lock(lock_);
     uint64_t state = 0;
     Slot* slot = live_slot(handle, state);
     if (!slot) {
@@ -234,7 +235,7 @@ int HandleLedger::keep(void* handle)
 
 StandinLedgerCounts HandleLedger::counts() const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<SpinLock> lock(lock_);
     StandinLedgerCounts counts {};
     counts.live = live_;
     counts.kept = kept_;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "spin_lock.h"
 #include "standin_ledger.h"
 
 namespace standin {
@@ -73,7 +74,7 @@ private:
     // and `release`.
     int free_locked(void* handle, void*& object, void (*&release)(void*));
 
-    mutable std::mutex mutex_;  // for every change; target() does without it
+    mutable SpinLock lock_;  // for every change; target() does without it
     Chunks<Slot> slots_;
     Chunks<Record> records_;
     uint32_t free_slot_ = kNone;

@@ -109,16 +109,55 @@ const gn::TagInfo& tag_named(const char* tag)
     return *found;
 }
 
+namespace {
+
+template <class Cat>
+gn::Container<Cat>& kept_of(const ClassPtr& owner, const char* key, const gn::TagInfo& tag)
+{
+    const Stored* slot = owner->find(key);
+    if (slot != nullptr && slot->kind() == Stored::Ticket)  // made before: read through the slot's own ticket
+        return gn::typed<Cat>(slot->ticket(), tag);
+    Ticket self(class_handle(owner));
+    Ticket list(gn::object_collection(self.handle, key, tag.tag, false));
+    return gn::typed<Cat>(list.handle, tag);
+}
+
+// The tags of the lists a geometry keeps, found once: every point and polygon reads them.
+const gn::TagInfo& points_tag()
+{
+    static const gn::TagInfo& tag = tag_named(kPointsTag);
+    return tag;
+}
+
+const gn::TagInfo& polygons_tag()
+{
+    static const gn::TagInfo& tag = tag_named(kPolygonsTag);
+    return tag;
+}
+
+const gn::TagInfo& ints_tag()
+{
+    static const gn::TagInfo& tag = tag_named(kIntsTag);
+    return tag;
+}
+
+gn::Container<gn::TicketCat>& points_list(const ClassPtr& geometry)
+{
+    return kept_of<gn::TicketCat>(geometry, "control_points", points_tag());
+}
+
+gn::Container<gn::TicketCat>& polygons_list(const ClassPtr& mesh)
+{
+    return kept_of<gn::TicketCat>(mesh, "polygons", polygons_tag());
+}
+
+}  // namespace
+
 template <class Cat>
 gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag)
 {
     const gn::TagInfo wanted {tag, nullptr};  // container_of compares the tags' names
-    const Stored* slot = owner->find(key);
-    if (slot != nullptr && slot->kind() == Stored::Ticket)  // made before: read through the slot's own ticket
-        return static_cast<gn::Container<Cat>&>(gn::container_of(slot->ticket(), wanted));
-    Ticket self(class_handle(owner));
-    Ticket list(gn::object_collection(self.handle, key, tag, false));
-    return static_cast<gn::Container<Cat>&>(gn::container_of(list.handle, wanted));
+    return kept_of<Cat>(owner, key, wanted);
 }
 
 template gn::Container<gn::TicketCat>& kept<gn::TicketCat>(const ClassPtr&, const char*, const char*);
@@ -131,7 +170,7 @@ template gn::Container<gn::ClassCat>& kept<gn::ClassCat>(const ClassPtr&, const 
 std::vector<Point> control_points(const ClassPtr& geometry)
 {
     std::vector<Point> points;
-    auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
+    auto& list = points_list(geometry);
     points.reserve(list.items().size());
     for (const gn::TicketCat::Item& item : list.items())
         points.push_back(point_of(kVector4Shape, item.ticket));
@@ -148,7 +187,7 @@ void set_control_points(const ClassPtr& geometry, const std::vector<Point>& poin
             throw_managed("System.InvalidOperationException", "The control point could not be made.");
         items.emplace_back(gn::TicketCat::Item::Kept {made});
     }
-    auto& list = kept<gn::TicketCat>(geometry, "control_points", kPointsTag);
+    auto& list = points_list(geometry);
     list.items().swap(items);
     list.changed();
 }
@@ -167,8 +206,8 @@ const Point& point_at(const std::vector<Point>& points, int32_t index)
 std::vector<Polygon> polygons(const ClassPtr& mesh)
 {
     std::vector<Polygon> out;
-    const gn::TagInfo& ints = tag_named(kIntsTag);
-    const auto& items = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items();
+    const gn::TagInfo& ints = ints_tag();
+    const auto& items = polygons_list(mesh).items();
     out.reserve(items.size());
     for (const gn::TicketCat::Item& item : items)
         out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
@@ -178,7 +217,7 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
 void* new_int_array(std::vector<int32_t> values, bool kept)
 {
     // Found once: a mesh makes one array per polygon.
-    static const gn::TagInfo& ints = tag_named(kIntsTag);
+    static const gn::TagInfo& ints = ints_tag();
     auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
     made->own = std::move(values);
     return new_handle(made, kept);
@@ -190,7 +229,7 @@ void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons)
     items.reserve(polygons.size());
     for (Polygon& p : polygons)
         items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(std::move(p), true)});
-    auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
+    auto& list = polygons_list(mesh);
     list.items().swap(items);
     list.changed();
 }
@@ -212,12 +251,12 @@ void check_index_in(const std::vector<gn::TicketCat::Item>& items, int32_t index
 void check_point_index(const ClassPtr& geometry, int32_t index)
 {
     // Read in place: a check of one index costs nothing of the other points.
-    check_index_in(kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items(), index);
+    check_index_in(points_list(geometry).items(), index);
 }
 
 void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons)
 {
-    const auto& points = kept<gn::TicketCat>(geometry, "control_points", kPointsTag).items();
+    const auto& points = points_list(geometry).items();
     for (const Polygon& polygon : polygons)
         for (int32_t index : polygon)
             check_index_in(points, index);
@@ -225,23 +264,23 @@ void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& p
 
 size_t polygon_count(const ClassPtr& mesh)
 {
-    return kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items().size();
+    return polygons_list(mesh).items().size();
 }
 
 size_t polygon_size(const ClassPtr& mesh, size_t index)
 {
-    const auto& items = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag).items();
+    const auto& items = polygons_list(mesh).items();
     void* ticket = items.at(index).ticket;
-    return ticket ? gn::typed<gn::NumberCat<int32_t>>(ticket, tag_named(kIntsTag)).items().size() : 0;
+    return ticket ? gn::typed<gn::NumberCat<int32_t>>(ticket, ints_tag()).items().size() : 0;
 }
 
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
 {
-    const auto& points = kept<gn::TicketCat>(mesh, "control_points", kPointsTag).items();
+    const auto& points = points_list(mesh).items();
     for (int32_t index : polygon)
         check_index_in(points, index);
     gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(std::move(polygon), true)});
-    auto& list = kept<gn::TicketCat>(mesh, "polygons", kPolygonsTag);
+    auto& list = polygons_list(mesh);
     list.items().push_back(std::move(item));
     list.changed();
 }

@@ -230,11 +230,47 @@ private:
     size_t at_ = 0;
 };
 
+// A plain decimal of at most 15 digits ("-12.25", "3"), exactly: its digits are an integer below
+// 2^53 and the power of ten it is divided by is exact too, so the one division rounds as a full
+// conversion does. False for any other form.
+bool short_decimal(std::string_view token, double& value)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !token.empty() && token[0] == '-';
+    i += negative;
+    int64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (; i < token.size(); ++i) {
+        const char c = token[i];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + (c - '0');
+            if (++count > 15)
+                return false;
+            if (fraction >= 0)
+                ++fraction;
+        } else if (c == '.' && fraction < 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0)
+        return false;
+    value = static_cast<double>(digits) / kPowers[fraction < 0 ? 0 : fraction];
+    if (negative)
+        value = -value;
+    return true;
+}
+
 // A word of a line (which a blank or the line's end follows, so the conversion stops there).
 double real(std::string_view token)
 {
     const char* begin = token.data();
     double value = 0.0;
+    if (short_decimal(token, value))
+        return value;
     // The plain decimal forms without a stream or the locale; strtod for what they leave (a sign
     // of +, hexadecimal, a value beyond the range), as it reads every form.
     auto done = std::from_chars(begin, begin + token.size(), value);
@@ -271,7 +307,7 @@ int64_t integer(std::string_view token, int64_t low, int64_t high)
 // over them; other elements are passed over.
 MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
 {
-    const std::string text(bytes.begin(), bytes.end());
+    const std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Lines in(text);
     std::string_view line;
     if (draco && (!in.next(line) || line != kDracoLine))

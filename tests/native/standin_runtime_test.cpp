@@ -4,8 +4,10 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standin_abi.h"
@@ -123,6 +125,48 @@ TEST(StandinLedgerTest, KeptTicketsAreCountedApartFromLiveOnes)
     EXPECT_EQ(now.kept, start.kept);
     EXPECT_EQ(now.freed, start.freed + 2);
     EXPECT_EQ(now.stale_uses, start.stale_uses + 1);
+}
+
+// Threads that issue, share, read and free tickets at once lose no change of the ledger: every
+// object is released once, by its last ticket, and the counts come back to where they were.
+TEST(StandinLedgerTest, ThreadsChangingTheLedgerAtOnceLoseNothing)
+{
+    standin::HandleLedger& ledger = standin::HandleLedger::instance();
+    const StandinLedgerCounts start = ledger.counts();
+    constexpr int kThreads = 4, kRounds = 5000;
+    std::atomic<int> released {0};
+    std::atomic<int> wrong {0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            std::vector<int> objects(8);
+            for (int round = 0; round < kRounds; ++round) {
+                int& object = objects[static_cast<size_t>(round) % objects.size()];
+                void* first = ledger.issue(&object, [](void* o) { ++*static_cast<int*>(o); }, round % 2 == 0);
+                void* second = ledger.share(first);
+                if (ledger.target(second) != &object || ledger.target(first) != &object)
+                    ++wrong;
+                ledger.free(first);
+                if (ledger.target(second) != &object)
+                    ++wrong;
+                void* both[] = {second, nullptr};
+                ledger.free_many(both, 2);
+            }
+            int count = 0;
+            for (int object : objects)
+                count += object;
+            released += count;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(released.load(), kThreads * kRounds);
+    const StandinLedgerCounts now = ledger.counts();
+    EXPECT_EQ(now.live, start.live);
+    EXPECT_EQ(now.kept, start.kept);
+    EXPECT_EQ(now.issued, start.issued + 2 * kThreads * kRounds);
+    EXPECT_EQ(now.double_frees, start.double_frees);
+    EXPECT_EQ(now.stale_uses, start.stale_uses);
 }
 
 TEST(StandinControlsTest, EntryListsMatchQualifiedOrBareMembers)

@@ -2,9 +2,14 @@
 // (decimal, GUID and version values, kept as their bytes) included.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "class_entries.h"
+#include "small_objects.h"
 
 // The name an assembly image is built as; this test is none.
 const char* standin::assembly_name()
@@ -54,6 +59,60 @@ TEST(StandinStoredTest, BoxedValuesWithRecordsAreEqualByValue)
     std::unique_ptr<standin::ManagedObject> copy(a.clone_value());
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(a.equals_object(*copy));
+}
+
+// The small-object lists hand out memory that no other live object holds, whatever the sizes
+// and whichever thread releases it: each object keeps the bytes written into it until it goes.
+TEST(StandinSmallObjectsTest, ObjectsOfEverySizeKeepTheirBytesAcrossThreads)
+{
+    constexpr int kThreads = 4, kObjects = 3000;
+    struct Made {
+        unsigned char* memory;
+        size_t size;
+        unsigned char mark;
+    };
+    std::vector<std::vector<Made>> made(kThreads);
+    std::atomic<int> damaged {0};
+    auto intact = [&](const Made& m) {
+        for (size_t i = 0; i < m.size; ++i)
+            if (m.memory[i] != m.mark)
+                return false;
+        return true;
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<Made>& mine = made[static_cast<size_t>(t)];
+            for (int i = 0; i < kObjects; ++i) {
+                const size_t size = 1 + static_cast<size_t>(i * 37 + t * 11) % 600;  // over the largest list too
+                Made m {static_cast<unsigned char*>(standin::small_new(size)), size,
+                        static_cast<unsigned char>(t * 64 + i % 64)};
+                std::memset(m.memory, m.mark, size);
+                mine.push_back(m);
+                if (i % 3 == 2) {  // every third goes again at once, so memory is reused while others live
+                    const Made gone = mine[mine.size() - 2];
+                    mine.erase(mine.end() - 2);
+                    if (!intact(gone))
+                        ++damaged;
+                    standin::small_delete(gone.memory, gone.size);
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+    // Each thread releases what the next one made.
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (const Made& m : made[static_cast<size_t>((t + 1) % kThreads)]) {
+                if (!intact(m))
+                    ++damaged;
+                standin::small_delete(m.memory, m.size);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(damaged.load(), 0);
 }
 
 }  // namespace
