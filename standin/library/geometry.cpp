@@ -152,6 +152,13 @@ struct CellHash {
         uint64_t h = c.present ? 0x9e3779b97f4a7c15ull : 0;
         for (int64_t k : c.k)
             h = (h ^ static_cast<uint64_t>(k)) * 0x100000001b3ull + (h >> 29);
+        // The bits of a double's pattern that vary most are its high ones, and the table takes the
+        // low ones: mixed through, so that cells of whole numbers do not crowd into few slots.
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        h ^= h >> 33;
         return static_cast<size_t>(h);
     }
 };
