@@ -5,6 +5,7 @@ PLY and as the stand-in's Draco data; 3MF build settings per node; the PDF and R
 overloads, and a PDF password that no log line shows (a case file, see isolated.py)."""
 import gc
 import io
+import math
 import os
 import pathlib
 
@@ -437,6 +438,26 @@ def test_a_ply_number_in_a_rarer_form_is_read_to_the_end_of_the_data():
     doc = PLY_2D.split(b"element face")[0] + b"end_header\n0 0\n1 0\n0x1p-1 +1e0"
     g = FileFormat.PLY.decode(io.BytesIO(doc))
     assert [(v.x, v.y) for v in g.control_points] == [(0, 0), (1, 0), (0.5, 1.0)]
+
+
+# Plain decimals of up to 15 digits are read without a full conversion: each must still be the
+# double a full conversion gives (the nearest), and written back as the same number.
+DECIMALS = [b"0.1", b"-0.3", b"123456.789012345", b"999999999999999", b"0.000000000000001", b"0.00000000000001", b"-98765.4321", b"1.", b".5",
+            b"-0", b"7", b"0.1234567890123456", b"1234567890123456", b"2.5e-3", b"-1e300", b"0.30000000000000004"]
+
+
+def test_ply_decimals_read_as_the_nearest_double_and_write_back_the_same():
+    rows = b"".join(b"%s 0 0\n" % token for token in DECIMALS)
+    doc = PLY_2D.split(b"element vertex")[0] + b"element vertex %d\nproperty double x\nproperty double y\n" \
+        b"property double z\nend_header\n%s" % (len(DECIMALS), rows)
+    g = FileFormat.PLY.decode(io.BytesIO(doc))
+    got = [v.x for v in g.control_points]
+    assert [repr(x) for x in got] == [repr(float(t)) for t in DECIMALS]
+    assert math.copysign(1.0, got[DECIMALS.index(b"-0")]) == -1.0
+    out = io.BytesIO()
+    FileFormat.PLY.encode(g, out)
+    again = FileFormat.PLY.decode(io.BytesIO(out.getvalue()))
+    assert [repr(v.x) for v in again.control_points] == [repr(x + 0.0) for x in got]  # no negative zero
 
 
 def test_only_geometries_are_encoded():

@@ -41,9 +41,9 @@ bool is_geometry(void* handle)
         && is_assignable_to(runtime_type_of(object_of(handle)), class_type(standin_class_97120DDE_Geometry));
 }
 
-MeshData mesh_data(void* geometry)
+MeshView mesh_view(void* geometry)
 {
-    MeshData data;
+    MeshView data;
     const auto& points = kept(geometry, kPoints, kPointTag);
     data.points.reserve(points.size());
     for (const gn::TicketCat::Item& point : points) {
@@ -52,15 +52,14 @@ MeshData mesh_data(void* geometry)
             read_value(kVector4Shape, point.ticket, c.data());
         data.points.push_back(c);
     }
+    static const std::vector<int32_t> kNone;
     const gn::TagInfo& ints = tag(kIntTag);
     const auto& polygons = kept(geometry, kPolygons, kPolygonTag);
     data.polygons.reserve(polygons.size());
-    for (const gn::TicketCat::Item& polygon : polygons) {
-        std::vector<int32_t> indices;
-        if (polygon.ticket != nullptr)
-            indices = gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, ints).items();
-        data.polygons.push_back(std::move(indices));
-    }
+    for (const gn::TicketCat::Item& polygon : polygons)
+        data.polygons.push_back(polygon.ticket != nullptr
+                                    ? &gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, ints).items()
+                                    : &kNone);
     return data;
 }
 

@@ -19,7 +19,14 @@ struct MeshData {
 // True when the object behind `handle` is a geometry (of the declared Geometry class or below).
 bool is_geometry(void* handle);
 
-MeshData mesh_data(void* geometry);
+// What a geometry holds as an encoder reads it: its points copied (null ones as the origin), its
+// polygons in place (a null one as empty), valid while nothing changes the geometry.
+struct MeshView {
+    std::vector<std::array<double, 4>> points;
+    std::vector<const std::vector<int32_t>*> polygons;
+};
+
+MeshView mesh_view(void* geometry);
 
 // A new mesh holding `data`, owned by the caller's ticket.
 void* new_mesh(MeshData data);

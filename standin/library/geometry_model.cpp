@@ -262,6 +262,14 @@ void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& p
             check_index_in(points, index);
 }
 
+void check_point_indices(const ClassPtr& geometry, const std::vector<const Polygon*>& polygons)
+{
+    const auto& points = points_list(geometry).items();
+    for (const Polygon* polygon : polygons)
+        for (int32_t index : *polygon)
+            check_index_in(points, index);
+}
+
 size_t polygon_count(const ClassPtr& mesh)
 {
     return polygons_list(mesh).items().size();

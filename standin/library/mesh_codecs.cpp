@@ -124,14 +124,17 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
     if (!is_geometry(entity))
         throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
                                                       + object_of(entity).type_name.str() + ". (Parameter 'entity')");
-    MeshData data = mesh_data(entity);
+    const MeshView data = [&] {
+        MeshView view = mesh_view(entity);
+        quantise(view.points, how.position_bits);
+        return view;
+    }();
     // A polygon put in through the live list was never checked: what it names must exist.
     if (!how.point_cloud)
         geo::check_point_indices(class_ptr(entity), data.polygons);
-    quantise(data.points, how.position_bits);
     size_t widest = 0;
-    for (const auto& polygon : data.polygons)
-        widest = std::max(widest, polygon.size());
+    for (const auto* polygon : data.polygons)
+        widest = std::max(widest, polygon->size());
     std::ostringstream out;
     if (draco)
         out << kDracoLine << "\n";
@@ -143,27 +146,45 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         out << "property list " << (widest > 255 ? "int" : "uchar") << " int " << how.face_property << "\n";
     }
     out << "end_header\n";
-    // The rows go straight into the bytes, a number at a time, without a stream's formatting.
+    // The rows go straight into the bytes, a number at a time, without a stream's formatting: each
+    // row is written where room for its longest form was made.
     const std::string header = out.str();
     std::vector<uint8_t> bytes(header.begin(), header.end());
-    char text[32];
-    auto put = [&](char* end, char after) {
-        bytes.insert(bytes.end(), text, end);
-        bytes.push_back(static_cast<uint8_t>(after));
+    size_t used = bytes.size();
+    auto room = [&](size_t most) {
+        if (bytes.size() - used < most)
+            bytes.resize(std::max(bytes.size() * 2, used + most));
+        return reinterpret_cast<char*>(bytes.data()) + used;
     };
+    auto done = [&](char* end) { used = static_cast<size_t>(reinterpret_cast<uint8_t*>(end) - bytes.data()); };
+    constexpr size_t kNumber = 32, kIndex = 20;  // the longest text of a double, of a count or an index
     for (const auto& p : data.points) {
         // Y-up to Z-up: (x, y, z) is written as (x, -z, y).
         const double y = how.flip ? -p[2] : p[1], z = how.flip ? p[1] : p[2];
-        put(number_chars(text, p[0]), ' ');
-        put(number_chars(text, y), ' ');
-        put(number_chars(text, z), '\n');
+        char* at = room(3 * (kNumber + 1));
+        at = number_chars(at, p[0]);
+        *at++ = ' ';
+        at = number_chars(at, y);
+        *at++ = ' ';
+        at = number_chars(at, z);
+        *at++ = '\n';
+        done(at);
     }
     if (!how.point_cloud)
-        for (const auto& polygon : data.polygons) {
-            put(std::to_chars(text, text + sizeof(text), polygon.size()).ptr, polygon.empty() ? '\n' : ' ');
-            for (size_t i = 0; i < polygon.size(); ++i)
-                put(std::to_chars(text, text + sizeof(text), polygon[i]).ptr, i + 1 < polygon.size() ? ' ' : '\n');
+        for (const auto* polygon : data.polygons) {
+            char* at = room((polygon->size() + 1) * (kIndex + 1));
+            at = std::to_chars(at, at + kIndex, polygon->size()).ptr;
+            if (polygon->empty())
+                *at++ = '\n';
+            for (size_t i = 0; i < polygon->size(); ++i) {
+                *at++ = ' ';
+                at = std::to_chars(at, at + kIndex, (*polygon)[i]).ptr;
+            }
+            if (!polygon->empty())
+                *at++ = '\n';
+            done(at);
         }
+    bytes.resize(used);
     return bytes;
 }
 
