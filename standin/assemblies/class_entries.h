@@ -163,7 +163,8 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
 };
 
 struct ClassRef : ManagedObject {
-    explicit ClassRef(ClassPtr s) : ManagedObject(s->type_name), state(std::move(s)) { }
+    // Named by its state's type name, which the state keeps unchanged as long as it lives.
+    explicit ClassRef(ClassPtr s) : ManagedObject(&s->type_name), state(std::move(s)) { }
     ClassRef* as_class_ref() override { return this; }
     bool text_form(std::string& text) const override;
     int32_t hash_code() const override;

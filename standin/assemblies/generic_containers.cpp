@@ -35,9 +35,10 @@ struct TagEntry {
     int32_t (*edit)(const TagInfo&, const VariantValue*);
 };
 
-std::map<std::string, TagEntry>& tag_registry()
+std::map<std::string, TagEntry, std::less<>>& tag_registry()
 {
-    static std::map<std::string, TagEntry> registry;
+    // Looked up by a tag's C string in place: a lookup makes no string.
+    static std::map<std::string, TagEntry, std::less<>> registry;
     return registry;
 }
 

@@ -53,6 +53,8 @@ struct ManagedObject : SmallObject {
     explicit ManagedObject(std::string type) : type_name(std::move(type)) { }
     // Of a declared type: the object names it without a copy of the name.
     explicit ManagedObject(const ManagedType& type);
+    // Named by a string that outlives the object (the state an object shares): no copy either.
+    explicit ManagedObject(const std::string* name) : type_name(name) { }
     virtual ~ManagedObject() = default;
 
     // What ToString gives; false when the object's ToString returns no string.

@@ -78,7 +78,7 @@ std::vector<std::string> components(const std::string& name)
 }
 
 struct FileSystemObject : ManagedObject {
-    FileSystemObject(const char* type) : ManagedObject(subtype(type).name) { }
+    FileSystemObject(const char* type) : ManagedObject(subtype(type)) { }
     void check_live() const
     {
         if (disposed)

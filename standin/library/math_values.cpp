@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,10 @@ std::string number_text(double v, bool as_float)
     return text;
 }
 
+struct MathValue;
+const MathValue* math_value(const ManagedObject& object);
+MathValue* math_value(ManagedObject& object);
+
 struct MathValue final : ManagedObject {
     explicit MathValue(Shape s) : ManagedObject(class_type(*kInfo[s])), shape(s) { }
 
@@ -120,7 +125,7 @@ struct MathValue final : ManagedObject {
     }
     bool equals_object(const ManagedObject& other) const override
     {
-        const MathValue* same = dynamic_cast<const MathValue*>(&other);
+        const MathValue* same = math_value(other);
         if (same == nullptr || same->shape != shape)
             return false;
         for (int i = 0; i < kSize[shape]; ++i)
@@ -140,6 +145,18 @@ struct MathValue final : ManagedObject {
     Shape shape;
     double c[16] = {};
 };
+
+// The object as a value of this file, or null: the class is final, so its type alone tells,
+// without the search of a dynamic cast.
+const MathValue* math_value(const ManagedObject& object)
+{
+    return typeid(object) == typeid(MathValue) ? static_cast<const MathValue*>(&object) : nullptr;
+}
+
+MathValue* math_value(ManagedObject& object)
+{
+    return typeid(object) == typeid(MathValue) ? static_cast<MathValue*>(&object) : nullptr;
+}
 
 typedef std::vector<double> Values;
 
@@ -162,7 +179,7 @@ void run_void(Shape s, const char* member, F body)
 
 MathValue& value_of(void* handle, Shape s)
 {
-    MathValue* value = dynamic_cast<MathValue*>(&object_of(handle));
+    MathValue* value = math_value(object_of(handle));
     if (value == nullptr || value->shape != s)
         throw_managed("System.InvalidCastException",
                       "Specified cast is not valid: the value is no " + std::string(kInfo[s]->managed_name) + ".");
