@@ -14,6 +14,7 @@ import argparse
 import ctypes
 import glob
 import os
+import re
 import subprocess
 import sys
 
@@ -42,12 +43,38 @@ _MAKE = ctypes.CFUNCTYPE(ctypes.c_void_p)
 _RUNTIME_OBJECT = ctypes.CFUNCTYPE(ctypes.c_void_p, ctypes.c_char_p, _MAKE)
 
 
+# The services record as the runtime's header declares it, read from the header itself so that a
+# field added there needs no copy here: every field is a pointer, and the two that making the table
+# calls are typed.
+ABI_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                          "standin", "coreclr", "standin_abi.h")
+_TYPED = {"entry_controls": ctypes.POINTER(ctypes.c_uint32), "runtime_object": _RUNTIME_OBJECT}
+
+
+def service_fields(header=ABI_HEADER):
+    with open(header) as f:
+        text = f.read()
+    body = re.search(r"^struct StandinServices \{(.*?)^\};", text, re.S | re.M)
+    if body is None:
+        raise SystemExit("%s declares no struct StandinServices" % header)
+    fields = []
+    for declaration in re.sub(r"//[^\n]*", "", body.group(1)).split(";"):
+        declaration = " ".join(declaration.split())
+        if not declaration:
+            continue
+        name = re.search(r"\(\*\s*(\w+)\s*\)|\*\s*(\w+)$", declaration)
+        if name is None:
+            raise SystemExit("%s: a field of StandinServices is no pointer: %s" % (header, declaration))
+        name = name.group(1) or name.group(2)
+        fields.append((name, _TYPED.get(name, ctypes.c_void_p)))
+    missing = set(_TYPED) - {name for name, _ in fields}
+    if missing:
+        raise SystemExit("%s: StandinServices has no %s" % (header, ", ".join(sorted(missing))))
+    return fields
+
+
 class Services(ctypes.Structure):
-    _fields_ = [("entry_controls", ctypes.POINTER(ctypes.c_uint32))] + [
-        (name, ctypes.c_void_p) for name in ("log_call", "should_throw", "note", "handle_new", "handle_share",
-                                             "handle_target", "handle_free")] + [
-        ("runtime_object", _RUNTIME_OBJECT), ("handle_keep", ctypes.c_void_p),
-        ("handle_new_kept", ctypes.c_void_p), ("handle_free_many", ctypes.c_void_p)]
+    _fields_ = service_fields()
 
 
 def bound_entries(image):
