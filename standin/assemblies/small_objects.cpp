@@ -30,8 +30,9 @@ struct FreeItem {
     FreeItem* next;
 };
 
-// The objects of one size: those released, and the rest of the block carved last.
-struct SizeList {
+// The objects of one size: those released, and the rest of the block carved last. A list has a
+// cache line of its own, so threads making objects of other sizes do not contend for it.
+struct alignas(64) SizeList {
     SpinLock lock;
     FreeItem* released = nullptr;
     char* carve = nullptr;
