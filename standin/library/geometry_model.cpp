@@ -214,6 +214,18 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
     return out;
 }
 
+std::vector<const Polygon*> polygon_views(const ClassPtr& mesh)
+{
+    static const Polygon kNone;
+    std::vector<const Polygon*> out;
+    const gn::TagInfo& ints = ints_tag();
+    const auto& items = polygons_list(mesh).items();
+    out.reserve(items.size());
+    for (const gn::TicketCat::Item& item : items)
+        out.push_back(item.ticket ? &gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : &kNone);
+    return out;
+}
+
 void* new_int_array(std::vector<int32_t> values, bool kept)
 {
     // Found once: a mesh makes one array per polygon.
@@ -302,18 +314,33 @@ ClassPtr new_geometry(const ClassInfo& type, const StringArg* name)
     return geometry;
 }
 
-Fan fan_triangulate(const std::vector<Polygon>& polygons)
+namespace {
+
+const Polygon& polygon_of(const Polygon& polygon)
+{
+    return polygon;
+}
+
+const Polygon& polygon_of(const Polygon* polygon)
+{
+    return *polygon;
+}
+
+template <class Polygons>
+Fan fan_of(const Polygons& polygons)
 {
     Fan fan;
     size_t triangles = 0;
-    for (const Polygon& polygon : polygons)
+    for (const auto& item : polygons) {
+        const Polygon& polygon = polygon_of(item);
         triangles += polygon.size() > 2 ? polygon.size() - 2 : 0;
+    }
     fan.triangles.reserve(triangles);
     fan.corner_source.reserve(3 * triangles);
     fan.polygon_source.reserve(triangles);
     int32_t corner = 0;
     for (size_t p = 0; p < polygons.size(); ++p) {
-        const Polygon& polygon = polygons[p];
+        const Polygon& polygon = polygon_of(polygons[p]);
         for (size_t i = 1; i + 1 < polygon.size(); ++i) {
             fan.triangles.push_back({polygon[0], polygon[i], polygon[i + 1]});
             for (size_t k : {size_t(0), i, i + 1})
@@ -323,6 +350,18 @@ Fan fan_triangulate(const std::vector<Polygon>& polygons)
         corner += static_cast<int32_t>(polygon.size());
     }
     return fan;
+}
+
+}  // namespace
+
+Fan fan_triangulate(const std::vector<Polygon>& polygons)
+{
+    return fan_of(polygons);
+}
+
+Fan fan_triangulate(const std::vector<const Polygon*>& polygons)
+{
+    return fan_of(polygons);
 }
 
 // --- vertex elements ---
@@ -578,7 +617,7 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
-    Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygon_views(mesh));
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
@@ -591,7 +630,7 @@ ClassPtr triangulated_copy(const ClassPtr& mesh)
 
 void triangulate_in_place(const ClassPtr& mesh)
 {
-    Fan fan = fan_triangulate(polygons(mesh));
+    Fan fan = fan_triangulate(polygon_views(mesh));
     std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
     set_polygons(mesh, std::move(fan.triangles));
     auto& list = kept<gn::ClassCat>(mesh, "vertex_elements", kElementsTag);

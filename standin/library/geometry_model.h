@@ -53,6 +53,8 @@ const Point& point_at(const std::vector<Point>& points, int32_t index);
 
 // Polygons. A null polygon reads as one without vertices.
 std::vector<Polygon> polygons(const ClassPtr& mesh);
+// The same read in place, valid while nothing changes the mesh's polygons.
+std::vector<const Polygon*> polygon_views(const ClassPtr& mesh);
 void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons);
 // That `index` names a control point of the geometry that is not null (point_at's exceptions),
 // checked without copying the points.
@@ -81,6 +83,7 @@ struct Fan {
     std::vector<int32_t> polygon_source;  // per triangle
 };
 Fan fan_triangulate(const std::vector<Polygon>& polygons);
+Fan fan_triangulate(const std::vector<const Polygon*>& polygons);
 
 // --- vertex elements ---
 
