@@ -2,6 +2,7 @@
 
 #include "generated_classes.h"
 #include "generic_containers.h"
+#include "geometry_model.h"
 #include "managed_types.h"
 #include "vector_access.h"
 
@@ -52,14 +53,7 @@ MeshView mesh_view(void* geometry)
             read_value(kVector4Shape, point.ticket, c.data());
         data.points.push_back(c);
     }
-    static const std::vector<int32_t> kNone;
-    const gn::TagInfo& ints = tag(kIntTag);
-    const auto& polygons = kept(geometry, kPolygons, kPolygonTag);
-    data.polygons.reserve(polygons.size());
-    for (const gn::TicketCat::Item& polygon : polygons)
-        data.polygons.push_back(polygon.ticket != nullptr
-                                    ? &gn::typed<gn::NumberCat<int32_t>>(polygon.ticket, ints).items()
-                                    : &kNone);
+    data.polygons = geo::polygon_views(class_ptr(geometry));
     return data;
 }
 

@@ -203,17 +203,6 @@ const Point& point_at(const std::vector<Point>& points, int32_t index)
     return points[static_cast<size_t>(index)];
 }
 
-std::vector<Polygon> polygons(const ClassPtr& mesh)
-{
-    std::vector<Polygon> out;
-    const gn::TagInfo& ints = ints_tag();
-    const auto& items = polygons_list(mesh).items();
-    out.reserve(items.size());
-    for (const gn::TicketCat::Item& item : items)
-        out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
-    return out;
-}
-
 std::vector<const Polygon*> polygon_views(const ClassPtr& mesh)
 {
     static const Polygon kNone;
@@ -226,11 +215,20 @@ std::vector<const Polygon*> polygon_views(const ClassPtr& mesh)
     return out;
 }
 
+std::vector<Polygon> polygons(const ClassPtr& mesh)
+{
+    const std::vector<const Polygon*> views = polygon_views(mesh);
+    std::vector<Polygon> out;
+    out.reserve(views.size());
+    for (const Polygon* polygon : views)
+        out.push_back(*polygon);
+    return out;
+}
+
 void* new_int_array(std::vector<int32_t> values, bool kept)
 {
-    // Found once: a mesh makes one array per polygon.
-    static const gn::TagInfo& ints = ints_tag();
-    auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints, true);
+    // A mesh makes one array per polygon: the tag is found once.
+    auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints_tag(), true);
     made->own = std::move(values);
     return new_handle(made, kept);
 }
@@ -264,14 +262,6 @@ void check_point_index(const ClassPtr& geometry, int32_t index)
 {
     // Read in place: a check of one index costs nothing of the other points.
     check_index_in(points_list(geometry).items(), index);
-}
-
-void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons)
-{
-    const auto& points = points_list(geometry).items();
-    for (const Polygon& polygon : polygons)
-        for (int32_t index : polygon)
-            check_index_in(points, index);
 }
 
 void check_point_indices(const ClassPtr& geometry, const std::vector<const Polygon*>& polygons)

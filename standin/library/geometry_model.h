@@ -60,7 +60,6 @@ void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons);
 // checked without copying the points.
 void check_point_index(const ClassPtr& geometry, int32_t index);
 // check_point_index of every index of the polygons, the points found once.
-void check_point_indices(const ClassPtr& geometry, const std::vector<Polygon>& polygons);
 void check_point_indices(const ClassPtr& geometry, const std::vector<const Polygon*>& polygons);
 // The number of polygons and the vertex count of one (index in range), read in place.
 size_t polygon_count(const ClassPtr& mesh);
