@@ -155,7 +155,7 @@ const MathValue* math_value(const ManagedObject& object)
 
 MathValue* math_value(ManagedObject& object)
 {
-    return typeid(object) == typeid(MathValue) ? static_cast<MathValue*>(&object) : nullptr;
+    return const_cast<MathValue*>(math_value(static_cast<const ManagedObject&>(object)));
 }
 
 typedef std::vector<double> Values;

@@ -124,11 +124,8 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
     if (!is_geometry(entity))
         throw_managed("System.ArgumentException", "The stand-in encodes geometries only, not "
                                                       + object_of(entity).type_name.str() + ". (Parameter 'entity')");
-    const MeshView data = [&] {
-        MeshView view = mesh_view(entity);
-        quantise(view.points, how.position_bits);
-        return view;
-    }();
+    MeshView data = mesh_view(entity);
+    quantise(data.points, how.position_bits);
     // A polygon put in through the live list was never checked: what it names must exist.
     if (!how.point_cloud)
         geo::check_point_indices(class_ptr(entity), data.polygons);
