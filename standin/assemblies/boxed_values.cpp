@@ -260,7 +260,7 @@ Boxed& Boxed::operator=(const Boxed& other)
     return *this;
 }
 
-Boxed& Boxed::operator=(Boxed&& other)
+Boxed& Boxed::operator=(Boxed&& other) noexcept
 {
     if (this != &other) {
         Boxed taken(std::move(other));
@@ -278,7 +278,7 @@ void Boxed::swap(Boxed& other) noexcept
     std::memcpy(&other.int_, &bits, sizeof(bits));
 }
 
-void Boxed::release()
+void Boxed::release() noexcept
 {
     if (kind_ == Text)
         delete text_;

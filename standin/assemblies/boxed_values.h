@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "interop_registrations.h"
@@ -36,10 +37,14 @@ public:
         other.kind_ = Null;
         other.int_ = 0;
     }
-    // Releasing a Python reference may run Python code, which may end the thread: the
-    // releasing members are not noexcept.
-    Boxed& operator=(Boxed&& other);
-    ~Boxed() noexcept(false)
+    // A value is dropped inside a managed call or an object's release, where releasing its
+    // Python reference waits until that has ended (py_release; only when there is no memory to
+    // keep it does it go at once): its destructor runs no Python code, so the unwind that Python
+    // code may start to end the thread (thread_unwind.h) never passes it. The releasing members
+    // are noexcept, and a growing vector of values moves them instead of copying every text and
+    // Python reference.
+    Boxed& operator=(Boxed&& other) noexcept;
+    ~Boxed()
     {
         if (kind_ == Text || kind_ == PyRef)
             release();
@@ -68,7 +73,7 @@ public:
 
 private:
     void swap(Boxed& other) noexcept;
-    void release();
+    void release() noexcept;
     // The 8 bytes of the value, whichever member holds it.
     void copy_bits(const Boxed& from) noexcept { std::memcpy(&int_, &from.int_, sizeof(int_)); }
 
@@ -82,13 +87,17 @@ private:
     };
 };
 
+static_assert(std::is_nothrow_move_constructible<Boxed>::value && std::is_nothrow_move_assignable<Boxed>::value,
+              "a vector of values moves them when it grows only if a move cannot throw");
+
 // Sorts stably in either direction, as Python's sort does; a failed comparison (mixed kinds)
 // throws and leaves the items as they were.
 void sort_boxed(std::vector<Boxed>& items, bool reverse);
 
 // Python references through the registered object API: a new reference (throws when no API
 // is registered), and a release (nothing happens when none is, as on a late shutdown path).
-// A release during a managed call waits until the outermost call has ended (managed_entry.h).
+// A release during a managed call, or during an object's release, waits until the outermost of
+// them has ended (managed_entry.h, release_object).
 void py_incref(PyObjectOpaque* obj);
 void py_release(PyObjectOpaque* obj);
 

@@ -348,7 +348,7 @@ void* value_copy_handle(void* handle)
         return nullptr;
     if (ManagedObject* copy = object_of(handle).clone_value())
         return new_handle(copy);
-    void* shared = services().handle_share(handle);
+    void* shared = share_handle(handle);
     if (shared == nullptr)
         throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
     return shared;
@@ -704,7 +704,7 @@ int32_t reference_cast(const ManagedType& target, void* handle, void** out)
         return 1;  // null is a value of every reference type
     if (!is_assignable_to(runtime_type_of(object_of(handle)), target))
         return 0;
-    *out = services().handle_share(handle);
+    *out = share_handle(handle);
     if (*out == nullptr)
         throw_managed("System.ObjectDisposedException", "The object's handle is not live.");
     return 1;

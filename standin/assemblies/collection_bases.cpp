@@ -42,7 +42,7 @@ struct ClassCasts {
             return 1;
         if (!is_mine(handle))
             return 0;
-        *out = services().handle_share(handle);
+        *out = share_handle(handle);
         return 1;
     }
     static int32_t IsAssignable(void* handle)

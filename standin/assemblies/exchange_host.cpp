@@ -118,7 +118,7 @@ void* BoxStcTarget(void* handle)
         kType, "BoxStcTarget", [&] { return "handle=" + pointer_text(handle); }, static_cast<void*>(nullptr),
         [&]() {
             object_of(handle);
-            return services().handle_share(handle);
+            return share_handle(handle);
         });
 }
 

@@ -317,7 +317,7 @@ std::string DerivableCat::describe(In v)
     return variant_text(v);
 }
 
-TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? kept_ticket(services().handle_share(o.ticket)) : nullptr) { }
+TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? kept_ticket(share_handle(o.ticket)) : nullptr) { }
 
 TicketCat::Item& TicketCat::Item::operator=(const Item& o)
 {
@@ -334,15 +334,20 @@ TicketCat::Item::~Item()
 
 void release_items(std::vector<TicketCat::Item>& items)
 {
-    if (items.empty())
-        return;
-    std::vector<void*> tickets;
-    tickets.reserve(items.size());
+    // A chunk at a time from the stack: freeing takes no memory, so it works when none is left.
+    constexpr size_t kChunk = 256;
+    void* tickets[kChunk];
+    size_t count = 0;
     for (TicketCat::Item& item : items) {
-        tickets.push_back(item.ticket);
+        tickets[count++] = item.ticket;
         item.ticket = nullptr;
+        if (count == kChunk) {
+            services().handle_free_many(tickets, count);
+            count = 0;
+        }
     }
-    services().handle_free_many(tickets.data(), tickets.size());
+    if (count > 0)
+        services().handle_free_many(tickets, count);
 }
 
 TicketCat::Item TicketCat::take(In v)
@@ -361,12 +366,12 @@ TicketCat::Item TicketCat::take(In v)
     if (handle == nullptr)
         return Item();
     object_of(handle);  // a live handle only
-    return Item(services().handle_share(handle));
+    return Item(share_handle(handle));
 }
 
 TicketCat::Out TicketCat::give(const Item& v)
 {
-    return v.ticket ? services().handle_share(v.ticket) : nullptr;
+    return v.ticket ? share_handle(v.ticket) : nullptr;
 }
 
 bool TicketCat::equal(const Item& a, const Item& b)
@@ -415,7 +420,7 @@ int32_t share_as(const TagInfo& tag, Kind kind, void* handle, void** out)
         return 1;
     if (!object_is(handle, kind_type(tag, kind)))
         return 0;
-    *out = services().handle_share(handle);
+    *out = share_handle(handle);
     return 1;
 }
 
@@ -484,7 +489,7 @@ int32_t get_enumerator(const TagInfo& tag, const char* type, void* handle, Varia
             *out = VariantValue {2, c.py_enumerator};
             return int32_t(0);
         }
-        void* ticket = services().handle_share(handle);
+        void* ticket = share_handle(handle);
         *out = VariantValue {0, new_handle(new EnumeratorBase(tag, ticket))};
         return int32_t(0);
     });

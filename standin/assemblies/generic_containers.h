@@ -248,8 +248,8 @@ struct TicketCat {
     static std::string describe(In v);
 };
 
-// The tickets of a list's items freed at once (one lock of the ledger); items of other kinds
-// release themselves.
+// The tickets of a list's items freed a chunk at a time (one lock of the ledger each), taking no
+// memory; items of other kinds release themselves.
 void release_items(std::vector<TicketCat::Item>& items);
 template <class Items>
 void release_items(Items&)
@@ -371,7 +371,7 @@ template <>
 struct FloorOut<ClassCat> {
     static bool make(void* container, void** out)
     {
-        *out = services().handle_share(container);
+        *out = share_handle(container);
         return *out != nullptr;
     }
 };

@@ -107,7 +107,7 @@ void* Share(void* handle)
         kFixtures, "Share", [&] { return handle_summary(handle); }, static_cast<void*>(nullptr),
         [&]() {
             object_of(handle);
-            return services().handle_share(handle);
+            return share_handle(handle);
         });
 }
 

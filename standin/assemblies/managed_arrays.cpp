@@ -394,7 +394,7 @@ struct Entries {
             return 1;
         if (!is_mine(handle))
             return 0;
-        *out = services().handle_share(handle);
+        *out = share_handle(handle);
         return 1;
     }
     static int32_t btp_CastTo(const VariantValue* value, void** out)

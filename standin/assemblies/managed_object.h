@@ -101,8 +101,13 @@ struct ManagedObject : SmallObject {
 ManagedObject& object_of(void* handle);
 
 // A first ticket for a new object, owned by the caller; with `kept`, kept by an object of the
-// stand-in from the start (as kept_ticket makes it), in one step of the ledger.
+// stand-in from the start (as kept_ticket makes it), in one step of the ledger. When the ledger
+// has no ticket left the object is deleted and OutOfMemoryException thrown, as the managed
+// runtime throws when it can make no handle: no path hands out or keeps a null in its place.
 void* new_handle(ManagedObject* object, bool kept = false);
+// A further ticket for the object of `handle`: null for null or a ticket that is not live (as
+// the ledger's share gives), OutOfMemoryException when the ledger has no ticket left.
+void* share_handle(void* handle);
 
 // `ticket` (null or live) is kept by an object of the stand-in from now on, which frees it when
 // it goes: the ledger counts it apart from the tickets handed out. Returns `ticket`.

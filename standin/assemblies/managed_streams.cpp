@@ -444,7 +444,7 @@ int32_t cast(void* handle, void** out)
         return 1;
     if (!try_stream(handle))
         return 0;
-    *out = services().handle_share(handle);
+    *out = share_handle(handle);
     return 1;
 }
 int32_t btp_IsAssignable(void* handle)

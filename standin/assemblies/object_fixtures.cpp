@@ -123,7 +123,7 @@ void* reference_cast(void* handle, const ManagedType& target)
         if (boxed)
             return new_handle(new FixtureObject(boxed->type_name, boxed->value, boxed->behaviour));
     }
-    void* shared = services().handle_share(handle);
+    void* shared = share_handle(handle);
     if (!shared)
         throw_managed("System.ObjectDisposedException", "The handle is not live.");
     return shared;

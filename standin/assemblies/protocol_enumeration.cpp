@@ -54,7 +54,7 @@ int32_t cast_value(const VariantValue* value, Protocol protocol, void** out)
     ManagedObject* object = object_of_value(value);
     if (!object || value->kind != kRefHandle || !implements(*object, protocol))
         return 0;
-    void* ticket = services().handle_share(value->value);
+    void* ticket = share_handle(value->value);
     if (!ticket)
         throw_managed("System.ObjectDisposedException", "The handle is not live.");
     *out = ticket;
@@ -128,7 +128,7 @@ int32_t GetEnumerator(void* handle, VariantValue* out)
                 out->value = list.py_enumerator;
                 return int32_t(0);
             }
-            void* ticket = services().handle_share(handle);
+            void* ticket = share_handle(handle);
             if (!ticket)
                 throw_managed("System.ObjectDisposedException", "The handle is not live.");
             ManagedEnumerator* enumerator = new ManagedEnumerator(ticket);

@@ -77,13 +77,19 @@ void handle_free_many(void* const* handles, size_t count)
     HandleLedger::instance().free_many(handles, count);
 }
 
+int handle_live(void* handle)
+{
+    return HandleLedger::instance().live(handle) ? 1 : 0;
+}
+
 }  // namespace
 
 const StandinServices& runtime_services()
 {
     static const StandinServices services = {entry_controls_word(), log_call,    should_throw, note,
                                              handle_new,            handle_share, handle_target, handle_free,
-                                             runtime_object,        handle_keep,  handle_new_kept, handle_free_many};
+                                             runtime_object,        handle_keep,  handle_new_kept, handle_free_many,
+                                             handle_live};
     return services;
 }
 

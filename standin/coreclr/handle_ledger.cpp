@@ -1,8 +1,8 @@
 #include "handle_ledger.h"
 
 #include <new>
-#include <utility>
-#include <vector>
+
+#include "test_controls.h"
 
 namespace standin {
 
@@ -59,7 +59,7 @@ uint32_t HandleLedger::Chunks<T>::grow()
 HandleLedger& HandleLedger::instance()
 {
     // Never destroyed: objects may still be released by static destructors of the host.
-    static HandleLedger* ledger = new HandleLedger();
+    static HandleLedger* ledger = new HandleLedger(controls().ticket_limit);
     return *ledger;
 }
 
@@ -78,6 +78,8 @@ inline __attribute__((always_inline)) HandleLedger::Slot* HandleLedger::live_slo
 
 void* HandleLedger::issue_locked(uint32_t record, bool kept)
 {
+    if (limit_ > 0 && live_ + kept_ >= limit_)
+        return nullptr;
     uint32_t index = free_slot_;
     uint32_t generation = 0;
     if (index != kNone) {
@@ -135,6 +137,12 @@ void* HandleLedger::share(void* handle)
         return nullptr;
     }
     return issue_locked(index_of(state));
+}
+
+bool HandleLedger::live(void* handle) const
+{
+    uint64_t state = 0;
+    return live_slot(handle, state) != nullptr;
 }
 
 void* HandleLedger::target(void* handle)
@@ -201,19 +209,28 @@ int HandleLedger::free(void* handle)
 
 void HandleLedger::free_many(void* const* handles, size_t count)
 {
-    std::vector<std::pair<void*, void (*)(void*)>> released;
-    released.reserve(count);
-    {
-        std::lock_guard<SpinLock> lock(lock_);
-        for (size_t i = 0; i < count; ++i) {
-            void* object = nullptr;
-            void (*release)(void*) = nullptr;
-            if (handles[i] != nullptr && free_locked(handles[i], object, release) == 0 && release)
-                released.emplace_back(object, release);
+    // The objects whose last ticket went are released after each chunk, outside the lock: a
+    // release may free other tickets.
+    constexpr size_t kChunk = 256;
+    void* objects[kChunk];
+    void (*releases[kChunk])(void*);
+    for (size_t done = 0; done < count;) {
+        const size_t end = count - done < kChunk ? count : done + kChunk;
+        size_t released = 0;
+        {
+            std::lock_guard<SpinLock> lock(lock_);
+            for (; done < end; ++done) {
+                void* object = nullptr;
+                void (*release)(void*) = nullptr;
+                if (handles[done] != nullptr && free_locked(handles[done], object, release) == 0 && release) {
+                    objects[released] = object;
+                    releases[released++] = release;
+                }
+            }
         }
+        for (size_t i = 0; i < released; ++i)
+            releases[i](objects[i]);
     }
-    for (const auto& r : released)
-        r.second(r.first);
 }
 
 int HandleLedger::keep(void* handle)

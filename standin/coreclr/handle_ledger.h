@@ -17,15 +17,24 @@ namespace standin {
 
 class HandleLedger {
 public:
+    // The runtime's ledger, with the ticket limit of the test controls (VELMOR_STANDIN_TICKET_LIMIT).
     static HandleLedger& instance();
+    // A ledger of its own: at most `limit` tickets live at once (kept ones too; 0 for no limit
+    // below the index space).
+    explicit HandleLedger(int64_t limit = 0) : limit_(limit) { }
 
-    // Null when no slot is left (more than 2^24 tickets or objects live at once). A `kept` ticket
-    // is counted as kept from the start, as if keep() followed, under one lock.
+    // Null when no slot is left (more than 2^24 tickets or objects live at once, or the limit is
+    // reached). A `kept` ticket is counted as kept from the start, as if keep() followed, under
+    // one lock.
     void* issue(void* object, void (*release)(void*), bool kept = false);
+    // Null when `handle` is not live (a stale use) or, for a live one, when no slot is left.
     void* share(void* handle);
     void* target(void* handle);
+    // Whether the ticket is live; neither a use nor a stale use.
+    bool live(void* handle) const;
     int free(void* handle);
-    // free() of each non-null handle, under one lock.
+    // free() of each non-null handle, a chunk of them under one lock; it takes no memory, so that
+    // freeing works when none is left.
     void free_many(void* const* handles, size_t count);
     // The ticket is kept by a stand-in object from now on: counted as kept, not live.
     int keep(void* handle);
@@ -58,6 +67,14 @@ private:
     struct Chunks {
         std::atomic<T*> chunk[kChunkCount] = {};
         uint32_t used = 0;  // entries handed out so far, all of them in allocated chunks
+        Chunks() = default;
+        Chunks(const Chunks&) = delete;
+        Chunks& operator=(const Chunks&) = delete;
+        ~Chunks()
+        {
+            for (std::atomic<T*>& c : chunk)
+                delete[] c.load(std::memory_order_relaxed);
+        }
         T* at(uint32_t index) const
         {
             T* c = chunk[index >> kChunkBits].load(std::memory_order_acquire);
@@ -74,6 +91,7 @@ private:
     // and `release`.
     int free_locked(void* handle, void*& object, void (*&release)(void*));
 
+    const int64_t limit_;
     mutable SpinLock lock_;  // for every change; target() does without it
     Chunks<Slot> slots_;
     Chunks<Record> records_;

@@ -37,9 +37,11 @@ struct StandinServices {
     int (*should_throw)(const char* type_name, const char* member_name);
     // Writes a free-form line to the call log (diagnostics of the assembly itself).
     void (*note)(const char* assembly, const char* text);
-    // A first ticket for a new object; `release` runs when its last ticket is freed.
+    // A first ticket for a new object; `release` runs when its last ticket is freed. Null when
+    // the ledger has no ticket left (the object is not taken).
     void* (*handle_new)(void* object, void (*release)(void* object));
-    // A further ticket for the object of `handle`; null when `handle` is not live.
+    // A further ticket for the object of `handle`; null when `handle` is not live, or when the
+    // ledger has no ticket left (handle_live tells the two apart).
     void* (*handle_share)(void* handle);
     // The object of a live ticket; null (and counted as a stale use) otherwise.
     void* (*handle_target)(void* handle);
@@ -55,9 +57,11 @@ struct StandinServices {
     // handle_new and handle_keep in one step: the first ticket of a new object that an object of
     // the assembly keeps from the start.
     void* (*handle_new_kept)(void* object, void (*release)(void* object));
-    // handle_free of each non-null ticket, in order, under one lock of the ledger (the objects
-    // whose last ticket went are released after).
+    // handle_free of each non-null ticket, in order, a chunk under one lock of the ledger (the
+    // objects whose last ticket went are released after each chunk); it takes no memory.
     void (*handle_free_many)(void* const* handles, size_t count);
+    // 1 when the ticket is live, 0 otherwise; counted neither as a use nor as a stale use.
+    int (*handle_live)(void* handle);
 };
 
 typedef const StandinEntry* (*StandinRegisterFn)(const StandinServices* services, size_t* count);

@@ -90,6 +90,9 @@ Controls Controls::from_environment()
     c.initialize_forced = parse_int(env("VELMOR_STANDIN_INITIALIZE_RESULT"), c.initialize_result);
     c.call_log = env("VELMOR_STANDIN_CALL_LOG");
     c.floor = std::strcmp(env("VELMOR_STANDIN_FLOOR"), "1") == 0;
+    int limit = 0;
+    if (parse_int(env("VELMOR_STANDIN_TICKET_LIMIT"), limit) && limit > 0)
+        c.ticket_limit = limit;
     return c;
 }
 

@@ -10,6 +10,10 @@
 //   VELMOR_STANDIN_INITIALIZE_RESULT  coreclr_initialize fails with this result
 //   VELMOR_STANDIN_CALL_LOG         file that receives one line per binding and per call
 //   VELMOR_STANDIN_FLOOR            1: the entries the benchmarks drive return at once
+//   VELMOR_STANDIN_TICKET_LIMIT     at most this many tickets of the ledger live at once (kept
+//                                   ones too), so that running out of handles can be tested
+//                                   without millions of objects; read when the ledger is made
+//                                   (a reload does not change it)
 // An entry list is comma separated; an item is "Full.Type.Name.Member" or a bare member name
 // (any type).
 #pragma once
@@ -44,6 +48,7 @@ struct Controls {
     int initialize_result = 0;
     std::string call_log;  // empty: no log
     bool floor = false;
+    int64_t ticket_limit = 0;  // 0: no limit below the ledger's own
 
     // The bits of the entry controls word (see StandinServices::entry_controls).
     uint32_t entry_bits() const;

@@ -213,7 +213,7 @@ void* floor_value(Shape s)
     static void* kept[kShapes] = {};
     if (kept[s] == nullptr)
         kept[s] = kept_ticket(make(s, Values(16, 0.0)));
-    return services().handle_share(kept[s]);
+    return share_handle(kept[s]);
 }
 
 // Vectors.

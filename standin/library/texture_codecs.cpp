@@ -285,11 +285,17 @@ void encode_with(const Part& encoder, void* texture, const VariantValue& stream)
     const Encode call = reinterpret_cast<Encode>(reverse_call(kEncode));
     ReverseSlots slots;
     // The reverse call takes over a texture handle and a managed stream handle of its own.
+    void* const texture_ticket = share_handle(texture);
     VariantValue given = stream;
-    if (stream.kind == 0)
-        given.value = services().handle_share(stream.value);
-    check_reverse_call(call(encoder.py, services().handle_share(texture), given, slots.items),
-                       "ITextureEncoder.encode");
+    if (stream.kind == 0) {
+        try {
+            given.value = share_handle(stream.value);
+        } catch (...) {
+            services().handle_free(texture_ticket);  // no ticket left for the stream
+            throw;
+        }
+    }
+    check_reverse_call(call(encoder.py, texture_ticket, given, slots.items), "ITextureEncoder.encode");
 }
 
 // The texture data the decoder makes of `data` (null when it does not know them).

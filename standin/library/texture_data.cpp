@@ -383,7 +383,12 @@ extern "C" __attribute__((visibility("default"))) standin::PyObjectOpaque* velmo
     void* kept = nullptr;  // the driver's own share of the managed stream
     if (managed) {
         void* made = new_memory_stream({}, 0);
-        kept = services().handle_share(made);
+        try {
+            kept = share_handle(made);
+        } catch (...) {
+            services().handle_free(made);  // no ticket left for the driver's share
+            throw;
+        }
         stream = VariantValue {0, made};  // the stream wrapper made for the call takes it over
     }
     PyObjectOpaque* slots[3] = {nullptr, nullptr, nullptr};

@@ -24,13 +24,18 @@ void log_call(const char* member, const char* summary)
         g_services->log_call(kAssembly, kType, member, summary);
 }
 
-// A first ticket for a new object of the named managed type; null for a null name.
+// A first ticket for a new object of the named managed type; null for a null name, and when the
+// ledger has no ticket left.
 void* NewObject(const char* type_name)
 {
     log_call("NewObject", type_name ? type_name : "null");
     if (type_name == nullptr)
         return nullptr;
-    return g_services->handle_new(new standin::ManagedObject(type_name), release_object);
+    auto* object = new standin::ManagedObject(type_name);
+    void* ticket = g_services->handle_new(object, release_object);
+    if (ticket == nullptr)
+        delete object;  // no ticket left: null, and the object is not kept
+    return ticket;
 }
 
 // A further ticket for the object of a live ticket; null otherwise.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,6 +126,67 @@ TEST(StandinLedgerTest, KeptTicketsAreCountedApartFromLiveOnes)
     EXPECT_EQ(now.kept, start.kept);
     EXPECT_EQ(now.freed, start.freed + 2);
     EXPECT_EQ(now.stale_uses, start.stale_uses + 1);
+}
+
+// A ledger with a limit refuses a new ticket, first or shared, once that many are live (kept
+// ones too), says a refused share's ticket is live all the same, and gives again once one goes.
+TEST(StandinLedgerTest, ALimitedLedgerRefusesTicketsUntilOneIsFreed)
+{
+    auto ledger = std::make_unique<standin::HandleLedger>(3);
+    int object = 0;
+    g_released = 0;
+    void* first = ledger->issue(&object, count_release);
+    void* kept = ledger->issue(&object, count_release, true);
+    void* shared = ledger->share(first);
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(ledger->issue(&object, count_release), nullptr);
+    EXPECT_EQ(ledger->issue(&object, count_release, true), nullptr);
+    EXPECT_EQ(ledger->share(first), nullptr);
+    EXPECT_TRUE(ledger->live(first));
+    StandinLedgerCounts now = ledger->counts();
+    EXPECT_EQ(now.live + now.kept, 3);
+    EXPECT_EQ(now.issued, 3);
+    EXPECT_EQ(now.stale_uses, 0);  // a refusal is not a stale use, nor is asking whether one is live
+
+    EXPECT_EQ(ledger->free(shared), 0);
+    EXPECT_FALSE(ledger->live(shared));
+    void* again = ledger->issue(&object, count_release);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(ledger->target(again), &object);
+    void* rest[] = {first, kept, again};
+    ledger->free_many(rest, 3);
+    EXPECT_EQ(g_released, 3);
+    EXPECT_EQ(ledger->counts().live + ledger->counts().kept, 0);
+}
+
+// free_many over more tickets than one chunk of it: every object is released once, after its
+// last ticket went, nulls are passed over and a ticket given twice is one double free; a release
+// may free further tickets of the ledger.
+TEST(StandinLedgerTest, FreeingManyTicketsReleasesEveryObjectOnce)
+{
+    standin::HandleLedger ledger;
+    constexpr int kObjects = 1000;
+    static standin::HandleLedger* current;
+    static std::vector<void*> inner;
+    current = &ledger;
+    std::vector<int> objects(kObjects);
+    std::vector<void*> tickets;
+    for (int& object : objects) {
+        tickets.push_back(ledger.issue(&object, [](void* o) { ++*static_cast<int*>(o); }));
+        tickets.push_back(nullptr);
+    }
+    tickets.push_back(tickets[0]);
+    int nested = 0;
+    inner.assign(1, ledger.issue(&nested, [](void* o) { ++*static_cast<int*>(o); }));
+    tickets.push_back(ledger.issue(&nested, [](void*) { EXPECT_EQ(current->free(inner[0]), 0); }));
+    ledger.free_many(tickets.data(), tickets.size());
+    for (int object : objects)
+        EXPECT_EQ(object, 1);
+    EXPECT_EQ(nested, 1);
+    const StandinLedgerCounts now = ledger.counts();
+    EXPECT_EQ(now.live, 0);
+    EXPECT_EQ(now.freed, kObjects + 2);
+    EXPECT_EQ(now.double_frees, 1);
 }
 
 // Threads that issue, share, read and free tickets at once lose no change of the ledger: every

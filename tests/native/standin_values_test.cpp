@@ -116,3 +116,21 @@ TEST(StandinSmallObjectsTest, ObjectsOfEverySizeKeepTheirBytesAcrossThreads)
 }
 
 }  // namespace
+
+namespace {
+
+// A growing list of values moves them: a text keeps its very string (a copy would make a new one
+// while the old one still lives), and a value that moved out of the old storage keeps nothing.
+TEST(StandinBoxedTest, AGrowingListOfValuesMovesThem)
+{
+    std::vector<standin::Boxed> items;
+    items.push_back(standin::Boxed::of_text(u"first"));
+    const std::u16string* text = items[0].text();
+    for (int i = 0; i < 100; ++i) {
+        items.push_back(standin::Boxed::of_text(u"more"));
+        ASSERT_EQ(items[0].text(), text) << "after " << i + 1 << " more";
+    }
+    EXPECT_EQ(*items[0].text(), u"first");
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+"""Running out: of the handle ledger's tickets (under the stand-in's ticket limit, so that a few
+hundred objects stand for the millions that exhaust it), where every call that needs a new handle
+raises OutOfMemoryException and keeps nothing null, and work goes on once handles are freed; and
+of memory, where freeing a large mesh still works, since freeing takes none."""
+import json
+import os
+
+import pytest
+
+from isolated import run_python
+
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+OUT_OF_MEMORY = "Proxy error(System.OutOfMemoryException): Insufficient memory to continue the execution of the program."
+LIMIT = 500
+
+_AT_THE_LIMIT = r"""
+import json, sys
+import velmor.polyra as polyra
+E, U = polyra.entities, polyra.utilities
+seen = {}
+
+def outcome(fn):
+    try:
+        fn()
+        return "made"
+    except RuntimeError as error:
+        return str(error)
+
+mesh = E.Mesh()
+points, polygons = mesh.control_points, mesh.polygons
+for i in range(6):
+    points.append(U.Vector4(float(i), 0.0, 0.0, 1.0))
+mesh.create_polygon(0, 1, 2, 3)
+mesh.create_polygon(2, 3, 4, 5)
+
+held = []
+for _ in range(int(sys.argv[1])):
+    try:
+        held.append(U.Vector4(1.0, 2.0, 3.0, 1.0))
+    except RuntimeError as error:
+        seen["value constructor"] = str(error)
+        break
+seen["class constructor"] = outcome(lambda: polyra.Node("n"))
+seen["item read"] = outcome(lambda: points[0])
+seen["polygon read"] = outcome(lambda: polygons[1])
+seen["triangulate"] = outcome(mesh.triangulate)
+seen["optimize"] = outcome(lambda: mesh.optimize(True))
+seen["append"] = outcome(lambda: points.append(held[0]))
+# A little room, less than a new mesh of copies takes today: each either fails whole or makes a
+# whole mesh.
+del held[-3:]
+made = {}
+for name, fn in (("triangulate", mesh.triangulate), ("optimize", lambda: mesh.optimize(True))):
+    try:
+        made[name] = fn()
+    except RuntimeError as error:
+        made[name] = str(error)
+
+del held[:]  # work goes on
+seen["later points"] = [None if p is None else p.x for p in points]
+seen["later polygons"] = [None if p is None else list(p) for p in mesh.polygons]
+seen["later triangles"] = [list(p) for p in mesh.triangulate().polygons]
+seen["later node"] = polyra.Node("n").name
+seen["near the limit"] = {name: m if isinstance(m, str) else [None if p is None else list(p) for p in m.polygons]
+                          for name, m in made.items()}
+print(json.dumps(seen))
+"""
+
+
+def test_running_out_of_tickets_raises_and_keeps_nothing_null():
+    done = run_python(_AT_THE_LIMIT, str(LIMIT), VELMOR_STANDIN_TICKET_LIMIT=LIMIT)
+    assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr
+    seen = json.loads(done.stdout)
+    for name in ("value constructor", "class constructor", "item read", "polygon read", "triangulate", "optimize"):
+        assert seen.pop(name, "made") == OUT_OF_MEMORY, name
+    # Appending a point needs a ticket where the list keeps the point's own object, none where it
+    # keeps a copy of its value: either way nothing null is kept.
+    appended = seen.pop("append")
+    assert appended in (OUT_OF_MEMORY, "made")
+    assert seen.pop("later points") == [0.0, 1.0, 2.0, 3.0, 4.0, 5.0] + ([1.0] if appended == "made" else [])
+    assert seen.pop("later polygons") == [[0, 1, 2, 3], [2, 3, 4, 5]]
+    assert seen.pop("later triangles") == [[0, 1, 2], [0, 2, 3], [2, 3, 4], [2, 4, 5]]
+    assert seen.pop("later node") == "n"
+    near = seen.pop("near the limit")
+    assert near["triangulate"] in (OUT_OF_MEMORY, [[0, 1, 2], [0, 2, 3], [2, 3, 4], [2, 4, 5]])
+    assert near["optimize"] == OUT_OF_MEMORY or (near["optimize"] and None not in near["optimize"])
+    assert seen == {}
+
+
+_FREE_WITH_NO_MEMORY_LEFT = r"""
+import gc, resource
+import velmor.polyra as polyra
+E, U = polyra.entities, polyra.utilities
+N = 1 << 20
+mesh = E.Mesh()
+add, create, Vector4 = mesh.control_points.append, mesh.create_polygon, U.Vector4
+for i in range(N):
+    add(Vector4(float(i), 0.0, 0.0, 1.0))
+for i in range(0, N, 4):
+    create(i, i + 1, i + 2, i + 3)
+
+def address_space():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+resource.setrlimit(resource.RLIMIT_AS, (address_space() + 128 * 1024, hard))
+del mesh, add, create
+gc.collect()
+resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+print("freed")
+"""
+
+
+@pytest.mark.skipif(UNDER_SANITIZER, reason="the sanitizer's allocator maps memory of its own as it frees, "
+                    "and ends the process when it cannot")
+def test_a_large_mesh_is_freed_with_no_memory_left():
+    done = run_python(_FREE_WITH_NO_MEMORY_LEFT)
+    assert (done.returncode, done.stdout, done.stderr) == (0, "freed\n", ""), done.stderr
