@@ -510,3 +510,94 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
         built = subprocess.run([compiler, "-std=c++17", "-fsyntax-only"] + flags + [str(source)],
                                capture_output=True, text=True)
         assert built.returncode == 0, built.stderr
+
+
+# The one Python name each member of a type takes: a second member of that name, in the type or
+# in a base it would hide, stops the loader at the later line, naming the first.
+HOLDER = ("class Holder\n  hash 0000000B\n  converters none\n  method Clear()\n  method Clear(level: int32)\n"
+          "  property Count: int32 get\n")
+INNER = "class Inner\n  hash 0000000C\n  owner Holder\n  converters none\n"
+DERIVED = "class Derived\n  hash 0000000D\n  base Holder\n  converters none\n"
+
+
+@pytest.mark.parametrize("holder, derived, line, message", [
+    # Line 11 of the file is the first line after HOLDER.
+    (HOLDER + "  property Clear: int32 get\n", "", 11,
+     "class 'Holder': property Clear takes the Python name 'clear' of method Clear (%s:8)"),
+    (HOLDER + "  property Count: int32 get set\n", "", 11, "class 'Holder': property Count described twice (first at %s:10)"),
+    (HOLDER + "  static Zero ZERO: int32\n  static Zero ZERO: int32\n", "", 12,
+     "class 'Holder': static Zero described twice (first at %s:11)"),
+    (HOLDER + "  static Both count: int32\n", "", 11,
+     "class 'Holder': static Both takes the Python name 'count' of property Count (%s:10)"),
+    (HOLDER + "  method count_() -> int32\n  method Count_() -> int32\n", "", 12,
+     "class 'Holder': method Count_ takes the Python name 'count_' of method count_ (%s:11)"),
+    # A nested type is an attribute of its owner, named as the type.
+    (HOLDER + "  static Default Inner: Holder\n", "", 11,
+     "class 'Holder': static Default takes the Python name 'Inner' of nested type Inner (%s:12)"),
+    # The type's built-ins are Python names of it as well.
+    (HOLDER + "  method GetType() -> int32\n", "", 11,
+     "class 'Holder': method GetType takes the Python name 'get_type' of the built-in get_type"),
+    # A derived type's member would hide its base's of another kind.
+    (HOLDER, "  property Clear: bool get\n", 19,
+     "class 'Derived': property Clear takes the Python name 'clear' of method Clear of its base Holder (%s:8)"),
+    (HOLDER, "  method Count() -> int32\n", 19,
+     "class 'Derived': method Count takes the Python name 'count' of property Count of its base Holder (%s:10)"),
+    # A Python keyword is no Python name, a member's or a parameter's ("from" alone has a rename).
+    (HOLDER + "  method Import()\n", "", 11, "class 'Holder': method Import takes the Python keyword 'import' as its name"),
+    (HOLDER + "  static Any global: int32\n", "", 11, "class 'Holder': static Any takes the Python keyword 'global' as its name"),
+    (HOLDER + "  method Frobnicate(class: string)\n", "", 11,
+     "class 'Holder': parameter class is a Python keyword, which no keyword argument can name"),
+    (HOLDER + "  ctor lambda: int32\n", "", 11,
+     "class 'Holder': parameter lambda is a Python keyword, which no keyword argument can name"),
+    (HOLDER + "  method Shift(from: int32, from_address: int32)\n", "", 11,
+     "class 'Holder': parameter from_address given twice"),
+], ids=["property-method", "property-twice", "static-twice", "static-property", "two-methods", "static-nested",
+        "built-in", "base-method", "base-property", "keyword-method", "keyword-static", "keyword-parameter",
+        "keyword-ctor-parameter", "renamed-parameter-twice"])
+def test_members_of_one_python_name_stop_the_loader_at_both_lines(tmp_path, holder, derived, line, message):
+    api = make_tree(tmp_path, enums=GOOD_ENUM + holder + INNER + DERIVED + derived,
+                    registration="module root\n  types Axis Holder Inner Derived\n")
+    path = api / "root" / "enums.api"
+    with pytest.raises(description.DescriptionError) as error:
+        description.load(str(api))
+    assert str(error.value) == "%s:%d: %s" % (path, line, message.replace("%s", str(path)))
+
+
+def test_overrides_overloads_and_the_renamed_keyword_load(tmp_path):
+    """A derived type's member of its base's kind overrides it; the overloads of a method are one
+    member; a parameter "from" is the Python keyword "from_address" in every keyword list."""
+    derived = "  method Clear()\n  property Count: int32 get\n  method Lerp(from: double, to: double) -> double\n"
+    api = make_tree(tmp_path, enums=GOOD_ENUM + HOLDER + INNER + DERIVED + derived,
+                    registration="module root\n  types Axis Holder Inner Derived\n")
+    desc = description.load(str(api))
+    lerp = desc.types[("", "Derived")].members.methods[1]
+    assert [p.keyword for p in lerp.overloads[0].params] == ["from_address", "to"]
+    out = tmp_path / "out"
+    done = run_wrapgen(api, out)
+    assert done.returncode == 0, done.stderr
+    native = (out / "polyra_root.cpp").read_text()
+    assert 'const char* const kKw_from_address__to[] = {"from_address", "to", nullptr};' in native
+    assert '"from"' not in native
+
+
+@pytest.mark.parametrize("path, anchor, added, message", [
+    ("root/scene.api", "  method Clear()\n", "  property Clear: int32 get\n",
+     "class 'Scene': property Clear takes the Python name 'clear' of method Clear ({path}:{first})"),
+    ("root/scene.api", "  property RootNode: Node get\n", "  property RootNode: Node get\n",
+     "class 'Scene': property RootNode described twice (first at {path}:{first})"),
+    ("root/node.api", "  method AddChildNode(node: Node)\n", "  method Frobnicate(class: string)\n",
+     "class 'Node': parameter class is a Python keyword"),
+], ids=["property-method", "property-twice", "keyword-parameter"])
+def test_the_generator_stops_at_a_clash_in_the_description(tmp_path, path, anchor, added, message):
+    """The clashes a build once lost a member to, or failed on far away in a generated source."""
+    api = tmp_path / "polyra" / "api"
+    shutil.copytree(ROOT / "polyra" / "api", api)
+    edited = api / path
+    text = edited.read_text()
+    assert text.count(anchor) == 1
+    first = text[:text.index(anchor)].count("\n") + 1
+    edited.write_text(text.replace(anchor, anchor + added))
+    done = run_wrapgen(api, tmp_path / "out")
+    assert done.returncode == 1
+    assert "%s:%d: %s" % (edited, first + 1, message.format(path=edited, first=first)) in done.stderr, done.stderr
+    assert not (tmp_path / "out").exists()

@@ -5,14 +5,16 @@ A description file holds records. A record starts at column 0 with its kind and 
 further continues the field above it. Blank lines and lines starting with "#" are ignored. Each
 folder below the description root is one managed namespace, named by its "namespace" record.
 
-The loader is strict: an unknown kind or key, a missing or repeated field, a malformed value or a
-reference to a type nobody describes stops the build with the file, the line and the record.
+The loader is strict: an unknown kind or key, a missing or repeated field, a malformed value, a
+reference to a type nobody describes or a Python name a type would give twice stops the build with
+the file, the line and the record.
 """
 
 import os
 import re
 
 import api_lists
+import cast_block
 import generics
 import hosts
 import members
@@ -340,6 +342,7 @@ def load(root):
     desc.generics = _load_generics(desc, listed, os.path.join(root, "generics.api"))
     api_lists.bind_generics(desc, desc.lists)
     _resolve_members(desc, listed)
+    _check_python_names(desc)
     desc.registration = _merge(desc)
     # Each type's host and its entries, made once: the emitters and the checks below read them.
     for t in desc.types.values():
@@ -347,6 +350,62 @@ def load(root):
     _check_reverse_calls(desc)
     _check_shared_members(desc)
     return desc
+
+
+# The built-ins of each kind of wrapper type (the cast block's table), by the letter it gives them.
+_BUILT_IN_LETTERS = {"class": "c", "struct": "v", "interface": "i"}
+
+
+def _check_python_names(desc):
+    """Each Python name of a class, value type or interface is one member's: a method (its overloads
+    are one member), a property, a class constant, a nested type or a built-in; none is a Python
+    keyword. A member of a base's Python name overrides it when it is of the same kind; of another
+    kind it would hide it, and is refused. The later line stops the load, naming the first."""
+    nested = {}
+    for key, t in sorted(desc.types.items()):
+        if t.owner_key:
+            nested.setdefault(t.owner_key, []).append(t)
+
+    def names(key):
+        """(Python name, kind, managed name, path, line) of what a type defines: its nested types
+        first, then its members in line order."""
+        t = desc.types[key]
+        m, path = t.members, t.record.path
+        members = ([(x.python_name, "method", x.name, path, x.overloads[0].line) for x in m.methods]
+                   + [(x.python_name, "property", x.name, path, x.line) for x in m.properties]
+                   + [(x.python_name, "static", x.name, path, x.line) for x in m.statics])
+        return ([(n.name, "nested type", n.name, n.record.path, n.record.line) for n in nested.get(key, [])]
+                + sorted(members, key=lambda found: found[4]))
+
+    def fail(t, found, message):
+        _, kind, name, path, line = found
+        raise DescriptionError("%s:%d: %s '%s': %s %s %s" % (path, line, t.kind, t.name, kind, name, message))
+
+    for key in sorted(desc.types):
+        t = desc.types[key]
+        if t.members is None:
+            continue
+        seen = {b: None for b in cast_block.built_ins(_BUILT_IN_LETTERS[t.kind])}
+        for found in names(key):
+            py, kind, name = found[:3]
+            if naming.is_python_keyword(py):
+                fail(t, found, "takes the Python keyword %r as its name" % py)
+            if py in seen:
+                first = seen[py]
+                if first is None:
+                    fail(t, found, "takes the Python name %r of the built-in %s" % (py, py))
+                if first[1:3] == (kind, name):
+                    fail(t, found, "described twice (first at %s:%d)" % first[3:])
+                fail(t, found, "takes the Python name %r of %s %s (%s:%d)" % ((py,) + first[1:]))
+            seen[py] = found
+        base_key = t.base_key
+        while base_key is not None:
+            for inherited in names(base_key):
+                found = seen.get(inherited[0])
+                if found is not None and found[1] != inherited[1]:
+                    fail(t, found, "takes the Python name %r of %s %s of its base %s (%s:%d)"
+                         % ((inherited[0], inherited[1], inherited[2], base_key[1]) + inherited[3:]))
+            base_key = desc.types[base_key].base_key
 
 
 def _check_reverse_calls(desc):

@@ -6,8 +6,9 @@ Member lines, in managed declaration order:
     method static Open(file_name: string) -> Scene
     property Visible: bool get set              (or "get" alone for a read-only property)
     static FBX6100ASCII FBX6100ASCII: FileFormat  (managed name, Python name, type)
-Parameter names are the Python keywords; managed method and property names give the Python names
-and the entry names by rule.
+Parameter names are the Python keywords ("from" is renamed by naming's rule, any other Python
+keyword refused); managed method and property names give the Python names and the entry names by
+rule.
 """
 
 import re
@@ -53,8 +54,8 @@ class Property:
 
 
 class Static:
-    def __init__(self, name, python_name, type_ref):
-        self.name, self.python_name, self.type = name, python_name, type_ref
+    def __init__(self, name, python_name, type_ref, line=None):
+        self.name, self.python_name, self.type, self.line = name, python_name, type_ref, line
 
 
 def _split_params(text):
@@ -80,10 +81,13 @@ def _params(record, text, line, resolve, lists, tags):
         m = _PARAM.match(part)
         if not m:
             record.fail("a parameter is 'keyword: type', got %r" % part, line)
-        if m.group(1) in seen:
-            record.fail("parameter %s given twice" % m.group(1), line)
-        seen.add(m.group(1))
-        params.append(Param(m.group(1), wtypes.parse(m.group(2), lambda n: resolve(n, line), lists, _IN, tags)))
+        keyword = naming.python_keyword(m.group(1))
+        if keyword is None:
+            record.fail("parameter %s is a Python keyword, which no keyword argument can name" % m.group(1), line)
+        if keyword in seen:
+            record.fail("parameter %s given twice" % keyword, line)
+        seen.add(keyword)
+        params.append(Param(keyword, wtypes.parse(m.group(2), lambda n: resolve(n, line), lists, _IN, tags)))
     return params
 
 
@@ -145,7 +149,7 @@ def parse(record, resolve, lists, tags):
             m = _STATIC.match(value)
             if not m:
                 record.fail("a static is 'ManagedName python_name: type', got %r" % value, line)
-            out.statics.append(Static(m.group(1), m.group(2), type_ref(m.group(3), line, _OUT)))
+            out.statics.append(Static(m.group(1), m.group(2), type_ref(m.group(3), line, _OUT), line))
     if "indexer" in record.values:
         value, line = record.values["indexer"]
         m = re.match(r"^(.+?)\s+(get|get set)$", value)

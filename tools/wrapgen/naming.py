@@ -24,6 +24,7 @@ The stand-in's generated names (standin_class_, kRows_, kGnTag_, ...) and the na
 generated file (t_<stem>, kOv_, kKw_, ...) are made here too.
 """
 
+import keyword
 import re
 
 import cast_block
@@ -38,8 +39,21 @@ _CUT = 8
 TYPE_OPERATIONS = {kind: tuple(op.stem for op in cast_block.ops_of(kind, cast_from=True))
                    for kind in cast_block.KIND_LETTERS}
 
-# Managed parameter and method names that are Python keywords or would shadow one.
+# Managed parameter and method names that are Python keywords or would shadow one. Any other
+# Python keyword has no Python name: the loader refuses it (python_keyword, is_python_keyword).
 _RENAMED = {"from": "from_address"}
+
+
+def is_python_keyword(name):
+    return keyword.iskeyword(name)
+
+
+def python_keyword(name):
+    """The Python keyword of a described parameter: its name, renamed where it is a Python keyword
+    that has a rule ("from" -> "from_address"); None for a Python keyword without one, which no
+    keyword argument could name."""
+    name = _RENAMED.get(name, name)
+    return None if is_python_keyword(name) else name
 
 
 def _word_breaks(name):
