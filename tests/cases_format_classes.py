@@ -231,6 +231,27 @@ def test_a_polygon_put_in_the_live_list_that_names_a_missing_point_is_refused_wh
 
 
 
+def point_cloud_options(options):
+    options.point_cloud = True
+    return options
+
+
+@pytest.mark.parametrize("polygon, corners", [([0, 1], 2), ([3], 1), ([], 0), (None, 0)])
+@pytest.mark.parametrize("encode", [
+    lambda g, cloud: FileFormat.PLY.encode(g, io.BytesIO(), point_cloud_options(f.PlySaveOptions()) if cloud else None),
+    lambda g, cloud: FileFormat.DRACO.encode(g, point_cloud_options(f.DracoSaveOptions()) if cloud else None),
+], ids=["PLY", "Draco"])
+def test_a_polygon_of_fewer_than_three_corners_in_the_live_list_is_refused_where_it_is_written(encode, polygon,
+                                                                                               corners):
+    # Decoding refuses such a face: what is written must read back.
+    g = p.entities.Mesh._cast_to(geometry()).value
+    g.polygons.append(polygon)
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentException\): The polygon 2 has %d vertices; "
+                                           r"a polygon needs three or more. \(Parameter 'entity'\)$" % corners):
+        encode(g, False)
+    encode(g, True)  # the points alone: no face written
+
+
 def _io_error(text):
     return pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): " + text)
 

@@ -315,6 +315,22 @@ def test_create_polygon_failures():
     assert mesh.polygon_count == 0
 
 
+@pytest.mark.parametrize("args, parameter", [
+    (([0, 1],), "indices"),
+    (([],), "indices"),
+    (((7,),), "indices"),
+    (([0, 1, 2, 3], 1, 2), "length"),
+    (([0, 1, 2], 0, 0), "length"),
+])
+def test_a_polygon_of_fewer_than_three_corners_is_refused_where_it_is_made(args, parameter):
+    # No file could hold it: its decoders refuse a face of fewer than three vertices.
+    mesh = cube([])
+    with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentException\): A polygon needs three "
+                                           r"vertices or more. \(Parameter '%s'\)$" % parameter):
+        mesh.create_polygon(*args)
+    assert mesh.polygon_count == 0
+
+
 def test_a_polygon_is_checked_without_reading_the_other_points():
     # Each point read would be four component reads in the log; a check reads none.
     mesh = e.Mesh()
@@ -389,6 +405,48 @@ def test_triangulation_carries_vertex_data_along():
     # Corners (0, 1, 2) and (0, 2, 3) of the quadrilateral, one UV each; one group a triangle.
     assert [v.x for v in uv.data] == [0.0, 1.0, 2.0, 0.0, 2.0, 3.0]
     assert list(group.data) == [7, 7]
+
+
+def grid_of_popped_points():
+    """A 3 x 3 grid of points and its four quadrilaterals, the points then popped to 2."""
+    mesh = e.Mesh("grid")
+    mesh.control_points.extend(point(col, 0, row) for row in range(3) for col in range(3))
+    for row in range(2):
+        for col in range(2):
+            a = 3 * row + col
+            mesh.create_polygon(a, a + 3, a + 4, a + 1)
+    while len(mesh.control_points) > 2:
+        mesh.control_points.pop()
+    return mesh
+
+
+@pytest.mark.parametrize("triangulate", [
+    lambda mesh: mesh.triangulate(),
+    lambda mesh: e.PolygonModifier.triangulate(mesh),
+    lambda mesh: e.TriMesh.from_mesh(mesh, True),
+    lambda mesh: e.TriMesh.from_mesh(u.VertexDeclaration(), mesh),
+], ids=["Mesh.triangulate", "PolygonModifier", "TriMesh", "TriMesh without fields"])
+def test_triangulation_refuses_polygons_naming_points_no_longer_there(triangulate):
+    mesh = grid_of_popped_points()
+    # As optimize refuses the same mesh.
+    for call in (triangulate, lambda m: m.optimize(False)):
+        with pytest.raises(RuntimeError, match=r"^Proxy error\(System.ArgumentOutOfRangeException\): The control "
+                                               r"point 3 does not exist; the geometry has 2.$"):
+            call(mesh)
+    assert mesh.polygon_count == 4
+
+
+def test_triangulating_a_scene_in_place_refuses_before_it_changes_any_mesh():
+    scene = Scene()
+    good, bad = cube(), grid_of_popped_points()
+    scene.root_node.create_child_node("good", good)
+    scene.root_node.create_child_node("bad", bad)
+    with pytest.raises(RuntimeError, match=r"ArgumentOutOfRangeException\): The control point 3 does not exist"):
+        e.PolygonModifier.triangulate(scene)
+    assert (good.polygon_count, bad.polygon_count) == (6, 4)
+    bad.control_points.extend(point(0, 0, 0) for _ in range(7))
+    e.PolygonModifier.triangulate(scene)
+    assert (good.polygon_count, bad.polygon_count) == (12, 8)
 
 
 @pytest.mark.parametrize("faces, manifold", [
@@ -509,6 +567,30 @@ def test_bounding_boxes_come_from_the_control_points():
     assert box(u.BoundingBox.from_geometry(cloud)) == finite
     with pytest.raises(RuntimeError, match="ArgumentNullException"):
         u.BoundingBox.from_geometry(None)
+
+
+INF, NAN = float("inf"), float("nan")
+
+
+@pytest.mark.parametrize("points, low, high", [
+    ([(0, 0, 0), (1, 2, INF)], (0.0, 0.0, 0.0), (1.0, 2.0, INF)),
+    ([(-INF, 0, 0), (0, INF, 0)], (-INF, 0.0, 0.0), (0.0, INF, 0.0)),
+    ([(1, 2, 3), (NAN, 5, 5)], (1.0, 2.0, 3.0), (1.0, 5.0, 5.0)),
+    ([(NAN, 5, 5), (1, 2, 3)], (1.0, 2.0, 3.0), (1.0, 5.0, 5.0)),
+    ([(1, NAN, INF), (0, 4, NAN)], (0.0, 4.0, INF), (1.0, 4.0, INF)),
+])
+def test_a_box_takes_infinities_as_they_are_and_a_nan_costs_its_own_component_only(points, low, high):
+    mesh = e.Mesh()
+    mesh.control_points.extend(point(*p) for p in points)
+    scene = Scene()
+    node = scene.root_node.create_child_node("m", mesh)
+    finite = (u.BoundingBoxExtent.FINITE, low, high)
+    assert box(u.BoundingBox.from_geometry(mesh)) == finite
+    assert box(mesh.get_bounding_box()) == finite
+    assert box(scene.root_node.get_bounding_box()) == finite
+    node.transform.set_translation(10.0, 0.0, 0.0)
+    assert box(node.get_bounding_box()) == (u.BoundingBoxExtent.FINITE, (low[0] + 10, *low[1:]),
+                                            (high[0] + 10, *high[1:]))
 
 
 def test_a_node_box_holds_its_entities_and_its_descendants_in_the_scene():

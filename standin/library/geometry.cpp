@@ -115,13 +115,19 @@ void* height_map_mesh(const char* member, void* texture, bool triangles, const V
     });
 }
 
+// `parameter` names the argument that gave the polygon too few corners.
 template <typename Make>
-void create_polygon(void* handle, const char* member, const VariantValue* indices, Make make)
+void create_polygon(void* handle, const char* member, const VariantValue* indices, const char* parameter, Make make)
 {
     managed_entry_void(kMesh.wrapper_type, member, [&] { return kind_text(indices); }, [&]() {
         // Held while a Python list's items are read: its code may release the caller's handle.
         ClassPtr mesh = class_ptr(handle);
-        add_polygon(mesh, make());
+        Polygon polygon = make();
+        // As the polygon builder: a face of fewer corners is nothing a mesh file can hold.
+        if (polygon.size() < 3)
+            throw_managed("System.ArgumentException",
+                          std::string("A polygon needs three vertices or more. (Parameter '") + parameter + "')");
+        add_polygon(mesh, std::move(polygon));
     });
 }
 
@@ -455,7 +461,7 @@ void* behaviour::Mesh_CE3293EA::ctor_004_Mesh(const StringArg* name)
 void behaviour::Mesh_CE3293EA::call_000_CreatePolygon(void* h, const VariantValue* indices, int32_t offset,
                                                       int32_t length)
 {
-    create_polygon(h, "call_000_CreatePolygon", indices, [&]() {
+    create_polygon(h, "call_000_CreatePolygon", indices, "length", [&]() {
         const Polygon all = gn::int32_items(indices);
         if (offset < 0 || length < 0 || static_cast<int64_t>(offset) + length > static_cast<int64_t>(all.size()))
             throw_managed("System.ArgumentOutOfRangeException",
@@ -466,17 +472,17 @@ void behaviour::Mesh_CE3293EA::call_000_CreatePolygon(void* h, const VariantValu
 
 void behaviour::Mesh_CE3293EA::call_001_CreatePolygon(void* h, const VariantValue* indices)
 {
-    create_polygon(h, "call_001_CreatePolygon", indices, [&]() { return gn::int32_items(indices); });
+    create_polygon(h, "call_001_CreatePolygon", indices, "indices", [&]() { return gn::int32_items(indices); });
 }
 
 void behaviour::Mesh_CE3293EA::call_002_CreatePolygon(void* h, int32_t v1, int32_t v2, int32_t v3, int32_t v4)
 {
-    create_polygon(h, "call_002_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3, v4}; });
+    create_polygon(h, "call_002_CreatePolygon", nullptr, "v4", [&]() { return Polygon {v1, v2, v3, v4}; });
 }
 
 void behaviour::Mesh_CE3293EA::call_003_CreatePolygon(void* h, int32_t v1, int32_t v2, int32_t v3)
 {
-    create_polygon(h, "call_003_CreatePolygon", nullptr, [&]() { return Polygon {v1, v2, v3}; });
+    create_polygon(h, "call_003_CreatePolygon", nullptr, "v3", [&]() { return Polygon {v1, v2, v3}; });
 }
 
 void* behaviour::Mesh_CE3293EA::call_000_Optimize(void* h, bool elements)

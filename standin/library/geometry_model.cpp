@@ -354,6 +354,13 @@ Fan fan_triangulate(const std::vector<const Polygon*>& polygons)
     return fan_of(polygons);
 }
 
+Fan checked_fan(const ClassPtr& mesh)
+{
+    const std::vector<const Polygon*> views = polygon_views(mesh);
+    check_point_indices(mesh, views);
+    return fan_triangulate(views);
+}
+
 // --- vertex elements ---
 
 const ClassInfo& element_class(int32_t type)
@@ -607,7 +614,7 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
-    Fan fan = fan_triangulate(polygon_views(mesh));
+    Fan fan = checked_fan(mesh);
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
@@ -620,7 +627,7 @@ ClassPtr triangulated_copy(const ClassPtr& mesh)
 
 void triangulate_in_place(const ClassPtr& mesh)
 {
-    Fan fan = fan_triangulate(polygon_views(mesh));
+    Fan fan = checked_fan(mesh);
     std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
     set_polygons(mesh, std::move(fan.triangles));
     auto& list = kept<gn::ClassCat>(mesh, "vertex_elements", kElementsTag);
@@ -648,19 +655,30 @@ void polygon_normal(const std::vector<Point>& points, const Polygon& polygon, do
 
 void Bounds::merge(const double* p)
 {
+    // Per component, a NaN passed over (fmin and fmax take the other operand): it costs its own
+    // component only, and a first point's NaN gives way to the next number there.
     for (int i = 0; i < 3; ++i) {
-        if (empty || p[i] < min[i])
-            min[i] = p[i];
-        if (empty || p[i] > max[i])
-            max[i] = p[i];
+        min[i] = empty ? p[i] : std::fmin(min[i], p[i]);
+        max[i] = empty ? p[i] : std::fmax(max[i], p[i]);
     }
     empty = false;
 }
 
+namespace {
+
+// A coordinate's share of an axis: nothing where the matrix gives it none, so that an infinite
+// or NaN coordinate leaves the axes it has no part in as they are (not inf * 0 = NaN).
+double share(double coordinate, double coefficient)
+{
+    return coefficient == 0.0 && !std::isfinite(coordinate) ? 0.0 : coordinate * coefficient;
+}
+
+}  // namespace
+
 void transform_point(const Matrix4x4& m, const double* p, double* out)
 {
     for (int c = 0; c < 3; ++c)
-        out[c] = p[0] * m.at(0, c) + p[1] * m.at(1, c) + p[2] * m.at(2, c) + m.at(3, c);
+        out[c] = share(p[0], m.at(0, c)) + share(p[1], m.at(1, c)) + share(p[2], m.at(2, c)) + m.at(3, c);
 }
 
 void merge_points(Bounds& box, const ClassPtr& entity, const Matrix4x4& m)

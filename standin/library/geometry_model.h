@@ -83,6 +83,9 @@ struct Fan {
 };
 Fan fan_triangulate(const std::vector<Polygon>& polygons);
 Fan fan_triangulate(const std::vector<const Polygon*>& polygons);
+// The fan of a mesh's polygons read in place, their indices checked first (check_point_indices):
+// a triangulation refuses polygons naming points no longer there, as optimize and encoding do.
+Fan checked_fan(const ClassPtr& mesh);
 
 // --- vertex elements ---
 

@@ -126,12 +126,20 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
                                                       + object_of(entity).type_name.str() + ". (Parameter 'entity')");
     MeshView data = mesh_view(entity);
     quantise(data.points, how.position_bits);
-    // A polygon put in through the live list was never checked: what it names must exist.
-    if (!how.point_cloud)
-        geo::check_point_indices(class_ptr(entity), data.polygons);
+    // A polygon put in through the live list was never checked: what it names must exist, and it
+    // must be a face decoding reads back (three corners or more; a null one has none).
     size_t widest = 0;
-    for (const auto* polygon : data.polygons)
-        widest = std::max(widest, polygon->size());
+    if (!how.point_cloud) {
+        geo::check_point_indices(class_ptr(entity), data.polygons);
+        for (size_t i = 0; i < data.polygons.size(); ++i) {
+            const size_t corners = data.polygons[i]->size();
+            if (corners < 3)
+                throw_managed("System.ArgumentException",
+                              "The polygon " + std::to_string(i) + " has " + std::to_string(corners)
+                                  + " vertices; a polygon needs three or more. (Parameter 'entity')");
+            widest = std::max(widest, corners);
+        }
+    }
     std::ostringstream out;
     if (draco)
         out << kDracoLine << "\n";
@@ -171,14 +179,11 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         for (const auto* polygon : data.polygons) {
             char* at = room((polygon->size() + 1) * (kIndex + 1));
             at = std::to_chars(at, at + kIndex, polygon->size()).ptr;
-            if (polygon->empty())
-                *at++ = '\n';
             for (size_t i = 0; i < polygon->size(); ++i) {
                 *at++ = ' ';
                 at = std::to_chars(at, at + kIndex, (*polygon)[i]).ptr;
             }
-            if (!polygon->empty())
-                *at++ = '\n';
+            *at++ = '\n';
             done(at);
         }
     bytes.resize(used);

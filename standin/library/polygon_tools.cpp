@@ -238,7 +238,11 @@ void behaviour::PolygonBuilder_1875AF17::call_000_End(void* handle)
 void behaviour::PolygonModifier_76FB6B2D::call_000_Triangulate(void* scene)
 {
     managed_entry_void(kModifier.wrapper_type, "call_000_Triangulate", "", [&]() {
-        for (const ClassPtr& mesh : meshes_of_scene(scene))
+        const std::vector<ClassPtr> meshes = meshes_of_scene(scene);
+        // Every mesh checked before the first changes: a refusal leaves the scene as it was.
+        for (const ClassPtr& mesh : meshes)
+            check_point_indices(mesh, polygon_views(mesh));
+        for (const ClassPtr& mesh : meshes)
             triangulate_in_place(mesh);
     });
 }

@@ -199,7 +199,7 @@ ClassPtr tri_mesh_of(const ClassPtr& declaration, const ClassPtr& mesh)
             }
     }
     const std::vector<Point> points = control_points(mesh);
-    const Fan fan = fan_triangulate(polygon_views(mesh));
+    const Fan fan = checked_fan(mesh);
     const int32_t size = declaration_size(*declaration);
     std::string vertices, vertex(static_cast<size_t>(size), '\0');
     std::vector<int32_t> indices;
