@@ -3,9 +3,12 @@ case file, see isolated.py): the renderer's factory makes render textures, textu
 programs and pipelines; a render clears each enabled viewport of the target to its background
 colour in z-order and runs the frame hooks of the registered entity renderers; an effect runs into a
 target; the pixels come back as texture data."""
+import contextlib
 import ctypes
 import gc
+import os
 import re
+import resource
 
 import pytest
 
@@ -270,6 +273,57 @@ def test_what_the_factory_makes():
 def test_what_the_factory_refuses(make, error):
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.%s\)" % error):
         make(R.Renderer.create_renderer().render_factory)
+
+
+UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+@contextlib.contextmanager
+def address_space_of_4_gb():
+    """The process's address space capped at 4 GB while the block runs, as a user's may be: a size
+    the factory did not refuse would run into bad_alloc there, not into a machine that swaps. The
+    sanitizer runtime reserves far more address space than it uses, so under it nothing is capped
+    (a refused size allocates nothing either way)."""
+    if UNDER_SANITIZER:
+        yield
+        return
+    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
+    limit = 4 << 30 if hard == resource.RLIM_INFINITY else min(4 << 30, hard)
+    resource.setrlimit(resource.RLIMIT_AS, (limit, hard))
+    try:
+        yield
+    finally:
+        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+
+
+def too_large(width, height, targets):
+    return (r"^Proxy error\(System.ArgumentOutOfRangeException\): A render texture of %d x %d pixels with %d colour "
+            r"targets? takes more than 2147483591 bytes.$" % (width, height, targets))
+
+
+# Colours of more bytes than the longest managed array holds are refused before anything is made:
+# by size, by the number of targets, and by a cube map's six faces.
+@pytest.mark.parametrize("make, error", [
+    (lambda f: f.create_render_texture(R.RenderParameters(False, 32, 24, 8), 1, 2**31 - 1, 2**31 - 1),
+     too_large(2**31 - 1, 2**31 - 1, 1)),
+    (lambda f: f.create_render_texture(PARAMETERS, 2**31 - 1, 2**31 - 1), too_large(2**31 - 1, 2**31 - 1, 1)),
+    (lambda f: f.create_render_texture(PARAMETERS, 10**6, 1024, 1024), too_large(1024, 1024, 10**6)),
+    (lambda f: f.create_render_texture(PARAMETERS, 2**31 - 1, 1, 1), too_large(1, 1, 2**31 - 1)),
+    (lambda f: f.create_render_texture(PARAMETERS, 1, 46341, 46341), too_large(46341, 46341, 1)),
+    (lambda f: f.create_cube_render_texture(PARAMETERS, 16384, 16384), too_large(16384, 16384, 1)),
+])
+def test_a_render_texture_too_large_to_hold_is_refused_before_it_is_made(make, error):
+    factory = R.Renderer.create_renderer().render_factory
+    with address_space_of_4_gb():
+        with pytest.raises(RuntimeError, match=error):
+            make(factory)
+
+
+def test_a_size_no_container_can_hold_is_an_out_of_memory_exception_in_the_runtimes_words():
+    # The test entry makes a texture unit of the size as it is, which no string of bytes can hold.
+    with pytest.raises(RuntimeError) as error:
+        standin_assembly().velmor_standin_render_object(b"texture_2d", 2**31 - 1, 2**31 - 1)
+    assert str(error.value) == "Proxy error(System.OutOfMemoryException): Array dimensions exceeded supported range."
 
 
 @pytest.mark.parametrize("make, error, value", [

@@ -113,6 +113,56 @@ def test_a_scene_file_cut_short_is_refused_wherever_it_is_cut():
     assert walk(again.root_node) == EXPECTED
 
 
+def scene_named(escaped):
+    """A scene file of one root node whose name is written as `escaped` (bytes)."""
+    return b"velmor-scene 2\nnode 0 1 =" + escaped + b"\nend 1\n"
+
+
+@pytest.mark.parametrize("escaped, name", [
+    (b"plain", "plain"),
+    (b"%41%62", "Ab"),
+    (b"100%25", "100%"),
+    (b"a%00b", "a\x00b"),
+    (b"%C3%A9", "\u00e9"),
+    (b"%DF%BF", "\u07ff"),
+    (b"%E0%A0%80", "\u0800"),
+    (b"%ED%9F%BF%EE%80%80", "\ud7ff\ue000"),  # either side of the surrogates
+    (b"%E2%82%AC", "\u20ac"),
+    (b"%F0%90%80%80", "\U00010000"),
+    (b"%F4%8F%BF%BF", "\U0010ffff"),
+    (b"\xc3\xa9", "\u00e9"),  # written by hand, unescaped
+])
+def test_a_name_of_escaped_utf8_reads_as_its_text(escaped, name):
+    scene = Scene()
+    scene.open(io.BytesIO(scene_named(escaped)))
+    assert scene.root_node.name == name
+
+
+@pytest.mark.parametrize("escaped", [
+    b"%FFab", b"%BFab", b"a%80",  # no lead byte
+    b"%C0%80", b"%C1%BF", b"%E0%9F%BF", b"%F0%8F%BF%BF",  # overlong forms
+    b"%ED%A0%80", b"%ED%BF%BF",  # surrogates
+    b"%F4%90%80%80", b"%F5%80%80%80", b"%F8%88%80%80%80",  # above U+10FFFF
+    b"%C3", b"%E2%82", b"%F0%9F%98", b"%E2%82a",  # cut short
+    b"%C3%28", b"%E2%28%AC", b"%F0%9F%28%80",  # a lead byte without its continuation
+    b"\xff", b"\xed\xa0\x80",  # written by hand, unescaped
+    b"%4", b"%zz", b"ab%",  # no escape
+])
+def test_a_name_of_damaged_escapes_is_refused_with_its_line(escaped, tmp_path):
+    data = scene_named(escaped)
+    # A byte of no text in the line is shown escaped.
+    shown = "".join("%%%02X" % b if b >= 0x80 else chr(b) for b in escaped)
+    error = "Proxy error(System.IO.InvalidDataException): The scene file is damaged: 'node 0 1 =%s'." % shown
+    with pytest.raises(RuntimeError) as refused:
+        Scene().open(io.BytesIO(data))
+    assert str(refused.value) == error
+    path = tmp_path / "damaged.txt"
+    path.write_bytes(data)
+    with pytest.raises(RuntimeError) as refused:
+        Scene.from_file(str(path))
+    assert str(refused.value) == error
+
+
 V2, OPTIONS, BITMAP = polyra.utilities.Vector2, polyra.ImageRenderOptions, polyra.render.TextureData
 # The arguments are made by each case, so that none outlives it.
 RENDERS = [

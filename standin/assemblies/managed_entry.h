@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -139,6 +140,30 @@ private:
     bool open_ = true;
 };
 
+// The managed exception a user meets for a C++ library failure, in the runtime's own words: the
+// library's texts ("basic_string::_M_create") mean nothing to a user. The texts are literals, so
+// that reporting needs no memory of its own.
+struct StdFailure {
+    const char* type_name;
+    const char* message;
+};
+
+inline StdFailure managed_failure_of(const std::exception& e)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return {"System.OutOfMemoryException", "Insufficient memory to continue the execution of the program."};
+    if (dynamic_cast<const std::length_error*>(&e))  // more than a container can ever hold
+        return {"System.OutOfMemoryException", "Array dimensions exceeded supported range."};
+    if (dynamic_cast<const std::out_of_range*>(&e))
+        return {"System.ArgumentOutOfRangeException", "Specified argument was out of the range of valid values."};
+    if (dynamic_cast<const std::invalid_argument*>(&e) || dynamic_cast<const std::domain_error*>(&e))
+        return {"System.ArgumentException", "Value does not fall within the expected range."};
+    if (dynamic_cast<const std::overflow_error*>(&e) || dynamic_cast<const std::underflow_error*>(&e)
+        || dynamic_cast<const std::range_error*>(&e))
+        return {"System.OverflowException", "Arithmetic operation resulted in an overflow."};
+    return {"System.Exception", "Exception of type 'System.Exception' was thrown."};
+}
+
 template <typename R, typename Summary, typename Body>
 R managed_entry(const char* type_name, const char* member, Summary&& summary, R failure, Body body)
 {
@@ -166,12 +191,10 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
         caught = std::current_exception();
         type_name_text = e.type_name.c_str();
         message = e.message.c_str();
-    } catch (const std::bad_alloc&) {
-        type_name_text = "System.OutOfMemoryException";
-        message = "Insufficient memory to continue the execution of the program.";
     } catch (const std::exception& e) {
-        caught = std::current_exception();
-        message = e.what();
+        const StdFailure failure = managed_failure_of(e);
+        type_name_text = failure.type_name;
+        message = failure.message;
     } catch (...) {
         if (thread_exit_caught()) {
             call.abandon();

@@ -104,6 +104,53 @@ void* to_bitmap(const ClassInfo& info, const char* member, void* handle, int32_t
                          [&]() { return class_handle(texture_unit_bitmap(class_object(handle), face)); });
 }
 
+// A texture unit of the type; with `colours`, 1D, 2D and cube maps keep their pixels, every one zero.
+ClassPtr texture_unit(int32_t type, int32_t width, int32_t height, int32_t depth, bool colours)
+{
+    const ClassInfo& iface = type == kTexture1D ? kTexture1DInfo : type == kCubeMap ? kCubemap
+                           : type == kTexture2D ? kTexture2DInfo : kUnit;
+    const char* name = type == kTexture1D ? "Texture1D" : type == kCubeMap ? "Cubemap"
+                     : type == kTexture2D ? "Texture2D" : "TextureUnit";
+    ClassPtr unit = software_object(name, iface);
+    unit->slot("type") = Stored::of(type);
+    unit->slot("width") = Stored::of(width);
+    unit->slot("height") = Stored::of(type == kTexture1D ? 1 : height);
+    unit->slot("depth") = Stored::of(depth);
+    for (const char* wrap : {"u_wrap", "v_wrap", "w_wrap"})
+        unit->slot(wrap) = Stored::of(int32_t(0));
+    for (const char* filter : {"minification", "magnification", "mipmap"})
+        unit->slot(filter) = Stored::of(kLinear);
+    const double zero[2] = {0, 0}, one[2] = {1, 1};
+    unit->slot("scroll") = stored_value(kVector2Shape, zero);
+    unit->slot("scale") = stored_value(kVector2Shape, one);
+    if (colours && (type == kTexture1D || type == kTexture2D || type == kCubeMap)) {
+        const std::string pixels(pixel_bytes(type, width, type == kTexture1D ? 1 : height), '\0');
+        unit->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
+    } else if (!colours) {
+        unit->slot(kPixels) = Stored();
+    }
+    return unit;
+}
+
+// A render texture keeps the pixels of all its colour targets: one whose colours take more bytes
+// than the longest managed array holds is refused before anything is made (its byte count is
+// checked without overflowing).
+void check_colour_bytes(int32_t width, int32_t height, int32_t targets, bool cube)
+{
+    constexpr uint64_t kLongestArray = 0x7FFFFFC7;
+    uint64_t bytes = 4 * (cube ? kFaces : 1);
+    for (const int32_t n : {width, height, targets}) {
+        const uint64_t count = n > 0 ? static_cast<uint64_t>(n) : 0;
+        if (count != 0 && bytes > kLongestArray / count)
+            throw_managed("System.ArgumentOutOfRangeException",
+                          "A render texture of " + std::to_string(width) + " x " + std::to_string(height)
+                              + " pixels with " + std::to_string(targets)
+                              + (targets == 1 ? " colour target" : " colour targets") + " takes more than "
+                              + std::to_string(kLongestArray) + " bytes.");
+        bytes *= count;
+    }
+}
+
 }  // namespace
 
 ClassPtr texture_unit_bitmap(const ClassState& unit, int32_t face)
@@ -130,13 +177,13 @@ ClassPtr software_object(const char* name, const ClassInfo& iface)
 
 ClassPtr new_render_texture(int32_t width, int32_t height, int32_t targets, bool cube)
 {
+    check_colour_bytes(width, height, targets, cube);
     ClassPtr texture = new_target("RenderTexture", kRenderTexture, width, height);
     std::vector<ClassPtr>& colours = texture->slot(kTargets).many();
     for (int32_t i = 0; i < targets; ++i)
         colours.push_back(new_texture_unit(cube ? kCubeMap : kTexture2D, width, height, 1));
-    ClassPtr depth = new_texture_unit(kTexture2D, width, height, 1);
-    depth->slot(kPixels) = Stored();  // a depth texture keeps no colours
-    texture->slot("depth_texture") = Stored::of_object(depth);
+    // A depth texture keeps no colours.
+    texture->slot("depth_texture") = Stored::of_object(texture_unit(kTexture2D, width, height, 1, false));
     return texture;
 }
 
@@ -147,27 +194,7 @@ ClassPtr new_render_window(int32_t width, int32_t height)
 
 ClassPtr new_texture_unit(int32_t type, int32_t width, int32_t height, int32_t depth)
 {
-    const ClassInfo& iface = type == kTexture1D ? kTexture1DInfo : type == kCubeMap ? kCubemap
-                           : type == kTexture2D ? kTexture2DInfo : kUnit;
-    const char* name = type == kTexture1D ? "Texture1D" : type == kCubeMap ? "Cubemap"
-                     : type == kTexture2D ? "Texture2D" : "TextureUnit";
-    ClassPtr unit = software_object(name, iface);
-    unit->slot("type") = Stored::of(type);
-    unit->slot("width") = Stored::of(width);
-    unit->slot("height") = Stored::of(type == kTexture1D ? 1 : height);
-    unit->slot("depth") = Stored::of(depth);
-    for (const char* wrap : {"u_wrap", "v_wrap", "w_wrap"})
-        unit->slot(wrap) = Stored::of(int32_t(0));
-    for (const char* filter : {"minification", "magnification", "mipmap"})
-        unit->slot(filter) = Stored::of(kLinear);
-    const double zero[2] = {0, 0}, one[2] = {1, 1};
-    unit->slot("scroll") = stored_value(kVector2Shape, zero);
-    unit->slot("scale") = stored_value(kVector2Shape, one);
-    if (type == kTexture1D || type == kTexture2D || type == kCubeMap) {
-        const std::string pixels(pixel_bytes(type, width, type == kTexture1D ? 1 : height), '\0');
-        unit->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
-    }
-    return unit;
+    return texture_unit(type, width, height, depth, true);
 }
 
 std::vector<ClassPtr>& target_viewports(ClassState& target)

@@ -25,40 +25,97 @@ const ClassInfo& kNode = standin_class_5537FA29_Node;
 constexpr const char kHeader[] = "velmor-scene 2";
 constexpr const char kFirstHeader[] = "velmor-scene 1";
 
+// The length of the well-formed UTF-8 sequence at `i`, or 0: the shortest form of a scalar value
+// (no surrogate, none above U+10FFFF), as the writer makes it from a name.
+size_t utf8_sequence(const std::string& text, size_t i)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80)
+        return 1;
+    size_t extra = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range; the later ones' is 80..BF
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong form
+        high = lead == 0xED ? 0x9F : 0xBF;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+    } else {
+        return 0;  // a continuation byte, an overlong lead (C0, C1) or one beyond F4
+    }
+    if (text.size() - i <= extra)
+        return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char c = static_cast<unsigned char>(text[i + k]);
+        if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return extra + 1;
+}
+
+// The escape of a byte in a name: '%' and two hexadecimal digits.
+void append_escaped(std::string& out, unsigned char c)
+{
+    char hex[4];
+    std::snprintf(hex, sizeof(hex), "%%%02X", c);
+    out += hex;
+}
+
 [[noreturn]] void damaged(const std::string& line)
 {
-    throw_managed("System.IO.InvalidDataException", "The scene file is damaged: '" + line + "'.");
+    // A byte of no UTF-8 sequence is shown escaped, so that the message is text.
+    std::string shown;
+    for (size_t i = 0; i < line.size();) {
+        const size_t length = utf8_sequence(line, i);
+        if (length == 0) {
+            append_escaped(shown, static_cast<unsigned char>(line[i]));
+            ++i;
+        } else {
+            shown.append(line, i, length);
+            i += length;
+        }
+    }
+    throw_managed("System.IO.InvalidDataException", "The scene file is damaged: '" + shown + "'.");
 }
 
 // Names are written with every byte outside printable ASCII, the space and '%' escaped.
 std::string escape(const std::string& raw)
 {
     std::string out;
-    char hex[4];
     for (unsigned char c : raw) {
-        if (c > 0x20 && c < 0x7F && c != '%') {
+        if (c > 0x20 && c < 0x7F && c != '%')
             out.push_back(static_cast<char>(c));
-        } else {
-            std::snprintf(hex, sizeof(hex), "%%%02X", c);
-            out += hex;
-        }
+        else
+            append_escaped(out, c);
     }
     return out;
 }
 
-std::string unescape(const std::string& text)
+// A name as the writer escaped it; a damaged escape, or bytes that are no UTF-8 text, damage
+// the line.
+std::string unescape(const std::string& text, const std::string& line)
 {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%') {
             if (i + 2 >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[i + 1]))
                 || !std::isxdigit(static_cast<unsigned char>(text[i + 2])))
-                damaged(text);
+                damaged(line);
             out.push_back(static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16)));
             i += 2;
         } else {
             out.push_back(text[i]);
         }
+    }
+    for (size_t i = 0; i < out.size();) {
+        const size_t length = utf8_sequence(out, i);
+        if (length == 0)
+            damaged(line);
+        i += length;
     }
     return out;
 }
@@ -94,11 +151,11 @@ std::vector<uint8_t> serialize(void* scene_handle)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-ClassPtr make_node(const std::string& name, bool visible)
+ClassPtr make_node(const std::string& name, bool visible, const std::string& line)
 {
     auto node = std::make_shared<ClassState>(class_type(kNode).name);
     if (name != "-") {
-        const std::u16string text = utf8_to_utf16(unescape(name.substr(1)));
+        const std::u16string text = utf8_to_utf16(unescape(name.substr(1), line));
         StringArg arg{static_cast<int32_t>(text.size()), 2, text.data()};
         node->slot("name") = Stored::of(&arg);
     }
@@ -135,7 +192,7 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
             static_cast<size_t>(depth) > path.size() || (depth == 0) != path.empty())
             damaged(line);
         ++nodes;
-        ClassPtr node = make_node(name, visible != 0);
+        ClassPtr node = make_node(name, visible != 0, line);
         path.resize(static_cast<size_t>(depth));
         if (depth == 0) {
             if (root)
