@@ -487,12 +487,6 @@ def test_pyseq_get_item_hands_out_the_item():
     assert sys.getrefcount(text) == before
     rc, value, item, error = probe.pyseq_get_item("422E2CC8", [3], 0)
     assert rc == -1 and item is None  # a refused item is released, not handed out
-    # A number is a copy: its item is released at once, not held until the managed call ends.
-    number = int("1000001")
-    before = sys.getrefcount(number)
-    assert probe.pyseq_get_item("1C150A13", [number], 0) == (0, number, None, None)
-    assert sys.getrefcount(number) == before
-    assert probe.pyseq_get_item("23DE84C0", (0.5,), 0) == (0, 0.5, None, None)
 
 
 def test_pylist_int32_changes():

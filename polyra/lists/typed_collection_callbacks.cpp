@@ -45,12 +45,7 @@ int32_t seq_get(PyObject* sequence, int32_t index, PyObject** item, T* out)
         Py_DECREF(got);
         return -1;
     }
-    // A number is a copy: its item goes at once, so that a long sequence read into a managed
-    // array of numbers holds no Python object per item until the call ends.
-    if (std::is_arithmetic<T>::value)
-        Py_DECREF(got);
-    else
-        *item = got;
+    *item = got;
     return 0;
 }
 

@@ -3,8 +3,7 @@
 // element's hash. The collection is borrowed. Items read from a sequence or an iterator are
 // handed out as new references in `item`, so that what the native value points into stays
 // alive until the managed side releases them through the object API; list items are borrowed.
-// A number read from a sequence points into nothing: its item is released at once, and `item`
-// is null. Reads by index stop for pending signals every few thousand items
+// Reads by index stop for pending signals every few thousand items
 // (callback_status::interrupted).
 #pragma once
 

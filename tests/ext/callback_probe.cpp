@@ -319,9 +319,7 @@ PyObject* seq_get(int32_t (*get)(PyObject*, int32_t, PyObject**, T*), PyObject* 
         return PyErr_Format(PyExc_AssertionError, "get_item left an item on status %d", rc);
     PyObject* value = rc == 0 ? native_to_py(out) : (Py_INCREF(Py_None), Py_None);
     PyObject* error = take_error();
-    if (rc != 0 || item == nullptr)  // a number's item is not handed out
-        item = (Py_INCREF(Py_None), Py_None);
-    return Py_BuildValue("(iNNN)", rc, value, item, error);
+    return Py_BuildValue("(iNNN)", rc, value, rc == 0 ? item : (Py_INCREF(Py_None), Py_None), error);
 }
 
 PyObject* probe_pylist_get_item(PyObject*, PyObject* args)
