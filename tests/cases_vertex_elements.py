@@ -2,9 +2,13 @@
 isolated.py): the base, the four data templates and the fifteen kinds, their constructors, their
 array arguments (bound by the container, the items converted as the library reads them), their
 live data and index lists, and copying and clearing."""
+import contextlib
 import gc
+import signal
+import tracemalloc
 
 import pytest
+import velmor_signal_probe as signal_probe
 
 from velmor.polyra import entities as e, utilities as u
 
@@ -169,6 +173,58 @@ def test_a_value_that_is_no_container_is_refused_before_the_call(kind):
     calls, error = entries(lambda: element.set_data(None))  # a null array, for the library to refuse
     assert calls == [("call_000_SetData", "kind=0")]
     assert "ArgumentNullException" in str(error)
+
+
+@contextlib.contextmanager
+def interrupts_raise():
+    """SIGINT raises KeyboardInterrupt, even in a child started with it ignored (a suite run in the
+    background)."""
+    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, saved)
+
+
+# Ctrl-C while an array argument converts (the library reading its items natively, so no Python
+# code runs that would run the handler) ends the call as itself, and the element keeps its data.
+
+@pytest.mark.parametrize("data", [[4, 5], (4, 5), range(4, 6)], ids=["list", "tuple", "range"])
+@pytest.mark.parametrize("store", ["set_indices", "set_data"])
+def test_an_interrupt_pending_as_an_array_converts_ends_the_call_as_itself(store, data):
+    element = e.VertexElementSmoothingGroup()
+    element.set_indices([7, 8, 9])
+    element.set_data([7, 8, 9])
+    with interrupts_raise(), pytest.raises(KeyboardInterrupt):
+        signal_probe.interrupted(getattr(element, store), data)
+    assert list(element.indices) == [7, 8, 9] and list(element.data) == [7, 8, 9]
+    getattr(element, store)(data)  # nothing waits behind
+    assert list(element.indices if store == "set_indices" else element.data) == [4, 5]
+
+
+def test_an_interrupt_in_a_long_conversion_ends_it_within_a_few_thousand_items():
+    element = e.VertexElementSmoothingGroup()
+    element.set_indices([7, 8, 9])
+    length = 10**6
+    data = signal_probe.TrippingRange(length, 100)
+    with interrupts_raise(), pytest.raises(KeyboardInterrupt):
+        element.set_indices(data)
+    assert data.reads < length // 100
+    assert list(element.indices) == [7, 8, 9]
+
+
+def test_a_range_converts_into_an_array_of_numbers_without_a_python_object_per_item():
+    element = e.VertexElementSmoothingGroup()
+    length = 300000
+    tracemalloc.start()
+    try:
+        element.set_indices(range(length))
+        _, peak = tracemalloc.get_traced_memory()
+    finally:
+        tracemalloc.stop()
+    # Each int the range makes is released as it is read: a held one would cost 28 bytes or more.
+    assert peak < length
+    assert len(element.indices) == length
 
 
 def test_scalar_data_are_kept():

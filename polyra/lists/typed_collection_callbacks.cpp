@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "callback_status.h"
 #include "generic_element_hooks.h"
 #include "iterator_callbacks.h"
 #include "host_access.h"
@@ -16,6 +17,8 @@ namespace {
 template <typename T, int (*Read)(PyObject*, T*)>
 int32_t list_get(PyObject* list, int32_t index, T* out)
 {
+    if (callback_status::interrupted(index))
+        return -1;
     PyOwned item;
     const int32_t rc = list_ops::get_held(list, index, item);
     if (rc != 0)
@@ -32,6 +35,8 @@ template <typename T, int (*Read)(PyObject*, T*)>
 int32_t seq_get(PyObject* sequence, int32_t index, PyObject** item, T* out)
 {
     *item = nullptr;
+    if (callback_status::interrupted(index))
+        return -1;
     PyObject* got = nullptr;
     const int32_t rc = sequence_ops::get_new(sequence, index, &got);
     if (rc != 0)

@@ -3,6 +3,8 @@
 // element's hash. The collection is borrowed. Items read from a sequence or an iterator are
 // handed out as new references in `item`, so that what the native value points into stays
 // alive until the managed side releases them through the object API; list items are borrowed.
+// Reads by index stop for pending signals every few thousand items
+// (callback_status::interrupted).
 #pragma once
 
 #ifndef PY_SSIZE_T_CLEAN

@@ -71,41 +71,15 @@ PyObject* format_with_traceback_module(const FetchedError& error)
 
 // An error that must leave the call as itself (an interrupt, an exit, the interpreter out of
 // memory; see PyShlErr_PendingMustPropagate), raised while a callback's error was formatted for
-// the managed side (that error, whatever it is, becomes the managed side's). It waits here, off
-// the thread state, while the managed side unwinds (which may call Python again), and ends the
-// call as itself when the managed side reports its failure.
-thread_local PyObject* t_deferred = nullptr;
-
-// Sets the waiting error, if any; true then.
-bool raise_deferred()
-{
-    if (t_deferred == nullptr)
-        return false;
-    FetchedError waiting;
-    waiting.adopt(t_deferred);
-    t_deferred = nullptr;
-    waiting.restore();
-    return true;
-}
-
-// Moves `raised` (taken over) into the waiting place; the first one waiting stays.
-void defer(PyObject* raised)
-{
-    if (raised == nullptr)
-        return;
-    if (t_deferred != nullptr) {
-        Py_DECREF(raised);
-        return;
-    }
-    t_deferred = raised;
-}
-
-// The pending error, if it must leave the call as itself, waits; true then.
+// the managed side (that error, whatever it is, becomes the managed side's), waits
+// (PyShlErr_Defer) while the managed side unwinds (which may call Python again), and ends the
+// call as itself when the managed side reports its failure. The pending error, if it must leave
+// the call as itself, waits; true then.
 bool deferred_pending()
 {
     if (!PyShlErr_PendingMustPropagate())
         return false;
-    defer(PyShlErr_TakePending());
+    PyShlErr_Defer(PyShlErr_TakePending());
     return true;
 }
 
@@ -169,7 +143,7 @@ void on_clr_exception(PyObject* first, PyObject* second)
     PyObject* a = first ? first : unknown;
     PyObject* b = second ? second : unknown;
     PyErr_Clear();
-    if (raise_deferred())
+    if (PyShlErr_RaiseDeferred())
         return;
     // %S gives a str's own text, and still formats anything else the managed side hands over.
     PyShlErr_FormatText(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);

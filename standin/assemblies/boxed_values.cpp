@@ -117,6 +117,13 @@ void py_release(PyObjectOpaque* obj)
     reinterpret_cast<RefFn>(api[2])(obj);
 }
 
+void py_release_now(PyObjectOpaque* obj)
+{
+    void** api = registrations().obj_api;
+    if (obj && api && api[2] && !t_thread_ending)
+        reinterpret_cast<RefFn>(api[2])(obj);
+}
+
 namespace {
 
 std::u16string to_units(const StringView& view)

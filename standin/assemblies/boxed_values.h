@@ -98,8 +98,11 @@ void sort_boxed(std::vector<Boxed>& items, bool reverse);
 // is registered), and a release (nothing happens when none is, as on a late shutdown path).
 // A release during a managed call, or during an object's release, waits until the outermost of
 // them has ended (managed_entry.h, release_object).
+// py_release_now releases at once, inside a call too: for an item whose value was copied out,
+// so that a long read holds no Python object per item until the call ends.
 void py_incref(PyObjectOpaque* obj);
 void py_release(PyObjectOpaque* obj);
+void py_release_now(PyObjectOpaque* obj);
 
 // The fixed item a benchmarked read hands out under the floor control: 0, built through the
 // write table as a stored integer is. False, with nothing made, when the table is not there.

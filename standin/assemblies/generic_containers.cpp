@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <utility>
 #include <mutex>
 
 #include "protocol_lists.h"
@@ -576,8 +577,12 @@ void check_callback(int32_t status, int32_t expected, const char* what)
 }
 
 void read_python_items(const VariantValue* value, const TagInfo& tag, bool iterate,
-                       const std::function<void(const void* native)>& each)
+                       const std::function<void(const void* native)>& each, bool copied)
 {
+    const auto taken = [copied](PyRef& item) {
+        if (copied)
+            py_release_now(std::exchange(item.obj, nullptr));
+    };
     if (value == nullptr || (value->kind != 2 && value->kind != 3))
         throw_managed("System.ArgumentException", "a Python list or sequence is expected");
     PyObjectOpaque* source = static_cast<PyObjectOpaque*>(value->value);
@@ -600,6 +605,7 @@ void read_python_items(const VariantValue* value, const TagInfo& tag, bool itera
             if (status != 0)
                 throw_python_error("reading an item");
             each(native);
+            taken(item);
         }
     }
     const bool is_list = value->kind == 2;
@@ -623,6 +629,7 @@ void read_python_items(const VariantValue* value, const TagInfo& tag, bool itera
         if (get(source, i, &item.obj, native) != 0)
             throw_python_error("reading an item");
         each(native);
+        taken(item);
     }
 }
 
@@ -644,8 +651,9 @@ std::vector<int32_t> int32_items(const VariantValue* value)
         if (n > 0)
             items.reserve(static_cast<size_t>(n));
     }
-    read_python_items(value, *find_tag("1C150A13"), false,
-                      [&](const void* native) { items.push_back(*static_cast<const int32_t*>(native)); });
+    read_python_items(
+        value, *find_tag("1C150A13"), false,
+        [&](const void* native) { items.push_back(*static_cast<const int32_t*>(native)); }, true);
     return items;
 }
 
@@ -818,7 +826,7 @@ void* FromInt32Array(const VariantValue* value)
                 // The argument is still read item by item through the callbacks, so that the
                 // floor shows the hand-over's own cost; nothing is kept.
                 if (value != nullptr && (value->kind == 2 || value->kind == 3))
-                    read_python_items(value, *ints, false, [](const void*) {});
+                    read_python_items(value, *ints, false, [](const void*) {}, true);
                 return static_cast<void*>(nullptr);
             }
             std::vector<int32_t> values = int32_items(value);

@@ -808,8 +808,10 @@ TablePositions table_positions(const TagInfo& tag);
 // `iterate`, of any iterable (kind 2), read through the element's callback tables; the native
 // value (the element's form in the tables: a number, a string view, a handle or a VariantValue)
 // is valid during the call only. NotSupportedException for an element without such tables.
+// With `copied`, the caller copies each native value out (a number): a sequence's or an
+// iterator's item is released as soon as it has been taken.
 void read_python_items(const VariantValue* value, const TagInfo& tag, bool iterate,
-                       const std::function<void(const void* native)>& each);
+                       const std::function<void(const void* native)>& each, bool copied = false);
 
 // The category's In value of a native item: a pointer to it where In points to a record,
 // the value itself otherwise.
@@ -833,8 +835,9 @@ template <class Cat>
 std::vector<typename Cat::Item> python_items(const TagInfo& tag, const VariantValue* value, bool iterate = false)
 {
     std::vector<typename Cat::Item> items;
-    read_python_items(value, tag, iterate,
-                      [&](const void* native) { items.push_back(Cat::take(native_in<typename Cat::In>(native))); });
+    read_python_items(
+        value, tag, iterate, [&](const void* native) { items.push_back(Cat::take(native_in<typename Cat::In>(native))); },
+        std::is_arithmetic<typename Cat::Item>::value);
     return items;
 }
 

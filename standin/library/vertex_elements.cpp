@@ -112,8 +112,9 @@ std::vector<Point> numbers_of(const VariantValue* data, const char* tag)
             add(static_cast<double>(v));
         return items;
     }
-    gn::read_python_items(data, tag_named(tag), false,
-                          [&](const void* native) { add(static_cast<double>(*static_cast<const T*>(native))); });
+    gn::read_python_items(
+        data, tag_named(tag), false, [&](const void* native) { add(static_cast<double>(*static_cast<const T*>(native))); },
+        true);
     return items;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "error_raisers.h"
 #include "module_internal.h"
 
 VELMOR_INTERNAL_BEGIN
@@ -30,6 +31,19 @@ inline int32_t length_or_failure(Py_ssize_t length)
         return -1;
     }
     return static_cast<int32_t>(length);
+}
+
+// Whether a read by index stops for a signal: every 4096 items (from the first), the handlers of
+// pending signals run, since a collection read natively runs no Python code that would run them
+// and Ctrl-C must still end a long conversion. An error a handler raises (KeyboardInterrupt) is
+// none of the item's: it waits to end the call as itself (PyShlErr_Defer), and the read fails
+// with no error pending, so the managed side's report of the failure raises it.
+inline bool interrupted(int32_t index)
+{
+    if ((index & 4095) != 0 || PyErr_CheckSignals() == 0)
+        return false;
+    PyShlErr_Defer(PyShlErr_TakePending());
+    return true;
 }
 
 // A found position as int32, or false with OverflowError.

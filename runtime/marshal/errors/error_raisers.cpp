@@ -55,6 +55,39 @@ PyObject* PyShlErr_TakePending()
 #endif
 }
 
+namespace {
+
+thread_local PyObject* t_deferred = nullptr;
+
+}  // namespace
+
+void PyShlErr_Defer(PyObject* raised)
+{
+    if (raised == nullptr)
+        return;
+    if (t_deferred != nullptr) {
+        Py_DECREF(raised);
+        return;
+    }
+    t_deferred = raised;
+}
+
+bool PyShlErr_RaiseDeferred()
+{
+    PyObject* raised = t_deferred;
+    if (raised == nullptr)
+        return false;
+    t_deferred = nullptr;
+#if PY_VERSION_HEX >= 0x030C0000
+    PyErr_SetRaisedException(raised);
+#else
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(raised));
+    Py_INCREF(type);
+    PyErr_Restore(type, raised, PyException_GetTraceback(raised));
+#endif
+    return true;
+}
+
 bool PyShlErr_PendingMustPropagate()
 {
     PyObject* type = PyErr_Occurred();  // borrowed; a class whether normalised or not

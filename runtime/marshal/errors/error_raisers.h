@@ -22,6 +22,14 @@ PyObject* PyShlErr_TakePending();
 // itself out of memory or stack. No exception object is made. False with nothing pending.
 bool PyShlErr_PendingMustPropagate();
 
+// An error that must end the call as itself, met where it cannot be raised (inside a callback of
+// the managed side, which reports its failure later): it waits off the thread state, for this
+// thread's next managed failure to raise in place of its own. Takes `raised` over (an exception
+// as PyShlErr_TakePending gives it; null: nothing); the first one waiting stays.
+void PyShlErr_Defer(PyObject* raised);
+// Sets the waiting error, if any; true then.
+bool PyShlErr_RaiseDeferred();
+
 // PyErr_Format for a text that runs Python code to be made (%S, %R: str() and repr(), which
 // also run the handlers of pending signals): when the text cannot be made, the error that
 // stopped it (an interrupt, say) is left set, instead of an exception without a message.
