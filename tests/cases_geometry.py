@@ -227,6 +227,24 @@ def test_control_points_are_one_live_list():
     assert len(first) == 2
 
 
+def test_control_points_hold_copies_of_the_points_given():
+    mesh = e.Mesh()
+    points = mesh.control_points
+    v = point(0, 0, 0)
+    for i in range(4):
+        v.x = float(i)
+        points.append(v)
+    assert [p.x for p in mesh.control_points] == [0.0, 1.0, 2.0, 3.0]
+    read = points[0]
+    read.x = 9.0
+    points[1] = v
+    v.x = 7.0
+    assert [p.x for p in mesh.control_points] == [0.0, 3.0, 2.0, 3.0]
+    # What the mesh computes with are the values it holds.
+    box = mesh.get_bounding_box()
+    assert (box.minimum.x, box.maximum.x) == (0.0, 3.0)
+
+
 def test_polygons_are_one_live_list_of_int_arrays():
     mesh = cube()
     polygons = mesh.polygons

@@ -66,9 +66,6 @@ size_t polygon_count(const ClassPtr& mesh);
 size_t polygon_size(const ClassPtr& mesh, size_t index);
 // Adds a polygon after checking every index against the mesh's control points.
 void add_polygon(const ClassPtr& mesh, Polygon polygon);
-// A new managed int32 array of the values (a ticket owned by the caller; with `kept`, one that
-// an object of the stand-in keeps, as new_handle takes it).
-void* new_int_array(std::vector<int32_t> values, bool kept = false);
 
 // A new geometry of `type` with the library's defaults: visible, casting and receiving shadows.
 ClassPtr new_geometry(const ClassInfo& type, const StringArg* name);
