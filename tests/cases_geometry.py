@@ -260,6 +260,27 @@ def test_polygons_are_one_live_list_of_int_arrays():
     assert list(mesh.polygons[0]) == [3, 3, 2, 1]
 
 
+def test_a_mesh_keeps_no_ticket_per_point_or_polygon_until_one_is_read():
+    import velmor_probe as ledger_probe
+    mesh = cube()
+    start = ledger_probe.ledger()
+    mesh.control_points.extend(point(i, 0, 0) for i in range(200))
+    for i in range(200):
+        mesh.create_polygon(i, i + 1, i + 2)
+    mesh.polygons.append([0, 1, 2, 3])
+    triangles = mesh.triangulate()
+    mesh.optimize(True)
+    grown = ledger_probe.ledger()
+    # The lists of the new mesh are a few tickets; none is per point or per polygon.
+    assert grown["kept"] - start["kept"] < 10 and grown["live"] - start["live"] < 10
+    # A polygon read is the mesh's array from then on: the same object on every read.
+    first = triangles.polygons[0]
+    first[1] = 7
+    assert list(triangles.polygons[0]) == list(first) and first[1] == 7
+    assert triangles.polygons.index(first) == 0 and first in triangles.polygons
+    assert ledger_probe.ledger()["kept"] - grown["kept"] == 1
+
+
 def test_edges_are_a_list_the_mesh_keeps():
     mesh = e.Mesh()
     edges = mesh.edges

@@ -4,9 +4,8 @@
 #include <map>
 #include <mutex>
 
-#include "spin_lock.h"
-
 #include "protocol_lists.h"
+#include "spin_lock.h"
 
 namespace standin {
 namespace gn {

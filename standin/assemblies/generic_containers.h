@@ -257,8 +257,7 @@ struct ValueCat {
 // whoever holds it; but an array the list alone holds is kept as its bare items, and becomes an
 // object (with a ticket the list keeps) only when it leaves the list, handed out or copied into
 // another list. So a list of a scan's polygons costs their indices, not an object and a ticket
-// each. The first hand-out changes the item in place (under the caller's lock of the list, as
-// every other access).
+// each. The first hand-out changes the item in place, as any change of the list does.
 struct ArrayCat {
     struct Item {
         Item() = default;

@@ -584,13 +584,17 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
     Fan fan = fan_triangulate(polygon_views(mesh));
+    // The elements follow the fan's sources only, which go before the copy is filled: a mesh the
+    // size of a scan holds its fan once.
+    std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
+    std::vector<int32_t>().swap(fan.corner_source);
+    std::vector<int32_t>().swap(fan.polygon_source);
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
     points_list(out).items() = points_list(mesh).items();  // the values, copied once
-    set_polygons(out, std::move(fan.triangles));  // the elements follow the fan's sources only
-    for (const ClassPtr& element : fanned_elements(mesh, fan))
-        vertex_elements(out).push_back(element);
+    set_polygons(out, std::move(fan.triangles));
+    vertex_elements(out) = std::move(elements);
     return out;
 }
 
