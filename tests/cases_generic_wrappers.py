@@ -895,6 +895,52 @@ def test_value_type_collections_hold_values(name, values, element):
     assert made[:] == values
 
 
+def value_collection(name, values):
+    if name.startswith("_ArrayWrapper_"):
+        made = probe.new(getattr(G, name), 3)
+        made[:] = values
+    else:
+        made = probe.new(getattr(G, name))
+        made.extend(values)
+    return made
+
+
+@pytest.mark.parametrize("name, values, element", VALUE_COLLECTIONS, ids=[v[0] for v in VALUE_COLLECTIONS])
+def test_value_type_collections_copy_each_way(name, values, element):
+    made = value_collection(name, values)
+    # A read is a new copy: changing it changes neither the list nor the next read.
+    got = made[0]
+    assert got is not made[0]
+    got.x = 99.0
+    assert made[:] == values
+    # Every way in copies the value: changing the object given afterwards changes nothing.
+    given = made[2]
+    ways = [lambda: made.__setitem__(1, given), lambda: made.__setitem__(slice(0, 1), [given])]
+    if not name.startswith("_ArrayWrapper_"):
+        ways += [lambda: made.append(given), lambda: made.insert(0, given), lambda: made.extend([given]),
+                 lambda: made.__iadd__([given])]
+    for way in ways:
+        way()
+        stored = [v.x for v in made]
+        given.x += 1.0
+        assert [v.x for v in made] == stored
+
+
+@pytest.mark.parametrize("name, values, element", VALUE_COLLECTIONS, ids=[v[0] for v in VALUE_COLLECTIONS])
+def test_value_type_collections_refuse_a_value_made_without_one(name, values, element):
+    made = value_collection(name, values)
+    blank = type(values[0]).__new__(type(values[0]))
+    ways = [lambda: made.__setitem__(1, blank), lambda: made.__setitem__(slice(0, 1), [blank])]
+    if not name.startswith("_ArrayWrapper_"):
+        ways += [lambda: made.append(blank), lambda: made.insert(0, blank), lambda: made.extend([blank]),
+                 lambda: made.__iadd__([blank])]
+    for way in ways:
+        with pytest.raises(RuntimeError) as error:
+            way()
+        assert str(error.value).startswith("Proxy error(System.NullReferenceException)")
+        assert made[:] == values
+
+
 # ---- Dropping an item runs Python code: the list's change is complete before it runs ----
 
 @pytest.mark.parametrize("operation, left", [

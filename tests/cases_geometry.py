@@ -227,6 +227,24 @@ def test_control_points_are_one_live_list():
     assert len(first) == 2
 
 
+def test_control_points_hold_copies_of_the_points_given():
+    mesh = e.Mesh()
+    points = mesh.control_points
+    v = point(0, 0, 0)
+    for i in range(4):
+        v.x = float(i)
+        points.append(v)
+    assert [p.x for p in mesh.control_points] == [0.0, 1.0, 2.0, 3.0]
+    read = points[0]
+    read.x = 9.0
+    points[1] = v
+    v.x = 7.0
+    assert [p.x for p in mesh.control_points] == [0.0, 3.0, 2.0, 3.0]
+    # What the mesh computes with are the values it holds.
+    box = mesh.get_bounding_box()
+    assert (box.minimum.x, box.maximum.x) == (0.0, 3.0)
+
+
 def test_polygons_are_one_live_list_of_int_arrays():
     mesh = cube()
     polygons = mesh.polygons
@@ -240,6 +258,27 @@ def test_polygons_are_one_live_list_of_int_arrays():
     assert mesh.polygon_count == 6
     polygons[0][0] = 3  # an item of the list is the managed polygon itself
     assert list(mesh.polygons[0]) == [3, 3, 2, 1]
+
+
+def test_a_mesh_keeps_no_ticket_per_point_or_polygon_until_one_is_read():
+    import velmor_probe as ledger_probe
+    mesh = cube()
+    start = ledger_probe.ledger()
+    mesh.control_points.extend(point(i, 0, 0) for i in range(200))
+    for i in range(200):
+        mesh.create_polygon(i, i + 1, i + 2)
+    mesh.polygons.append([0, 1, 2, 3])
+    triangles = mesh.triangulate()
+    mesh.optimize(True)
+    grown = ledger_probe.ledger()
+    # The lists of the new mesh are a few tickets; none is per point or per polygon.
+    assert grown["kept"] - start["kept"] < 10 and grown["live"] - start["live"] < 10
+    # A polygon read is the mesh's array from then on: the same object on every read.
+    first = triangles.polygons[0]
+    first[1] = 7
+    assert list(triangles.polygons[0]) == list(first) and first[1] == 7
+    assert triangles.polygons.index(first) == 0 and first in triangles.polygons
+    assert ledger_probe.ledger()["kept"] - grown["kept"] == 1
 
 
 def test_edges_are_a_list_the_mesh_keeps():

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "protocol_lists.h"
+#include "spin_lock.h"
 
 namespace standin {
 namespace gn {
@@ -318,71 +319,204 @@ std::string DerivableCat::describe(In v)
     return variant_text(v);
 }
 
-TicketCat::Item::Item(const Item& o) : ticket(o.ticket ? kept_ticket(share_handle(o.ticket)) : nullptr) { }
+namespace {
 
-TicketCat::Item& TicketCat::Item::operator=(const Item& o)
+struct ValueKinds {
+    SpinLock lock;
+    std::map<std::string, const ValueKind*, std::less<>> by_name;
+};
+
+ValueKinds& value_kinds()
+{
+    static ValueKinds kinds;
+    return kinds;
+}
+
+}  // namespace
+
+void register_value_kind(const ValueKind& kind)
+{
+    ValueKinds& kinds = value_kinds();
+    std::lock_guard<SpinLock> hold(kinds.lock);
+    kinds.by_name[kind.info->managed_name] = &kind;
+}
+
+const ValueKind* find_value_kind(const char* managed_name)
+{
+    ValueKinds& kinds = value_kinds();
+    std::lock_guard<SpinLock> hold(kinds.lock);
+    auto found = kinds.by_name.find(managed_name);
+    return found == kinds.by_name.end() ? nullptr : found->second;
+}
+
+template <>
+ValueCat::Item blank_item<ValueCat>(const TagInfo& tag)
+{
+    const ValueKind* kind = tag.value_kind.load(std::memory_order_acquire);
+    if (kind == nullptr) {
+        kind = find_value_kind(tag.element);
+        if (kind == nullptr)
+            throw_managed("System.NotSupportedException", std::string("no list keeps values of ") + tag.element);
+        tag.value_kind.store(kind, std::memory_order_release);
+    }
+    ValueCat::Item item;
+    item.kind = kind;
+    return item;
+}
+
+ValueCat::Item ValueCat::of(const ValueKind& kind, const double* c)
+{
+    Item item;
+    item.kind = &kind;
+    std::memcpy(item.c, c, sizeof(double) * static_cast<size_t>(kind.components));
+    return item;
+}
+
+ValueCat::Item ValueCat::take(In v)
+{
+    // None and an object made without its value alike: the managed runtime has no null struct.
+    if (v == nullptr || v->value == nullptr)
+        throw_managed("System.NullReferenceException", "Object reference not set to an instance of an object.");
+    void* handle = handle_of(v);
+    const ManagedObject& object = object_of(handle);
+    const ValueKind* kind = object.value_kind();
+    const double* c = kind ? object.components_of(*kind->info) : nullptr;
+    if (c == nullptr)
+        throw_managed("System.InvalidCastException", "The object is no value of a vector type.");
+    return of(*kind, c);
+}
+
+ValueCat::Out ValueCat::give(const Item& v)
+{
+    if (v.kind == nullptr)
+        throw_managed("System.InvalidOperationException", "The item holds no value.");
+    void* made = v.kind->box(*v.kind, v.c);
+    if (made == nullptr)
+        throw_managed("System.OutOfMemoryException", "No handle is left for the value.");
+    return made;
+}
+
+bool ValueCat::equal(const Item& a, const Item& b)
+{
+    if (a.kind != b.kind)
+        return false;
+    // As the values compare: component by component, so a NaN equals nothing.
+    for (int i = 0; a.kind && i < a.kind->components; ++i)
+        if (!(a.c[i] == b.c[i]))
+            return false;
+    return true;
+}
+
+std::string ValueCat::describe(In v)
+{
+    return variant_text(v);
+}
+
+namespace {
+
+const TagInfo& ints_tag()
+{
+    static const TagInfo* tag = find_tag("1C150A13");
+    if (tag == nullptr)
+        throw_managed("System.NotSupportedException", "no int32 collections");
+    return *tag;
+}
+
+}  // namespace
+
+ArrayCat::Item::Item(const Item& o) : present(o.present)
+{
+    // A copy is the same array: one both lists hold, so it is an object from now on.
+    if (void* shared = o.object())
+        ticket = kept_ticket(share_handle(shared));
+}
+
+ArrayCat::Item& ArrayCat::Item::operator=(const Item& o)
 {
     Item copy(o);
-    std::swap(ticket, copy.ticket);
+    *this = std::move(copy);
     return *this;
 }
 
-TicketCat::Item::~Item()
+ArrayCat::Item::~Item()
 {
     if (ticket)
         services().handle_free(ticket);
 }
 
-void release_items(std::vector<TicketCat::Item>& items)
+const std::vector<int32_t>* ArrayCat::Item::ints() const
 {
-    // A chunk at a time from the stack: freeing takes no memory, so it works when none is left.
-    constexpr size_t kChunk = 256;
-    void* tickets[kChunk];
+    if (ticket)
+        return &typed<NumberCat<int32_t>>(ticket, ints_tag()).items();
+    return present ? &values : nullptr;
+}
+
+void* ArrayCat::Item::object() const
+{
+    if (ticket || !present)
+        return ticket;
+    void* made = new_container<NumberCat<int32_t>>(ints_tag(), true, 0, true);
+    if (made == nullptr)
+        throw_managed("System.OutOfMemoryException", "No handle is left for the array.");
+    typed<NumberCat<int32_t>>(made, ints_tag()).own.swap(values);
+    ticket = made;
+    return ticket;
+}
+
+void release_items(std::vector<ArrayCat::Item>& items)
+{
+    // Freed in batches from a buffer of its own: freeing allocates nothing.
+    void* tickets[256];
     size_t count = 0;
-    for (TicketCat::Item& item : items) {
+    for (ArrayCat::Item& item : items) {
+        if (item.ticket == nullptr)
+            continue;
         tickets[count++] = item.ticket;
         item.ticket = nullptr;
-        if (count == kChunk) {
+        if (count == sizeof(tickets) / sizeof(tickets[0])) {
             services().handle_free_many(tickets, count);
             count = 0;
         }
     }
-    if (count > 0)
+    if (count)
         services().handle_free_many(tickets, count);
 }
 
-TicketCat::Item TicketCat::take(In v)
+ArrayCat::Item ArrayCat::take(In v)
 {
-    if (v != nullptr && (v->kind == 2 || v->kind == 3)) {
-        // An int32 array given as a Python list or sequence of ints: a new managed array of them.
-        const TagInfo* ints = find_tag("1C150A13");
-        if (ints == nullptr)
-            throw_managed("System.NotSupportedException", "no int32 collections");
-        std::vector<int32_t> values = int32_items(v);
-        void* made = new_container<NumberCat<int32_t>>(*ints, true, 0);
-        static_cast<Container<NumberCat<int32_t>>&>(container_of(made, *ints)).own = std::move(values);
-        return Item(made);
-    }
+    // An int32 array given as a Python list or sequence of ints: a new array of them, which only
+    // this list holds.
+    if (v != nullptr && (v->kind == 2 || v->kind == 3))
+        return Item(int32_items(v));
     void* handle = handle_of(v);
     if (handle == nullptr)
         return Item();
-    object_of(handle);  // a live handle only
-    return Item(share_handle(handle));
+    container_of(handle, ints_tag());  // a live int32 array only
+    Item item;
+    item.present = true;
+    item.ticket = kept_ticket(share_handle(handle));
+    return item;
 }
 
-TicketCat::Out TicketCat::give(const Item& v)
+ArrayCat::Out ArrayCat::give(const Item& v)
 {
-    return v.ticket ? share_handle(v.ticket) : nullptr;
+    void* shared = v.object();
+    return shared ? share_handle(shared) : nullptr;
 }
 
-bool TicketCat::equal(const Item& a, const Item& b)
+bool ArrayCat::equal(const Item& a, const Item& b)
 {
+    // Arrays compare by reference: an array the list alone holds is equal to itself only.
+    if (&a == &b)
+        return true;
+    if (!a.present || !b.present)
+        return a.present == b.present;
     if (!a.ticket || !b.ticket)
-        return a.ticket == b.ticket;
+        return false;
     return object_of(a.ticket).equals_object(object_of(b.ticket));
 }
 
-std::string TicketCat::describe(In v)
+std::string ArrayCat::describe(In v)
 {
     return variant_text(v);
 }

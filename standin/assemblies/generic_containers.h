@@ -37,12 +37,16 @@ constexpr int64_t kReserveBound = int64_t(1) << 22;
 // How the managed side names one tag's instantiations.
 enum class Kind { IList, List, Array, ICol, Iterable, Iter };
 
+struct ValueKind;
+
 struct TagInfo {
     const char* tag;      // "1C150A13"
     const char* element;  // the managed element type, "System.Int32"
     // The types of the kinds once declared (kind_type): every container made declares its type,
     // which must not cost a lookup by name per container.
     mutable std::atomic<const ManagedType*> kinds[6] = {};
+    // A value type's kind once found (blank_item), for the same reason.
+    mutable std::atomic<const ValueKind*> value_kind {nullptr};
 };
 
 // The managed type of a kind over the tag's element ("System.Collections.Generic.IList`1[...]").
@@ -217,27 +221,71 @@ struct DerivableCat {
     static std::string describe(In v);
 };
 
-// Value types and inner arrays: kept as a ticket of their own (shared from the one given).
-struct TicketCat {
+// How the values of one value type (the vectors) are kept in a list: their components, at most
+// four, and what boxes them again.
+struct ValueKind {
+    const ClassInfo* info;
+    int components;
+    // A new boxed value of the components, owned by the caller's ticket.
+    void* (*box)(const ValueKind& kind, const double* c);
+};
+// The kind of a value type's managed name, registered by the types that have one (null when none).
+void register_value_kind(const ValueKind& kind);
+const ValueKind* find_value_kind(const char* managed_name);
+
+// Value types: kept as the value itself, as the managed runtime keeps a struct in its list. An
+// item taken in is a copy of the value given, and an item handed out a new boxed copy: nothing a
+// caller does to an object it gave or got changes the list, nor the reverse. A value of no value
+// (null, or an object that holds none) is refused with NullReferenceException.
+struct ValueCat {
     struct Item {
-        void* ticket = nullptr;
+        const ValueKind* kind = nullptr;  // null only for the items of a list just made (zeros)
+        double c[4] = {0.0, 0.0, 0.0, 0.0};
+    };
+    typedef const VariantValue* In;
+    typedef void* Out;
+    static Item take(In v);
+    static Out give(const Item& v);
+    static bool equal(const Item& a, const Item& b);
+    [[noreturn]] static bool less(const Item&, const Item&) { not_comparable(); }
+    static std::string describe(In v);
+    // An item of the value kind `kind` of components `c`.
+    static Item of(const ValueKind& kind, const double* c);
+};
+
+// Inner arrays (int32[] items: a mesh's polygons). An array is a reference object, shared by
+// whoever holds it; but an array the list alone holds is kept as its bare items, and becomes an
+// object (with a ticket the list keeps) only when it leaves the list, handed out or copied into
+// another list. So a list of a scan's polygons costs their indices, not an object and a ticket
+// each. The first hand-out changes the item in place, as any change of the list does.
+struct ArrayCat {
+    struct Item {
         Item() = default;
-        explicit Item(void* t) : ticket(kept_ticket(t)) { }
-        // An item of a ticket made kept (new_handle's `kept`).
-        struct Kept {
-            void* ticket;
-        };
-        explicit Item(Kept t) : ticket(t.ticket) { }
+        // An array of these items that nothing else holds.
+        explicit Item(std::vector<int32_t> items) : present(true), values(std::move(items)) { }
         Item(const Item& o);
         Item& operator=(const Item& o);
-        // A move hands the ticket over: a list that grows or shifts shares and frees none.
-        Item(Item&& o) noexcept : ticket(o.ticket) { o.ticket = nullptr; }
+        // A move hands the array over: a list that grows or shifts shares and frees none.
+        Item(Item&& o) noexcept : ticket(o.ticket), present(o.present), values(std::move(o.values))
+        {
+            o.ticket = nullptr;
+            o.present = false;
+        }
         Item& operator=(Item&& o) noexcept
         {
             std::swap(ticket, o.ticket);
+            std::swap(present, o.present);
+            values.swap(o.values);
             return *this;
         }
         ~Item();
+        // The items of the array in place; null for a null item.
+        const std::vector<int32_t>* ints() const;
+        // The array as an object: made now if the list alone held it. Null for a null item.
+        void* object() const;
+        mutable void* ticket = nullptr;  // the array object, once there is one (a kept ticket)
+        mutable bool present = false;    // false for a null item
+        mutable std::vector<int32_t> values;  // the items while no object holds them
     };
     typedef const VariantValue* In;
     typedef void* Out;
@@ -248,9 +296,9 @@ struct TicketCat {
     static std::string describe(In v);
 };
 
-// The tickets of a list's items freed a chunk at a time (one lock of the ledger each), taking no
-// memory; items of other kinds release themselves.
-void release_items(std::vector<TicketCat::Item>& items);
+// The tickets of a list's arrays freed a chunk at a time (one lock of the ledger each), taking
+// no memory; items of other kinds release themselves.
+void release_items(std::vector<ArrayCat::Item>& items);
 template <class Items>
 void release_items(Items&)
 { }
@@ -274,12 +322,21 @@ Container<Cat>& typed(void* handle, const TagInfo& tag)
     return static_cast<Container<Cat>&>(container_of(handle, tag));
 }
 
+// The item a new array of the tag holds: the default one, and a value type's zero value.
+template <class Cat>
+typename Cat::Item blank_item(const TagInfo&)
+{
+    return typename Cat::Item();
+}
+template <>
+ValueCat::Item blank_item<ValueCat>(const TagInfo& tag);
+
 // A new container (owned by the caller's ticket) of `length` default items.
 template <class Cat>
 void* new_container(const TagInfo& tag, bool array, int32_t length, bool kept = false)
 {
     auto* c = new Container<Cat>(tag, array);
-    c->own.resize(static_cast<size_t>(length));
+    c->own.resize(static_cast<size_t>(length), blank_item<Cat>(tag));
     return new_handle(c, kept);
 }
 

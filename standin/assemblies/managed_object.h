@@ -16,6 +16,7 @@ struct ManagedList;
 struct ManagedType;
 namespace gn {
 struct ContainerBase;
+struct ValueKind;
 }
 
 // An object's run-time type name: the name of a declared type it points to (an object made per
@@ -84,6 +85,9 @@ struct ManagedObject : SmallObject {
     // The components of a vector, matrix or quaternion value of `type`; null for any other
     // object, so that reading a value per item needs no dynamic cast.
     virtual const double* components_of(const ClassInfo&) const { return nullptr; }
+    // How a list keeps values of the object's type when it is a boxed vector (its components
+    // read through components_of), null for any other object.
+    virtual const gn::ValueKind* value_kind() const { return nullptr; }
     // IDisposable.Dispose: objects that hold resources release them here.
     virtual void dispose() { disposed = true; }
 

@@ -26,7 +26,6 @@ const ClassInfo& kEndPoint = standin_class_BE8297D1_EndPoint;
 
 // Generic tags: Vector3[], int32[], IList<int32[]>, Vector4[], List<Segment>.
 constexpr const char* kPointsTag = "A8761733";
-constexpr const char* kIntsTag = "1C150A13";
 constexpr const char* kSegmentsTag = "E2EB6BB6";
 constexpr const char* kVector4Tag = "6FDAD6C7";
 constexpr const char* kCompositeTag = "433D4525";
@@ -163,14 +162,13 @@ void behaviour::Line_3BBE71E7::call_000_MakeDefaultIndices(void* handle)
             count = static_cast<int32_t>(gn::container_of(array.handle, tag(kPointsTag)).count());
         }
         OwnedHandle kept(gn::object_collection(handle, "segments", kSegmentsTag, false));
-        auto& segments = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(kept.handle, tag(kSegmentsTag)));
+        auto& segments = gn::typed<gn::ArrayCat>(kept.handle, tag(kSegmentsTag));
         segments.items().clear();
         if (count > 0) {
-            void* indices = gn::new_container<gn::NumberCat<int32_t>>(tag(kIntsTag), true, 0);
-            auto& ints = static_cast<gn::Container<gn::NumberCat<int32_t>>&>(gn::container_of(indices, tag(kIntsTag)));
+            std::vector<int32_t> indices;
             for (int32_t i = 0; i < count; ++i)
-                ints.own.push_back(i);
-            segments.items().emplace_back(indices);  // the list keeps the new array's ticket
+                indices.push_back(i);
+            segments.items().emplace_back(std::move(indices));
         }
         segments.changed();
     });
@@ -210,12 +208,12 @@ void* behaviour::NurbsCurve_42215DA2::call_000_Evaluate(void* handle, int32_t st
         if (steps < 1 || steps > kMaxSteps)
             throw_managed("System.ArgumentOutOfRangeException",
                           "Specified argument was out of the range of valid values. (Parameter 'steps')");
-        void* made = gn::new_container<gn::TicketCat>(tag(kVector4Tag), true, 0);
-        auto& points = static_cast<gn::Container<gn::TicketCat>&>(gn::container_of(made, tag(kVector4Tag)));
+        void* made = gn::new_container<gn::ValueCat>(tag(kVector4Tag), true, 0);
+        auto& points = gn::typed<gn::ValueCat>(made, tag(kVector4Tag));
         for (int32_t i = 0; i <= steps; ++i) {
             double p[4];
             fixture_point(static_cast<double>(i) / steps, p);
-            points.own.emplace_back(make_value(kVector4Shape, p));
+            points.own.push_back(value_item(kVector4Shape, p));
         }
         return made;
     });

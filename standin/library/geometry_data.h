@@ -19,7 +19,7 @@ struct MeshData {
 // True when the object behind `handle` is a geometry (of the declared Geometry class or below).
 bool is_geometry(void* handle);
 
-// What a geometry holds as an encoder reads it: its points copied (null ones as the origin), its
+// What a geometry holds as an encoder reads it: its points copied, its
 // polygons in place (a null one as empty), valid while nothing changes the geometry.
 struct MeshView {
     std::vector<std::array<double, 4>> points;

@@ -1,5 +1,6 @@
 #include "geometry_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <type_traits>
@@ -69,12 +70,10 @@ const Kind& kind_of(int32_t type)
     return kinds[type];
 }
 
-Point point_of(const ValueShape& shape, void* value)
+Point point_of(const gn::ValueCat::Item& item)
 {
     Point p;
-    if (value == nullptr)
-        return p;
-    read_value(shape, value, p.v);
+    std::copy(item.c, item.c + 4, p.v);
     p.present = true;
     return p;
 }
@@ -135,20 +134,14 @@ const gn::TagInfo& polygons_tag()
     return tag;
 }
 
-const gn::TagInfo& ints_tag()
+gn::Container<gn::ValueCat>& points_list(const ClassPtr& geometry)
 {
-    static const gn::TagInfo& tag = tag_named(kIntsTag);
-    return tag;
+    return kept_of<gn::ValueCat>(geometry, "control_points", points_tag());
 }
 
-gn::Container<gn::TicketCat>& points_list(const ClassPtr& geometry)
+gn::Container<gn::ArrayCat>& polygons_list(const ClassPtr& mesh)
 {
-    return kept_of<gn::TicketCat>(geometry, "control_points", points_tag());
-}
-
-gn::Container<gn::TicketCat>& polygons_list(const ClassPtr& mesh)
-{
-    return kept_of<gn::TicketCat>(mesh, "polygons", polygons_tag());
+    return kept_of<gn::ArrayCat>(mesh, "polygons", polygons_tag());
 }
 
 }  // namespace
@@ -160,7 +153,8 @@ gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag
     return kept_of<Cat>(owner, key, wanted);
 }
 
-template gn::Container<gn::TicketCat>& kept<gn::TicketCat>(const ClassPtr&, const char*, const char*);
+template gn::Container<gn::ArrayCat>& kept<gn::ArrayCat>(const ClassPtr&, const char*, const char*);
+template gn::Container<gn::ValueCat>& kept<gn::ValueCat>(const ClassPtr&, const char*, const char*);
 template gn::Container<gn::NumberCat<int32_t>>& kept<gn::NumberCat<int32_t>>(const ClassPtr&, const char*,
                                                                               const char*);
 template gn::Container<gn::ClassCat>& kept<gn::ClassCat>(const ClassPtr&, const char*, const char*);
@@ -172,21 +166,17 @@ std::vector<Point> control_points(const ClassPtr& geometry)
     std::vector<Point> points;
     auto& list = points_list(geometry);
     points.reserve(list.items().size());
-    for (const gn::TicketCat::Item& item : list.items())
-        points.push_back(point_of(kVector4Shape, item.ticket));
+    for (const gn::ValueCat::Item& item : list.items())
+        points.push_back(point_of(item));
     return points;
 }
 
 void set_control_points(const ClassPtr& geometry, const std::vector<Point>& points)
 {
-    std::vector<gn::TicketCat::Item> items;
+    std::vector<gn::ValueCat::Item> items;
     items.reserve(points.size());
-    for (const Point& p : points) {
-        void* made = p.present ? make_value(kVector4Shape, p.v, true) : nullptr;
-        if (p.present && made == nullptr)
-            throw_managed("System.InvalidOperationException", "The control point could not be made.");
-        items.emplace_back(gn::TicketCat::Item::Kept {made});
-    }
+    for (const Point& p : points)
+        items.push_back(value_item(kVector4Shape, p.v));
     auto& list = points_list(geometry);
     list.items().swap(items);
     list.changed();
@@ -207,11 +197,12 @@ std::vector<const Polygon*> polygon_views(const ClassPtr& mesh)
 {
     static const Polygon kNone;
     std::vector<const Polygon*> out;
-    const gn::TagInfo& ints = ints_tag();
     const auto& items = polygons_list(mesh).items();
     out.reserve(items.size());
-    for (const gn::TicketCat::Item& item : items)
-        out.push_back(item.ticket ? &gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : &kNone);
+    for (const gn::ArrayCat::Item& item : items) {
+        const Polygon* polygon = item.ints();
+        out.push_back(polygon ? polygon : &kNone);
+    }
     return out;
 }
 
@@ -225,20 +216,12 @@ std::vector<Polygon> polygons(const ClassPtr& mesh)
     return out;
 }
 
-void* new_int_array(std::vector<int32_t> values, bool kept)
-{
-    // A mesh makes one array per polygon: the tag is found once.
-    auto* made = new gn::Container<gn::NumberCat<int32_t>>(ints_tag(), true);
-    made->own = std::move(values);
-    return new_handle(made, kept);
-}
-
 void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons)
 {
-    std::vector<gn::TicketCat::Item> items;
+    std::vector<gn::ArrayCat::Item> items;
     items.reserve(polygons.size());
     for (Polygon& p : polygons)
-        items.emplace_back(gn::TicketCat::Item::Kept {new_int_array(std::move(p), true)});
+        items.emplace_back(std::move(p));
     auto& list = polygons_list(mesh);
     list.items().swap(items);
     list.changed();
@@ -246,14 +229,13 @@ void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons)
 
 namespace {
 
-void check_index_in(const std::vector<gn::TicketCat::Item>& items, int32_t index)
+// A list of values holds no null point: the range is all there is to check.
+void check_index_in(const std::vector<gn::ValueCat::Item>& items, int32_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= items.size())
         throw_managed("System.ArgumentOutOfRangeException",
                       "The control point " + std::to_string(index) + " does not exist; the geometry has "
                           + std::to_string(items.size()) + ".");
-    if (items[static_cast<size_t>(index)].ticket == nullptr)
-        throw_managed("System.InvalidOperationException", "The control point " + std::to_string(index) + " is null.");
 }
 
 }  // namespace
@@ -279,9 +261,8 @@ size_t polygon_count(const ClassPtr& mesh)
 
 size_t polygon_size(const ClassPtr& mesh, size_t index)
 {
-    const auto& items = polygons_list(mesh).items();
-    void* ticket = items.at(index).ticket;
-    return ticket ? gn::typed<gn::NumberCat<int32_t>>(ticket, ints_tag()).items().size() : 0;
+    const Polygon* polygon = polygons_list(mesh).items().at(index).ints();
+    return polygon ? polygon->size() : 0;
 }
 
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
@@ -289,7 +270,7 @@ void add_polygon(const ClassPtr& mesh, Polygon polygon)
     const auto& points = points_list(mesh).items();
     for (int32_t index : polygon)
         check_index_in(points, index);
-    gn::TicketCat::Item item(gn::TicketCat::Item::Kept {new_int_array(std::move(polygon), true)});
+    gn::ArrayCat::Item item(std::move(polygon));
     auto& list = polygons_list(mesh);
     list.items().push_back(std::move(item));
     list.changed();
@@ -417,8 +398,8 @@ std::vector<Point> element_items(const ClassPtr& element)
     std::vector<Point> items;
     switch (element_store(element_type(*element))) {
     case Store::Vectors:
-        for (const gn::TicketCat::Item& item : kept<gn::TicketCat>(element, "data", kFVectorsTag).items())
-            items.push_back(point_of(kFVector4Shape, item.ticket));
+        for (const gn::ValueCat::Item& item : kept<gn::ValueCat>(element, "data", kFVectorsTag).items())
+            items.push_back(point_of(item));
         break;
     case Store::Ints:
         for (int32_t v : kept<gn::NumberCat<int32_t>>(element, "data", kIntsTag).items()) {
@@ -444,18 +425,14 @@ std::vector<Point> element_items(const ClassPtr& element)
 
 namespace {
 
-// The managed vectors of a vector element's items, every one made before any list changes, so
-// that a failure leaves the element as it was.
-std::vector<gn::TicketCat::Item> vector_items(const std::vector<Point>& items)
+// The FVector4 values of a vector element's items (narrowed as the type keeps them), every one
+// made before any list changes, so that a failure leaves the element as it was.
+std::vector<gn::ValueCat::Item> vector_items(const std::vector<Point>& items)
 {
-    std::vector<gn::TicketCat::Item> made;
+    std::vector<gn::ValueCat::Item> made;
     made.reserve(items.size());
-    for (const Point& p : items) {
-        void* value = p.present ? make_value(kFVector4Shape, p.v, true) : nullptr;
-        if (p.present && value == nullptr)
-            throw_managed("System.InvalidOperationException", "The vector could not be made.");
-        made.emplace_back(gn::TicketCat::Item::Kept {value});
-    }
+    for (const Point& p : items)
+        made.push_back(value_item(kFVector4Shape, p.v));
     return made;
 }
 
@@ -465,8 +442,8 @@ void set_element_items(const ClassPtr& element, const std::vector<Point>& items)
 {
     switch (element_store(element_type(*element))) {
     case Store::Vectors: {
-        std::vector<gn::TicketCat::Item> made = vector_items(items);
-        auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
+        std::vector<gn::ValueCat::Item> made = vector_items(items);
+        auto& list = kept<gn::ValueCat>(element, "data", kFVectorsTag);
         list.items().swap(made);
         list.changed();
         break;
@@ -494,10 +471,9 @@ void append_element_items(const ClassPtr& element, const std::vector<Point>& ite
 {
     switch (element_store(element_type(*element))) {
     case Store::Vectors: {
-        std::vector<gn::TicketCat::Item> made = vector_items(items);
-        auto& list = kept<gn::TicketCat>(element, "data", kFVectorsTag);
-        for (gn::TicketCat::Item& item : made)
-            list.items().push_back(std::move(item));
+        std::vector<gn::ValueCat::Item> made = vector_items(items);
+        auto& list = kept<gn::ValueCat>(element, "data", kFVectorsTag);
+        list.items().insert(list.items().end(), made.begin(), made.end());
         list.changed();
         break;
     }
@@ -615,13 +591,17 @@ std::vector<ClassPtr> fanned_elements(const ClassPtr& mesh, const Fan& fan)
 ClassPtr triangulated_copy(const ClassPtr& mesh)
 {
     Fan fan = checked_fan(mesh);
+    // The elements follow the fan's sources only, which go before the copy is filled: a mesh the
+    // size of a scan holds its fan once.
+    std::vector<ClassPtr> elements = fanned_elements(mesh, fan);
+    std::vector<int32_t>().swap(fan.corner_source);
+    std::vector<int32_t>().swap(fan.polygon_source);
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
-    set_control_points(out, control_points(mesh));
-    set_polygons(out, std::move(fan.triangles));  // the elements follow the fan's sources only
-    for (const ClassPtr& element : fanned_elements(mesh, fan))
-        vertex_elements(out).push_back(element);
+    points_list(out).items() = points_list(mesh).items();  // the values, copied once
+    set_polygons(out, std::move(fan.triangles));
+    vertex_elements(out) = std::move(elements);
     return out;
 }
 

@@ -44,7 +44,8 @@ const gn::TagInfo& tag_named(const char* tag);
 template <class Cat>
 gn::Container<Cat>& kept(const ClassPtr& owner, const char* key, const char* tag);
 
-// Control points. A null item reads as a point not present.
+// Control points: values, every one present (set_control_points stores an absent one as its
+// components).
 std::vector<Point> control_points(const ClassPtr& geometry);
 void set_control_points(const ClassPtr& geometry, const std::vector<Point>& points);
 // The point at `index`, which a polygon names: ArgumentOutOfRangeException beyond the points,
@@ -56,8 +57,8 @@ std::vector<Polygon> polygons(const ClassPtr& mesh);
 // The same read in place, valid while nothing changes the mesh's polygons.
 std::vector<const Polygon*> polygon_views(const ClassPtr& mesh);
 void set_polygons(const ClassPtr& mesh, std::vector<Polygon> polygons);
-// That `index` names a control point of the geometry that is not null (point_at's exceptions),
-// checked without copying the points.
+// That `index` names a control point of the geometry (point_at's range check), checked without
+// copying the points.
 void check_point_index(const ClassPtr& geometry, int32_t index);
 // check_point_index of every index of the polygons, the points found once.
 void check_point_indices(const ClassPtr& geometry, const std::vector<const Polygon*>& polygons);
@@ -66,9 +67,6 @@ size_t polygon_count(const ClassPtr& mesh);
 size_t polygon_size(const ClassPtr& mesh, size_t index);
 // Adds a polygon after checking every index against the mesh's control points.
 void add_polygon(const ClassPtr& mesh, Polygon polygon);
-// A new managed int32 array of the values (a ticket owned by the caller; with `kept`, one that
-// an object of the stand-in keeps, as new_handle takes it).
-void* new_int_array(std::vector<int32_t> values, bool kept = false);
 
 // A new geometry of `type` with the library's defaults: visible, casting and receiving shadows.
 ClassPtr new_geometry(const ClassInfo& type, const StringArg* name);

@@ -87,6 +87,25 @@ std::string number_text(double v, bool as_float)
     return text;
 }
 
+// How lists keep the vectors: their components (vector_access.h).
+void* box_value(const gn::ValueKind& kind, const double* c)
+{
+    return new_value(*kind.info, c, kind.components);
+}
+
+const gn::ValueKind kKinds[kFV4 + 1] = {
+    {kInfo[kV2], 2, box_value}, {kInfo[kV3], 3, box_value},  {kInfo[kV4], 4, box_value},
+    {kInfo[kFV2], 2, box_value}, {kInfo[kFV3], 3, box_value}, {kInfo[kFV4], 4, box_value},
+};
+
+struct RegisterKinds {
+    RegisterKinds()
+    {
+        for (const gn::ValueKind& kind : kKinds)
+            gn::register_value_kind(kind);
+    }
+} const register_kinds;
+
 struct MathValue;
 const MathValue* math_value(const ManagedObject& object);
 MathValue* math_value(ManagedObject& object);
@@ -112,6 +131,7 @@ struct MathValue final : ManagedObject {
         return true;
     }
     const double* components_of(const ClassInfo& type) const override { return kInfo[shape] == &type ? c : nullptr; }
+    const gn::ValueKind* value_kind() const override { return shape <= kFV4 ? &kKinds[shape] : nullptr; }
     int32_t hash_code() const override
     {
         uint64_t hash = 1469598103934665603ull + static_cast<uint64_t>(shape);
@@ -797,6 +817,23 @@ void* zero_value(const ClassInfo& type)
 }
 
 }  // namespace
+
+const gn::ValueKind& value_kind(const ValueShape& shape)
+{
+    for (int s = 0; s <= kFV4; ++s)
+        if (kInfo[s] == shape.info)
+            return kKinds[s];
+    throw_managed("System.InvalidOperationException", std::string("no list keeps ") + shape.info->managed_name);
+}
+
+gn::ValueCat::Item value_item(const ValueShape& shape, const double* c)
+{
+    const gn::ValueKind& kind = value_kind(shape);
+    double kept[4] = {0.0, 0.0, 0.0, 0.0};
+    for (int i = 0; i < kind.components; ++i)
+        kept[i] = shape.single ? narrow(c[i]) : c[i];
+    return gn::ValueCat::of(kind, kept);
+}
 
 const double* value_components(void* handle, const ClassInfo& type)
 {

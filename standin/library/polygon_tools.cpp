@@ -3,6 +3,7 @@
 // a scene or of nodes into one (each through its node's matrix in the scene), scaling and normal
 // generation; and the boolean operands and operators as the objects they are. Boolean evaluation,
 // UV and tangent generation, mesh splitting and applying transforms are beyond the library.
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -58,16 +59,14 @@ std::vector<Point> points_arg(const VariantValue* value)
     if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr))
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'controlPoints')");
     const gn::TagInfo& tag = tag_named("6FDAD6C7");
-    std::vector<gn::TicketCat::Item> items = value->kind == 0 || value->kind == 1
-        ? gn::typed<gn::TicketCat>(value->value, tag).items()
-        : gn::python_items<gn::TicketCat>(tag, value);
+    std::vector<gn::ValueCat::Item> items = value->kind == 0 || value->kind == 1
+        ? gn::typed<gn::ValueCat>(value->value, tag).items()
+        : gn::python_items<gn::ValueCat>(tag, value);
     std::vector<Point> points;
-    for (const gn::TicketCat::Item& item : items) {
+    for (const gn::ValueCat::Item& item : items) {
         Point p;
-        if (item.ticket != nullptr) {
-            read_value(kVector4Shape, item.ticket, p.v);
-            p.present = true;
-        }
+        std::copy(item.c, item.c + 4, p.v);
+        p.present = true;
         points.push_back(p);
     }
     return points;
@@ -78,13 +77,17 @@ std::vector<Polygon> polygons_arg(const VariantValue* value)
     if (value == nullptr || ((value->kind == 0 || value->kind == 1) && value->value == nullptr))
         throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'polygons')");
     const gn::TagInfo& tag = tag_named("E2EB6BB6");
-    std::vector<gn::TicketCat::Item> items = value->kind == 0 || value->kind == 1
-        ? gn::typed<gn::TicketCat>(value->value, tag).items()
-        : gn::python_items<gn::TicketCat>(tag, value);
+    // A managed list is read in place: a copy of its items would share every array.
+    std::vector<gn::ArrayCat::Item> given;
+    const std::vector<gn::ArrayCat::Item>& items = value->kind == 0 || value->kind == 1
+        ? gn::typed<gn::ArrayCat>(value->value, tag).items()
+        : (given = gn::python_items<gn::ArrayCat>(tag, value));
     std::vector<Polygon> out;
-    const gn::TagInfo& ints = tag_named("1C150A13");
-    for (const gn::TicketCat::Item& item : items)
-        out.push_back(item.ticket ? gn::typed<gn::NumberCat<int32_t>>(item.ticket, ints).items() : Polygon());
+    out.reserve(items.size());
+    for (const gn::ArrayCat::Item& item : items) {
+        const Polygon* polygon = item.ints();
+        out.push_back(polygon ? *polygon : Polygon());
+    }
     return out;
 }
 
@@ -98,20 +101,21 @@ void* triangles_of(const std::vector<Point>& points, const std::vector<Polygon>&
     const Fan fan = fan_triangulate(polygons);
     if (normals != nullptr) {
         const gn::TagInfo& vectors = tag_named("A8761733");
-        void* made = gn::new_container<gn::TicketCat>(vectors, true, 0);
+        void* made = gn::new_container<gn::ValueCat>(vectors, true, 0);
         *normals = made;  // the caller's from here, whatever follows
-        auto& list = gn::typed<gn::TicketCat>(made, vectors).own;
+        auto& list = gn::typed<gn::ValueCat>(made, vectors).own;
         for (const Polygon& t : fan.triangles) {
             double n[3];
             polygon_normal(points, t, n);
-            list.emplace_back(gn::TicketCat::Item::Kept {make_value(kVector3Shape, n, true)});
+            list.push_back(value_item(kVector3Shape, n));
         }
     }
     const gn::TagInfo& arrays = tag_named("E2EB6BB6");
-    void* made = gn::new_container<gn::TicketCat>(arrays, true, 0);
-    auto& list = gn::typed<gn::TicketCat>(made, arrays).own;
+    void* made = gn::new_container<gn::ArrayCat>(arrays, true, 0);
+    auto& list = gn::typed<gn::ArrayCat>(made, arrays).own;
+    list.reserve(fan.triangles.size());
     for (const Polygon& t : fan.triangles)
-        list.emplace_back(gn::TicketCat::Item::Kept {new_int_array(t, true)});
+        list.emplace_back(t);
     return made;
 }
 

@@ -5,6 +5,7 @@
 
 #include "boxed_values.h"
 #include "class_entries.h"
+#include "generic_containers.h"
 #include "standin_abi.h"
 
 namespace standin {
@@ -24,6 +25,11 @@ const double* value_components(void* handle, const ClassInfo& type);
 // A new value handle of `type` (one of the shapes' types) with `count` components; `kept` as
 // new_handle takes it.
 void* new_value(const ClassInfo& type, const double* c, int count, bool kept = false);
+
+// How a list keeps values of the shape (a vector's; InvalidOperationException for the others),
+// and the item of such a list holding the components (narrowed as the value would be).
+const gn::ValueKind& value_kind(const ValueShape& shape);
+gn::ValueCat::Item value_item(const ValueShape& shape, const double* c);
 
 // The components of a value handle (InvalidCastException for a value of another type).
 void read_value(const ValueShape& shape, void* handle, double* out);

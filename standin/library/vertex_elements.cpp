@@ -3,6 +3,7 @@
 // geometry_model.h says. Data set from vectors of fewer components are kept as FVector4 values
 // whose missing components are zero; an element copied to another gives it its data, indices and
 // modes.
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,8 +87,12 @@ std::vector<Point> vectors_of(const VariantValue* data, const char* tag, const V
         items.push_back(p);
     };
     if (data->kind == 0 || data->kind == 1) {
-        for (const gn::TicketCat::Item& item : gn::typed<gn::TicketCat>(data->value, tag_named(tag)).items())
-            add(item.ticket);
+        for (const gn::ValueCat::Item& item : gn::typed<gn::ValueCat>(data->value, tag_named(tag)).items()) {
+            Point p;
+            std::copy(item.c, item.c + shape->components, p.v);
+            p.present = true;
+            items.push_back(p);
+        }
         return items;
     }
     gn::read_python_items(data, tag_named(tag), iterate,
