@@ -227,6 +227,9 @@ struct IListTraits : GenericHostOps<typename Tag::Host>, list_ops::RemoveFromHig
                      GenericFailures {
     typedef GnElem<typename Tag::Cat> Elem;
     static constexpr bool kFixed = false;
+    // A list interface may be an owner's live list that keeps rules over its items (a node's
+    // children): Python items are offered to it whole.
+    static constexpr bool kOffersWholeRuns = true;
     static Py_ssize_t length(PyObject* self) { return Tag::col.sq_length(self); }
     // `extend` appends through the collection's "Add".
     static int append_arg(PyObject* self, typename Elem::Arg& arg)
