@@ -53,8 +53,8 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind);
 // or takes it out of wherever it is (this very list included: the object is in it once
 // afterwards), then placed once it is in; an entry that takes objects out calls left for each.
 // An entry that changes the list in one operation (a slice assignment, an extension) calls
-// check for every object arriving, and refuse_twice for a result that would hold one twice,
-// before it changes anything.
+// check for every object arriving (and a slice assignment refuse_twice for a result that would
+// hold one twice) before it changes anything.
 struct ListRules {
     virtual ~ListRules() = default;
     // The position `item` left in `list`, or -1 when it was not in it.
@@ -313,6 +313,14 @@ inline long admit_item(ContainerBase& c, std::vector<ClassPtr>& list, const Clas
     return rules ? rules->admit(list, item) : -1;
 }
 template <class Item>
+void check_item(ContainerBase&, const Item&)
+{ }
+inline void check_item(ContainerBase& c, const ClassPtr& item)
+{
+    if (ListRules* rules = c.rules())
+        rules->check(item);
+}
+template <class Item>
 void placed_item(ContainerBase&, const Item&)
 { }
 inline void placed_item(ContainerBase& c, const ClassPtr& item)
@@ -376,29 +384,6 @@ inline void become_under_rules(ContainerBase& c, std::vector<ClassPtr>& list, st
     left_items(c, gone);
     for (const ClassPtr& item : arriving)
         rules.placed(item);
-}
-
-// An extension under the owner's rules ends as appending its items one by one would: an object
-// already in the list, or given more than once, moves to where it was appended last.
-template <class Item>
-void keep_last_of_each(std::vector<Item>&)
-{ }
-inline void keep_last_of_each(std::vector<ClassPtr>& items)
-{
-    std::vector<const ClassState*> seen;
-    seen.reserve(items.size());
-    std::vector<ClassPtr> kept;
-    kept.reserve(items.size());
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (*it) {
-            auto at = std::lower_bound(seen.begin(), seen.end(), it->get());
-            if (at != seen.end() && *at == it->get())
-                continue;
-            seen.insert(at, it->get());
-        }
-        kept.push_back(*it);
-    }
-    items.assign(kept.rbegin(), kept.rend());
 }
 
 // The items of a Python list (kind 2) or sequence (kind 3) handed in for a collection of the tag.
@@ -706,13 +691,21 @@ struct Entries {
                 std::vector<typename Cat::Item> copy;
                 if (!bulk_items(tag, other, &copy))
                     return int32_t(0);
+                items(c).reserve(c.count() + copy.size());  // a failure here changes nothing
                 if (c.rules()) {
-                    copy.insert(copy.begin(), items(c).begin(), items(c).end());
-                    keep_last_of_each(copy);
-                    become_under_rules(c, items(c), copy);
+                    // Every object is checked before the first goes in, then each is added as
+                    // "Add" adds it (one already in the list moves to the end). Moving objects
+                    // in changes nothing a check saw, so none of them can be refused then.
+                    for (const auto& item : copy)
+                        check_item(c, item);
+                    for (auto& item : copy) {
+                        admit_item(c, items(c), item);
+                        items(c).push_back(std::move(item));
+                        c.changed();
+                        placed_item(c, items(c).back());
+                    }
                     return int32_t(1);
                 }
-                items(c).reserve(c.count() + copy.size());  // a failure here changes nothing
                 for (auto& item : copy)
                     items(c).push_back(std::move(item));
                 c.changed();
@@ -752,8 +745,8 @@ struct Entries {
                            });
     }
 
-    // The items of a bulk source under the owner's rules: another container of the tag (copied:
-    // it may be this very list), or Python items; false for any other source.
+    // The items of a bulk source: another container of the tag (copied: it may be this very
+    // list), or Python items (taken whole under the owner's rules only); false for any other.
     static bool bulk_items(const TagInfo& tag, const VariantValue* source, std::vector<typename Cat::Item>* out)
     {
         if (source == nullptr || source->value == nullptr)
