@@ -6,6 +6,7 @@ import datetime
 import gc
 import io
 import itertools
+import random
 
 import pytest
 
@@ -641,7 +642,7 @@ def test_the_live_child_list_keeps_the_tree_rules():
                     lambda: b.child_nodes.insert(0, a), lambda: b.child_nodes.extend([Node("ok"), root])):
         with pytest.raises(RuntimeError, match=own_descendant):
             refused()
-    assert names(b.child_nodes) == ["ok"]          # extend adds item by item, up to the refusal
+    assert names(b.child_nodes) == []              # a refused extend changes nothing
     b.child_nodes.clear()
     # A node taken in leaves its old parent; one already there moves instead of doubling.
     kids.append(b)
@@ -672,6 +673,145 @@ def test_the_live_child_list_keeps_the_tree_rules():
     with pytest.raises(RuntimeError, match=own_descendant):
         b.child_nodes.append(scene.root_node)
     scene.save(io.BytesIO(), polyra.FileFormat.GLTF2)
+
+
+def tree_of(*kid_names):
+    """A fresh node `o` under a node `p`, with children of the given names."""
+    p, o = Node("p"), Node("o")
+    p.child_nodes.append(o)
+    for name in kid_names:
+        o.create_child_node(name)
+    return p, o
+
+
+@pytest.mark.parametrize("assign, order", [
+    (lambda kids: kids.__setitem__(slice(None, None, -1), list(kids)), ["c", "b", "a"]),
+    (lambda kids: kids.__setitem__(slice(0, 2), [kids[1], kids[0]]), ["b", "a", "c"]),
+    (lambda kids: kids.__setitem__(slice(None), kids[::-1]), ["c", "b", "a"]),
+    (lambda kids: kids.__setitem__(slice(None), kids), ["a", "b", "c"]),
+    (lambda kids: kids.reverse(), ["c", "b", "a"]),
+])
+def test_a_child_slice_assignment_permutes_the_children(assign, order):
+    _, o = tree_of("a", "b", "c")
+    kids = o.child_nodes
+    assign(kids)
+    assert names(kids) == order
+    assert all(kid.parent_node == o for kid in kids)
+
+
+def test_an_item_assignment_is_no_swap_of_two_children():
+    _, o = tree_of("a", "b", "c")
+    kids = o.child_nodes
+    a = kids[0]
+    with pytest.raises(IndexError):
+        kids[0], kids[2] = kids[2], kids[0]        # c moves onto a's place, then there is no third
+    assert names(kids) == ["c", "b"] and a.parent_node is None
+
+
+OWN_DESCENDANT = r"^Proxy error\(System.InvalidOperationException\): A node cannot become its own descendant\.$"
+TWICE = r"^Proxy error\(System.InvalidOperationException\): A node cannot be a child of one node twice\.$"
+
+
+@pytest.mark.parametrize("source, error", [
+    (lambda o, p, q: [Node("x"), q.child_nodes[0], p], OWN_DESCENDANT),
+    (lambda o, p, q: [q.child_nodes[0], o.child_nodes[2], o], OWN_DESCENDANT),
+    (lambda o, p, q: [q.child_nodes[0], None, o.child_nodes[3]], TWICE),     # d stays after the slice
+    (lambda o, p, q: (q.child_nodes[0],) * 2 + (Node("x"),), TWICE),
+])
+def test_a_refused_child_slice_assignment_changes_nothing(source, error):
+    p, o = tree_of("a", "b", "c", "d")
+    q = Node("q")
+    q.create_child_node("y")
+    kids = o.child_nodes
+    given = source(o, p, q)
+    with pytest.raises(RuntimeError, match=error):
+        kids[0:3] = given
+    assert names(kids) == ["a", "b", "c", "d"] and names(q.child_nodes) == ["y"]
+    assert all(kid.parent_node == o for kid in kids) and q.child_nodes[0].parent_node == q
+
+
+@pytest.mark.parametrize("grow", [
+    lambda kids, items: kids.extend(items),
+    lambda kids, items: kids.__iadd__(items),
+    lambda kids, items: kids.extend(iter(items)),
+])
+def test_a_refused_child_extension_changes_nothing(grow):
+    p, o = tree_of("a", "b")
+    q = Node("q")
+    q.create_child_node("y")
+    kids = o.child_nodes
+    with pytest.raises(RuntimeError, match=OWN_DESCENDANT):
+        grow(kids, [q.child_nodes[0], kids[0], p])
+    assert names(kids) == ["a", "b"] and names(q.child_nodes) == ["y"]
+    assert q.child_nodes[0].parent_node == q and all(kid.parent_node == o for kid in kids)
+    grow(kids, [q.child_nodes[0], kids[0], None, Node("z")])     # a node already there moves to the end
+    assert names(kids) == ["b", "y", "a", None, "z"] and names(q.child_nodes) == []
+    assert all(kid.parent_node == o for kid in kids if kid is not None)
+
+
+def test_child_lists_follow_a_python_list_model():
+    # Random slice assignments and extensions against a model: the slice gives what a Python
+    # list gives, an extension what appending one by one gives (a node there moves to the end);
+    # a result holding a node twice, or a node that would become its own descendant, is
+    # refused and changes nothing. Sources mix the list's own nodes, another node's children,
+    # free nodes, None, the node itself and its parent.
+    rng = random.Random(42)
+    for round_ in range(60):
+        p, o = tree_of(*("k%d_%d" % (round_, i) for i in range(rng.randrange(7))))
+        q = Node("q")
+        for i in range(3):
+            q.create_child_node("q%d_%d" % (round_, i))
+        free = [Node("f%d_%d" % (round_, i)) for i in range(3)]
+        every = {n.name: n for n in list(o.child_nodes) + list(q.child_nodes) + free + [o, p]}
+        kids = o.child_nodes
+        for _ in range(8):
+            before = list(kids)
+            q_before = names(q.child_nodes)
+            pool = before + list(q.child_nodes) + free + [None, o, p]
+            n = len(before)
+            if rng.random() < 0.6:
+                step = rng.choice([1, 1, 2, -1, -2, 3, None])
+                key = slice(rng.choice([None] + list(range(-n - 1, n + 2))),
+                            rng.choice([None] + list(range(-n - 1, n + 2))), step)
+                size = len(range(*key.indices(n)))
+                if rng.random() < 0.3:
+                    given = [before[i] for i in rng.sample(range(*key.indices(n)), size)]
+                else:
+                    given = [rng.choice(pool) for _ in range(size)]
+                model = before[:]
+                model[key] = given
+
+                def apply():
+                    kids[key] = given
+            else:
+                given = [rng.choice(pool) for _ in range(rng.randrange(4))]
+                model = []
+                for node in before + given:
+                    if node is not None:
+                        model = [m for m in model if m is None or m.name != node.name]
+                    model.append(node)
+
+                def apply():
+                    kids.extend(given)
+            model_names = names(model)
+            nodes = [m for m in model_names if m is not None]
+            refused = "o" in model_names or "p" in model_names or len(nodes) != len(set(nodes))
+            if refused:
+                with pytest.raises(RuntimeError, match=OWN_DESCENDANT + "|" + TWICE):
+                    apply()
+                assert names(kids) == names(before) and names(q.child_nodes) == q_before
+                model_names = names(before)
+            else:
+                apply()
+                assert names(kids) == model_names
+            for name, node in every.items():
+                if name in model_names:
+                    assert node.parent_node == o, (name, model_names)
+                elif name.startswith("q") and name in names(q.child_nodes):
+                    assert node.parent_node == q
+                elif name not in ("o", "p"):
+                    assert node.parent_node is None, (name, model_names)
+            assert len(kids) == len(model_names)
 
 
 def test_every_read_of_a_live_list_is_the_same_list():

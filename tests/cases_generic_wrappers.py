@@ -400,10 +400,12 @@ def test_extend_converts_every_item_before_the_first_is_appended():
                 wrapper.extend(source)
             assert wrapper[:] == []
         wrapper.extend(cat.base)
-        # A slice assignment stores item by item: those before a refused one stay stored.
+        # A list stores a slice item by item: those before a refused one stay stored. A list
+        # interface converts every item first and offers the run whole: a refusal changes nothing.
         with pytest.raises(TypeError):
             wrapper[0:3] = [cat.extra, cat.wrong, cat.extra]
-        assert norm(wrapper[:]) == norm([cat.extra] + cat.base[1:])
+        stored = cat.base if cat.type_name.startswith("_IListWrapper_") else [cat.extra] + cat.base[1:]
+        assert norm(wrapper[:]) == norm(stored)
 
 
 def test_byte_array_elements_leave_no_buffer_exported():

@@ -4,7 +4,8 @@
 // object and its tables; the list work itself is the shared list implementation
 // (runtime/protocol/list_ops.h), so the kinds differ only where their traits say:
 //   list interface  the collection host serves length, membership, append, remove, clear; no
-//                   capacity request; a slice deletion names the highest index of the run
+//                   capacity request; a slice deletion names the highest index of the run;
+//                   Python items of `extend` and of a slice assignment are offered whole
 //   list            its own host does everything; `extend` asks for capacity; a contiguous run
 //                   is deleted from its lowest index
 //   array           nothing changes the length: deletions are refused
@@ -227,6 +228,9 @@ struct IListTraits : GenericHostOps<typename Tag::Host>, list_ops::RemoveFromHig
                      GenericFailures {
     typedef GnElem<typename Tag::Cat> Elem;
     static constexpr bool kFixed = false;
+    // A list interface may be an owner's live list that keeps rules over its items (a node's
+    // children): Python items are offered to it whole.
+    static constexpr bool kOffersWholeRuns = true;
     static Py_ssize_t length(PyObject* self) { return Tag::col.sq_length(self); }
     // `extend` appends through the collection's "Add".
     static int append_arg(PyObject* self, typename Elem::Arg& arg)

@@ -142,31 +142,49 @@ PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObjec
 
 }  // namespace
 
+PyShConvertedItems::~PyShConvertedItems() noexcept(false)
+{
+    while (made_ > 0)
+        steps_.end(record(--made_));
+}
+
+bool PyShConvertedItems::convert(PyObject* items)
+{
+    PyObject** item = PySequence_Fast_ITEMS(items);
+    const Py_ssize_t size = PySequence_Fast_GET_SIZE(items);
+    if (size == 0)
+        return true;
+    records_.reset(new (std::nothrow) std::max_align_t[slots_ * size]);
+    if (!records_) {
+        PyErr_NoMemory();
+        return false;
+    }
+    while (made_ < size) {
+        bool ok = steps_.convert(record(made_), item[made_]);
+        ++made_;  // ended either way
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
-                                   bool (*reserve)(PyObject* self, Py_ssize_t count))
+                                   bool (*reserve)(PyObject* self, Py_ssize_t count),
+                                   int (*whole)(PyObject* self, PyObject* items))
 {
     PyOwned items(extend_source(self, other, reserve));
     if (!items)
         return nullptr;
-    PyObject** item = PySequence_Fast_ITEMS(items.get());
     const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.get());
-    const size_t slots = (steps.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    std::unique_ptr<std::max_align_t[]> records(size > 0 ? new (std::nothrow) std::max_align_t[slots * size]
-                                                         : nullptr);
-    if (size > 0 && !records)
-        return PyErr_NoMemory();
-    Py_ssize_t made = 0;
-    bool ok = true;
-    while (ok && made < size) {
-        ok = steps.convert(&records[slots * made], item[made]);
-        ++made;
-    }
-    for (Py_ssize_t i = 0; ok && i < size; ++i)
-        ok = steps.append(self, &records[slots * i]) == 0;
-    while (made > 0)
-        steps.end(&records[slots * --made]);
-    if (!ok)
+    PyShConvertedItems converted(steps);
+    if (!converted.convert(items.get()))
         return nullptr;
+    int done = whole && size > 0 ? whole(self, items.get()) : 0;
+    if (done < 0)
+        return nullptr;
+    for (Py_ssize_t i = 0; done == 0 && i < size; ++i)
+        if (steps.append(self, converted.record(i)) != 0)
+            return nullptr;
     Py_RETURN_NONE;
 }
 

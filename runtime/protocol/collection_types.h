@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #ifndef PY_SSIZE_T_CLEAN
@@ -66,11 +67,34 @@ struct PyShExtendStepsOf {
 };
 VELMOR_INTERNAL_END
 
+// The records `steps` makes of the items of a list or tuple, one after another (each record's
+// handle keep is the innermost one while its own item converts), ended in the reverse of their
+// making when this ends.
+class PyShConvertedItems {
+public:
+    explicit PyShConvertedItems(const PyShExtendSteps& steps) : steps_(steps) { }
+    PyShConvertedItems(const PyShConvertedItems&) = delete;
+    PyShConvertedItems& operator=(const PyShConvertedItems&) = delete;
+    ~PyShConvertedItems() noexcept(false);  // ending a record may run Python code
+    // Every item of `items` converted; false with the converter's error (or MemoryError).
+    bool convert(PyObject* items);
+    void* record(Py_ssize_t i) { return &records_[slots_ * i]; }
+
+private:
+    const PyShExtendSteps& steps_;
+    size_t slots_ = (steps_.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    std::unique_ptr<std::max_align_t[]> records_;
+    Py_ssize_t made_ = 0;
+};
+
 // The item-by-item part of `extend`: the items of an exact list or tuple, another sized sequence
 // or any other iterable, all read and converted by `steps` before the first is appended;
 // `reserve`, where given, is told the count first when it is known (false with an error).
+// `whole`, where given, is first offered the items held apart once every one converted (1 when
+// it appended them all, 0 when the records are to be appended, -1 with an error).
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
-                                   bool (*reserve)(PyObject* self, Py_ssize_t count));
+                                   bool (*reserve)(PyObject* self, Py_ssize_t count),
+                                   int (*whole)(PyObject* self, PyObject* items) = nullptr);
 
 // Room asked for `count` more items: refused with MemoryError past the longest managed array,
 // as a Python list refuses a length it cannot allocate.

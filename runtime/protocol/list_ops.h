@@ -16,6 +16,13 @@
 //   raise_no_item()               the error of an element read that gave none
 //   removal_run(start, step, n)   the run one "MpRemoveItems" call is given (resizable types only)
 //   reserve(self, n)              before `extend` appends n items; false with an error set
+//   kOffersWholeRuns              optional, false when absent: `extend` and a slice assignment
+//                                 from Python items convert every item, then offer the managed
+//                                 side the whole run ("SqInplaceConcat", "MpSetItems" with the
+//                                 items as a Python sequence) before they store item by item, so
+//                                 that a list whose owner keeps rules over its items changes in
+//                                 one operation (a node's children permute, and a refusal
+//                                 changes nothing)
 //
 // An element policy `Elem` has:
 //   Arg                an argument record, fresh per element: `convert(obj)` (false with the
@@ -37,6 +44,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "arg_checks.h"
 #include "collection_types.h"
@@ -155,6 +163,18 @@ struct RemoveRunFromLowest {
 struct NoReserve {
     static bool reserve(PyObject*, Py_ssize_t) { return true; }
 };
+
+template <class Traits, class = void>
+struct OffersWholeRuns : std::false_type { };
+template <class Traits>
+struct OffersWholeRuns<Traits, std::void_t<decltype(Traits::kOffersWholeRuns)>>
+    : std::integral_constant<bool, Traits::kOffersWholeRuns> { };
+
+// Python items held apart (a list or a tuple) as the managed side reads a Python sequence.
+inline VariantArg python_run(PyObject* items)
+{
+    return VariantArg {PyList_Check(items) ? kParamPyObject : kParamSequence, items};
+}
 
 template <typename Traits>
 struct ListOps {
@@ -422,6 +442,28 @@ struct ListOps {
         return -1;
     }
 
+    // Every item converted before any is stored, then the run offered whole, else stored item
+    // by item.
+    static int store_whole_run(PyObject* self, const SliceRun& run, PyObject* items)
+    {
+        PyShConvertedItems converted(PyShExtendStepsOf<Arg, append_arg>::steps);
+        if (!converted.convert(items))
+            return -1;
+        const Py_ssize_t step = run.run_step();
+        VariantArg whole = python_run(items);
+        int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start), static_cast<int>(run.count),
+                                     static_cast<int>(step));
+        if (PyErr_Occurred())
+            return -1;
+        for (Py_ssize_t i = 0; done != 1 && i < run.count; ++i) {
+            Traits::set_item_nocheck(handle(self), static_cast<int>(run.start + i * step),
+                                     static_cast<Arg*>(converted.record(i))->pass());
+            if (PyErr_Occurred())
+                return -1;
+        }
+        return 0;
+    }
+
     // The items read from a source (a tuple) stored over the run, adjusted to the length as it is
     // once they are read: reading them may have run Python code that changed the list.
     static int store_run(PyObject* self, SliceRun& run, PyObject* items)
@@ -431,6 +473,10 @@ struct ListOps {
         Py_ssize_t given = PyTuple_GET_SIZE(items);
         if (given != run.count)
             return raise_size_mismatch(given, run.count);
+        if constexpr (OffersWholeRuns<Traits>::value) {
+            if (run.count > 0)
+                return store_whole_run(self, run, items);
+        }
         const Py_ssize_t step = run.run_step();
         for (Py_ssize_t i = 0; i < run.count; ++i) {
             if (store_no_check(self, run.start + i * step, PyTuple_GET_ITEM(items, i)) < 0)
@@ -632,7 +678,18 @@ struct ListOps {
             if (done == 1)
                 Py_RETURN_NONE;
         }
-        return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve);
+        return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve,
+                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr);
+    }
+
+    // The converted items of `extend` offered whole: 1 when the managed side appended them all.
+    static int concat_whole(PyObject* self, PyObject* items)
+    {
+        VariantArg whole = python_run(items);
+        int done = Traits::inplace_concat(handle(self), &whole);
+        if (PyErr_Occurred())
+            return -1;
+        return done == 1 ? 1 : 0;
     }
 
     static PyObject* remove(PyObject* self, PyObject* value)

@@ -56,12 +56,18 @@ const ManagedType& kind_type(const TagInfo& tag, Kind kind);
 // form a tree). An entry that puts an object in calls admit first, which refuses it by throwing
 // or takes it out of wherever it is (this very list included: the object is in it once
 // afterwards), then placed once it is in; an entry that takes objects out calls left for each.
+// An entry that changes the list in one operation (a slice assignment, an extension) calls
+// check for every object arriving (and a slice assignment refuse_twice for a result that would
+// hold one twice) before it changes anything.
 struct ListRules {
     virtual ~ListRules() = default;
     // The position `item` left in `list`, or -1 when it was not in it.
     virtual long admit(std::vector<ClassPtr>& list, const ClassPtr& item) = 0;
     virtual void placed(const ClassPtr& item) = 0;
     virtual void left(const ClassPtr& item) = 0;
+    // Throws where admit would refuse `item`; changes nothing.
+    virtual void check(const ClassPtr& item) = 0;
+    [[noreturn]] virtual void refuse_twice(const ClassPtr& item) = 0;
 };
 
 // What every live view of one list an object keeps shares, as the managed library hands out one
@@ -364,6 +370,14 @@ inline long admit_item(ContainerBase& c, std::vector<ClassPtr>& list, const Clas
     return rules ? rules->admit(list, item) : -1;
 }
 template <class Item>
+void check_item(ContainerBase&, const Item&)
+{ }
+inline void check_item(ContainerBase& c, const ClassPtr& item)
+{
+    if (ListRules* rules = c.rules())
+        rules->check(item);
+}
+template <class Item>
 void placed_item(ContainerBase&, const Item&)
 { }
 inline void placed_item(ContainerBase& c, const ClassPtr& item)
@@ -380,6 +394,58 @@ inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
         for (const ClassPtr& item : gone)
             rules->left(item);
 }
+
+// Under the owner's rules a list changed in one operation becomes `result` at once. Every object
+// arriving is checked and a result holding an object twice is refused first, so that a refusal
+// changes nothing; then the arrivals leave where they were, the list is the result, and the
+// rules hear who left and who was placed. Lists of anything else keep no rules.
+template <class Item>
+void become_under_rules(ContainerBase& c, std::vector<Item>& list, std::vector<Item>& result)
+{
+    list.swap(result);
+    c.changed();
+}
+inline void become_under_rules(ContainerBase& c, std::vector<ClassPtr>& list, std::vector<ClassPtr>& result)
+{
+    ListRules& rules = *c.rules();
+    const auto members = [](const std::vector<ClassPtr>& items) {
+        std::vector<const ClassState*> sorted;
+        sorted.reserve(items.size());
+        for (const ClassPtr& item : items)
+            if (item)
+                sorted.push_back(item.get());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    const std::vector<const ClassState*> was = members(list), will = members(result);
+    const auto twice = std::adjacent_find(will.begin(), will.end());
+    if (twice != will.end())
+        rules.refuse_twice(*std::find_if(result.begin(), result.end(),
+                                         [&](const ClassPtr& item) { return item.get() == *twice; }));
+    const auto in = [](const std::vector<const ClassState*>& sorted, const ClassPtr& item) {
+        return std::binary_search(sorted.begin(), sorted.end(), item.get());
+    };
+    std::vector<ClassPtr> arriving, gone;
+    for (const ClassPtr& item : result)
+        if (item && !in(was, item))
+            arriving.push_back(item);
+    for (const ClassPtr& item : list)
+        if (item && !in(will, item))
+            gone.push_back(item);
+    for (const ClassPtr& item : arriving)
+        rules.check(item);
+    for (const ClassPtr& item : arriving)
+        rules.admit(list, item);
+    list.swap(result);
+    c.changed();
+    left_items(c, gone);
+    for (const ClassPtr& item : arriving)
+        rules.placed(item);
+}
+
+// The items of a Python list (kind 2) or sequence (kind 3) handed in for a collection of the tag.
+template <class Cat>
+std::vector<typename Cat::Item> python_items(const TagInfo& tag, const VariantValue* value, bool iterate = false);
 
 // The collection a described object keeps under `key` (made empty on first use: a list, or an
 // array of no items): a new ticket for it.
@@ -675,14 +741,28 @@ struct Entries {
             int32_t(0), [&]() {
                 C& c = typed<Cat>(h, tag);
                 refuse_fixed(c);
-                // Under the owner's rules each item is admitted on its own.
-                if (c.bulk_status != 1 || c.rules() || other == nullptr || other->kind != 0 || other->value == nullptr)
+                // Another managed container of the tag is appended whole, and under the owner's
+                // rules Python items too: an extension is then one operation.
+                if (!c.rules() && (c.bulk_status != 1 || other == nullptr || other->kind != 0))
                     return int32_t(0);
-                ContainerBase* source = dynamic_cast<ContainerBase*>(&object_of(other->value));
-                if (source == nullptr || &source->tag != &tag)
+                std::vector<typename Cat::Item> copy;
+                if (!bulk_items(tag, other, &copy))
                     return int32_t(0);
-                std::vector<typename Cat::Item> copy = static_cast<C*>(source)->items();
                 items(c).reserve(c.count() + copy.size());  // a failure here changes nothing
+                if (c.rules()) {
+                    // Every object is checked before the first goes in, then each is added as
+                    // "Add" adds it (one already in the list moves to the end). Moving objects
+                    // in changes nothing a check saw, so none of them can be refused then.
+                    for (const auto& item : copy)
+                        check_item(c, item);
+                    for (auto& item : copy) {
+                        admit_item(c, items(c), item);
+                        items(c).push_back(std::move(item));
+                        c.changed();
+                        placed_item(c, items(c).back());
+                    }
+                    return int32_t(1);
+                }
                 for (auto& item : copy)
                     items(c).push_back(std::move(item));
                 c.changed();
@@ -722,6 +802,23 @@ struct Entries {
                            });
     }
 
+    // The items of a bulk source: another container of the tag (copied: it may be this very
+    // list), or Python items (taken whole under the owner's rules only); false for any other.
+    static bool bulk_items(const TagInfo& tag, const VariantValue* source, std::vector<typename Cat::Item>* out)
+    {
+        if (source == nullptr || source->value == nullptr)
+            return false;
+        if (source->kind == 2 || source->kind == 3) {
+            *out = python_items<Cat>(tag, source);
+            return true;
+        }
+        ContainerBase* from = source->kind == 0 ? dynamic_cast<ContainerBase*>(&object_of(source->value)) : nullptr;
+        if (from == nullptr || &from->tag != &tag)
+            return false;
+        *out = static_cast<C*>(from)->items();
+        return true;
+    }
+
     static int32_t MpSetItems(const TagInfo& tag, const char* type, void* h, const VariantValue* source, int32_t start,
                               int32_t count, int32_t step)
     {
@@ -731,15 +828,29 @@ struct Entries {
         };
         return managed_entry(type, "MpSetItems", summary, int32_t(0), [&]() {
             C& c = typed<Cat>(h, tag);
-            if (c.bulk_status != 1 || c.rules() || source == nullptr || source->kind != 0 || source->value == nullptr)
+            // Under the owner's rules a slice assignment is one operation, from Python items too:
+            // the list becomes what a Python list would, the objects in it permuted.
+            if (!c.rules() && (c.bulk_status != 1 || source == nullptr || source->kind != 0))
                 return int32_t(0);
-            ContainerBase* from = dynamic_cast<ContainerBase*>(&object_of(source->value));
-            if (from == nullptr || &from->tag != &tag || from->count() != static_cast<size_t>(count))
+            std::vector<typename Cat::Item> copy;
+            if (!bulk_items(tag, source, &copy))
                 return int32_t(0);
-            std::vector<typename Cat::Item> copy = static_cast<C*>(from)->items();
+            if (copy.size() != static_cast<size_t>(count)) {
+                if (!c.rules())
+                    return int32_t(0);
+                throw_managed("System.ArgumentException", "The source has " + std::to_string(copy.size())
+                                                              + " items; the slice has " + std::to_string(count) + ".");
+            }
             // Every position is checked before any is stored: a refused run changes nothing.
             for (int32_t i = 0; i < count; ++i)
                 check_index(c.count(), static_cast<int64_t>(start) + static_cast<int64_t>(i) * step);
+            if (c.rules()) {
+                std::vector<typename Cat::Item> result = items(c);
+                for (int32_t i = 0; i < count; ++i)
+                    result[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = copy[i];
+                become_under_rules(c, items(c), result);
+                return int32_t(1);
+            }
             for (int32_t i = 0; i < count; ++i)
                 items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = copy[i];
             c.changed();
@@ -889,7 +1000,7 @@ native_in(const void* native)
 
 // The items of a Python list, sequence or iterable handed in for a collection of the tag.
 template <class Cat>
-std::vector<typename Cat::Item> python_items(const TagInfo& tag, const VariantValue* value, bool iterate = false)
+std::vector<typename Cat::Item> python_items(const TagInfo& tag, const VariantValue* value, bool iterate)
 {
     std::vector<typename Cat::Item> items;
     read_python_items(

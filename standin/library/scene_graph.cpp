@@ -67,10 +67,10 @@ struct ChildNodeRules : gn::ListRules {
 
     long admit(std::vector<ClassPtr>&, const ClassPtr& child) override
     {
+        check(child);
         ClassPtr parent = owner.lock();
         if (!child || !parent)
             return -1;
-        refuse_cycle(*parent, child);
         // A child names the node whose list holds it, so only that list is searched: adding a
         // node costs nothing of its new siblings.
         ClassPtr old = child->parent.lock();
@@ -85,6 +85,18 @@ struct ChildNodeRules : gn::ListRules {
     {
         if (child)
             child->parent = owner;
+    }
+
+    void check(const ClassPtr& child) override
+    {
+        ClassPtr parent = owner.lock();
+        if (child && parent)
+            refuse_cycle(*parent, child);
+    }
+
+    [[noreturn]] void refuse_twice(const ClassPtr&) override
+    {
+        throw_managed("System.InvalidOperationException", "A node cannot be a child of one node twice.");
     }
 
     void left(const ClassPtr& child) override
