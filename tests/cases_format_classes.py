@@ -5,15 +5,21 @@ PLY and as the stand-in's Draco data; 3MF build settings per node; the PDF and R
 overloads, and a PDF password that no log line shows (a case file, see isolated.py)."""
 import gc
 import io
+import json
 import math
 import os
 import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
 
 import pytest
 
 import velmor.polyra as p
 from velmor.polyra import FileContentType, FileFormat
 
+import isolated
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 
@@ -265,18 +271,162 @@ def test_a_folder_given_as_an_input_file_is_an_io_error_in_the_systems_words(tmp
         read(str(tmp_path))
 
 
-@pytest.mark.parametrize("write", [lambda path: p.Scene().save(path), lambda path: p.Scene().save(path, f.PlySaveOptions()),
-                                   lambda path: FileFormat.PLY.encode(geometry(), path),
-                                   lambda path: FileFormat.DRACO.encode(geometry(), path, f.DracoSaveOptions())],
-                         ids=["Scene.save", "save with options", "PLY", "Draco"])
-def test_a_write_that_fails_says_why_and_leaves_no_file(tmp_path, write):
-    (tmp_path / "locked").mkdir(mode=0o500)
+# Every writer of a local file, by name (the ordinary user's children import them from here).
+WRITERS = {
+    "Scene.save": lambda path: p.Scene().save(path),
+    "save with options": lambda path: p.Scene().save(path, f.PlySaveOptions()),
+    "PLY": lambda path: FileFormat.PLY.encode(geometry(), path),
+    "Draco": lambda path: FileFormat.DRACO.encode(geometry(), path, f.DracoSaveOptions()),
+    "TextureData.save": lambda path: p.render.TextureData(2, 2, 8, 4, p.render.PixelFormat.B8G8R8A8,
+                                                          bytes(range(16))).save(path, "tga"),
+}
+each_writer = pytest.mark.parametrize("name", list(WRITERS))
+
+
+def content(write, folder):
+    """The bytes `write` writes to a new file."""
+    fresh = folder / "fresh"
+    write(str(fresh))
+    data = fresh.read_bytes()
+    fresh.unlink()
+    return data
+
+
+@each_writer
+def test_a_write_that_fails_says_why_and_leaves_no_file(tmp_path, name):
+    (tmp_path / "loop").symlink_to("loop")
     for path, reason in (("/dev/full", "No space left on device"), (tmp_path, "Is a directory"),
-                         (tmp_path / "missing" / "f", "No such file or directory")) + (
-                         ((tmp_path / "locked" / "f", "Permission denied"),) if os.geteuid() else ()):
+                         (tmp_path / "missing" / "f", "No such file or directory"),
+                         (tmp_path / "loop", "Too many levels of symbolic links")):
         with _io_error("Could not write file '%s': %s.$" % (path, reason)):
-            write(str(path))
-    assert [p.name for p in tmp_path.iterdir()] == ["locked"] and not list((tmp_path / "locked").iterdir())
+            WRITERS[name](str(path))
+    assert [p.name for p in tmp_path.iterdir()] == ["loop"] and (tmp_path / "loop").is_symlink()
+
+
+@each_writer
+def test_a_save_keeps_the_file_the_path_names(tmp_path, name):
+    write = WRITERS[name]
+    data = content(write, tmp_path)
+    # Any name the system takes, the longest too: the new file beside it fits as well.
+    long_names = ["n" * 247, "n" * 255, "\u00e9" * 127 + "n"]
+    for long_name in long_names:
+        write(str(tmp_path / long_name))
+        assert (tmp_path / long_name).read_bytes() == data
+    # A link that dangles makes its target and stays.
+    (tmp_path / "dangling").symlink_to("made")
+    write(str(tmp_path / "dangling"))
+    assert (tmp_path / "dangling").is_symlink() and (tmp_path / "made").read_bytes() == data
+    # Hard links stay one file.
+    (tmp_path / "one").write_bytes(b"old")
+    os.link(str(tmp_path / "one"), str(tmp_path / "two"))
+    write(str(tmp_path / "one"))
+    assert (tmp_path / "two").read_bytes() == data and os.stat(str(tmp_path / "one")).st_nlink == 2
+    # The mode stays, and (made by root) another user's owner and group.
+    kept = tmp_path / "kept"
+    kept.write_bytes(b"old")
+    kept.chmod(0o640)
+    owner = (65534, 65534) if os.geteuid() == 0 else (os.geteuid(), os.getegid())
+    os.chown(str(kept), *owner)
+    write(str(kept))
+    st = os.stat(str(kept))
+    assert (st.st_mode & 0o7777, st.st_uid, st.st_gid) == (0o640,) + owner and kept.read_bytes() == data
+    # A file the process holds open, named through its descriptor, is written in place: the
+    # descriptor still holds the file of that name.
+    for through in ("/proc/self/fd/%d", "/dev/fd/%d"):
+        with open(str(tmp_path / "open"), "wb") as held:
+            write(through % held.fileno())
+            assert os.fstat(held.fileno()).st_nlink == 1
+            assert os.path.samestat(os.fstat(held.fileno()), os.stat(str(tmp_path / "open")))
+        assert (tmp_path / "open").read_bytes() == data
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(long_names + ["dangling", "made", "one", "two", "kept",
+                                                                              "open"])
+
+
+@each_writer
+def test_a_save_to_the_standard_output_goes_to_the_file_behind_it(tmp_path, name):
+    # What the script prints after the save follows it into the same file.
+    out = tmp_path / "out.txt"
+    with open(str(out), "ab") as stdout:
+        done = subprocess.run([sys.executable, "-c", "import sys, cases_format_classes as c\n"
+                               "c.WRITERS[sys.argv[1]]('/dev/stdout')\nprint('after')", name],
+                              stdout=stdout, stderr=subprocess.PIPE, universal_newlines=True, cwd=str(isolated.HERE),
+                              env=isolated.clean_environment(), timeout=isolated.CHILD_TIMEOUT)
+    assert done.returncode == 0, done.stderr
+    assert out.read_bytes() == content(WRITERS[name], tmp_path) + b"after\n"
+
+
+# As an ordinary user (a child that drops to one as root), with what root made beside: (path,
+# what is made there, the save's outcome, the file afterwards).
+ORDINARY_USER_CASES = """
+import json, os, sys
+import cases_format_classes as c
+outcomes = {}
+for name, path in json.loads(sys.argv[1]):
+    try:
+        c.WRITERS[name](path)
+        outcomes[path] = "saved"
+    except RuntimeError as error:
+        outcomes[path] = str(error)
+print(json.dumps(outcomes))
+"""
+
+
+def test_an_ordinary_user_s_save_is_refused_or_written_in_place_as_open_would_be(tmp_path):
+    root = os.geteuid() == 0
+    user = (isolated.ORDINARY_ID,) * 2 if root else (os.geteuid(), os.getegid())
+    base = pathlib.Path(tempfile.mkdtemp())  # the user's (pytest's own folder is root's alone)
+    try:
+        os.chown(str(base), *user)
+        saves, checks = [], []
+        for name in WRITERS:
+            data = content(WRITERS[name], tmp_path)
+            folder = base / name
+            folder.mkdir()
+            # A file the user may not write is refused, and kept.
+            protected = folder / "protected"
+            protected.write_bytes(b"old")
+            protected.chmod(0o444)
+            checks.append((protected, "Permission denied", b"old", 0o444, user))
+            # A new file in a folder the user may not write is refused.
+            (folder / "locked").mkdir()
+            checks.append((folder / "locked" / "new", "Permission denied", None, None, None))
+            if root:
+                # Another user's writable file in a sticky folder: written in place.
+                (folder / "sticky").mkdir()
+                (folder / "sticky").chmod(0o1777)
+                theirs = folder / "sticky" / "theirs"
+                theirs.write_bytes(b"old")
+                theirs.chmod(0o666)
+                checks.append((theirs, None, data, 0o666, (0, 0)))
+                # The user's file of a group the user is not in: written in place, the group kept.
+                group = folder / "group"
+                group.write_bytes(b"old")
+                group.chmod(0o664)
+                os.chown(str(group), user[0], 0)
+                checks.append((group, None, data, 0o664, (user[0], 0)))
+            for made in (folder, protected, folder / "locked"):
+                os.chown(str(made), *user)
+            (folder / "locked").chmod(0o555)
+            saves += [(name, str(check[0])) for check in checks[len(saves):]]
+        done = isolated.run_python(ORDINARY_USER_CASES, json.dumps(saves), ordinary_user=True)
+        assert done.returncode == 0, done.stderr
+        outcomes = json.loads(done.stdout)
+        for path, reason, data, mode, owner in checks:
+            message = "saved" if reason is None else (
+                "Proxy error(System.IO.IOException): Could not write file '%s': %s." % (path, reason))
+            assert outcomes[str(path)] == message, path
+            if data is None:
+                assert not path.exists()
+                continue
+            st = os.stat(str(path))
+            assert (path.read_bytes(), st.st_mode & 0o7777, (st.st_uid, st.st_gid)) == (data, mode, owner), path
+        for name in WRITERS:
+            assert sorted(p.name for p in (base / name).iterdir()) == sorted(
+                ["protected", "locked"] + (["sticky", "group"] if root else [])), name
+    finally:
+        for folder in base.glob("*/locked"):
+            folder.chmod(0o755)
+        shutil.rmtree(str(base))
 
 
 def assert_same(a, b):

@@ -5,6 +5,8 @@ import contextlib
 import ctypes
 import gc
 import io
+import os
+import re
 import sys
 
 import pytest
@@ -282,6 +284,34 @@ def test_an_encoder_that_fails_half_way_leaves_the_file_as_it_was(tmp_path):
     kept.write_bytes(b"old")
     texture().save(str(link))
     assert link.is_symlink() and kept.read_bytes() == tga() and len(list(tmp_path.iterdir())) == 2
+
+
+def test_a_save_passes_over_a_new_file_left_beside_its_name(tmp_path):
+    class Looking(ITextureEncoder):
+        file_extension = ".look"
+        seen = None
+
+        def encode(self, texture, stream):
+            Looking.seen = sorted(os.listdir(str(tmp_path)))
+            stream.write(b"new")
+
+    HARNESS.encoders = [Looking()]
+    target = tmp_path / "saved.look"
+    texture().save(str(target))
+    # While the encoder writes, the file it writes lies beside its name, named after it and
+    # marked as the save's own.
+    [written] = Looking.seen
+    assert written.startswith(".saved.look.") and "velmor-save" in written and written.endswith(".tmp")
+    # The names this process takes next, as a killed process of the same number left them, are
+    # passed over and left alone.
+    head, number, tail = re.match(r"(.*?)(\d+)(\D*)$", written).groups()
+    left = [head + str(int(number) + k) + tail for k in range(1, 50)]
+    for name in left:
+        (tmp_path / name).write_bytes(b"left")
+    texture().save(str(target))
+    assert target.read_bytes() == b"new" and len(Looking.seen) == len(left) + 2
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(left + ["saved.look"])
+    assert {(tmp_path / name).read_bytes() for name in left} == {b"left"}
 
 
 def test_the_registry_seen_as_a_codec_hands_out_bound_parts():

@@ -5,7 +5,8 @@ The host and every host class bind once per process, so each start-up scenario, 
 of cases that starts the host its own way, runs in a process of its own. The environment starts
 from the suite's own, without any stand-in test control. Three forms:
 
-- `run_python`, `run_file`, `import_outcomes`: a script and its completed process;
+- `run_python`, `run_file`, `import_outcomes`: a script and its completed process (`run_python`
+  as an ordinary user too, for the cases root never meets);
 - case files (tests/cases_*.py, collected through conftest.py): every test function of a case
   file is a test of the suite; the selected functions of one file run together in one child
   pytest, which reports each case back with its full failure text;
@@ -23,6 +24,7 @@ import gc
 import json
 import os
 import pathlib
+import stat
 import subprocess
 import sys
 import tempfile
@@ -63,11 +65,49 @@ def clean_environment(**controls):
     return env
 
 
-def run_python(code, *args, timeout=CHILD_TIMEOUT, **controls):
-    """Runs `code` with `args`; returns the completed process (text output)."""
+# The user and group a child runs as when the suites run as root (as CI does) and a case is one
+# that only an ordinary user meets.
+ORDINARY_ID = 65534
+
+
+def _open_to_others(path):
+    """Whether a user of no group of the file's may read `path` and every folder above it."""
+    path = os.path.realpath(str(path))
+    while True:
+        mode = os.stat(path).st_mode
+        if not mode & (stat.S_IXOTH if stat.S_ISDIR(mode) else stat.S_IROTH):
+            return False
+        if path == os.path.dirname(path):
+            return True
+        path = os.path.dirname(path)
+
+
+def as_ordinary_user():
+    """subprocess keywords that run a child as an ordinary user: the suite's own user, or, as
+    root, uid and gid ORDINARY_ID with no other groups (from the tests folder). The case is
+    skipped when that user cannot reach the interpreter or the built tree (an interpreter in
+    root's home)."""
+    if os.geteuid() != 0:
+        return {}
+    for needed in (sys.executable, sys.prefix, BUILD_DIR / "site", HERE):
+        if not _open_to_others(needed):
+            pytest.skip("uid %d cannot read %s" % (ORDINARY_ID, needed))
+    if sys.version_info >= (3, 9):
+        return {"user": ORDINARY_ID, "group": ORDINARY_ID, "extra_groups": [], "cwd": str(HERE)}
+
+    def drop():
+        os.setgroups([])
+        os.setgid(ORDINARY_ID)
+        os.setuid(ORDINARY_ID)
+    return {"preexec_fn": drop, "cwd": str(HERE)}
+
+
+def run_python(code, *args, timeout=CHILD_TIMEOUT, ordinary_user=False, **controls):
+    """Runs `code` with `args` (as an ordinary user when asked, see as_ordinary_user); returns
+    the completed process (text output)."""
     return subprocess.run([sys.executable, "-c", code, *args], env=clean_environment(**controls),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                          timeout=timeout)
+                          timeout=timeout, **(as_ordinary_user() if ordinary_user else {}))
 
 
 def run_file(path, *args, timeout=CHILD_TIMEOUT, **controls):

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "boxed_values.h"
@@ -228,12 +229,14 @@ struct PyFileStream : ManagedStream {
 // A stream over a file descriptor of its own (System.IO.FileStream): closed on Close, Dispose
 // and release.
 struct FileStream : ManagedStream {
-    FileStream(int descriptor, bool r, bool w) : ManagedStream("System.IO.FileStream"), fd(descriptor), readable(r), writable(w)
+    FileStream(int descriptor, bool r, bool w, std::string file)
+        : ManagedStream("System.IO.FileStream"), fd(descriptor), readable(r), writable(w), name(std::move(file))
     { }
     ~FileStream() override { release(); }
     int fd;
     bool readable;
     bool writable;
+    std::string name;  // the file a failed write names, when known
 
     void release()
     {
@@ -316,6 +319,9 @@ struct FileStream : ManagedStream {
             ssize_t n = ::write(fd, from + done, static_cast<size_t>(count - done));
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n <= 0 && !name.empty())
+                throw_managed("System.IO.IOException", "Could not write file '" + name + "': " +
+                                                           std::strerror(n < 0 ? errno : ENOSPC) + ".");
             if (n <= 0)
                 fail("write");
             done += static_cast<int32_t>(n);
@@ -599,9 +605,9 @@ void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags)
     return new_handle(new MemoryStream(std::move(bytes), flags));
 }
 
-void* new_file_stream(int fd, bool readable, bool writable)
+void* new_file_stream(int fd, bool readable, bool writable, const std::string& name)
 {
-    return new_handle(new FileStream(fd, readable, writable));
+    return new_handle(new FileStream(fd, readable, writable, name));
 }
 
 namespace {

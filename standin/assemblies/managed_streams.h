@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "standin_abi.h"
@@ -25,8 +26,9 @@ std::vector<uint8_t> read_stream_parameter(const VariantValue* value);
 void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t>& bytes);
 
 // New managed streams, owned by the caller: a seekable memory stream over `bytes` (flags as the
-// fixture's), and a stream over an open file descriptor that it owns and closes.
+// fixture's), and a stream over an open file descriptor that it owns and closes (a failed write
+// names the file `name` when one is given, as the library's own writes do).
 void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags);
-void* new_file_stream(int fd, bool readable, bool writable);
+void* new_file_stream(int fd, bool readable, bool writable, const std::string& name = std::string());
 
 }  // namespace standin

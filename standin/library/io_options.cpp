@@ -1,9 +1,11 @@
 #include "io_options.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -191,37 +193,112 @@ std::vector<uint8_t> read_local_file(const std::string& path)
     return bytes;
 }
 
-LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), written_(path)
+namespace {
+
+// Whether the file `st` describes is open in this process (a path through /dev/fd, /proc/self/fd
+// or /dev/stdout names such a file): replacing it would leave what the process writes to it
+// later in a file no name leads to.
+bool open_in_process(const struct stat& st)
 {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        // A link stays a link: the file it names is the one replaced.
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            path_ = written_ = real;
-            std::free(real);
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        char* end;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        struct stat open {};
+        if (end != entry->d_name && *end == '\0' && fd != ::dirfd(fds) && ::fstat(static_cast<int>(fd), &open) == 0
+            && open.st_dev == st.st_dev && open.st_ino == st.st_ino) {
+            found = true;
+            break;
         }
     }
-    const std::string& target = path_;
-    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
-        static std::atomic<unsigned> made {0};
-        written_ = target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(made++);
-        fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0 && ::stat(target.c_str(), &st) == 0)
-            ::fchmod(fd_, st.st_mode & 07777);  // the file it replaces keeps its mode
-    } else if (S_ISDIR(st.st_mode)) {
-        fail(EISDIR);
-    } else {
-        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    if (fd_ < 0 && written_ != target && errno == EACCES && ::stat(target.c_str(), &st) == 0) {
-        // A file that may be written in a folder that may not: written in place.
-        written_ = target;
-        fd_ = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    }
-    if (fd_ < 0) {
-        written_ = target;
+    ::closedir(fds);
+    return found;
+}
+
+}  // namespace
+
+LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), written_(path)
+{
+    if (open_beside())
+        return;
+    // Written in place, as open(path, "wb") writes it: a link is followed (a dangling one makes
+    // its target), and the reason it cannot be opened is the system's.
+    path_ = written_ = named_;
+    fd_ = ::open(named_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
         fail(errno);
+}
+
+bool LocalFileWrite::open_beside()
+{
+    if (named_.empty() || named_.back() == '/')
+        return false;
+    struct stat st {};
+    const bool existing = ::lstat(named_.c_str(), &st) == 0;
+    if (!existing && errno != ENOENT)
+        return false;
+    if (existing) {
+        if (S_ISLNK(st.st_mode)) {
+            // A link stays a link: the file it names is the one replaced. One that dangles or
+            // loops is left to the in-place open.
+            char* real = ::realpath(named_.c_str(), nullptr);
+            if (real == nullptr)
+                return false;
+            path_ = real;
+            std::free(real);
+            if (::stat(path_.c_str(), &st) != 0)
+                return false;
+        }
+        // A new file would split a file of several links, and bypass a file the user may not
+        // write (the open in place refuses it, as it should).
+        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0
+            || open_in_process(st))
+            return false;
     }
+    const size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    const std::string name = path_.substr(folder.size());
+    const char* folder_path = folder.empty() ? "." : folder.c_str();
+    // ".<name>.velmor-save-<pid>-<n>.tmp", the name cut (at a character's start) where the whole
+    // would not fit the folder's longest name; a name left by a process that was killed is
+    // passed over.
+    long longest = ::pathconf(folder_path, _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = 255;
+    static std::atomic<unsigned> made {0};
+    for (int tries = 0; tries < 1000; ++tries) {
+        const std::string tail = ".velmor-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".tmp";
+        const size_t room = static_cast<size_t>(longest) - std::min(static_cast<size_t>(longest), tail.size() + 1);
+        size_t keep = std::min(name.size(), room);
+        while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+        written_ = folder + "." + name.substr(0, keep) + tail;
+        fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0 || errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0)
+        return false;  // no new file may be made here
+    if (existing) {
+        // The file it replaces keeps its owner, group and mode, or it is written in place: so is
+        // another user's file (whose owner only root's new file takes), in a folder with the
+        // sticky bit too, where the rename would be refused.
+        struct stat now {};
+        const bool made_here = ::fstat(fd_, &now) == 0;
+        const bool owned = made_here && now.st_uid == st.st_uid && now.st_gid == st.st_gid;
+        const bool kept = made_here && (owned || ::fchown(fd_, st.st_uid, st.st_gid) == 0)
+            && ::fchmod(fd_, st.st_mode & 07777) == 0;
+        if (!kept) {
+            ::close(fd_);
+            ::unlink(written_.c_str());
+            fd_ = -1;
+            return false;
+        }
+    }
+    return true;
 }
 
 LocalFileWrite::~LocalFileWrite()

@@ -30,10 +30,13 @@ int open_local_file(const std::string& path);
 // system's words ("Could not read file '<path>': Is a directory.").
 std::vector<uint8_t> read_local_file(const std::string& path);
 
-// The local file `path` written anew, in full or not at all: the bytes go to a new file beside it
-// that replaces it once every byte is written and the file closed (a path that exists and is no
-// regular file, a device, is written in place). IOException in the system's words otherwise
-// ("Could not write file '<path>': No space left on device."), no file left behind.
+// The local file `path` written anew. A regular file the user may write, of one link, that no
+// descriptor of the process holds, whose owner, group and mode a new file can take and that the
+// user may rename over, and a new file, are written in full or not at all: the bytes go to a new
+// file beside it that replaces it once every byte is written and the file closed. Every other
+// path is written in place as open(path, "wb") writes it (a device, a file of several links, a
+// link that dangles, whose target is made): a failure part-way leaves it cut. IOException in the
+// system's words otherwise ("Could not write file '<path>': No space left on device.").
 class LocalFileWrite {
 public:
     explicit LocalFileWrite(const std::string& path);
@@ -49,6 +52,8 @@ public:
     void commit();
 
 private:
+    // Makes the new file beside the path when it is to be replaced (false: written in place).
+    bool open_beside();
     [[noreturn]] void fail(int error);
     std::string named_, path_, written_;  // the name asked for, the file it names, the file written
     int fd_ = -1;

@@ -2,12 +2,16 @@
 of the 3D module's assembly built from slim link-time-optimised objects binds exactly the entries
 the normal build binds.
 
-    lto_bound.py --source SRC --build BUILD --cmake CMAKE --cxx CXX
+    lto_bound.py --source SRC --build BUILD --cmake CMAKE --generator G --make-program MAKE --cc CC --cxx CXX
     lto_bound.py --list ASSEMBLY.so      (prints the bound entries of one image, one a line)
 
 Which entries an image binds is read at run time from its own table: an entry is bound when its
 function is a behaviour of the library (standin::behaviour::...), found by its address in the
 image's symbol table.
+
+The build of its own takes the generator, build program and compilers of the build the test runs
+in, and runs with none of the build programs on PATH (a folder of links to every other program
+there), as on a machine that has only the one the outer build uses.
 """
 
 import argparse
@@ -15,8 +19,10 @@ import ctypes
 import glob
 import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 ASSEMBLY = os.path.join("assemblies", "santel", "Haldex.Velmor.Polyra.so")
 TARGET = "velmor_standin_Haldex_Velmor_Polyra"
@@ -107,29 +113,70 @@ def listed(image):
     return done.stdout.splitlines()
 
 
+# The build programs CMake's generators look for: the build of its own finds none of them.
+BUILD_PROGRAMS = {"make", "gmake", "ninja", "ninja-build"}
+
+
+def path_without_build_programs(folder):
+    """A PATH of one folder linking every program of the current PATH but the build programs."""
+    for where in os.environ.get("PATH", "").split(os.pathsep):
+        if not os.path.isdir(where):
+            continue
+        for name in os.listdir(where):
+            link = os.path.join(folder, name)
+            if name not in BUILD_PROGRAMS and not os.path.lexists(link):
+                os.symlink(os.path.join(where, name), link)
+    return folder
+
+
+def cached(build, name):
+    """The value of `name` in the CMake cache of `build`, or None."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as f:
+            for row in f:
+                if row.startswith(name + ":"):
+                    return row.rstrip("\n").split("=", 1)[1]
+    except FileNotFoundError:
+        pass
+    return None
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--list")
     parser.add_argument("--source")
     parser.add_argument("--build")
     parser.add_argument("--cmake", default="cmake")
+    parser.add_argument("--generator")
+    parser.add_argument("--make-program")
+    parser.add_argument("--cc")
     parser.add_argument("--cxx")
     args = parser.parse_args(argv)
     if args.list:
         print("\n".join(bound_entries(args.list)))
         return 0
+    if not (args.source and args.build and args.generator and args.make_program):
+        parser.error("a build needs --source, --build, --generator and --make-program")
 
     # A build folder of its own beside the normal one, kept between runs so that a second run
-    # rebuilds only what changed.
+    # rebuilds only what changed (made anew when it was made with another generator).
     lto = os.path.join(args.build, "seam-lto")
-    configure = [args.cmake, "-S", args.source, "-B", lto, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+    if cached(lto, "CMAKE_GENERATOR") not in (None, args.generator):
+        shutil.rmtree(lto)
+    given = {"CMAKE_MAKE_PROGRAM": args.make_program, "CMAKE_C_COMPILER": args.cc, "CMAKE_CXX_COMPILER": args.cxx}
+    given = {name: value for name, value in given.items() if value}
+    configure = [args.cmake, "-S", args.source, "-B", lto, "-G", args.generator, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                  "-DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON", "-DVELMOR_BUILD_TESTS=OFF",
-                 "-DVELMOR_EXTRA_PYTHONS=none"] + (["-DCMAKE_CXX_COMPILER=" + args.cxx] if args.cxx else [])
-    for step in (configure, [args.cmake, "--build", lto, "--target", TARGET, "--parallel",
-                             os.environ.get("VELMOR_JOBS", "4")]):
-        done = subprocess.run(step, capture_output=True, text=True)
-        if done.returncode != 0:
-            sys.exit("%s failed:\n%s%s" % (" ".join(step), done.stdout[-4000:], done.stderr[-4000:]))
+                 "-DVELMOR_EXTRA_PYTHONS=none"] + ["-D%s=%s" % item for item in sorted(given.items())]
+    with tempfile.TemporaryDirectory() as programs:
+        env = dict(os.environ, PATH=path_without_build_programs(programs))
+        for step in (configure, [args.cmake, "--build", lto, "--target", TARGET, "--parallel",
+                                 os.environ.get("VELMOR_JOBS", "4")]):
+            done = subprocess.run(step, capture_output=True, text=True, env=env)
+            if done.returncode != 0:
+                sys.exit("%s failed:\n%s%s" % (" ".join(step), done.stdout[-4000:], done.stderr[-4000:]))
+    for name, value in given.items():
+        assert cached(lto, name) == value, "the build of its own has %s=%s, not %s" % (name, cached(lto, name), value)
 
     # The library's objects carry intermediate code alone: nothing of them is machine code the
     # objects could be read for.
