@@ -142,12 +142,19 @@ def test_every_catch_all_lets_the_thread_ending_unwind_through():
 # the callback signals and waits; an object of a reference cycle, collected by the interpreter's
 # final collection (when no other thread can run Python code any more), wakes it and waits until
 # the thread is gone. The objects in `watched` must keep every reference the ended thread held:
-# without the interpreter lock it releases none.
+# without the interpreter lock it releases none. Automatic collection is off: one that an
+# allocation of the callback's thread started could run the waking finalizer in that very thread,
+# which would then wait for its own end. The signals are bare locks, released by one thread and
+# acquired by the other: an Event's wait takes the Event's own lock, which a thread ended at that
+# point keeps, and the finalizer's set would then wait for it forever.
 _AT_EXIT = """
-import io, os, sys, threading
+import gc, io, os, sys, threading
+gc.disable()
 import velmor.polyra as polyra
 R, E = polyra.render, polyra.entities
-inside, woken, daemon, watched, counts = threading.Event(), threading.Event(), [], [], []
+inside, woken, daemon, watched, counts = threading.Lock(), threading.Lock(), [], [], []
+inside.acquire()
+woken.acquire()
 try:
     native_id = threading.get_native_id
 except AttributeError:  # before 3.8: the thread's id from the kernel
@@ -158,23 +165,29 @@ except AttributeError:  # before 3.8: the thread's id from the kernel
 def hold():
     daemon.append(native_id())
     counts.extend([sys.getrefcount(obj) for obj in watched])
-    inside.set()
-    woken.wait()
+    inside.release()
+    woken.acquire()
 
 class _Wake:
     def __init__(self):
         self.cycle = self
 
     def __del__(self, exists=os.path.exists, sleep=__import__("time").sleep, getrefcount=sys.getrefcount):
-        woken.set()
+        woken.release()
         while exists("/proc/self/task/%d" % daemon[0]):
             sleep(0.001)
         if [getrefcount(obj) for obj in watched] != counts:
             os.write(2, b"the ended thread released a reference\\n")
 
 def run(loop):
-    threading.Thread(target=loop, daemon=True).start()
-    assert inside.wait(60)
+    def body():
+        try:
+            loop()
+        finally:  # not reached by a thread that is ended
+            if not daemon:
+                inside.release()  # it never held: the finalizer reports that
+    threading.Thread(target=body, daemon=True).start()
+    inside.acquire()
     _Wake()
 """
 
@@ -252,5 +265,5 @@ run(loop)
 @pytest.mark.skipif(sys.version_info >= (3, 14), reason="the interpreter no longer ends such threads")
 @pytest.mark.parametrize("name", sorted(CLEANUPS))
 def test_a_thread_ended_inside_a_cleanup(name):
-    done = run_python(_AT_EXIT + CLEANUPS[name], timeout=120)
+    done = run_python(_AT_EXIT + CLEANUPS[name])
     assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr
