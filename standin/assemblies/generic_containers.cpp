@@ -390,10 +390,7 @@ ValueCat::Out ValueCat::give(const Item& v)
 {
     if (v.kind == nullptr)
         throw_managed("System.InvalidOperationException", "The item holds no value.");
-    void* made = v.kind->box(*v.kind, v.c);
-    if (made == nullptr)
-        throw_managed("System.OutOfMemoryException", "No handle is left for the value.");
-    return made;
+    return v.kind->box(*v.kind, v.c);
 }
 
 bool ValueCat::equal(const Item& a, const Item& b)
@@ -456,8 +453,6 @@ void* ArrayCat::Item::object() const
     if (ticket || !present)
         return ticket;
     void* made = new_container<NumberCat<int32_t>>(ints_tag(), true, 0, true);
-    if (made == nullptr)
-        throw_managed("System.OutOfMemoryException", "No handle is left for the array.");
     typed<NumberCat<int32_t>>(made, ints_tag()).own.swap(values);
     ticket = made;
     return ticket;

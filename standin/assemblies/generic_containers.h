@@ -232,7 +232,7 @@ struct DerivableCat {
 struct ValueKind {
     const ClassInfo* info;
     int components;
-    // A new boxed value of the components, owned by the caller's ticket.
+    // A new boxed value of the components, owned by the caller's ticket (new_handle: never null).
     void* (*box)(const ValueKind& kind, const double* c);
 };
 // The kind of a value type's managed name, registered by the types that have one (null when none).
@@ -598,12 +598,17 @@ struct Entries {
         managed_entry_void(type, "Add", [&] { return pointer_text(h) + " " + Cat::describe(v); }, [&]() {
             C& c = typed<Cat>(h, tag);
             refuse_fixed(c);
-            auto item = Cat::take(v);
-            admit_item(c, items(c), item);
-            items(c).push_back(std::move(item));
-            c.changed();
-            placed_item(c, items(c).back());
+            append(c, Cat::take(v));
         });
+    }
+
+    // Appends under the owner's rules: an object already in the list moves to the end.
+    static void append(C& c, typename Cat::Item item)
+    {
+        admit_item(c, items(c), item);
+        items(c).push_back(std::move(item));
+        c.changed();
+        placed_item(c, items(c).back());
     }
 
     static void Insert(const TagInfo& tag, const char* type, void* h, int32_t index, In v)
@@ -755,12 +760,8 @@ struct Entries {
                     // in changes nothing a check saw, so none of them can be refused then.
                     for (const auto& item : copy)
                         check_item(c, item);
-                    for (auto& item : copy) {
-                        admit_item(c, items(c), item);
-                        items(c).push_back(std::move(item));
-                        c.changed();
-                        placed_item(c, items(c).back());
-                    }
+                    for (auto& item : copy)
+                        append(c, std::move(item));
                     return int32_t(1);
                 }
                 for (auto& item : copy)

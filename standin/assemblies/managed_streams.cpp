@@ -320,8 +320,7 @@ struct FileStream : ManagedStream {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0 && !name.empty())
-                throw_managed("System.IO.IOException", "Could not write file '" + name + "': " +
-                                                           std::strerror(n < 0 ? errno : ENOSPC) + ".");
+                write_failed(name, n < 0 ? errno : ENOSPC);
             if (n <= 0)
                 fail("write");
             done += static_cast<int32_t>(n);
@@ -608,6 +607,11 @@ void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags)
 void* new_file_stream(int fd, bool readable, bool writable, const std::string& name)
 {
     return new_handle(new FileStream(fd, readable, writable, name));
+}
+
+void write_failed(const std::string& name, int error)
+{
+    throw_managed("System.IO.IOException", "Could not write file '" + name + "': " + std::strerror(error) + ".");
 }
 
 namespace {

@@ -30,5 +30,8 @@ void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t
 // names the file `name` when one is given, as the library's own writes do).
 void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags);
 void* new_file_stream(int fd, bool readable, bool writable, const std::string& name = std::string());
+// The IOException of a failed write of the file `name`, in the system's words for `error`
+// ("Could not write file 'out.scene': No space left on device.").
+[[noreturn]] void write_failed(const std::string& name, int error);
 
 }  // namespace standin

@@ -343,7 +343,7 @@ void LocalFileWrite::commit()
 
 void LocalFileWrite::fail(int error)
 {
-    throw_managed("System.IO.IOException", "Could not write file '" + named_ + "': " + std::strerror(error) + ".");
+    write_failed(named_, error);
 }
 
 void write_local_file(const std::string& path, const std::vector<uint8_t>& bytes)
