@@ -298,20 +298,17 @@ def test_a_save_passes_over_a_new_file_left_beside_its_name(tmp_path):
     HARNESS.encoders = [Looking()]
     target = tmp_path / "saved.look"
     texture().save(str(target))
-    # While the encoder writes, the file it writes lies beside its name, named after it and
-    # marked as the save's own.
+    # While the encoder writes, the file it writes lies beside its name, named after it, marked
+    # as the save's own and with a part no other user can tell before.
     [written] = Looking.seen
-    assert written.startswith(".saved.look.") and "velmor-save" in written and written.endswith(".tmp")
-    # The names this process takes next, as a killed process of the same number left them, are
-    # passed over and left alone.
-    head, number, tail = re.match(r"(.*?)(\d+)(\D*)$", written).groups()
-    left = [head + str(int(number) + k) + tail for k in range(1, 50)]
-    for name in left:
-        (tmp_path / name).write_bytes(b"left")
+    assert re.match(r"^\.saved\.look\.velmor-save-[a-z0-9]{16}\.tmp$", written), written
+    # Names left beside it (by a killed process) are left alone.
+    (tmp_path / written).write_bytes(b"left")
     texture().save(str(target))
-    assert target.read_bytes() == b"new" and len(Looking.seen) == len(left) + 2
-    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(left + ["saved.look"])
-    assert {(tmp_path / name).read_bytes() for name in left} == {b"left"}
+    [other] = set(Looking.seen) - {"saved.look", written}
+    assert other != written and target.read_bytes() == b"new"
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted([written, "saved.look"])
+    assert (tmp_path / written).read_bytes() == b"left"
 
 
 def test_the_registry_seen_as_a_codec_hands_out_bound_parts():

@@ -232,17 +232,35 @@ struct FileStream : ManagedStream {
     FileStream(int descriptor, bool r, bool w, std::string file)
         : ManagedStream("System.IO.FileStream"), fd(descriptor), readable(r), writable(w), name(std::move(file))
     { }
-    ~FileStream() override { release(); }
+    ~FileStream() override
+    {
+        release();
+        try {
+            if (handed)
+                finish_file();
+        } catch (...) {
+            // Released without a close: nobody is left to hear of the failure.
+        }
+    }
     int fd;
     bool readable;
     bool writable;
     std::string name;  // the file a failed write names, when known
+    std::unique_ptr<FileFinish> finish;
+    bool failed = false;  // a write failed: the file is not finished
+    bool handed = false;  // a handle of it was handed out (else it was never the caller's)
 
     void release()
     {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
+    }
+    void finish_file()
+    {
+        std::unique_ptr<FileFinish> once = std::move(finish);
+        if (once && !failed)
+            once->finish();
     }
     [[noreturn]] static void fail(const char* what)
     {
@@ -319,6 +337,8 @@ struct FileStream : ManagedStream {
             ssize_t n = ::write(fd, from + done, static_cast<size_t>(count - done));
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n <= 0)
+                failed = true;
             if (n <= 0 && !name.empty())
                 write_failed(name, n < 0 ? errno : ENOSPC);
             if (n <= 0)
@@ -330,11 +350,13 @@ struct FileStream : ManagedStream {
     {
         closed = true;
         release();
+        finish_file();
     }
     void dispose() override
     {
         disposed = true;
         release();
+        finish_file();
     }
 };
 
@@ -607,6 +629,16 @@ void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags)
 void* new_file_stream(int fd, bool readable, bool writable, const std::string& name)
 {
     return new_handle(new FileStream(fd, readable, writable, name));
+}
+
+void* new_file_stream(int fd, bool readable, bool writable, const std::string& name,
+                      std::unique_ptr<FileFinish> finish)
+{
+    auto* stream = new FileStream(fd, readable, writable, name);
+    stream->finish = std::move(finish);
+    void* handle = new_handle(stream);
+    stream->handed = true;
+    return handle;
 }
 
 void write_failed(const std::string& name, int error)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,16 @@ void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t
 // names the file `name` when one is given, as the library's own writes do).
 void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags);
 void* new_file_stream(int fd, bool readable, bool writable, const std::string& name = std::string());
+// What puts the file behind a file stream in place once the stream is done with it.
+struct FileFinish {
+    virtual ~FileFinish() = default;
+    virtual void finish() = 0;  // throws the managed exception of a failure
+};
+// A file stream over `fd` that finishes its file with `finish` when it is closed, disposed or
+// released after writes that all succeeded (a close or a dispose reports a failure to finish);
+// after a failed write it drops `finish` unfinished.
+void* new_file_stream(int fd, bool readable, bool writable, const std::string& name,
+                      std::unique_ptr<FileFinish> finish);
 // The IOException of a failed write of the file `name`, in the system's words for `error`
 // ("Could not write file 'out.scene': No space left on device.").
 [[noreturn]] void write_failed(const std::string& name, int error);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,20 @@ struct FileSystemObject : ManagedObject {
     }
     virtual void* read(const std::string& name) = 0;
     virtual void* write(const std::string& name) = 0;
+    // The file `name` written with `bytes`, through a stream of `write` unless the file system
+    // writes it its own way.
+    virtual void write_all(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        void* stream = write(name);
+        VariantValue arg {0, stream};
+        try {
+            write_stream_parameter(&arg, bytes);
+        } catch (...) {
+            services().handle_free(stream);
+            throw;
+        }
+        services().handle_free(stream);
+    }
 };
 
 struct Descriptor {
@@ -120,12 +135,11 @@ struct LocalFileSystem : FileSystemObject {
         root_fd = -1;
     }
 
-    // Opens `name` below the root: every directory on the way without following a link, the
-    // file itself likewise, and only a regular file is handed out.
-    int open_below(const std::string& name, bool for_write)
+    // The folder that holds `name` below the root, every folder on the way opened without
+    // following a link.
+    int folder_below(const std::vector<std::string>& parts, const std::string& name)
     {
         check_live();
-        const std::vector<std::string> parts = components(name);
         Descriptor dir(::fcntl(root_fd, F_DUPFD_CLOEXEC, 0));
         if (dir.fd < 0)
             throw_managed("System.IO.IOException", std::string("dup: ") + std::strerror(errno));
@@ -144,23 +158,35 @@ struct LocalFileSystem : FileSystemObject {
             ::close(dir.fd);
             dir.fd = next;
         }
+        return dir.release();
+    }
+    [[noreturn]] static void refuse(const std::string& name, int error)
+    {
+        if (error == ELOOP)
+            outside(name, "the file is a symbolic link");
+        if (error == EACCES || error == EISDIR)
+            outside(name, error == EISDIR ? "it is a directory" : "permission denied");
+        if (error == ENOENT)
+            throw_managed("System.IO.FileNotFoundException", "Could not find file '" + name + "'.");
+        if (error == ENXIO)
+            outside(name, "it is no regular file");
+        throw_managed("System.IO.IOException", "Could not open '" + name + "': " + std::strerror(error));
+    }
+    // Opens `name` below the root for reading: the file itself is not followed either, and only
+    // a regular file is handed out.
+    int open_below(const std::string& name)
+    {
+        const std::vector<std::string> parts = components(name);
+        Descriptor dir(folder_below(parts, name));
         // O_NONBLOCK keeps a FIFO from stalling the open; it is cleared once the file is known
         // to be regular.
-        int flags = (for_write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-        Descriptor file(::openat(dir.fd, parts.back().c_str(), flags, 0666));
+        Descriptor file(::openat(dir.fd, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
         if (file.fd < 0) {
             int error = errno;
             struct stat st;
-            if (error == ELOOP || (::fstatat(dir.fd, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                                   && S_ISLNK(st.st_mode)))
-                outside(name, "the file is a symbolic link");
-            if (error == EACCES || error == EISDIR)
-                outside(name, error == EISDIR ? "it is a directory" : "permission denied");
-            if (error == ENOENT)
-                throw_managed("System.IO.FileNotFoundException", "Could not find file '" + name + "'.");
-            if (error == ENXIO)
-                outside(name, "it is no regular file");
-            throw_managed("System.IO.IOException", "Could not open '" + name + "': " + std::strerror(error));
+            if (::fstatat(dir.fd, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+                error = ELOOP;
+            refuse(name, error);
         }
         struct stat st {};
         if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -168,19 +194,45 @@ struct LocalFileSystem : FileSystemObject {
         ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
         return file.release();
     }
+    // The writer of `name` below the root, written as a local file is (io_options.h), no link
+    // followed and only a regular file written.
+    std::unique_ptr<LocalFileWrite> write_below(const std::string& name)
+    {
+        const std::vector<std::string> parts = components(name);
+        Descriptor dir(folder_below(parts, name));
+        int refused = 0;
+        auto file = std::make_unique<LocalFileWrite>(dir.fd, parts.back(), name, refused);
+        if (refused != 0)
+            refuse(name, refused);
+        return file;
+    }
     void* read(const std::string& name) override
     {
-        Descriptor fd(open_below(name, false));
+        Descriptor fd(open_below(name));
         void* stream = new_file_stream(fd.fd, true, false);
         fd.release();
         return stream;
     }
+    // A stream whose file takes the name once the stream is closed (or released) after writes
+    // that all succeeded.
     void* write(const std::string& name) override
     {
-        Descriptor fd(open_below(name, true));
-        void* stream = new_file_stream(fd.fd, false, true);
+        struct Finish : FileFinish {
+            explicit Finish(std::unique_ptr<LocalFileWrite> f) : file(std::move(f)) { }
+            void finish() override { file->commit(); }
+            std::unique_ptr<LocalFileWrite> file;
+        };
+        std::unique_ptr<LocalFileWrite> file = write_below(name);
+        Descriptor fd(file->share_fd());
+        void* stream = new_file_stream(fd.fd, false, true, name, std::make_unique<Finish>(std::move(file)));
         fd.release();
         return stream;
+    }
+    void write_all(const std::string& name, const std::vector<uint8_t>& bytes) override
+    {
+        std::unique_ptr<LocalFileWrite> file = write_below(name);
+        file->write(bytes);
+        file->commit();
     }
 
     std::string root;
@@ -362,6 +414,11 @@ void* open_in_file_system(void* file_system_handle, const std::string& name, boo
 {
     FileSystemObject& fs = file_system(file_system_handle);
     return write ? fs.write(name) : fs.read(name);
+}
+
+void write_in_file_system(void* file_system_handle, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    file_system(file_system_handle).write_all(name, bytes);
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).

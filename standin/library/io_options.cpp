@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "generic_containers.h"
 #include "library_entries.h"
@@ -139,22 +143,13 @@ std::vector<uint8_t> read_with_options(void* options, const std::string& name)
 void write_with_options(void* options, const std::string& name, const std::vector<uint8_t>& bytes)
 {
     if (void* fs = options ? file_system_of(class_object(options)) : nullptr) {
-        void* stream;
         try {
-            stream = open_in_file_system(fs, name, true);
+            write_in_file_system(fs, name, bytes);
         } catch (...) {
             services().handle_free(fs);
             throw;
         }
         services().handle_free(fs);
-        VariantValue arg {0, stream};
-        try {
-            write_stream_parameter(&arg, bytes);
-        } catch (...) {
-            services().handle_free(stream);
-            throw;
-        }
-        services().handle_free(stream);
         return;
     }
     write_local_file(name, bytes);
@@ -195,10 +190,18 @@ std::vector<uint8_t> read_local_file(const std::string& path)
 
 namespace {
 
-// Whether the file `st` describes is open in this process (a path through /dev/fd, /proc/self/fd
-// or /dev/stdout names such a file): replacing it would leave what the process writes to it
-// later in a file no name leads to.
-bool open_in_process(const struct stat& st)
+// How many times a file that vanished or changed under the writer is looked up again.
+constexpr int kLookups = 100;
+
+bool same_file(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether the file `st` describes is open in this process through a descriptor other than
+// `except` (a path through /dev/fd, /proc/self/fd or /dev/stdout names such a file): replacing
+// it would leave what the process writes to it later in a file no name leads to.
+bool open_in_process(const struct stat& st, int except)
 {
     DIR* fds = ::opendir("/proc/self/fd");
     if (fds == nullptr)
@@ -208,8 +211,8 @@ bool open_in_process(const struct stat& st)
         char* end;
         const long fd = std::strtol(entry->d_name, &end, 10);
         struct stat open {};
-        if (end != entry->d_name && *end == '\0' && fd != ::dirfd(fds) && ::fstat(static_cast<int>(fd), &open) == 0
-            && open.st_dev == st.st_dev && open.st_ino == st.st_ino) {
+        if (end != entry->d_name && *end == '\0' && fd != ::dirfd(fds) && fd != except
+            && ::fstat(static_cast<int>(fd), &open) == 0 && same_file(open, st)) {
             found = true;
             break;
         }
@@ -218,101 +221,424 @@ bool open_in_process(const struct stat& st)
     return found;
 }
 
-}  // namespace
-
-LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), written_(path)
+// The folder part of `path` ("" for none, its last slash kept) and its last name.
+void split(const std::string& path, std::string& folder, std::string& name)
 {
-    if (open_beside())
-        return;
-    // Written in place, as open(path, "wb") writes it: a link is followed (a dangling one makes
-    // its target), and the reason it cannot be opened is the system's.
-    path_ = written_ = named_;
-    fd_ = ::open(named_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        fail(errno);
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    name = path.substr(folder.size());
 }
 
-bool LocalFileWrite::open_beside()
+int open_folder(int at, const std::string& folder)
 {
-    if (named_.empty() || named_.back() == '/')
-        return false;
-    struct stat st {};
-    const bool existing = ::lstat(named_.c_str(), &st) == 0;
-    if (!existing && errno != ENOENT)
-        return false;
-    if (existing) {
-        if (S_ISLNK(st.st_mode)) {
-            // A link stays a link: the file it names is the one replaced. One that dangles or
-            // loops is left to the in-place open.
-            char* real = ::realpath(named_.c_str(), nullptr);
-            if (real == nullptr)
-                return false;
-            path_ = real;
-            std::free(real);
-            if (::stat(path_.c_str(), &st) != 0)
-                return false;
-        }
-        // A new file would split a file of several links, and bypass a file the user may not
-        // write (the open in place refuses it, as it should).
-        if (!S_ISREG(st.st_mode) || st.st_nlink != 1 || ::faccessat(AT_FDCWD, path_.c_str(), W_OK, AT_EACCESS) != 0
-            || open_in_process(st))
-            return false;
-    }
-    const size_t slash = path_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-    const std::string name = path_.substr(folder.size());
-    const char* folder_path = folder.empty() ? "." : folder.c_str();
-    // ".<name>.velmor-save-<pid>-<n>.tmp", the name cut (at a character's start) where the whole
-    // would not fit the folder's longest name; a name left by a process that was killed is
-    // passed over.
-    long longest = ::pathconf(folder_path, _PC_NAME_MAX);
-    if (longest <= 0)
-        longest = 255;
-    static std::atomic<unsigned> made {0};
-    for (int tries = 0; tries < 1000; ++tries) {
-        const std::string tail = ".velmor-save-" + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".tmp";
-        const size_t room = static_cast<size_t>(longest) - std::min(static_cast<size_t>(longest), tail.size() + 1);
-        size_t keep = std::min(name.size(), room);
-        while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
-            --keep;
-        written_ = folder + "." + name.substr(0, keep) + tail;
-        fd_ = ::open(written_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0 || errno != EEXIST)
+    return ::openat(at, folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// A new descriptor of the folder that holds the regular file `st` which `path` led the system
+// to, and the file's name there: the path's own folder, or, through a link, the folder its
+// target names, each read as the system reads it. -1 when no folder on the way holds that very
+// file now (the folders changed since).
+int folder_holding(const std::string& path, const struct stat& st, std::string& name)
+{
+    int at = AT_FDCWD;
+    std::string text = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        std::string folder;
+        split(text, folder, name);
+        const int dir = open_folder(at, folder);
+        if (at != AT_FDCWD)
+            ::close(at);
+        if (dir < 0)
+            return -1;
+        struct stat entry {};
+        if (name.empty() || ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
             break;
-    }
-    if (fd_ < 0)
-        return false;  // no new file may be made here
-    if (existing) {
-        // The file it replaces keeps its owner, group and mode, or it is written in place: so is
-        // another user's file (whose owner only root's new file takes), in a folder with the
-        // sticky bit too, where the rename would be refused.
-        struct stat now {};
-        const bool made_here = ::fstat(fd_, &now) == 0;
-        const bool owned = made_here && now.st_uid == st.st_uid && now.st_gid == st.st_gid;
-        const bool kept = made_here && (owned || ::fchown(fd_, st.st_uid, st.st_gid) == 0)
-            && ::fchmod(fd_, st.st_mode & 07777) == 0;
-        if (!kept) {
-            ::close(fd_);
-            ::unlink(written_.c_str());
-            fd_ = -1;
-            return false;
+        if (S_ISREG(entry.st_mode) && same_file(entry, st))
+            return dir;
+        if (!S_ISLNK(entry.st_mode)) {
+            ::close(dir);
+            return -1;
         }
+        char target[PATH_MAX];
+        const ssize_t size = ::readlinkat(dir, name.c_str(), target, sizeof(target));
+        if (size <= 0 || static_cast<size_t>(size) == sizeof(target)) {
+            ::close(dir);
+            return -1;
+        }
+        text.assign(target, static_cast<size_t>(size));
+        at = dir;  // a relative target is read from the link's own folder
+        continue;
+    }
+    if (at != AT_FDCWD)
+        ::close(at);
+    return -1;
+}
+
+// Whether the file open as `fd` is the root of a mount (a file mounted over another, as a
+// container's hosts file is): no new file can take its place.
+bool mount_root(int fd, int folder)
+{
+    struct statx file {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO, &file) != 0)
+        return false;
+#ifdef STATX_ATTR_MOUNT_ROOT
+    if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#endif
+    struct statx dir {};
+    return ::statx(folder, "", AT_EMPTY_PATH, STATX_INO, &dir) == 0
+        && (file.stx_dev_major != dir.stx_dev_major || file.stx_dev_minor != dir.stx_dev_minor);
+}
+
+// The names of the extended attributes of `fd` (none where its file system keeps none); false
+// when they cannot be read.
+bool attribute_names(int fd, std::vector<std::string>& names)
+{
+    std::vector<char> list;
+    for (;;) {
+        const ssize_t size = ::flistxattr(fd, nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        list.resize(static_cast<size_t>(size));
+        const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+        if (got < 0 && errno == ERANGE)
+            continue;  // grown meanwhile
+        if (got < 0)
+            return false;
+        for (size_t at = 0; at < static_cast<size_t>(got);) {
+            const size_t end = std::find(list.begin() + static_cast<long>(at), list.begin() + got, '\0') - list.begin();
+            if (end > at)
+                names.emplace_back(list.data() + at, end - at);
+            at = end + 1;
+        }
+        return true;
+    }
+}
+
+// Gives the new file `to` the extended attributes of `from`, its access list among them, and no
+// other (a folder's default access list gives a new file one of its own). The file capabilities
+// are left out: a write takes them away from a file written in place too. False when they
+// cannot all be copied.
+bool copy_attributes(int from, int to)
+{
+    std::vector<std::string> old_names, new_names;
+    if (!attribute_names(from, old_names) || !attribute_names(to, new_names))
+        return false;
+    for (const std::string& name : new_names)
+        if (std::find(old_names.begin(), old_names.end(), name) == old_names.end()
+            && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    std::vector<char> value;
+    for (const std::string& name : old_names) {
+        if (name == "security.capability")
+            continue;
+        ssize_t size;
+        for (;;) {
+            size = ::fgetxattr(from, name.c_str(), nullptr, 0);
+            if (size < 0)
+                return false;
+            value.resize(static_cast<size_t>(size) + 1);
+            size = ::fgetxattr(from, name.c_str(), value.data(), value.size());
+            if (size >= 0 || errno != ERANGE)
+                break;
+        }
+        if (size < 0 || ::fsetxattr(to, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
+            return false;
     }
     return true;
 }
 
+// Sixteen random letters and digits for a new file's name: no other user can tell it before.
+std::string random_part()
+{
+    uint64_t bits[2] = {0, 0};
+    if (::getrandom(bits, sizeof(bits), GRND_NONBLOCK) != static_cast<ssize_t>(sizeof(bits))) {
+        // The kernel's pool not ready yet: a name that still differs from the last one tried.
+        static std::atomic<uint64_t> counter {0};
+        timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        bits[0] ^= static_cast<uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(::getpid()) << 32;
+        bits[1] ^= static_cast<uint64_t>(now.tv_sec) ^ counter.fetch_add(1) * 0xC2B2AE3D27D4EB4Full;
+    }
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        uint64_t& word = bits[i / 8];
+        out.push_back(digits[word % 36]);
+        word /= 36;
+    }
+    return out;
+}
+
+}  // namespace
+
+LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path)
+{
+    if (const char* stops = std::getenv("VELMOR_STANDIN_SAVE_STOPS"))
+        stops_ = stops;
+    struct stat last {};
+    for (int looks = 0; looks < kLookups; ++looks) {
+        int probe = -1;
+        const Next next = look(probe, last);
+        if (next == Next::done)
+            return;
+        if (next == Next::in_place) {
+            in_place(probe);
+            return;
+        }
+        if (probe >= 0)
+            ::close(probe);
+        if (folder_ >= 0)
+            ::close(folder_);
+        folder_ = -1;
+    }
+    fail(EAGAIN);  // it kept changing
+}
+
+LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
+{
+    // Opened as open(path, "wb") opens it, without emptying or making it: the system follows
+    // the links, with its own rules, and refuses what open refuses. O_NONBLOCK: a FIFO does not
+    // stall here (the open in place waits for its reader).
+    probe = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0) {
+        if (errno != ENOENT)
+            return Next::in_place;  // the open in place gives the reason
+        std::string folder;
+        split(path_, folder, name_);
+        if (name_.empty() || (folder_ = open_folder(AT_FDCWD, folder)) < 0)
+            return Next::in_place;
+        struct stat entry {};
+        if (::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+            return S_ISLNK(entry.st_mode) ? Next::in_place : Next::again;  // a link that dangles makes its target
+        if (errno != ENOENT)
+            return Next::in_place;
+        stop("found", name_);
+        return open_beside(-1, nullptr) ? Next::done : Next::in_place;
+    }
+    struct stat st {};
+    if (::fstat(probe, &st) != 0)
+        return Next::in_place;
+    stop("opened", path_);
+    if (!S_ISREG(st.st_mode))
+        return Next::in_place;
+    if (st.st_nlink == 0) {
+        // Replaced or removed since it was opened: looked up again. The same file of no link
+        // twice is one that a descriptor's name (/proc/<pid>/fd/N) leads to, written as open does.
+        const bool twice = same_file(st, last);
+        last = st;
+        return twice ? Next::in_place : Next::again;
+    }
+    // A new file would split a file of several links, or leave the process's own descriptor of
+    // it writing to a file no name leads to.
+    if (st.st_nlink > 1 || open_in_process(st, probe))
+        return Next::in_place;
+    folder_ = folder_holding(path_, st, name_);
+    if (folder_ < 0) {
+        // The folders changed on the way, or the file lies where no name of this process leads
+        // (a file of another mount namespace): the latter, found three times, is written in place.
+        unreachable_ = same_file(st, last) ? unreachable_ + 1 : 1;
+        last = st;
+        return unreachable_ >= 3 ? Next::in_place : Next::again;
+    }
+    stop("found", name_);
+    if (mount_root(probe, folder_) || !open_beside(probe, &st))
+        return Next::in_place;
+    ::close(probe);
+    probe = -1;
+    return Next::done;
+}
+
+LocalFileWrite::LocalFileWrite(int folder, const std::string& name, const std::string& shown, int& refused)
+    : named_(shown), name_(name)
+{
+    if (const char* stops = std::getenv("VELMOR_STANDIN_SAVE_STOPS"))
+        stops_ = stops;
+    refused = 0;
+    folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0)
+        fail(errno);
+    for (int looks = 0; looks < kLookups; ++looks) {
+        int probe = -1;
+        const Next next = look_below(probe, refused);
+        if (next == Next::done || refused != 0) {
+            if (probe >= 0)
+                ::close(probe);
+            return;
+        }
+        if (next == Next::in_place) {
+            in_place(probe);
+            return;
+        }
+        if (probe >= 0)
+            ::close(probe);
+    }
+    fail(EAGAIN);
+}
+
+LocalFileWrite::Next LocalFileWrite::look_below(int& probe, int& refused)
+{
+    probe = ::openat(folder_, name_.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (probe < 0) {
+        const int error = errno;
+        struct stat entry {};
+        if (error != ENOENT) {
+            const bool link = ::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+            refused = link ? ELOOP : error;
+            return Next::done;
+        }
+        if (::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(entry.st_mode)) {
+                refused = ELOOP;
+                return Next::done;
+            }
+            return Next::again;
+        }
+        stop("found", name_);
+        return open_beside(-1, nullptr) ? Next::done : Next::in_place;
+    }
+    struct stat st {};
+    if (::fstat(probe, &st) != 0) {
+        refused = errno;
+        return Next::done;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refused = S_ISDIR(st.st_mode) ? EISDIR : ENXIO;
+        return Next::done;
+    }
+    struct stat entry {};
+    if (st.st_nlink == 0 || ::fstatat(folder_, name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || !same_file(entry, st))
+        return Next::again;
+    stop("found", name_);
+    if (st.st_nlink > 1 || open_in_process(st, probe) || mount_root(probe, folder_) || !open_beside(probe, &st))
+        return Next::in_place;
+    ::close(probe);
+    probe = -1;
+    return Next::done;
+}
+
+bool LocalFileWrite::open_beside(int probe, const struct stat* old)
+{
+    // ".<name>.velmor-save-<random>.tmp", the name cut (at a character's start) where the whole
+    // would not fit the folder's longest name. A name taken already (left by a process that was
+    // killed, or made by another user) is passed over for another.
+    long longest = ::fpathconf(folder_, _PC_NAME_MAX);
+    if (longest <= 0)
+        longest = 255;
+    for (int tries = 0;; ++tries) {
+        const std::string tail = ".velmor-save-" + random_part() + ".tmp";
+        const size_t room = static_cast<size_t>(longest) - std::min(static_cast<size_t>(longest), tail.size() + 1);
+        size_t keep = std::min(name_.size(), room);
+        while (keep > 0 && keep < name_.size() && (static_cast<unsigned char>(name_[keep]) & 0xC0) == 0x80)
+            --keep;
+        const std::string temp = "." + name_.substr(0, keep) + tail;
+        stop("naming", temp);
+        // Only the owner may read it until it takes the old file's mode; a new file's mode is the
+        // one open gives it (the umask, or the folder's default access list).
+        fd_ = ::openat(folder_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       old != nullptr ? 0600 : 0666);
+        if (fd_ >= 0) {
+            temp_ = temp;
+            break;
+        }
+        if (errno != EEXIST)
+            return false;  // no new file may be made here
+        if (tries == 1000) {
+            if (probe >= 0)
+                ::close(probe);
+            fail(EEXIST);
+        }
+    }
+    stop("made", temp_);
+    if (old == nullptr)
+        return true;
+    // The new file takes the owner, group, extended attributes and mode of the file it replaces,
+    // or that file is written in place: so is another user's file (whose owner only root's new
+    // file takes), in a folder with the sticky bit too, where the rename would be refused.
+    struct stat now {};
+    const bool kept = ::fstat(fd_, &now) == 0
+        && ((now.st_uid == old->st_uid && now.st_gid == old->st_gid) || ::fchown(fd_, old->st_uid, old->st_gid) == 0)
+        && copy_attributes(probe, fd_) && ::fchmod(fd_, old->st_mode & 07777) == 0;
+    if (!kept) {
+        ::close(fd_);
+        fd_ = -1;
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        temp_.clear();
+    }
+    return kept;
+}
+
+void LocalFileWrite::in_place(int probe)
+{
+    if (probe >= 0) {
+        // The file the system found, as open(path, "wb") finds it, emptied.
+        struct stat st {};
+        if (::fstat(probe, &st) == 0 && S_ISREG(st.st_mode) && st.st_size != 0 && ::ftruncate(probe, 0) != 0) {
+            const int error = errno;
+            ::close(probe);
+            fail(error);
+        }
+        ::fcntl(probe, F_SETFL, ::fcntl(probe, F_GETFL) & ~O_NONBLOCK);
+        fd_ = probe;
+        return;
+    }
+    // As open(path, "wb") writes it: a link is followed (a dangling one makes its target), and
+    // the reason it cannot be opened is the system's.
+    fd_ = path_.empty() ? ::openat(folder_, name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666)
+                        : ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        fail(errno);
+}
+
+void LocalFileWrite::stop(const char* step, const std::string& detail) const
+{
+    if (stops_.empty())
+        return;
+    const size_t colon = stops_.find(':');
+    if (colon == std::string::npos)
+        return;
+    const std::string steps = "," + stops_.substr(0, colon) + ",";
+    if (steps.find("," + std::string(step) + ",") == std::string::npos)
+        return;
+    const std::string folder = stops_.substr(colon + 1);
+    const int reached = ::open((folder + "/reached").c_str(), O_WRONLY | O_CLOEXEC);
+    const int go = ::open((folder + "/go").c_str(), O_RDONLY | O_CLOEXEC);
+    if (reached >= 0 && go >= 0) {
+        const std::string line = std::string(step) + " " + detail + "\n";
+        if (::write(reached, line.data(), line.size()) == static_cast<ssize_t>(line.size())) {
+            char byte;
+            while (::read(go, &byte, 1) < 0 && errno == EINTR) { }
+        }
+    }
+    if (reached >= 0)
+        ::close(reached);
+    if (go >= 0)
+        ::close(go);
+}
+
 LocalFileWrite::~LocalFileWrite()
+{
+    discard();
+}
+
+void LocalFileWrite::discard()
 {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!done_ && written_ != path_)
-        ::unlink(written_.c_str());
+    fd_ = -1;
+    if (!temp_.empty())
+        ::unlinkat(folder_, temp_.c_str(), 0);
+    temp_.clear();
+    if (folder_ >= 0)
+        ::close(folder_);
+    folder_ = -1;
 }
 
-int LocalFileWrite::take_fd()
+int LocalFileWrite::share_fd()
 {
-    const int fd = fd_;
-    fd_ = -1;
+    const int fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        fail(errno);
     return fd;
 }
 
@@ -331,18 +657,28 @@ void LocalFileWrite::write(const std::vector<uint8_t>& bytes)
 
 void LocalFileWrite::commit()
 {
-    if (fd_ >= 0) {
-        const int fd = take_fd();
-        if (::close(fd) != 0)
+    // The bytes reach the disk before they take the old file's place: a power cut after the
+    // save leaves the old file or the new one, never an empty one.
+    if (!temp_.empty()) {
+        if (::fsync(fd_) != 0)
             fail(errno);
+        stop("written", temp_);
     }
-    if (written_ != path_ && ::rename(written_.c_str(), path_.c_str()) != 0)
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && ::close(fd) != 0)
         fail(errno);
-    done_ = true;
+    if (!temp_.empty()) {
+        if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
+            fail(errno);
+        temp_.clear();
+    }
+    discard();
 }
 
 void LocalFileWrite::fail(int error)
 {
+    discard();
     write_failed(named_, error);
 }
 
