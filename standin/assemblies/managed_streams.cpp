@@ -239,6 +239,8 @@ struct FileStream : ManagedStream {
             if (handed)
                 finish_file();
         } catch (...) {
+            if (thread_exit_caught())
+                throw;
             // Released without a close: nobody is left to hear of the failure.
         }
     }
