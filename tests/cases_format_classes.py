@@ -10,6 +10,7 @@ import math
 import os
 import pathlib
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -448,7 +449,7 @@ def test_ply_options_are_honoured_both_ways():
     out = io.BytesIO()
     FileFormat.PLY.encode(g, out, options)
     assert out.getvalue().decode() == written(vertex="point", faces="", polygons="",
-                                              points="0 0 0\n1 0 0\n1 0 1\n0 -0.5 1\n")
+                                              points="0 -0 0\n1 -0 0\n1 -0 1\n0 -0.5 1\n")
     load = f.PlyLoadOptions()
     load.flip_coordinate_system = True
     flipped = io.BytesIO()
@@ -456,9 +457,30 @@ def test_ply_options_are_honoured_both_ways():
     FileFormat.PLY.encode(g, flipped, options)
     flipped.seek(0)
     assert_same(FileFormat.PLY.decode(flipped, load), g)  # Z-up back to Y-up
-    options.face_element = "two words"
-    with pytest.raises(RuntimeError, match="is not one word"):
-        FileFormat.PLY.encode(g, io.BytesIO(), options)
+
+
+# A name is written as one word of the header: refused where decoding would read more words or
+# none, that is, with a blank of the C locale in it (vertical tab and form feed included).
+@pytest.mark.parametrize("option, name", [
+    ("vertex_element", "my\x0bpoints"), ("face_element", "my\x0cfaces"), ("face_property", "two words"),
+    ("vertex_element", "a\tb"), ("face_property", "a\rb"), ("face_element", ""),
+])
+def test_a_ply_name_that_decoding_would_not_read_as_one_word_is_refused(option, name):
+    options = f.PlySaveOptions()
+    setattr(options, option, name)
+    out = io.BytesIO()
+    with pytest.raises(RuntimeError, match="ArgumentException.*of %s is not one word" % option):
+        FileFormat.PLY.encode(geometry(), out, options)
+    assert out.getvalue() == b""
+
+
+def test_a_ply_name_of_other_characters_is_written_and_read_back():
+    options = f.PlySaveOptions()
+    options.vertex_element, options.face_element, options.face_property = "no\u00a0break", "unit\x1fsep", "\u00e9"
+    out = io.BytesIO()
+    FileFormat.PLY.encode(geometry(), out, options)
+    assert "element no\u00a0break 4\n" in out.getvalue().decode() and "int \u00e9\n" in out.getvalue().decode()
+    assert_same(FileFormat.PLY.decode(io.BytesIO(out.getvalue())), geometry())
 
 
 # (call, the entry it reaches)
@@ -628,7 +650,47 @@ def test_ply_decimals_read_as_the_nearest_double_and_write_back_the_same():
     out = io.BytesIO()
     FileFormat.PLY.encode(g, out)
     again = FileFormat.PLY.decode(io.BytesIO(out.getvalue()))
-    assert [repr(v.x) for v in again.control_points] == [repr(x + 0.0) for x in got]  # no negative zero
+    assert [repr(v.x) for v in again.control_points] == [repr(x) for x in got]  # negative zero too
+
+
+# Every double, written as its shortest text with its sign, reads back bit for bit; NaN and the
+# infinities as the formats' readers take them.
+EDGE_COORDINATES = [-0.0, 0.0, math.inf, -math.inf, math.nan, -math.nan, 5e-324, -5e-324, 2.2250738585072014e-308,
+                    1.7976931348623157e308, 0.1, -1 / 3, 1e22, 1e-7, 123456789012345678.0]
+
+
+def flipped(options):
+    options.flip_coordinate = True
+    return options
+
+
+def flipped_load():
+    load = f.PlyLoadOptions()
+    load.flip_coordinate_system = True
+    return load
+
+
+def ply_bytes(g, options=None):
+    out = io.BytesIO()
+    FileFormat.PLY.encode(g, out, options)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("encode, decode", [
+    (ply_bytes, lambda data: FileFormat.PLY.decode(io.BytesIO(data))),
+    (lambda g: ply_bytes(g, flipped(f.PlySaveOptions())), lambda data: FileFormat.PLY.decode(io.BytesIO(data),
+                                                                                           flipped_load())),
+    (lambda g: bytes(FileFormat.DRACO.encode(g, None)), FileFormat.DRACO.decode),
+], ids=["PLY", "PLY flipped", "Draco"])
+def test_encoding_then_decoding_gives_every_coordinate_bit_for_bit(encode, decode):
+    g = p.entities.Mesh()
+    for i in range(0, len(EDGE_COORDINATES), 3):
+        g.control_points.append(p.utilities.Vector4(*EDGE_COORDINATES[i:i + 3], 1.0))
+    g.create_polygon(0, 1, 2)
+    again = decode(encode(g))
+    bits = [struct.pack("<3d", v.x, v.y, v.z).hex() for v in again.control_points]
+    assert bits == [struct.pack("<3d", v.x, v.y, v.z).hex() for v in g.control_points]
+    assert bits == [struct.pack("<3d", *EDGE_COORDINATES[i:i + 3]).hex() for i in range(0, len(EDGE_COORDINATES), 3)]
 
 
 def test_only_geometries_are_encoded():

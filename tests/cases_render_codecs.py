@@ -132,6 +132,20 @@ def test_the_library_codec_writes_tga(fmt, header, pixel_bytes):
     assert bytes(back.data) == pixel_bytes
 
 
+# Texture data takes pixels of any size; the codec writes those of the size of their format only,
+# whether it writes the format as it is or converts it to B8G8R8A8.
+@pytest.mark.parametrize("fmt, size", [(F.B8G8R8A8, 3), (F.B8G8R8A8, 1), (F.B8G8R8A8, 5), (F.B8G8R8A8, 8),
+                                       (F.B8G8R8, 4), (F.L8, 2), (F.R8G8B8A8, 3)])
+def test_the_library_codec_refuses_pixels_not_the_size_of_their_format(fmt, size):
+    data = R.TextureData(4, 4, 4 * size, size, fmt, bytes(range(16 * size)))
+    out = io.BytesIO()
+    with pytest.raises(RuntimeError) as raised:
+        TextureCodec.encode(data, out, "tga")
+    assert str(raised.value) == ("Proxy error(System.InvalidOperationException): The pixels are %d bytes each, "
+                                 "not the size of their format." % size)
+    assert out.getvalue() == b""
+
+
 @pytest.mark.parametrize("format_text", ["tga", ".tga", "TGA", ".Tga"])
 def test_a_format_picks_its_encoder_by_extension(format_text):
     out, made = io.BytesIO(), texture()

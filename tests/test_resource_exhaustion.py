@@ -120,3 +120,112 @@ print("freed")
 def test_a_large_mesh_is_freed_with_no_memory_left():
     done = run_python(_FREE_WITH_NO_MEMORY_LEFT)
     assert (done.returncode, done.stdout, done.stderr) == (0, "freed\n", ""), done.stderr
+
+
+# Calls that make several objects (a mesh and the lists it keeps, a list and its items), each
+# refused at every point of its run in turn by leaving it that many tickets: every refused call
+# gives back each ticket it took. Each is made once first, so that what a first call makes for
+# good (the source mesh's list of elements) is there before the count.
+_REFUSED_CALLS = r"""
+import gc, io, json, sys, threading
+import velmor.polyra as polyra
+import velmor_probe
+from velmor.polyra import FileFormat, Node, Scene, entities as e, utilities as u
+PM = e.PolygonModifier
+OUT_OF_MEMORY = sys.argv[1]
+
+def v4(x, y):
+    return u.Vector4(float(x), float(y), 0.0, 1.0)
+
+SQUARE = [v4(0, 0), v4(1, 0), v4(1, 1), v4(0, 1)]
+
+def square_mesh():
+    mesh = e.Mesh("square")
+    mesh.control_points.extend(SQUARE)
+    mesh.create_polygon(0, 1, 2, 3)
+    mesh.vertex_elements.append(PM.generate_normal(mesh))
+    return mesh
+
+mesh, scene = square_mesh(), Scene()
+scene.root_node.create_child_node("a", square_mesh())
+scene.root_node.create_child_node("b", square_mesh())
+ply = io.BytesIO()
+FileFormat.PLY.encode(mesh, ply)
+calls = {
+    "Mesh.triangulate": mesh.triangulate,
+    "Mesh.optimize": lambda: mesh.optimize(True),
+    "Mesh.optimize with a tolerance": lambda: mesh.optimize(True, 0.5, 0.5, 0.5),
+    "PolygonModifier.triangulate of a mesh": lambda: PM.triangulate(mesh),
+    "PolygonModifier.triangulate with normals": lambda: PM.triangulate(SQUARE, [[0, 1, 2, 3]], True, []),
+    "PolygonModifier.merge_mesh": lambda: PM.merge_mesh(scene),
+    "PolygonModifier.generate_normal": lambda: PM.generate_normal(mesh),
+    "TriMesh.from_mesh": lambda: e.TriMesh.from_mesh(mesh, True),
+    "PLY decode": lambda: FileFormat.PLY.decode(io.BytesIO(ply.getvalue())),
+    "Line.from_points": lambda: e.Line.from_points([u.Vector3(0.0, 0.0, 0.0), u.Vector3(1.0, 0.0, 0.0)]),
+    "a new mesh's list": lambda: e.Mesh().vertex_elements,
+}
+for primitive in (e.Box, e.Cylinder, e.Dish, e.Plane, e.Pyramid, e.RectangularTorus, e.Sphere, e.Torus):
+    calls[primitive.__name__ + ".to_mesh"] = primitive().to_mesh
+
+def tickets():
+    gc.collect()
+    ledger = velmor_probe.ledger()
+    return ledger["live"], ledger["kept"]
+
+def leaving(room):
+    # Objects held until `room` tickets are left.
+    held = []
+    while True:
+        try:
+            held.append(Node("n"))
+        except RuntimeError:
+            break
+    del held[len(held) - room:]
+    return held
+
+seen = {}
+for name, call in calls.items():
+    call()
+    before, refused = tickets(), 0
+    for room in range(40):
+        held = leaving(room)
+        try:
+            call()
+        except RuntimeError as error:
+            assert str(error) == OUT_OF_MEMORY, (name, str(error))
+            refused += 1
+        del held
+    after = tickets()
+    seen[name] = {"refused": refused > 0, "tickets kept": [a - b for a, b in zip(after, before)]}
+
+# Threads that keep what they make until they are refused, then drop it all, and go on.
+meshes = [square_mesh() for _ in range(8)]
+for m in meshes:
+    m.triangulate(), m.optimize(True)
+before, refusals = tickets(), []
+
+def work(m):
+    made = []
+    for i in range(200):
+        try:
+            made.append(m.triangulate() if i % 2 else m.optimize(True))
+        except RuntimeError as error:
+            refusals.append(str(error))
+            made.clear()
+
+threads = [threading.Thread(target=work, args=(m,)) for m in meshes]
+for t in threads:
+    t.start()
+for t in threads:
+    t.join()
+seen["threads"] = {"refused": bool(refusals) and set(refusals) == {OUT_OF_MEMORY},
+                   "tickets kept": [a - b for a, b in zip(tickets(), before)]}
+print(json.dumps(seen))
+"""
+
+
+def test_a_refused_call_gives_back_every_ticket_it_took():
+    done = run_python(_REFUSED_CALLS, OUT_OF_MEMORY, VELMOR_STANDIN_TICKET_LIMIT=300)
+    assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr
+    seen = json.loads(done.stdout)
+    assert seen == {name: {"refused": True, "tickets kept": [0, 0]} for name in seen}

@@ -796,8 +796,14 @@ void* object_collection(void* owner, const char* key, const char* tag_name, bool
         auto found = tag_registry().find(tag_name);
         if (found == tag_registry().end())
             throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
+        // The slot takes a ticket of its own: the made one is freed on every way out.
         void* made = found->second.second(*found->second.first, array, 0);
-        slot = Stored::of_handle(made);
+        try {
+            slot = Stored::of_handle(made);
+        } catch (...) {
+            services().handle_free(made);
+            throw;
+        }
         services().handle_free(made);
     }
     return slot.new_handle();
@@ -815,9 +821,14 @@ Stored collection_stored(const char* tag_name, const VariantValue* value)
         return Stored::of_handle(value->value);
     }
     void* made = found->second.from_python(*found->second.first, value, false);
-    Stored kept = Stored::of_handle(made);
-    services().handle_free(made);
-    return kept;
+    try {
+        Stored kept = Stored::of_handle(made);
+        services().handle_free(made);
+        return kept;
+    } catch (...) {
+        services().handle_free(made);
+        throw;
+    }
 }
 
 void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)

@@ -47,14 +47,21 @@ bool flag(void* options, const char* key)
     return value && value->as_int() != 0;
 }
 
-// A name the header carries: one word, since the header's fields are separated by spaces.
+// The characters that separate the words of a line, in the header as in the rows: a space and
+// the controls from tab to carriage return, as the C locale's isspace has them.
+bool blank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A name the header carries: one word as decoding reads it back, so no blank within it.
 std::string header_name(void* options, const char* key, const char* fallback)
 {
     const Stored* value = option(options, key);
     if (!value || value->kind() != Stored::Text)
         return fallback;
     const std::string name = utf16_to_utf8(value->text());
-    if (name.empty() || name.find_first_of(" \t\r\n") != std::string::npos)
+    if (name.empty() || std::any_of(name.begin(), name.end(), blank))
         throw_managed("System.ArgumentException", "The PLY name '" + name + "' of " + key + " is not one word.");
     return name;
 }
@@ -82,11 +89,11 @@ Writing draco_writing(void* options)
     return how;
 }
 
-// The shortest text of a number that reads back as it (no negative zero), written at `text`
-// (32 characters); returns its end.
+// The shortest text of a number that reads back as it, its sign included ("-0" for negative
+// zero; "inf", "-inf", "nan" and "-nan" for the others), written at `text` (32 characters);
+// returns its end.
 char* number_chars(char* text, double value)
 {
-    value += 0.0;
     return std::to_chars(text, text + 32, value).ptr;
 }
 
@@ -230,8 +237,8 @@ private:
     const char* end_;
 };
 
-// The whitespace-separated words of one line, as a stream's >> reads them, without a stream (and
-// its locale) per line of data.
+// The words of one line, separated by blanks, as a stream's >> reads them in the C locale,
+// without a stream (and its locale) per line.
 class Words {
 public:
     explicit Words(std::string_view line) : line_(line) { }
@@ -248,7 +255,6 @@ public:
     }
 
 private:
-    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     std::string_view line_;
     size_t at_ = 0;
 };
@@ -342,39 +348,40 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
     for (;;) {
         if (!in.next(line))
             damaged("the header has no end");
-        std::istringstream fields {std::string(line)};
-        std::string word;
+        Words fields(line);
+        std::string_view word;
         fields >> word;
         if (word == "end_header")
             break;
         if (word == "comment" || word == "obj_info" || word.empty())
             continue;
         if (word == "format") {
-            std::string kind;
+            std::string_view kind;
             fields >> kind;
             if (kind == "binary_little_endian" || kind == "binary_big_endian")
                 throw_managed("System.NotSupportedException", "Binary PLY data is not supported by the stand-in.");
             if (kind != "ascii")
-                damaged("the format '" + kind + "' is unknown");
+                damaged("the format '" + std::string(kind) + "' is unknown");
             ascii = true;
         } else if (word == "element") {
-            Element element;
-            std::string count;
-            fields >> element.name >> count;
-            element.count = static_cast<uint64_t>(integer(count, 0, INT32_MAX));
-            elements.push_back(element);
+            std::string_view name, count;
+            fields >> name;
+            fields >> count;
+            elements.push_back(Element {std::string(name), static_cast<uint64_t>(integer(count, 0, INT32_MAX)), {}});
         } else if (word == "property") {
             if (elements.empty())
                 damaged("a property comes before any element");
-            std::string type, name;
+            std::string_view type, name;
             fields >> type;
-            bool list = type == "list";
-            if (list)
-                fields >> type >> type;  // the count's type, then the items'
+            const bool list = type == "list";
+            if (list) {  // the count's type, then the items'
+                fields >> type;
+                fields >> type;
+            }
             fields >> name;
             if (name.empty())
                 damaged("a property has no name");
-            elements.back().properties.push_back(Property {name, list});
+            elements.back().properties.push_back(Property {std::string(name), list});
         } else {
             damaged("the header line '" + std::string(line) + "' is unknown");
         }

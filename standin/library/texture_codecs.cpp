@@ -93,11 +93,15 @@ std::vector<uint8_t> tga_encode(const ClassState& texture)
     const int32_t width = stored_int(texture, "width"), height = stored_int(texture, "height");
     if (width > 0xFFFF || height > 0xFFFF)
         throw_managed("System.ArgumentException", "A TGA image is at most 65535 pixels wide and high.");
-    // The formats the codec writes are written as they are; any other is written as B8G8R8A8.
+    // The formats the codec writes are written as they are, and any other is converted to
+    // B8G8R8A8; either way the pixels must be the size of their format, as a conversion needs.
     int32_t format = stored_int(texture, "pixel_format");
-    if ((format != kL8 && format != kB8G8R8 && format != kB8G8R8A8)
-        || stored_int(texture, "bytes_per_pixel") != pixel_size(format))
+    const int32_t size = stored_int(texture, "bytes_per_pixel");
+    if (format != kL8 && format != kB8G8R8 && format != kB8G8R8A8)
         format = kB8G8R8A8;
+    else if (size != pixel_size(format))
+        throw_managed("System.InvalidOperationException",
+                      "The pixels are " + std::to_string(size) + " bytes each, not the size of their format.");
     // The texture's rows, packed, in the format written.
     const std::string pixels = texture_pixels_in(texture, format);
     const int32_t bits = format == kL8 ? 8 : format == kB8G8R8 ? 24 : 32;
