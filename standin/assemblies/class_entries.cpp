@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -273,7 +274,7 @@ ClassState::~ClassState()
         // Freed by the loop of the release under way, after this object.
         try {
             t_values_to_free->push_back(std::move(values));
-        } catch (...) {
+        } catch (const std::bad_alloc&) {
             // No memory for one more entry: the values are freed here, with the object.
         }
         return;
