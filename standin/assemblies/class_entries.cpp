@@ -4,8 +4,10 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace standin {
 
@@ -252,6 +254,43 @@ void* Stored::new_handle() const
     if (kind_ == Object)
         return class_handle(object_);
     return ticket_ ? value_copy_handle(ticket_) : nullptr;
+}
+
+namespace {
+
+typedef std::vector<std::pair<std::string, Stored>> KeptValues;
+
+// The values of the objects freed while an object's release runs on this thread, still to be
+// freed by that release's loop; null when none runs.
+thread_local std::vector<KeptValues>* t_values_to_free = nullptr;
+
+}  // namespace
+
+ClassState::~ClassState()
+{
+    if (values.empty())
+        return;
+    if (t_values_to_free != nullptr) {
+        // Freed by the loop of the release under way, after this object.
+        try {
+            t_values_to_free->push_back(std::move(values));
+        } catch (const std::bad_alloc&) {
+            // No memory for one more entry: the values are freed here, with the object.
+        }
+        return;
+    }
+    // This release runs the loop: the objects its values alone kept are freed in it, and theirs
+    // join the list in turn, so that no object is freed inside another's release.
+    std::vector<KeptValues> to_free;
+    t_values_to_free = &to_free;
+    KeptValues own = std::move(values);
+    own.clear();
+    while (!to_free.empty()) {
+        KeptValues next = std::move(to_free.back());
+        to_free.pop_back();
+        next.clear();
+    }
+    t_values_to_free = nullptr;
 }
 
 Stored& ClassState::slot(std::string_view key)

@@ -149,6 +149,9 @@ struct NamedValue {
 // so that a new handle for an object can be made from the object alone.
 struct ClassState : std::enable_shared_from_this<ClassState> {
     explicit ClassState(std::string type) : type_name(std::move(type)) { }
+    // Frees what it keeps without recursing: the objects it alone held are freed after it, by a
+    // loop, so that a chain of objects of any length is freed on a stack of fixed depth.
+    ~ClassState();
     // By view: a key the library names in its code is compared in place, never copied.
     Stored& slot(std::string_view key);
     const Stored* find(std::string_view key) const;

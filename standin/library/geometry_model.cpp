@@ -9,6 +9,7 @@
 #include "interop_registrations.h"
 #include "library_entries.h"
 #include "managed_types.h"
+#include "node_walk.h"
 #include "vector_access.h"
 
 namespace standin {
@@ -684,25 +685,23 @@ std::vector<ClassPtr> kept_many(const ClassPtr& node, const char* key)
 
 void merge_node(Bounds& box, const ClassPtr& node)
 {
-    if (!node)
-        return;
-    const Matrix4x4 m = node_global_matrix(*node, true);
-    for (const ClassPtr& entity : kept_many(node, "entities"))
-        merge_points(box, entity, m);
-    for (const ClassPtr& child : kept_many(node, "child_nodes"))
-        merge_node(box, child);
+    walk_nodes(node, [&](const ClassPtr& at, const Matrix4x4& global) {
+        const Matrix4x4 m = node_geometric_matrix(*at, global);
+        for (const ClassPtr& entity : kept_many(at, "entities"))
+            merge_points(box, entity, m);
+        return &at->slot("child_nodes").many();
+    });
 }
 
 void meshes_under(const ClassPtr& node, std::vector<PlacedMesh>& out)
 {
-    if (!node)
-        return;
-    const Matrix4x4 m = node_global_matrix(*node, true);
-    for (const ClassPtr& entity : kept_many(node, "entities"))
-        if (entity && is_a(*entity, kMesh))
-            out.push_back(PlacedMesh {entity, m});
-    for (const ClassPtr& child : kept_many(node, "child_nodes"))
-        meshes_under(child, out);
+    walk_nodes(node, [&](const ClassPtr& at, const Matrix4x4& global) {
+        const Matrix4x4 m = node_geometric_matrix(*at, global);
+        for (const ClassPtr& entity : kept_many(at, "entities"))
+            if (entity && is_a(*entity, kMesh))
+                out.push_back(PlacedMesh {entity, m});
+        return &at->slot("child_nodes").many();
+    });
 }
 
 ClassPtr root_of(const ClassPtr& scene)

@@ -69,5 +69,10 @@ struct Matrix4x4;
 // A node's matrix in the scene: its geometric transform first when asked, then its local matrix
 // and each ancestor's in turn (transforms.cpp).
 Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric);
+// The same for a node below one whose matrix in the scene is `above` (geometric parts left out of
+// both), without reading the ancestors again: what a walk down the tree keeps of each level.
+Matrix4x4 node_matrix_below(const ClassState& node, const Matrix4x4& above);
+// A node's matrix in the scene `global` with its geometric transform first.
+Matrix4x4 node_geometric_matrix(const ClassState& node, const Matrix4x4& global);
 
 }  // namespace standin

@@ -24,6 +24,7 @@
 #include "behaviours.h"
 #include "generated_classes.h"
 #include "library_entries.h"
+#include "node_walk.h"
 #include "render_model.h"
 #include "render_variables.h"
 #include "reverse_calls.h"
@@ -313,36 +314,33 @@ struct Frame {
 // Draws the visible nodes of the tree, each entity by its entity renderer: the renderer tells the
 // variable table the node's world matrix, the entity renderer queues the entity, and draws what it
 // queued.
-void draw_tree(const Frame& frame, const ClassPtr& node)
+void draw_tree(const Frame& frame, const ClassPtr& top)
 {
-    const Stored* visible = node->find("visible");
-    if (visible != nullptr && visible->kind() != Stored::Empty && visible->as_int() == 0)
-        return;  // nor its children
-    std::vector<ClassPtr> held;
-    if (std::vector<ClassPtr>* list = kept_list(*node, "entities"))
-        held = *list;
-    for (const ClassPtr& entity : held) {
-        ClassPtr entity_renderer = entity ? entity_renderer_for(*frame.renderer, *entity) : nullptr;
-        if (entity_renderer == nullptr || stored_int(*entity_renderer, "disposed") != 0)
-            continue;
-        if (frame.variables != nullptr)
-            set_world_matrix(*frame.variables, node_global_matrix(*node, true));
-        std::vector<ClassPtr>& queued = *kept_list(class_object(frame.queue.value), kQueued);
-        const size_t before = queued.size();
-        const std::string summary = "key=" + utf16_to_utf8(entity_renderer->slot("key").text());
-        note_hook("call_000_PrepareRenderQueue", summary.c_str());
-        queue_add(&frame.queue, QueueItem{kOpaque, new_pipeline(), stored_text(*entity, "name"), 0});
-        for (size_t i = before; i < queued.size(); ++i) {
-            note_hook("call_000_RenderEntity", summary.c_str());
-            record_drawing(&frame.commands);
+    walk_nodes(top, [&](const ClassPtr& node, const Matrix4x4& global) -> std::vector<ClassPtr>* {
+        const Stored* visible = node->find("visible");
+        if (visible != nullptr && visible->kind() != Stored::Empty && visible->as_int() == 0)
+            return nullptr;  // nor its children
+        std::vector<ClassPtr> held;
+        if (std::vector<ClassPtr>* list = kept_list(*node, "entities"))
+            held = *list;
+        for (const ClassPtr& entity : held) {
+            ClassPtr entity_renderer = entity ? entity_renderer_for(*frame.renderer, *entity) : nullptr;
+            if (entity_renderer == nullptr || stored_int(*entity_renderer, "disposed") != 0)
+                continue;
+            if (frame.variables != nullptr)
+                set_world_matrix(*frame.variables, node_geometric_matrix(*node, global));
+            std::vector<ClassPtr>& queued = *kept_list(class_object(frame.queue.value), kQueued);
+            const size_t before = queued.size();
+            const std::string summary = "key=" + utf16_to_utf8(entity_renderer->slot("key").text());
+            note_hook("call_000_PrepareRenderQueue", summary.c_str());
+            queue_add(&frame.queue, QueueItem{kOpaque, new_pipeline(), stored_text(*entity, "name"), 0});
+            for (size_t i = before; i < queued.size(); ++i) {
+                note_hook("call_000_RenderEntity", summary.c_str());
+                record_drawing(&frame.commands);
+            }
         }
-    }
-    std::vector<ClassPtr> children;
-    if (std::vector<ClassPtr>* list = kept_list(*node, "child_nodes"))
-        children = *list;
-    for (const ClassPtr& child : children)
-        if (child)
-            draw_tree(frame, child);
+        return kept_list(*node, "child_nodes");
+    });
 }
 
 }  // namespace

@@ -122,6 +122,16 @@ void adopt(ClassState& parent, const ClassPtr& child)
     gn::list_changed(parent, "child_nodes");
 }
 
+// Puts a node just made, which has no parent and no children, under `parent`: the tree's rules
+// hold without the look through the parent's ancestors that adopt makes, so that a chain made
+// from its top down costs each node the same.
+void adopt_new(ClassState& parent, const ClassPtr& child)
+{
+    children(parent).push_back(child);
+    child->parent = parent.shared_from_this();
+    gn::list_changed(parent, "child_nodes");
+}
+
 // A new node is visible, as the library's nodes are.
 ClassPtr new_node(const StringArg* name)
 {
@@ -150,7 +160,7 @@ void* create_child(void* handle, const StringArg* name, void* entity, const char
             hold_entity(*child, class_ptr(entity));
         if (material)
             child->slot("material") = Stored::of_object(class_ptr(material));
-        adopt(parent, child);
+        adopt_new(parent, child);
         return class_handle(child);
     });
 }

@@ -126,16 +126,31 @@ std::string name_of(const ClassState& node)
     return name && name->kind() == Stored::Text ? "=" + escape(utf16_to_utf8(name->text())) : "-";
 }
 
-size_t write_node(std::ostringstream& out, const ClassState& node, int depth)
+// Writes the node and the nodes under it, each before its children (a loop with its own stack, so
+// that a tree of any depth is written); how many it wrote.
+size_t write_tree(std::ostringstream& out, const ClassPtr& top)
 {
-    const Stored* visible = node.find("visible");
-    out << "node " << depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(node) << "\n";
-    size_t written = 1;
-    const Stored* kids = node.find("child_nodes");
-    if (kids && kids->kind() == Stored::Many)
-        for (const ClassPtr& child : const_cast<Stored*>(kids)->many())
-            if (child)  // a null child is no node of the file
-                written += write_node(out, *child, depth + 1);
+    struct Pending {
+        const ClassState* node;  // held by its parent, which nothing changes while the file is made
+        size_t depth;
+    };
+    std::vector<Pending> pending{{top.get(), 0}};
+    size_t written = 0;
+    while (!pending.empty()) {
+        const Pending at = pending.back();
+        pending.pop_back();
+        const ClassState& node = *at.node;
+        const Stored* visible = node.find("visible");
+        out << "node " << at.depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(node) << "\n";
+        ++written;
+        const Stored* kids = node.find("child_nodes");
+        if (kids && kids->kind() == Stored::Many) {
+            const std::vector<ClassPtr>& list = const_cast<Stored*>(kids)->many();
+            for (auto it = list.rbegin(); it != list.rend(); ++it)
+                if (*it)  // a null child is no node of the file
+                    pending.push_back({it->get(), at.depth + 1});
+        }
+    }
     return written;
 }
 
@@ -145,7 +160,7 @@ std::vector<uint8_t> serialize(void* scene_handle)
     const Stored* root = scene.find("root_node");
     std::ostringstream out;
     out << kHeader << "\n";
-    const size_t nodes = root && root->object() ? write_node(out, *root->object(), 0) : 0;
+    const size_t nodes = root && root->object() ? write_tree(out, root->object()) : 0;
     out << "end " << nodes << "\n";
     const std::string text = out.str();
     return std::vector<uint8_t>(text.begin(), text.end());

@@ -163,22 +163,35 @@ const ClassState* transform_of(const ClassState& node)
     return slot != nullptr ? slot->object().get() : nullptr;
 }
 
-// The node's matrix in the scene: its own, then each ancestor's in turn.
+// The global matrix of a node below one whose global matrix is `above` (geometric parts left
+// out): its local matrix, then the one above.
+Matrix4x4 below(const ClassState& node, const Matrix4x4& above)
+{
+    const ClassState* t = transform_of(node);
+    return t != nullptr ? multiply(local_matrix(*t), above) : above;
+}
+
+Matrix4x4 with_geometric_part(const ClassState& node, const Matrix4x4& global)
+{
+    const ClassState* t = transform_of(node);
+    return t != nullptr ? multiply(geometric_matrix(*t), global) : global;
+}
+
+// The node's matrix in the scene: its own, then each ancestor's in turn. The product is taken from
+// the topmost node down, as a walk down the tree takes it, so that both give the same matrix.
 Matrix4x4 global_matrix(const ClassState& node, bool with_geometric)
 {
     const std::string& node_type = class_type(kNode).name;
+    std::vector<ClassPtr> ancestors;  // held while they are read
     Matrix4x4 out = identity();
-    if (with_geometric)
-        if (const ClassState* t = transform_of(node))
-            out = geometric_matrix(*t);
-    ClassPtr keep;  // holds the ancestor being read
-    for (const ClassState* at = &node; at != nullptr && at->type_name == node_type;) {
-        if (const ClassState* t = transform_of(*at))
-            out = multiply(out, local_matrix(*t));
-        keep = at->parent.lock();
-        at = keep.get();
+    if (node.type_name == node_type) {
+        for (ClassPtr up = node.parent.lock(); up && up->type_name == node_type; up = up->parent.lock())
+            ancestors.push_back(up);
+        for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+            out = below(**it, out);
+        out = below(node, out);
     }
-    return out;
+    return with_geometric ? with_geometric_part(node, out) : out;
 }
 
 void* matrix_handle(const Matrix4x4& m)
@@ -253,6 +266,16 @@ void node_global_translation(const ClassState& node, double* out)
 Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric)
 {
     return global_matrix(node, with_geometric);
+}
+
+Matrix4x4 node_matrix_below(const ClassState& node, const Matrix4x4& above)
+{
+    return below(node, above);
+}
+
+Matrix4x4 node_geometric_matrix(const ClassState& node, const Matrix4x4& global)
+{
+    return with_geometric_part(node, global);
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
