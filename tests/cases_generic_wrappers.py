@@ -1019,12 +1019,14 @@ BULK_LISTS = [
     ("_IListWrapper_F99DC78D", [V.FVector4(float(i), 0.0, 0.0, 1.0) for i in range(6)]),
     ("_ListWrapper_B3A70401", ["a", "b", "c", "x", "y", "z"]),
 ]
+# Each change as a callable of native code and its arguments, so that no Python code runs
+# between the signal and the change (it would run the handler first).
 BULK_CHANGES = {
-    "extend list": lambda l, items: l.extend(items),
-    "extend deque": lambda l, items: l.extend(collections.deque(items)),
-    "iadd tuple": lambda l, items: operator.iadd(l, tuple(items)),
-    "set slice": lambda l, items: l.__setitem__(slice(0, 3), items),
-    "set extended slice": lambda l, items: l.__setitem__(slice(None, None, -1), collections.deque(items)),
+    "extend list": lambda l, items: (l.extend, items),
+    "extend deque": lambda l, items: (l.extend, collections.deque(items)),
+    "iadd tuple": lambda l, items: (operator.iadd, l, tuple(items)),
+    "set slice": lambda l, items: (l.__setitem__, slice(0, 3), items),
+    "set extended slice": lambda l, items: (l.__setitem__, slice(None, None, -1), collections.deque(items)),
 }
 
 
@@ -1034,10 +1036,11 @@ def test_an_interrupt_pending_as_a_bulk_change_reads_its_items_ends_it(interrupt
     made = probe.new(getattr(G, name))
     made.extend(values[:3])
     with pytest.raises(KeyboardInterrupt):
-        signal_probe.interrupted(change, made, values[3:])
+        signal_probe.interrupted(*change(made, values[3:]))
     assert made[:] == values[:3]
-    change(made, values[3:])  # nothing waits behind
-    assert len(made) in (3, 6)
+    call, *args = change(made, values[3:])
+    call(*args)  # nothing waits behind
+    assert made[:] in (values, values[3:], values[:2:-1])
 
 
 @pytest.mark.parametrize("name, values", BULK_LISTS, ids=[b[0] for b in BULK_LISTS])
