@@ -1,5 +1,8 @@
 """The generic wrapper types over stand-in managed lists, arrays, collections and enumerators, side
 by side with Python's own list. A case file, run in a fresh interpreter (see isolated.py)."""
+import collections
+import operator
+import signal
 import sys
 
 import pytest
@@ -9,6 +12,8 @@ import velmor.polyra as polyra
 from velmor.polyra import Node
 
 import velmor_gn_hosts_probe as gn_probe
+import velmor_probe as ledger_probe
+import velmor_signal_probe as signal_probe
 from protocol_helpers import call_log, check_a_dropped_item_finds_the_list_changed
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
@@ -96,6 +101,8 @@ CATEGORIES = [
              "can't build Node value from 'int'", sortable=False),
     Category("int32 arrays", "_IListWrapper_E2EB6BB6", [int32_array([1]), int32_array([2, 3]), int32_array([])],
              int32_array([4]), 5, "can't build Array value from 'int'", sortable=False),
+    Category("value", "_IListWrapper_6FDAD6C7", [polyra.utilities.Vector4(float(i), 0.0, 0.0, 1.0) for i in range(3)],
+             polyra.utilities.Vector4(4.0, 0.0, 0.0, 1.0), 5, "can't build Vector4 value from 'int'", sortable=False),
 ]
 
 
@@ -928,6 +935,58 @@ def test_value_type_collections_copy_each_way(name, values, element):
         assert [v.x for v in made] == stored
 
 
+class ReusingSequence:
+    """A sized sequence whose __getitem__ gives one object each time, set to the i-th value first."""
+
+    def __init__(self, values):
+        self.values, self.one = values, type(values[0])()
+
+    def __len__(self):
+        return len(self.values)
+
+    def __getitem__(self, i):
+        if i >= len(self.values):
+            raise IndexError(i)
+        self.one.x = self.values[i].x
+        return self.one
+
+
+def reusing(values):
+    """A generator that yields one object, set to each value in turn."""
+    one = type(values[0])()
+    for v in values:
+        one.x = v.x
+        yield one
+
+
+@pytest.mark.parametrize("name, values, element", VALUE_COLLECTIONS, ids=[v[0] for v in VALUE_COLLECTIONS])
+def test_value_type_collections_copy_each_item_when_it_is_taken(name, values, element):
+    # Python code runs between one item and the next (a generator, a sequence's __getitem__) and
+    # changes an object given before: each item keeps the value it had when it was taken.
+    made = value_collection(name, values)
+    xs = [v.x for v in values]
+    made[:] = ReusingSequence(values[::-1])
+    assert [v.x for v in made] == xs[::-1]
+    made[::2] = ReusingSequence(values[:2])
+    assert [v.x for v in made] == [xs[0], xs[1], xs[1]]
+    if name.startswith("_ArrayWrapper_"):
+        return
+    made.clear()
+    made.extend(reusing(values))
+    made += reusing(values[::-1])
+    made.extend(ReusingSequence(values))
+    assert [v.x for v in made] == xs + xs[::-1] + xs
+
+
+def test_copies_made_as_items_are_taken_leave_no_handle_behind():
+    made = value_collection("_IListWrapper_6FDAD6C7", VALUE_COLLECTIONS[2][1])
+    start = ledger_probe.ledger()["live"]
+    with pytest.raises(TypeError):
+        made.extend(x for x in [V.Vector4(), 5])
+    made.extend(reusing([V.Vector4(float(i), 0.0, 0.0, 0.0) for i in range(5)]))
+    assert ledger_probe.ledger()["live"] == start and len(made) == 8
+
+
 @pytest.mark.parametrize("name, values, element", VALUE_COLLECTIONS, ids=[v[0] for v in VALUE_COLLECTIONS])
 def test_value_type_collections_refuse_a_value_made_without_one(name, values, element):
     made = value_collection(name, values)
@@ -941,6 +1000,76 @@ def test_value_type_collections_refuse_a_value_made_without_one(name, values, el
             way()
         assert str(error.value).startswith("Proxy error(System.NullReferenceException)")
         assert made[:] == values
+
+
+# ---- Ctrl-C during a bulk change: it ends the change, and the list is as it was ----
+
+@pytest.fixture
+def interrupts_raise():
+    """SIGINT raises KeyboardInterrupt, even in a child started with it ignored."""
+    saved = signal.signal(signal.SIGINT, signal.default_int_handler)
+    yield
+    signal.signal(signal.SIGINT, saved)
+
+
+# The lists of the issue's kind: values (a mesh's control points, a vertex element's data) and
+# strings, each with three items and three more to put in.
+BULK_LISTS = [
+    ("_IListWrapper_6FDAD6C7", [V.Vector4(float(i), 0.0, 0.0, 1.0) for i in range(6)]),
+    ("_IListWrapper_F99DC78D", [V.FVector4(float(i), 0.0, 0.0, 1.0) for i in range(6)]),
+    ("_ListWrapper_B3A70401", ["a", "b", "c", "x", "y", "z"]),
+]
+# Each change as a callable of native code and its arguments, so that no Python code runs
+# between the signal and the change (it would run the handler first).
+BULK_CHANGES = {
+    "extend list": lambda l, items: (l.extend, items),
+    "extend deque": lambda l, items: (l.extend, collections.deque(items)),
+    "iadd tuple": lambda l, items: (operator.iadd, l, tuple(items)),
+    "set slice": lambda l, items: (l.__setitem__, slice(0, 3), items),
+    "set extended slice": lambda l, items: (l.__setitem__, slice(None, None, -1), collections.deque(items)),
+}
+
+
+@pytest.mark.parametrize("change", list(BULK_CHANGES.values()), ids=list(BULK_CHANGES))
+@pytest.mark.parametrize("name, values", BULK_LISTS, ids=[b[0] for b in BULK_LISTS])
+def test_an_interrupt_pending_as_a_bulk_change_reads_its_items_ends_it(interrupts_raise, name, values, change):
+    made = probe.new(getattr(G, name))
+    made.extend(values[:3])
+    with pytest.raises(KeyboardInterrupt):
+        signal_probe.interrupted(*change(made, values[3:]))
+    assert made[:] == values[:3]
+    call, *args = change(made, values[3:])
+    call(*args)  # nothing waits behind
+    assert made[:] in (values, values[3:], values[:2:-1])
+
+
+@pytest.mark.parametrize("name, values", BULK_LISTS, ids=[b[0] for b in BULK_LISTS])
+def test_an_interrupt_while_items_are_appended_one_by_one_takes_them_out_again(interrupts_raise, name, values):
+    made = probe.new(getattr(G, name))
+    made.extend(values[:3])
+    probe.set_faults(made, 0, 0)  # a list that leaves the items to be appended one by one
+    many = values[3:] * 5000
+    gn_probe.signal_after_adds(made, 6000)
+    with call_log() as calls, pytest.raises(KeyboardInterrupt):
+        made.extend(many)
+    # Ended within a few thousand items, and those appended are gone.
+    assert 6000 <= [m for m, _ in calls].count("Add") < 6000 + 5000
+    assert made[:] == values[:3]
+    made.extend(values[3:])
+    assert made[:] == values
+
+
+@pytest.mark.parametrize("reading", [lambda l, s: l.extend(s), lambda l, s: l.__setitem__(slice(None), s)],
+                         ids=["extend", "set slice"])
+def test_an_interrupt_while_a_long_sequence_is_read_ends_it_within_a_few_thousand_items(interrupts_raise, reading):
+    made = probe.new(G._IListWrapper_1C150A13)
+    length = 10**6
+    made.extend(range(length))
+    source = signal_probe.TrippingRange(length, 100)
+    with pytest.raises(KeyboardInterrupt):
+        reading(made, source)
+    assert source.reads < length // 100
+    assert len(made) == length and made[101] == 101
 
 
 # ---- Dropping an item runs Python code: the list's change is complete before it runs ----

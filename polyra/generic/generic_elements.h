@@ -17,6 +17,7 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "bytes_convert.h"
 #include "host_access.h"
@@ -187,7 +188,7 @@ struct PyShGnCatDerivable {
 
 // A value type: a VariantArg filled by the value type's converter in (an exact value as {1, its
 // handle}), an owned value handle out that becomes a new value object.
-template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Make)(void*)>
+template <int (*Convert)(PyObject*, VariantArg*), PyObject* (*Make)(void*), const PyShTypeInfo* Info>
 struct PyShGnCatStruct {
     typedef VariantArg* In;
     typedef void* Out;
@@ -201,6 +202,35 @@ struct PyShGnCatStruct {
     static void release(Local&) { }
     static PyObject* to_py(Out handle) { return Make(handle); }
     static void drop(Out handle) { fn_release_clr_struct(handle); }
+
+    // What a bulk operation holds of an item it took from Python code that runs again before
+    // the item is stored (an iterator, a sequence's __getitem__): a value object of the type is
+    // copied now (the type's own cast, which gives a new boxed copy), since that code may go on
+    // to change it; anything else is held as it is, for its conversion to judge. A new
+    // reference, or null with the error.
+    static PyObject* held_copy(PyObject* obj)
+    {
+        void* handle = Py_TYPE(obj) == Info->static_type ? fn_inline_handle(obj) : nullptr;
+        if (handle == nullptr) {  // another object, or one made by __new__ alone
+            Py_INCREF(obj);
+            return obj;
+        }
+        const HostRecordBase* host = PyShType_UsableHost(*Info);
+        if (host == nullptr)
+            return nullptr;
+        VariantArg value {kVariantStructHandle, handle};
+        void* copy = nullptr;
+        int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(
+            PyShType_OpSlot(*Info, host, PyShTypeOp::CastTo))(&value, &copy);
+        if (PyErr_Occurred() || status != 1 || copy == nullptr) {
+            if (copy != nullptr)
+                fn_release_clr_struct(copy);
+            if (!PyErr_Occurred())
+                PyErr_Format(PyExc_SystemError, "a %s value could not be copied", Info->name);
+            return nullptr;
+        }
+        return Make(copy);
+    }
 };
 VELMOR_INTERNAL_END
 
@@ -240,10 +270,22 @@ typedef PyShGnCatArgOnly<int16_t, fn_conv_py_long_to_clr_int16> PyShGnCatInt16;
 typedef PyShGnCatArgOnly<uint32_t, fn_conv_py_ulong_to_clr_uint32> PyShGnCatUInt32;
 typedef PyShGnCatArgOnly<float, fn_conv_py_float_to_clr_float> PyShGnCatFloat32;
 
+// The copy a category makes of an item a bulk operation takes from running Python code (its
+// `held_copy`), or null for the categories whose items are held as they are.
+template <class Cat, class = void>
+struct PyShGnHeldCopy {
+    static constexpr PyObject* (*fn)(PyObject*) = nullptr;
+};
+template <class Cat>
+struct PyShGnHeldCopy<Cat, std::void_t<decltype(&Cat::held_copy)>> {
+    static constexpr PyObject* (*fn)(PyObject*) = &Cat::held_copy;
+};
+
 // One converted element for the duration of a call: `ok` after the conversion, the In value
 // through `in()`, released on scope exit.
 template <class Cat>
 struct PyShGnElement {
+    static constexpr PyObject* (*kHold)(PyObject*) = PyShGnHeldCopy<Cat>::fn;
     PyShHandleKeep keep;  // what owns a handle read into the local
     typename Cat::Local local = Cat::local();
     bool ok;

@@ -17,6 +17,7 @@ namespace generic_wrappers {
 // One converted element, fresh per element and released with the record on every path.
 template <class Cat>
 struct GnArg {
+    static constexpr PyObject* (*kHold)(PyObject*) = PyShGnHeldCopy<Cat>::fn;
     PyShHandleKeep keep;  // what owns a handle read into the local
     typename Cat::Local local = Cat::local();
     GnArg() = default;

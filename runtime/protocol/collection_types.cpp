@@ -96,7 +96,19 @@ namespace {
 
 // The items `extend` appends, held apart (a tuple or a list no one else sees): converting an
 // item can run Python code that changes the operand. Null with the error.
-PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObject* self, Py_ssize_t count))
+// An item taken from running Python code as `hold` keeps it (the reference taken over); null
+// with the error.
+PyObject* held(PyObject* item, PyObject* (*hold)(PyObject* item))
+{
+    if (item == nullptr || hold == nullptr)
+        return item;
+    PyObject* kept = hold(item);
+    Py_DECREF(item);
+    return kept;
+}
+
+PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObject* self, Py_ssize_t count),
+                        PyObject* (*hold)(PyObject* item))
 {
     if (PyList_CheckExact(other) || PyTuple_CheckExact(other)) {
         PyOwned items(fn_protocol_stable_items(other));
@@ -113,7 +125,9 @@ PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObjec
         // Grown item by item: the length is the operand's word, not yet a fact.
         PyOwned items(PyList_New(0));
         for (Py_ssize_t i = 0; items && i < size; ++i) {
-            PyOwned item(PySequence_GetItem(other, i));
+            if (fn_protocol_interrupted(i))
+                return nullptr;
+            PyOwned item(held(PySequence_GetItem(other, i), hold));
             if (!item || PyList_Append(items.get(), item.get()) < 0)
                 return nullptr;
         }
@@ -132,9 +146,12 @@ PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObjec
     PyOwned items(PyList_New(0));
     if (!items)
         return nullptr;
-    while (PyObject* next = PyIter_Next(iterator.get())) {
-        PyOwned item(next);
-        if (PyList_Append(items.get(), item.get()) < 0)
+    for (Py_ssize_t i = 1;; ++i) {
+        PyObject* next = PyIter_Next(iterator.get());
+        if (next == nullptr)
+            break;
+        PyOwned item(held(next, hold));
+        if (!item || PyList_Append(items.get(), item.get()) < 0 || fn_protocol_interrupted(i))
             return nullptr;
     }
     return PyErr_Occurred() ? nullptr : items.release();
@@ -160,6 +177,8 @@ bool PyShConvertedItems::convert(PyObject* items)
         return false;
     }
     while (made_ < size) {
+        if (fn_protocol_interrupted(made_))
+            return false;
         bool ok = steps_.convert(record(made_), item[made_]);
         ++made_;  // ended either way
         if (!ok)
@@ -170,21 +189,30 @@ bool PyShConvertedItems::convert(PyObject* items)
 
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count),
-                                   int (*whole)(PyObject* self, PyObject* items))
+                                   int (*whole)(PyObject* self, PyObject* items),
+                                   void (*undo)(PyObject* self, Py_ssize_t appended))
 {
-    PyOwned items(extend_source(self, other, reserve));
+    PyOwned items(extend_source(self, other, reserve, steps.hold));
     if (!items)
         return nullptr;
     const Py_ssize_t size = PySequence_Fast_GET_SIZE(items.get());
     PyShConvertedItems converted(steps);
     if (!converted.convert(items.get()))
         return nullptr;
+    // The last look for Ctrl-C before the list changes.
+    if (PyErr_CheckSignals() != 0)
+        return nullptr;
     int done = whole && size > 0 ? whole(self, items.get()) : 0;
     if (done < 0)
         return nullptr;
-    for (Py_ssize_t i = 0; done == 0 && i < size; ++i)
+    for (Py_ssize_t i = 0; done == 0 && i < size; ++i) {
+        if (undo != nullptr && i > 0 && fn_protocol_interrupted(i)) {
+            undo(self, i);
+            return nullptr;
+        }
         if (steps.append(self, converted.record(i)) != 0)
             return nullptr;
+    }
     Py_RETURN_NONE;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 #ifndef PY_SSIZE_T_CLEAN
 #define PY_SSIZE_T_CLEAN
@@ -47,14 +48,28 @@ VELMOR_INTERNAL_END
 // by `convert` (false with the converter's error; the record is still ended), and only once every
 // item converted is each record handed to `append` (0, or -1 with an error), so that an item
 // refused changes nothing. `end` destroys a record; records end in the reverse of their making.
+// `hold`, where given, is what is kept of an item taken from Python code that runs again before
+// the items are stored (an iterator's, a sequence's __getitem__), since that code may change it:
+// a new reference (a value copied), or null with the error. Without it the item itself is kept.
 struct PyShExtendSteps {
     size_t size;
     bool (*convert)(void* record, PyObject* item);
     int (*append)(PyObject* self, void* record);
     void (*end)(void* record);
+    PyObject* (*hold)(PyObject* item);
 };
 
 VELMOR_INTERNAL_BEGIN
+// The `hold` of an argument record: its `kHold`, where it has one.
+template <class Arg, class = void>
+struct PyShHoldOf {
+    static constexpr PyObject* (*fn)(PyObject*) = nullptr;
+};
+template <class Arg>
+struct PyShHoldOf<Arg, std::void_t<decltype(Arg::kHold)>> {
+    static constexpr PyObject* (*fn)(PyObject*) = Arg::kHold;
+};
+
 // The steps over an argument record `Arg` (default-constructed, then `convert(item)`), appended
 // by `Append(self, arg)`. Made one after another, each record's handle keep is the innermost
 // one while its own item converts.
@@ -63,8 +78,17 @@ struct PyShExtendStepsOf {
     static bool convert(void* record, PyObject* item) { return (new (record) Arg())->convert(item); }
     static int append(PyObject* self, void* record) { return Append(self, *static_cast<Arg*>(record)); }
     static void end(void* record) { static_cast<Arg*>(record)->~Arg(); }
-    static constexpr PyShExtendSteps steps = {sizeof(Arg), convert, append, end};
+    static constexpr PyShExtendSteps steps = {sizeof(Arg), convert, append, end, PyShHoldOf<Arg>::fn};
 };
+
+// Whether a long run of items stops for a signal at item `index`: every 4096 items (from the
+// first) the handlers of pending signals run, since reading, converting or storing items
+// natively runs no Python code that would run them, and Ctrl-C must still end a long one. True
+// with the handler's error (KeyboardInterrupt) set.
+inline bool fn_protocol_interrupted(Py_ssize_t index)
+{
+    return (index & 4095) == 0 && PyErr_CheckSignals() != 0;
+}
 VELMOR_INTERNAL_END
 
 // The records `steps` makes of the items of a list or tuple, one after another (each record's
@@ -88,13 +112,17 @@ private:
 };
 
 // The item-by-item part of `extend`: the items of an exact list or tuple, another sized sequence
-// or any other iterable, all read and converted by `steps` before the first is appended;
-// `reserve`, where given, is told the count first when it is known (false with an error).
-// `whole`, where given, is first offered the items held apart once every one converted (1 when
-// it appended them all, 0 when the records are to be appended, -1 with an error).
+// or any other iterable, all read (as `steps.hold` keeps them) and converted by `steps` before
+// the first is appended; `reserve`, where given, is told the count first when it is known (false
+// with an error). `whole`, where given, is first offered the items held apart once every one
+// converted (1 when it appended them all, 0 when the records are to be appended, -1 with an
+// error). Ctrl-C ends the reading and the conversion within a few thousand items, and is looked
+// for once more before the list changes; `undo`, where given, lets it end the appending too: it
+// removes the `appended` items last appended, so that the list is as it was.
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count),
-                                   int (*whole)(PyObject* self, PyObject* items) = nullptr);
+                                   int (*whole)(PyObject* self, PyObject* items) = nullptr,
+                                   void (*undo)(PyObject* self, Py_ssize_t appended) = nullptr);
 
 // Room asked for `count` more items: refused with MemoryError past the longest managed array,
 // as a Python list refuses a length it cannot allocate.

@@ -447,7 +447,7 @@ struct ListOps {
     static int store_whole_run(PyObject* self, const SliceRun& run, PyObject* items)
     {
         PyShConvertedItems converted(PyShExtendStepsOf<Arg, append_arg>::steps);
-        if (!converted.convert(items))
+        if (!converted.convert(items) || PyErr_CheckSignals() != 0)
             return -1;
         const Py_ssize_t step = run.run_step();
         VariantArg whole = python_run(items);
@@ -477,6 +477,9 @@ struct ListOps {
             if (run.count > 0)
                 return store_whole_run(self, run, items);
         }
+        // Ctrl-C during the reading ends the call before anything is stored.
+        if (PyErr_CheckSignals() != 0)
+            return -1;
         const Py_ssize_t step = run.run_step();
         for (Py_ssize_t i = 0; i < run.count; ++i) {
             if (store_no_check(self, run.start + i * step, PyTuple_GET_ITEM(items, i)) < 0)
@@ -536,11 +539,20 @@ struct ListOps {
                 return 0;
         }
         // All items are read before any is stored: the source may be a view of this very list.
+        // Its __getitem__ may change an item it gave before, so a value is copied as it is taken.
         PyOwned items(PyTuple_New(given));
         if (!items)
             return -1;
+        constexpr PyObject* (*hold)(PyObject*) = PyShHoldOf<Arg>::fn;
         for (Py_ssize_t i = 0; i < given; ++i) {
+            if (fn_protocol_interrupted(i))
+                return -1;
             PyObject* item = PySequence_GetItem(source, i);
+            if (item && hold) {
+                PyObject* copy = hold(item);
+                Py_DECREF(item);
+                item = copy;
+            }
             if (!item)
                 return -1;
             PyTuple_SET_ITEM(items.get(), i, item);
@@ -679,7 +691,26 @@ struct ListOps {
                 Py_RETURN_NONE;
         }
         return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve,
-                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr);
+                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr, undo_appends);
+    }
+
+    // The items an interrupted `extend` appended, removed again (the last `appended` items, in
+    // one "MpRemoveItems" call), with the interrupt's error kept: a failure of the removal
+    // itself can only be reported as unraisable.
+    static void undo_appends(PyObject* self, Py_ssize_t appended)
+    {
+        PyObject *type, *value, *traceback;
+        PyErr_Fetch(&type, &value, &traceback);
+        Py_ssize_t length = Traits::length(self);
+        if (length >= appended) {
+            Py_ssize_t start = length - appended, step = 1;
+            Traits::removal_run(start, step, appended);
+            Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(appended),
+                                 static_cast<int>(step));
+        }
+        if (PyErr_Occurred())
+            PyErr_WriteUnraisable(self);
+        PyErr_Restore(type, value, traceback);
     }
 
     // The converted items of `extend` offered whole: 1 when the managed side appended them all.

@@ -1,5 +1,6 @@
 #include "generic_containers.h"
 
+#include <csignal>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -97,6 +98,12 @@ ContainerBase::~ContainerBase()
 {
     if (py_enumerator)
         py_release(py_enumerator);
+}
+
+void ContainerBase::added_one()
+{
+    if (signal_after_adds > 0 && --signal_after_adds == 0)
+        std::raise(SIGINT);
 }
 
 bool ContainerBase::equals_object(const ManagedObject& other) const
@@ -937,6 +944,18 @@ void SetFaults(void* handle, int32_t count_bias, int32_t bulk_status)
     });
 }
 
+// SignalAfterAdds(container, count): the Add that is the `count`-th from now raises SIGINT in
+// its thread (0: none), which only marks the signal pending, as Ctrl-C does.
+void SignalAfterAdds(void* handle, int32_t count)
+{
+    managed_entry_void(kFixtures, "SignalAfterAdds", "", [&]() {
+        auto* c = dynamic_cast<ContainerBase*>(&object_of(handle));
+        if (c == nullptr)
+            throw_managed("System.InvalidCastException", "no generic collection");
+        c->signal_after_adds = count < 0 ? 0 : count;
+    });
+}
+
 // SetPyEnumerator(container, object): GetEnumerator hands out the object (lent) from now on.
 void SetPyEnumerator(void* handle, PyObjectOpaque* obj)
 {
@@ -1021,6 +1040,7 @@ void add_generic_fixture_entries(std::vector<StandinEntry>& table)
     static const StandinEntry entries[] = {
         {kFixtures, "New", reinterpret_cast<void*>(New)},
         {kFixtures, "SetFaults", reinterpret_cast<void*>(SetFaults)},
+        {kFixtures, "SignalAfterAdds", reinterpret_cast<void*>(SignalAfterAdds)},
         {kFixtures, "SetPyEnumerator", reinterpret_cast<void*>(SetPyEnumerator)},
         {kFixtures, "Length", reinterpret_cast<void*>(Length)},
         {kFixtures, "FromInt32Array", reinterpret_cast<void*>(FromInt32Array)},

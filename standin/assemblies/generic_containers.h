@@ -94,6 +94,10 @@ struct ContainerBase : ManagedObject {
     uint64_t own_version = 0;
     int32_t count_bias = 0;
     int32_t bulk_status = 1;  // what SqInplaceConcat and MpSetItems report having done
+    int32_t signal_after_adds = 0;  // the fixture control: SIGINT raised by the Add that makes
+                                    // it 0 (none while it is 0)
+    // After an Add: counts down to the fixture's signal, raised as Ctrl-C would raise it.
+    void added_one();
     PyObjectOpaque* py_enumerator = nullptr;  // one reference held
     ~ContainerBase() override;
     virtual size_t count() const = 0;
@@ -599,6 +603,7 @@ struct Entries {
             C& c = typed<Cat>(h, tag);
             refuse_fixed(c);
             append(c, Cat::take(v));
+            c.added_one();
         });
     }
 
@@ -746,9 +751,11 @@ struct Entries {
             int32_t(0), [&]() {
                 C& c = typed<Cat>(h, tag);
                 refuse_fixed(c);
-                // Another managed container of the tag is appended whole, and under the owner's
-                // rules Python items too: an extension is then one operation.
-                if (!c.rules() && (c.bulk_status != 1 || other == nullptr || other->kind != 0))
+                // Another managed container of the tag is appended whole, and Python items too
+                // under the owner's rules and into a list of values: an extension is then one
+                // operation (the values read natively, each copied as it is read, and a reading
+                // that fails, Ctrl-C included, changes nothing).
+                if (!takes_whole(c, other))
                     return int32_t(0);
                 std::vector<typename Cat::Item> copy;
                 if (!bulk_items(tag, other, &copy))
@@ -803,8 +810,21 @@ struct Entries {
                            });
     }
 
+    // Whether a bulk operation from `source` is done here: always under the owner's rules;
+    // otherwise unless the fixture control leaves the work to the caller, from another managed
+    // container, and into a list of values from Python items too.
+    static bool takes_whole(const C& c, const VariantValue* source)
+    {
+        if (c.rules())
+            return true;
+        if (c.bulk_status != 1 || source == nullptr)
+            return false;
+        return source->kind == 0 || (std::is_same<Cat, ValueCat>::value && (source->kind == 2 || source->kind == 3));
+    }
+
     // The items of a bulk source: another container of the tag (copied: it may be this very
-    // list), or Python items (taken whole under the owner's rules only); false for any other.
+    // list), or Python items (taken whole under the owner's rules and into a list of values
+    // only); false for any other.
     static bool bulk_items(const TagInfo& tag, const VariantValue* source, std::vector<typename Cat::Item>* out)
     {
         if (source == nullptr || source->value == nullptr)
@@ -830,8 +850,9 @@ struct Entries {
         return managed_entry(type, "MpSetItems", summary, int32_t(0), [&]() {
             C& c = typed<Cat>(h, tag);
             // Under the owner's rules a slice assignment is one operation, from Python items too:
-            // the list becomes what a Python list would, the objects in it permuted.
-            if (!c.rules() && (c.bulk_status != 1 || source == nullptr || source->kind != 0))
+            // the list becomes what a Python list would, the objects in it permuted. A list of
+            // values takes Python items whole as well.
+            if (!takes_whole(c, source))
                 return int32_t(0);
             std::vector<typename Cat::Item> copy;
             if (!bulk_items(tag, source, &copy))

@@ -24,6 +24,7 @@ void* g_host = nullptr;
 int (*g_bind)(void*, const char*, const char*, const char*, void**) = nullptr;
 void* (*g_new)(const char*, int32_t, int32_t) = nullptr;
 void (*g_set_faults)(void*, int32_t, int32_t) = nullptr;
+void (*g_signal_after_adds)(void*, int32_t) = nullptr;
 void (*g_set_py_enumerator)(void*, PyObject*) = nullptr;
 int32_t (*g_length)(void*) = nullptr;
 void* (*g_from_python)(const char*, const VariantArg*, int32_t) = nullptr;
@@ -73,6 +74,7 @@ PyObject* probe_start(PyObject*, PyObject* polyra_file)
         return nullptr;
     }
     if (!fixture("New", &g_new) || !fixture("SetFaults", &g_set_faults)
+        || !fixture("SignalAfterAdds", &g_signal_after_adds)
         || !fixture("SetPyEnumerator", &g_set_py_enumerator) || !fixture("Length", &g_length)
         || !fixture("FromPython", &g_from_python) || !fixture("EditPython", &g_edit_python))
         return nullptr;
@@ -227,6 +229,19 @@ PyObject* probe_is_not_valid(PyObject*, PyObject* args)
     return Py_BuildValue("(Os)", invalid ? Py_True : Py_False, message.c_str());
 }
 
+PyObject* probe_signal_after_adds(PyObject*, PyObject* args)
+{
+    PyObject* obj = nullptr;
+    int count = 0;
+    void* handle = nullptr;
+    if (!PyArg_ParseTuple(args, "Oi", &obj, &count) || !handle_of(obj, &handle))
+        return nullptr;
+    g_signal_after_adds(handle, count);
+    if (PyErr_Occurred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 PyObject* probe_set_faults(PyObject*, PyObject* args)
 {
     PyObject* obj = nullptr;
@@ -290,6 +305,7 @@ PyMethodDef kMethods[] = {
     {"convert", probe_convert, METH_VARARGS, nullptr},
     {"is_not_valid", probe_is_not_valid, METH_VARARGS, nullptr},
     {"set_faults", probe_set_faults, METH_VARARGS, nullptr},
+    {"signal_after_adds", probe_signal_after_adds, METH_VARARGS, nullptr},
     {"set_py_enumerator", probe_set_py_enumerator, METH_VARARGS, nullptr},
     {"length", probe_length, METH_O, nullptr},
     {"handle", probe_handle, METH_O, nullptr},

@@ -80,8 +80,8 @@ _CATEGORY_ROWS = (
              ("void*", None, None)),
     Category("interface", None, ("VariantArg*", "void*", "void*"), "PyShGnCatInterface<&{info}>", None,
              "gn::InterfaceCat", ("VariantArg", None, None)),
-    Category("struct", None, ("VariantArg*", "void*", "void*"), "PyShGnCatStruct<{to_managed}, {to_python}>", None,
-             "gn::ValueCat", ("VariantArg", None, None)),
+    Category("struct", None, ("VariantArg*", "void*", "void*"),
+             "PyShGnCatStruct<{to_managed}, {to_python}, &{info}>", None, "gn::ValueCat", ("VariantArg", None, None)),
     Category("derivable", None, ("VariantArg*", "VariantArg", "VariantArg"), "PyShGnCatDerivable<&{info}>", None,
              "gn::DerivableCat", ("VariantArg", None, None)),
 )
