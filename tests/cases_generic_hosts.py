@@ -134,10 +134,11 @@ def test_int32_array_elements_cross_as_lists_sequences_and_arrays():
     with pytest.raises(TypeError) as e:
         outer.append(5)
     assert str(e.value) == "can't build Array value from 'int'"
-    # A sequence whose items are no ints fails in the managed call, through the callbacks.
-    with pytest.raises(RuntimeError) as e:
+    # A sequence whose items are no ints is refused as an int32 list refuses such an item, before
+    # the managed call.
+    with pytest.raises(TypeError) as e:
         outer.append(["x"])
-    assert "integer argument expected, got 'str'" in str(e.value)
+    assert str(e.value) == "integer argument expected, got 'str'"
     assert len(outer) == 5
 
 

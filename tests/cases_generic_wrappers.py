@@ -314,6 +314,13 @@ DIFFERENCES = [
      "the index (1099511627776) is out of the INT32 range"),
     ("index keyword", lambda l, c: l.index(B(c, 0), start=0), TypeError, "index() takes no keyword arguments"),
     ("item 2**40", lambda l, c: l[2 ** 40], OverflowError, "the index (1099511627776) is out of the INT32 range"),
+    # Below 32 bits the index named is the one given, not the one the length would move it to.
+    ("item -2**63", lambda l, c: l[-2 ** 63], OverflowError,
+     "the index (-9223372036854775808) is out of the INT32 range"),
+    ("set -2**31-1", lambda l, c: _setitem(l, -2 ** 31 - 1, c.extra), OverflowError,
+     "the index (-2147483649) is out of the INT32 range"),
+    ("del -2**63", lambda l, c: _delitem(l, -2 ** 63), OverflowError,
+     "the index (-9223372036854775808) is out of the INT32 range"),
     ("set 2**31", lambda l, c: _setitem(l, 2 ** 31, c.wrong), OverflowError,
      "the index (2147483648) is out of the INT32 range"),
     ("item float", lambda l, c: l[1.5], TypeError, "list indices must be integers or slices, not float"),
@@ -607,6 +614,7 @@ def test_arrays_keep_their_length(name, values, takes_none, wrong, error, wrong_
     raises(OverflowError, "the index (1099511627776) is out of the INT32 range", lambda a: _setitem(a, 2 ** 40, 0),
            array)
     raises(IndexError, "list index out of range", lambda a: _setitem(a, -4, kept[0]), array)
+    raises(OverflowError, "the index (-9223372036854775808) is out of the INT32 range", lambda a: a[-2 ** 63], array)
     if takes_none:
         array[0] = None
         assert array[0] is None and None in array and array.index(None) == 0

@@ -3,6 +3,8 @@ file, see isolated.py): the published constructors, overloads, properties and th
 live lists of control points, polygons and vertex elements, and what the stand-in computes of
 them (polygons, fans, the manifold test, boxes)."""
 
+import random
+
 import pytest
 
 import velmor.polyra as polyra
@@ -258,6 +260,157 @@ def test_polygons_are_one_live_list_of_int_arrays():
     assert mesh.polygon_count == 6
     polygons[0][0] = 3  # an item of the list is the managed polygon itself
     assert list(mesh.polygons[0]) == [3, 3, 2, 1]
+
+
+def int_refusal(value):
+    """What a list of int32 says of `value` as an item: (type, text), or None when it takes it."""
+    try:
+        e.Mesh().edges.append(value)
+    except (TypeError, OverflowError) as error:
+        return type(error), str(error)
+    return None
+
+
+def _set(target, key, value):
+    target[key] = value
+
+
+def _iadd(target, items):
+    target += items
+
+
+BAD_CORNERS = [1.5, None, "x", True, 2 ** 31, -2 ** 31 - 1]
+
+
+@pytest.mark.parametrize("bad", BAD_CORNERS, ids=repr)
+@pytest.mark.parametrize("change", [
+    lambda pl, bad: pl.extend([[0, 1, 2], [0, bad, 2]]),
+    lambda pl, bad: pl.extend(p for p in [(0, 1, 2), range(3), (bad,)]),
+    lambda pl, bad: _iadd(pl, [[7, 7, 7], [bad]]),
+    lambda pl, bad: _set(pl, slice(0, 2), [[7, 7, 7], [1, bad, 2]]),
+    lambda pl, bad: _set(pl, slice(None, None, -1), [[7, 7, 7], [7, 7, 7], (bad,)]),
+    lambda pl, bad: pl.append([0, 1, bad]),
+    lambda pl, bad: pl.insert(0, [bad]),
+    lambda pl, bad: _set(pl, 1, [0, 1, 2, bad]),
+], ids=["extend", "extend generator", "+=", "slice", "extended slice", "append", "insert", "set item"])
+def test_a_polygon_is_converted_whole_before_the_polygon_list_changes(change, bad):
+    # Each corner converts as an item of a list of int32 does, before anything is stored: a bad
+    # one is that list's own error, and the polygons stay as they were.
+    mesh = cube(CUBE_FACES[:3])
+    with pytest.raises((TypeError, OverflowError)) as error:
+        change(mesh.polygons, bad)
+    assert (error.type, str(error.value)) == int_refusal(bad)
+    assert [list(p) for p in mesh.polygons] == CUBE_FACES[:3]
+
+
+def test_a_polygon_keeps_the_corners_it_had_when_it_was_given():
+    # What the list stores is what was converted: a later item that changes an earlier one (its
+    # own reading appends to it) changes nothing stored.
+    first = [0, 1, 2]
+
+    class Changing:
+        def __len__(self):
+            return 3
+
+        def __getitem__(self, i):
+            if i >= 3:
+                raise IndexError(i)
+            first.append(1.5)
+            return i
+
+    mesh = e.Mesh()
+    mesh.polygons.extend([first, Changing()])
+    assert [list(p) for p in mesh.polygons] == [[0, 1, 2], [0, 1, 2]]
+
+
+INDEX_EXTREMES = [2 ** 31 - 1, 2 ** 31, -2 ** 31, -2 ** 31 - 1, 2 ** 63 - 1, -2 ** 63]
+
+
+def test_the_polygon_list_follows_a_python_list_model():
+    # Random changes and reads of a mesh's polygons beside a Python list of lists. Polygons come as
+    # lists, tuples or ranges, now and then with a corner no int32 list takes: then the change is
+    # that list's refusal and changes nothing. An index beyond 32 bits, either way, is refused
+    # naming the index given.
+    rng = random.Random(5)
+    mesh = e.Mesh()
+    pl, model = mesh.polygons, []
+
+    def polygon():
+        if rng.random() < 0.1:
+            start = rng.randrange(9)
+            made = range(start, start + rng.randrange(5))
+            return made, list(made)
+        corners = [rng.choice([rng.randrange(9), 2 ** 31 - 1, -2 ** 31]) for _ in range(rng.randrange(5))]
+        if rng.random() < 0.15:
+            corners.insert(rng.randrange(len(corners) + 1), rng.choice(BAD_CORNERS))
+        made = rng.choice([list, tuple])(corners)
+        return made, list(made)
+
+    def polygons(count):
+        made = [polygon() for _ in range(count)]
+        return [m for m, _ in made], [p for _, p in made]
+
+    def index():
+        n = len(model)
+        return rng.choice(list(range(-n - 2, n + 2)) + INDEX_EXTREMES)
+
+    def refusal(*polygons):
+        return next((r for p in polygons for x in p for r in [int_refusal(x)] if r), None)
+
+    def beyond(i):
+        if -2 ** 31 <= i < 2 ** 31:
+            return None
+        return OverflowError, "the index (%d) is out of the INT32 range" % i
+
+    def in_range(i):
+        return None if -len(model) <= i < len(model) else (IndexError, None)
+
+    for step in range(400):
+        op = rng.choice(["append", "insert", "extend", "iadd", "slice", "set", "get", "del", "pop"])
+        given, plain = polygons(rng.randrange(4))
+        one, one_plain = polygon()
+        i = index()
+        if op == "slice":
+            n = len(model)
+            key = slice(rng.choice([None] + list(range(-n - 1, n + 2))), rng.choice([None] + list(range(-n - 1, n + 2))),
+                        rng.choice([1, 1, 2, -1, -2, None]))
+            given, plain = polygons(len(range(*key.indices(n))))
+        expected_error = {
+            "append": lambda: refusal(one),
+            "insert": lambda: refusal(one) or beyond(i),
+            "extend": lambda: refusal(*given),
+            "iadd": lambda: refusal(*given),
+            "slice": lambda: refusal(*given),
+            "set": lambda: beyond(i) or refusal(one) or in_range(i),
+            "get": lambda: beyond(i) or in_range(i),
+            "del": lambda: beyond(i) or in_range(i),
+            "pop": lambda: beyond(i) or (in_range(i) if model else (IndexError, None)),
+        }[op]()
+        apply = {
+            "append": lambda l, p: l.append(p),
+            "insert": lambda l, p: l.insert(i, p),
+            "extend": lambda l, ps: l.extend(ps),
+            "iadd": lambda l, ps: _iadd(l, ps),
+            "slice": lambda l, ps: _set(l, key, list(ps)),
+            "set": lambda l, p: _set(l, i, p),
+            "get": lambda l, p: l[i],
+            "del": lambda l, p: l.__delitem__(i),
+            "pop": lambda l, p: l.pop(i),
+        }[op]
+        args = (given, plain) if op in ("extend", "iadd", "slice") else (one, one_plain)
+        what = (step, op, i, args[1])
+        if expected_error:
+            with pytest.raises(expected_error[0]) as error:
+                apply(pl, args[0])
+            if expected_error[1] is not None:
+                assert str(error.value) == expected_error[1], what
+        else:
+            got = apply(pl, args[0])
+            want = apply(model, args[1])
+            if op in ("get", "pop"):
+                assert list(got) == want, what
+        assert [list(p) for p in pl] == model, what
+    assert len(model) > 5
 
 
 def test_a_mesh_keeps_no_ticket_per_point_or_polygon_until_one_is_read():

@@ -454,7 +454,7 @@ def test_managed_objects_are_refused_as_items_of_either_kind():
 
 
 # An index from the start goes straight to the item entries; a negative one asks the length.
-POSITIONS = [0, 2, 3, 2 ** 31 - 1, -1, -3, -4, -2 ** 31, True, 2 ** 31, 2 ** 70, -2 ** 70]
+POSITIONS = [0, 2, 3, 2 ** 31 - 1, -1, -3, -4, -2 ** 31, True, 2 ** 31, 2 ** 70, -2 ** 70, -2 ** 31 - 1, -2 ** 63]
 
 
 @pytest.mark.parametrize("index", POSITIONS, ids=repr)
@@ -474,12 +474,13 @@ def test_item_access_by_position_as_a_python_list(index):
     # One text for every position past either end, where a Python list names the assignment.
     expected = [(kind, "list index out of range" if kind is IndexError and "out of range" in text else text)
                 for kind, text in texts(list(BASE))]
-    if 2 ** 31 <= index < 2 ** 63:
-        # Beyond 32 bits the wrapper's own overflow text stands in for a Python list's IndexError.
+    if 2 ** 31 <= index < 2 ** 63 or -2 ** 63 <= index < -2 ** 31:
+        # Beyond 32 bits, either way, the wrapper's own overflow text naming the index given stands
+        # in for a Python list's IndexError; so no length is asked for such an index.
         expected = [(OverflowError, "the index (%d) is out of the INT32 range" % index)] * 3
     assert got == expected
     asked_length = [m for m, _ in calls].count("SqLength")
-    assert asked_length == (3 if -2 ** 63 <= index < 0 else 0)
+    assert asked_length == (3 if -2 ** 31 <= index < 0 else 0)
 
 
 # ---- _IColWrapper ----

@@ -241,17 +241,29 @@ extern "C" int wrpPygn_conv_py_to_clr_array_1C150A13(PyObject* obj, VariantArg* 
 extern "C" PyObject* wrpPygn_conv_clr_to_py_array_1C150A13(void* handle);
 
 VELMOR_INTERNAL_BEGIN
+// An int32 array given to a collection as a Python list or other sized sequence: its items are
+// converted now, as the int32 converter converts one (its TypeError or OverflowError), into a
+// new list that only `*items` holds (one reference), and the managed side is handed that list.
+// So a bad item is refused before the collection changes, and nothing the caller's objects do
+// afterwards changes what the managed side reads. Ctrl-C ends a long one (every 4096 items).
+// None and managed arrays convert as the int32 array converter takes them (`*items` null).
+// 1, or 0 with the error set and nothing held.
+int fn_gn_conv_int32_array_item(PyObject* obj, VariantArg* out, PyObject** items);
+
 struct PyShGnCatInt32Array {
     typedef VariantArg* In;
     typedef void* Out;
     typedef void* Ret;
-    typedef VariantArg Local;
+    struct Local {
+        VariantArg arg;
+        PyObject* items;  // the converted items of a Python list or sequence, owned
+    };
     static constexpr bool kHandleOut = true;
 
-    static Local local() { return VariantArg {kParamRefHandle, nullptr}; }
-    static int from_py(PyObject* obj, Local* out) { return wrpPygn_conv_py_to_clr_array_1C150A13(obj, out); }
-    static In pass(Local& l) { return &l; }
-    static void release(Local&) { }
+    static Local local() { return Local {VariantArg {kParamRefHandle, nullptr}, nullptr}; }
+    static int from_py(PyObject* obj, Local* out) { return fn_gn_conv_int32_array_item(obj, &out->arg, &out->items); }
+    static In pass(Local& l) { return &l.arg; }
+    static void release(Local& l) { Py_CLEAR(l.items); }
     static PyObject* to_py(Out handle) { return wrpPygn_conv_clr_to_py_array_1C150A13(handle); }
     static void drop(Out handle) { fn_release_clr_handle(handle); }
 };
@@ -324,6 +336,14 @@ template <class Cat>
 int PyShGnHookRead(PyObject* obj, void* out)
 {
     return Cat::from_py(obj, static_cast<typename Cat::Local*>(out));
+}
+
+// The managed side reads an int32 array item of a Python list as the argument converter gives
+// it (lent, its items read as the managed side goes), into the callbacks' VariantArg.
+template <>
+inline int PyShGnHookRead<PyShGnCatInt32Array>(PyObject* obj, void* out)
+{
+    return wrpPygn_conv_py_to_clr_array_1C150A13(obj, static_cast<VariantArg*>(out));
 }
 
 template <class Cat>

@@ -20,6 +20,44 @@ PyHostState fn_gn_state(PyShGnQuery own, std::initializer_list<PyShGnQuery> refe
     return state;
 }
 
+int fn_gn_conv_int32_array_item(PyObject* obj, VariantArg* out, PyObject** items)
+{
+    *items = nullptr;
+    if (!wrpPygn_conv_py_to_clr_array_1C150A13(obj, out))
+        return 0;
+    if (out->kind != kParamPyObject && out->kind != kParamSequence)
+        return 1;
+    const bool is_list = out->kind == kParamPyObject;
+    Py_ssize_t n = is_list ? PyList_GET_SIZE(obj) : PySequence_Size(obj);
+    if (n < 0)
+        return 0;
+    PyOwned converted(PyList_New(0));
+    if (!converted)
+        return 0;
+    // Read as the managed side reads a lent one: a list's items in place, a sequence's by
+    // index up to its length.
+    for (Py_ssize_t i = 0; i < (is_list ? PyList_GET_SIZE(obj) : n); ++i) {
+        if ((i & 4095) == 4095 && PyErr_CheckSignals() < 0)
+            return 0;
+        PyObject* at = is_list ? PyList_GET_ITEM(obj, i) : nullptr;
+        Py_XINCREF(at);
+        PyOwned item(is_list ? at : PySequence_GetItem(obj, i));
+        if (!item)
+            return 0;
+        int32_t value = 0;
+        if (!fn_conv_py_long_to_clr_int32(item.get(), &value))
+            return 0;
+        // An exact int is kept; any other (an enumeration member) becomes its value.
+        PyOwned kept(PyLong_CheckExact(item.get()) ? item.release() : PyLong_FromLong(value));
+        if (!kept || PyList_Append(converted.get(), kept.get()) < 0)
+            return 0;
+    }
+    out->kind = kParamPyObject;
+    out->value = converted.get();
+    *items = converted.release();
+    return 1;
+}
+
 bool fn_gn_array_protocol_failed(std::string& message)
 {
     return wrpPye_bltp_array_is_not_valid(message);

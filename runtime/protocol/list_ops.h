@@ -324,7 +324,8 @@ struct ListOps {
 
     // An integer key: 1 with the index adjusted once to the length, 0 not an index, -1 with the
     // error set. The key is converted first (its `__index__` may change the list), then a
-    // negative index is adjusted to the length as it is after that.
+    // negative index is adjusted to the length as it is after that. One below the 32-bit range
+    // is before the start of any list: it stays as given, so that the range check names it.
     static int index_key(PyObject* self, PyObject* key, Py_ssize_t* index)
     {
         if (!PyIndex_Check(key))
@@ -332,7 +333,7 @@ struct ListOps {
         *index = PyNumber_AsSsize_t(key, PyExc_IndexError);
         if (*index == -1 && PyErr_Occurred())
             return -1;
-        if (*index < 0) {
+        if (*index < 0 && *index >= INT32_MIN) {
             Py_ssize_t length = Traits::length(self);
             if (length < 0)
                 return -1;

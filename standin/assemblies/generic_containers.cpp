@@ -341,6 +341,15 @@ ValueKinds& value_kinds()
 
 }  // namespace
 
+int ValueKind::checked(int count)
+{
+    if (count < 1 || count > kValueComponents)
+        throw_managed("System.ArgumentOutOfRangeException",
+                      "A list item holds 1 to " + std::to_string(kValueComponents) + " components of a value, not "
+                          + std::to_string(count) + ".");
+    return count;
+}
+
 void register_value_kind(const ValueKind& kind)
 {
     ValueKinds& kinds = value_kinds();

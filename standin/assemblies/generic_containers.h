@@ -232,12 +232,27 @@ struct DerivableCat {
 };
 
 // How the values of one value type (the vectors) are kept in a list: their components, at most
-// four, and what boxes them again.
+// kValueComponents (what a list item holds), and what boxes them again. A kind of any other
+// count cannot be made: a count known when compiling is checked then (`fixed`), any other when
+// the kind is made, with ArgumentOutOfRangeException.
+constexpr int kValueComponents = 4;
+
 struct ValueKind {
-    const ClassInfo* info;
-    int components;
+    typedef void* (*Box)(const ValueKind& kind, const double* c);
+    ValueKind(const ClassInfo* type, int count, Box boxer) : info(type), components(checked(count)), box(boxer) { }
+    template <int Count>
+    static ValueKind fixed(const ClassInfo* type, Box boxer)
+    {
+        static_assert(Count >= 1 && Count <= kValueComponents, "a list item holds at most four components");
+        return ValueKind(type, Count, boxer);
+    }
+    const ClassInfo* const info;
+    const int components;
     // A new boxed value of the components, owned by the caller's ticket (new_handle: never null).
-    void* (*box)(const ValueKind& kind, const double* c);
+    const Box box;
+
+private:
+    static int checked(int count);
 };
 // The kind of a value type's managed name, registered by the types that have one (null when none).
 void register_value_kind(const ValueKind& kind);
@@ -250,7 +265,7 @@ const ValueKind* find_value_kind(const char* managed_name);
 struct ValueCat {
     struct Item {
         const ValueKind* kind = nullptr;  // null only for the items of a list just made (zeros)
-        double c[4] = {0.0, 0.0, 0.0, 0.0};
+        double c[kValueComponents] = {};
     };
     typedef const VariantValue* In;
     typedef void* Out;

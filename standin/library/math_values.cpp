@@ -94,8 +94,9 @@ void* box_value(const gn::ValueKind& kind, const double* c)
 }
 
 const gn::ValueKind kKinds[kFV4 + 1] = {
-    {kInfo[kV2], 2, box_value}, {kInfo[kV3], 3, box_value},  {kInfo[kV4], 4, box_value},
-    {kInfo[kFV2], 2, box_value}, {kInfo[kFV3], 3, box_value}, {kInfo[kFV4], 4, box_value},
+    gn::ValueKind::fixed<2>(kInfo[kV2], box_value),  gn::ValueKind::fixed<3>(kInfo[kV3], box_value),
+    gn::ValueKind::fixed<4>(kInfo[kV4], box_value),  gn::ValueKind::fixed<2>(kInfo[kFV2], box_value),
+    gn::ValueKind::fixed<3>(kInfo[kFV3], box_value), gn::ValueKind::fixed<4>(kInfo[kFV4], box_value),
 };
 
 struct RegisterKinds {

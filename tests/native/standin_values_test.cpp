@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "class_entries.h"
+#include "generic_containers.h"
 #include "small_objects.h"
 
 // The name an assembly image is built as; this test is none.
@@ -131,6 +132,34 @@ TEST(StandinBoxedTest, AGrowingListOfValuesMovesThem)
         ASSERT_EQ(items[0].text(), text) << "after " << i + 1 << " more";
     }
     EXPECT_EQ(*items[0].text(), u"first");
+}
+
+}  // namespace
+
+namespace {
+
+void* no_box(const standin::gn::ValueKind&, const double*)
+{
+    return nullptr;
+}
+
+// A list item holds four components: a value kind of any other count is refused when it is
+// made, so that no item of it is ever written past its end; one of four keeps all four.
+TEST(StandinValueKindTest, AKindOfMoreComponentsThanAnItemHoldsIsRefused)
+{
+    for (int count : {5, 16, 0, -1}) {
+        try {
+            standin::gn::ValueKind kind {nullptr, count, no_box};
+            ADD_FAILURE() << "a kind of " << count << " components was made, of " << kind.components;
+        } catch (const standin::ManagedException& refused) {
+            EXPECT_EQ(refused.type_name, "System.ArgumentOutOfRangeException") << count;
+        }
+    }
+    const standin::gn::ValueKind four {nullptr, 4, no_box};
+    const double c[4] = {1.0, 2.0, 3.0, 4.0};
+    standin::gn::ValueCat::Item item = standin::gn::ValueCat::of(four, c);
+    EXPECT_EQ(item.kind, &four);
+    EXPECT_EQ(std::vector<double>(item.c, item.c + 4), std::vector<double>(c, c + 4));
 }
 
 }  // namespace
