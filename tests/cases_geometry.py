@@ -260,6 +260,7 @@ def test_polygons_are_one_live_list_of_int_arrays():
     assert list(mesh.polygons[0]) == [3, 3, 2, 1]
 
 
+@pytest.mark.usefixtures("collector_held")  # its counts are read without collecting
 def test_a_mesh_keeps_no_ticket_per_point_or_polygon_until_one_is_read():
     import velmor_probe as ledger_probe
     mesh = cube()
