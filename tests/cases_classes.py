@@ -19,6 +19,7 @@ from protocol_helpers import call_log, called, entries
 from protocol_helpers import LIB
 from listing_support import CASTS
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 
@@ -260,6 +261,31 @@ def test_an_instance_made_without_a_constructor_is_refused():
     bare = Node.__new__(Node)
     with pytest.raises(ValueError, match="not bound to a managed object"):
         bare.visible
+
+
+def test_the_call_log_holds_the_blocks_calls_whatever_the_collector_does():
+    # A wrapper left in a cycle before the block, and a collector that runs at the block's first
+    # allocation: its release is not one of the block's calls. The collector's state outlives
+    # the log, off or on.
+    node = Node("n")
+    cycle = [Node("left in a cycle")]
+    cycle.append(cycle)
+    del cycle
+    thresholds = gc.get_threshold()
+    try:
+        with call_log() as calls:
+            gc.set_threshold(1)
+            assert node.name == "n"
+            [[] for _ in range(10)]
+    finally:
+        gc.set_threshold(*thresholds)
+    assert [member for member, _ in calls] == ["get_Name"]
+    gc.disable()
+    try:
+        assert called(lambda: node.name) == (["get_Name"], "n")
+        assert not gc.isenabled()
+    finally:
+        gc.enable()
 
 
 def test_a_second_init_replaces_and_releases_the_handle():

@@ -2,6 +2,7 @@
 (a case file, see isolated.py). Expectations come from the published enumeration tables."""
 import ctypes
 import enum
+import gc
 import importlib._bootstrap
 import pickle
 
@@ -15,6 +16,7 @@ import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 from protocol_helpers import LIB
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 # Every enumeration by submodule, in registration order.

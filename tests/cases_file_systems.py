@@ -15,6 +15,7 @@ import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 from utilities_fixtures import new_io_config
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 FileSystem = polyra.utilities.FileSystem
 StreamWrapper = polyra._loomix._interop._StreamWrapper

@@ -815,6 +815,7 @@ def test_rvm_load_attributes_refusals():
     assert len(raised.value.args[0]) == 2
 
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -364,11 +364,13 @@ def test_option_objects_pass_as_their_bases_and_only_as_them():
     assert str(raised.value) == "can't build GltfCompression value from 'velmor.polyra.formats.GltfSaveOptions'"
 
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()  # after the tables, which hold objects to the end
 
 
 def test_ledger_and_reference_counts_are_back_at_their_start():
     witnesses = [FileContentType.ASCII, f.DracoCompressionLevel.FAST, FileFormat]
+    gc.collect()  # garbage holding a witness, freed before the last count, would lower it
     counts = [sys.getrefcount(w) for w in witnesses]
     for _ in range(3):
         for cls, name, kind in ROWS:

@@ -413,6 +413,7 @@ def test_the_polygon_list_follows_a_python_list_model():
     assert len(model) > 5
 
 
+@pytest.mark.usefixtures("collector_held")  # its counts are read without collecting
 def test_a_mesh_keeps_no_ticket_per_point_or_polygon_until_one_is_read():
     import velmor_probe as ledger_probe
     mesh = cube()

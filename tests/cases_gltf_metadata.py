@@ -205,6 +205,7 @@ def test_a_class_type_made_from_a_python_list():
     assert str(raised.value) == "can't build List value from 'int'"
 
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -16,6 +16,7 @@ from protocol_helpers import standin_assembly
 
 IOrientable, Camera = polyra.entities.IOrientable, polyra.entities.Camera
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_direction_of.argtypes = [ctypes.py_object]

@@ -15,6 +15,7 @@ from velmor.polyra import INamedObject, Node
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log, standin_assembly
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 ASSEMBLY = standin_assembly()
 ASSEMBLY.velmor_standin_name_of.argtypes = [ctypes.py_object]

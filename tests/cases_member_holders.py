@@ -15,6 +15,7 @@ from standin_controls import controls
 
 DRACO = p.FileFormat.DRACO  # class constants: one handle each, held to the end
 PDF = p.FileFormat.PDF
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -6,6 +6,8 @@ import gc
 import sys
 import types
 
+import pytest
+
 import velmor.brenlow as brenlow
 import velmor.quenda as quenda
 import velmor_object_probe as probe
@@ -14,6 +16,8 @@ from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fix
 from standin_controls import controls
 
 probe.start_host("Haldex.Velmor.Tivorn")
+# The cases compare ledger counts read without a collection: none may run between them.
+pytestmark = pytest.mark.usefixtures("collector_held")
 
 
 def live():

@@ -11,6 +11,7 @@ from velmor.polyra import FileFormat, Node, Scene
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -13,6 +13,7 @@ Matrix4, Quaternion, Vector3 = (polyra.utilities.Matrix4, polyra.utilities.Quate
 
 import velmor_probe as ledger_probe
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -13,6 +13,7 @@ import velmor.brenlow as brenlow
 import velmor_probe as ledger_probe
 from protocol_helpers import called as entries_called
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 U = polyra.utilities
 INF = float("inf")

@@ -19,6 +19,7 @@ import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 from protocol_helpers import entry_calls as entries, xyz
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 
 

@@ -19,6 +19,7 @@ Matrix4, Quaternion, Vector2, Vector3, Vector4 = (utilities.Matrix4, utilities.Q
 import velmor_probe as ledger_probe
 from protocol_helpers import called, throwing
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 INF, NAN = float("inf"), float("nan")
 

@@ -12,6 +12,7 @@ import velmor_probe as ledger_probe
 from protocol_helpers import call_log
 from utilities_fixtures import new_vertex
 
+gc.collect()  # garbage left so far, freed later, would lower the last count
 START = ledger_probe.ledger()
 u = polyra.utilities
 DT, SEM = u.VertexFieldDataType, u.VertexFieldSemantic

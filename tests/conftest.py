@@ -1,4 +1,6 @@
 """Shared fixtures of the Python suites: the built tree is on PYTHONPATH (set by ./run)."""
+import contextlib
+import gc
 import os
 import pathlib
 import sys
@@ -6,6 +8,33 @@ import sys
 import pytest
 
 BUILD_DIR = pathlib.Path(os.environ.get("VELMOR_BUILD_DIR", pathlib.Path(__file__).resolve().parents[1] / "build"))
+
+
+# The collector control (VELMOR_TEST_GC_THRESHOLD, off unless set) applies on import.
+import gc_control.sitecustomize  # noqa: E402,F401
+
+
+@contextlib.contextmanager
+def collector_held():
+    """Frees the garbage there is, then keeps the collector from running inside the block (its
+    earlier state is back after it). What a block counts (calls, handles, references) is then
+    what the block did: an automatic collection never frees, half-way, the objects an earlier
+    test left in a cycle. An explicit gc.collect() inside still runs."""
+    gc.collect()
+    was_enabled = gc.isenabled()
+    gc.disable()
+    try:
+        yield
+    finally:
+        if was_enabled:
+            gc.enable()
+
+
+@pytest.fixture(name="collector_held")
+def collector_held_over_the_case():
+    """The case runs inside collector_held (for `pytest.mark.usefixtures("collector_held")`)."""
+    with collector_held():
+        yield
 
 
 @pytest.fixture(scope="session")

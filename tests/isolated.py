@@ -53,7 +53,9 @@ def clean_environment(**controls):
     # The built tree first, then the suites' own helpers; whatever else the suite itself was
     # given (for example where an interpreter finds pytest) stays behind them.
     inherited = [p for p in os.environ.get("PYTHONPATH", "").split(os.pathsep) if p]
-    env["PYTHONPATH"] = os.pathsep.join([str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site"), str(HERE)]
+    # The collector control reaches the scripts too, as their site customization.
+    control = [str(HERE / "gc_control")] if os.environ.get("VELMOR_TEST_GC_THRESHOLD") else []
+    env["PYTHONPATH"] = os.pathsep.join(control + [str(BUILD_DIR / "testsite"), str(BUILD_DIR / "site"), str(HERE)]
                                         + inherited)
     env["NETCORE_WRAPPER_NETCORE_DIR_velmor"] = str(BUILD_DIR / "dotnet")
     env["NETCORE_WRAPPER_ASSEMBLY_DIR_velmor"] = str(BUILD_DIR / "assemblies")

@@ -77,6 +77,14 @@ def calls_of(obj, rng):
     return found
 
 
+def loop(call):
+    for _ in range(CALLS):
+        try:
+            call()
+        except Exception:  # noqa: BLE001 - only growth is judged here
+            pass
+
+
 def audit_type(cls, rng, findings, counts, timings):
     try:
         obj = instances.make(cls, rng, bound=True)[0]
@@ -90,19 +98,26 @@ def audit_type(cls, rng, findings, counts, timings):
                 call()
             except Exception:  # noqa: BLE001 - only growth is judged here
                 pass
-        before = live(collect=False)
-        started = time.monotonic()
-        for _ in range(CALLS):
-            try:
-                call()
-            except Exception:  # noqa: BLE001
-                pass
-        after = live(collect=False)
+        # No collection runs in the loop: garbage the first count held stays counted, so an
+        # unchanged count is no handle left live.
+        collecting = gc.isenabled()
+        gc.disable()
+        try:
+            before = live(collect=False)
+            started = time.monotonic()
+            loop(call)
+            after = live(collect=False)
+        finally:
+            if collecting:
+                gc.enable()
         # The five slowest loops only: a record of every loop would itself grow the blocks.
         spent = (round(time.monotonic() - started, 2), "%s.%s" % (instances.qualified(cls), name))
         (heapq.heappush if len(timings) < 5 else heapq.heappushpop)(timings, spent)
         if after != before:
-            # A result in a reference cycle is freed by the collector: only what survives it counts.
+            # A result in a reference cycle is freed by the collector: only what survives it
+            # counts, measured between two collections.
+            before = live()
+            loop(call)
             after = live()
         counts["calls"] += CALLS
         counts["members"] += 1

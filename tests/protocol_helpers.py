@@ -12,7 +12,7 @@ import tempfile
 
 import pytest
 
-from conftest import BUILD_DIR
+from conftest import BUILD_DIR, collector_held
 from standin_controls import controls
 
 
@@ -37,7 +37,8 @@ def call_log(fixtures=True, typed=False, within=None):
     os.close(fd)
     calls = []
     try:
-        with controls(CALL_LOG=path):
+        # The releases of what the collector frees enter the log too: none runs inside.
+        with collector_held(), controls(CALL_LOG=path):
             yield calls
     finally:
         with open(path) as log:
@@ -95,16 +96,13 @@ def name_of(cls):
 def entries_during(fn, within=None):
     """The stand-in entries fn() called (of the managed types whose names hold `within`, if given),
     as (member, summary) pairs, and fn's outcome: its result or the exception it raised. No
-    collection runs meanwhile, so the garbage of earlier calls is never freed inside the log."""
-    gc.disable()
-    try:
-        with call_log(within=within) as calls:
-            try:
-                outcome = fn()
-            except Exception as error:  # noqa: BLE001 - the outcome is compared
-                outcome = error
-    finally:
-        gc.enable()
+    collection runs meanwhile (see call_log), so the garbage of earlier calls is never freed
+    inside the log."""
+    with call_log(within=within) as calls:
+        try:
+            outcome = fn()
+        except Exception as error:  # noqa: BLE001 - the outcome is compared
+            outcome = error
     return calls, outcome
 
 
