@@ -254,6 +254,32 @@ def test_a_link_is_followed_as_open_follows_it(shared, tmp_path):
     assert by_open != "saved" and mine.read_bytes() == b"root's"
 
 
+def protected_regular():
+    try:
+        with open("/proc/sys/fs/protected_regular") as setting:
+            return setting.read().strip() != "0"
+    except OSError:
+        return False
+
+
+@needs_root
+def test_another_user_s_file_in_a_sticky_folder_is_saved_as_open_would_write_it(shared):
+    # Root saving over a file another user made first in a sticky folder: refused where the system
+    # refuses open(path, "wb") for it, else written with that user's owner and mode, as open does.
+    theirs = owned(shared / "made.scene", 0o644, USER, b"theirs")
+    try:
+        os.close(os.open(str(theirs), os.O_WRONLY | os.O_CREAT))
+        by_open = "saved"
+    except PermissionError:
+        by_open = failed(theirs, "Permission denied")
+    assert saved([["scene", str(theirs), 1]]) == [by_open]
+    _, uid, mode = state(theirs)
+    assert (uid, mode) == (USER, 0o644)
+    if not protected_regular():
+        pytest.skip("fs.protected_regular is 0 here: the system opens the file, and so did the save")
+    assert by_open != "saved" and theirs.read_bytes() == b"theirs"
+
+
 @pytest.mark.parametrize("mode", [0o600, 0o644])
 def test_the_new_file_is_the_owner_s_alone_until_it_takes_the_old_file_s_mode(tmp_path, mode):
     target = tmp_path / "out.scene"

@@ -370,29 +370,49 @@ std::string random_part()
     return out;
 }
 
+// The stops of VELMOR_STANDIN_SAVE_STOPS, read once (see io_options.h).
+const std::string& save_stops()
+{
+    static const std::string stops = [] {
+        const char* set = std::getenv("VELMOR_STANDIN_SAVE_STOPS");
+        return std::string(set ? set : "");
+    }();
+    return stops;
+}
+
 }  // namespace
 
-LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path)
+// Looks for the file until `look` settles (done, or to be written in place), closing what a look
+// that must be made again left open; `again` undoes the rest of such a look. A file that keeps
+// changing under the writer is refused, never written in place for it.
+template <class Look, class Again>
+void LocalFileWrite::settle(Look look, Again again)
 {
-    if (const char* stops = std::getenv("VELMOR_STANDIN_SAVE_STOPS"))
-        stops_ = stops;
-    struct stat last {};
     for (int looks = 0; looks < kLookups; ++looks) {
         int probe = -1;
-        const Next next = look(probe, last);
-        if (next == Next::done)
-            return;
+        const Next next = look(probe);
         if (next == Next::in_place) {
             in_place(probe);
             return;
         }
         if (probe >= 0)
             ::close(probe);
-        if (folder_ >= 0)
-            ::close(folder_);
-        folder_ = -1;
+        if (next == Next::done)
+            return;
+        again();
     }
-    fail(EAGAIN);  // it kept changing
+    fail(EAGAIN);
+}
+
+LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), stops_(save_stops())
+{
+    struct stat last {};
+    settle([&](int& probe) { return look(probe, last); },
+           [&] {
+               if (folder_ >= 0)
+                   ::close(folder_);
+               folder_ = -1;
+           });
 }
 
 LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
@@ -433,6 +453,22 @@ LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
     // it writing to a file no name leads to.
     if (st.st_nlink > 1 || open_in_process(st, probe))
         return Next::in_place;
+    if (st.st_uid != ::geteuid()) {
+        // Another user's file is opened once more as open(path, "wb") opens it (O_CREAT), so that
+        // the system's rules for such files in shared folders apply: where they refuse it, so
+        // does the save, with their reason.
+        const int as_open = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (as_open < 0) {
+            ::close(probe);
+            probe = -1;
+            return Next::in_place;  // which gives the system's reason
+        }
+        struct stat opened {};
+        const bool same = ::fstat(as_open, &opened) == 0 && same_file(opened, st);
+        ::close(as_open);
+        if (!same)
+            return Next::again;
+    }
     folder_ = folder_holding(path_, st, name_);
     if (folder_ < 0) {
         // The folders changed on the way, or the file lies where no name of this process leads
@@ -450,30 +486,13 @@ LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
 }
 
 LocalFileWrite::LocalFileWrite(int folder, const std::string& name, const std::string& shown, int& refused)
-    : named_(shown), name_(name)
+    : named_(shown), name_(name), stops_(save_stops())
 {
-    if (const char* stops = std::getenv("VELMOR_STANDIN_SAVE_STOPS"))
-        stops_ = stops;
     refused = 0;
     folder_ = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
     if (folder_ < 0)
         fail(errno);
-    for (int looks = 0; looks < kLookups; ++looks) {
-        int probe = -1;
-        const Next next = look_below(probe, refused);
-        if (next == Next::done || refused != 0) {
-            if (probe >= 0)
-                ::close(probe);
-            return;
-        }
-        if (next == Next::in_place) {
-            in_place(probe);
-            return;
-        }
-        if (probe >= 0)
-            ::close(probe);
-    }
-    fail(EAGAIN);
+    settle([&](int& probe) { return look_below(probe, refused); }, [] {});
 }
 
 LocalFileWrite::Next LocalFileWrite::look_below(int& probe, int& refused)

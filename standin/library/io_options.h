@@ -46,7 +46,7 @@ std::vector<uint8_t> read_local_file(const std::string& path);
 // made): a failure part-way leaves it cut. IOException in the system's words otherwise ("Could
 // not write file '<path>': No space left on device.").
 //
-// VELMOR_STANDIN_SAVE_STOPS=<step>[,<step>...]:<folder> stops every writer at each named step
+// VELMOR_STANDIN_SAVE_STOPS=<step>[,<step>...]:<folder> (read once) stops every writer at each named step
 // until the test lets it go, so that a test can change the folder there: the writer writes
 // "<step> <detail>\n" to the FIFO <folder>/reached and reads one byte from the FIFO <folder>/go
 // (the test holds both open, for reading and writing). The steps: "opened" (the file the path
@@ -79,6 +79,8 @@ private:
     enum class Next { done, in_place, again };
     Next look(int& probe, struct stat& last);
     Next look_below(int& probe, int& refused);
+    template <class Look, class Again>
+    void settle(Look look, Again again);
     bool open_beside(int probe, const struct stat* old);
     void in_place(int probe);
     void stop(const char* step, const std::string& detail) const;
