@@ -117,12 +117,17 @@ class Stopped:
         return json.loads(out)
 
 
-def protected_symlinks():
+def protects(setting):
+    """Whether the system's fs.<setting> (protected_symlinks, protected_regular) is on."""
     try:
-        with open("/proc/sys/fs/protected_symlinks") as setting:
-            return setting.read().strip() != "0"
+        with open("/proc/sys/fs/" + setting) as value:
+            return value.read().strip() != "0"
     except OSError:
         return False
+
+
+def protected_symlinks():
+    return protects("protected_symlinks")
 
 
 @pytest.fixture
@@ -254,14 +259,6 @@ def test_a_link_is_followed_as_open_follows_it(shared, tmp_path):
     assert by_open != "saved" and mine.read_bytes() == b"root's"
 
 
-def protected_regular():
-    try:
-        with open("/proc/sys/fs/protected_regular") as setting:
-            return setting.read().strip() != "0"
-    except OSError:
-        return False
-
-
 @needs_root
 def test_another_user_s_file_in_a_sticky_folder_is_saved_as_open_would_write_it(shared):
     # Root saving over a file another user made first in a sticky folder: refused where the system
@@ -275,7 +272,7 @@ def test_another_user_s_file_in_a_sticky_folder_is_saved_as_open_would_write_it(
     assert saved([["scene", str(theirs), 1]]) == [by_open]
     _, uid, mode = state(theirs)
     assert (uid, mode) == (USER, 0o644)
-    if not protected_regular():
+    if not protects("protected_regular"):
         pytest.skip("fs.protected_regular is 0 here: the system opens the file, and so did the save")
     assert by_open != "saved" and theirs.read_bytes() == b"theirs"
 

@@ -77,8 +77,8 @@ def calls_of(obj, rng):
     return found
 
 
-def loop(call):
-    for _ in range(CALLS):
+def loop(call, times=CALLS):
+    for _ in range(times):
         try:
             call()
         except Exception:  # noqa: BLE001 - only growth is judged here
@@ -93,11 +93,7 @@ def audit_type(cls, rng, findings, counts, timings):
     if obj is None:
         return False
     for name, call in calls_of(obj, rng):
-        for _ in range(3):
-            try:
-                call()
-            except Exception:  # noqa: BLE001 - only growth is judged here
-                pass
+        loop(call, 3)
         # No collection runs in the loop: garbage the first count held stays counted, so an
         # unchanged count is no handle left live.
         collecting = gc.isenabled()

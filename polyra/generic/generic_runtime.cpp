@@ -1,6 +1,7 @@
 #include "generic_runtime.h"
 
 #include "array_types.h"
+#include "collection_types.h"
 #include "protocol_gates.h"
 
 PyHostState fn_gn_state(PyShGnQuery own, std::initializer_list<PyShGnQuery> referenced)
@@ -37,7 +38,7 @@ int fn_gn_conv_int32_array_item(PyObject* obj, VariantArg* out, PyObject** items
     // Read as the managed side reads a lent one: a list's items in place, a sequence's by
     // index up to its length.
     for (Py_ssize_t i = 0; i < (is_list ? PyList_GET_SIZE(obj) : n); ++i) {
-        if ((i & 4095) == 4095 && PyErr_CheckSignals() < 0)
+        if (fn_protocol_interrupted(i))
             return 0;
         PyObject* at = is_list ? PyList_GET_ITEM(obj, i) : nullptr;
         Py_XINCREF(at);

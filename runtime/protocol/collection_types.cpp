@@ -96,17 +96,6 @@ namespace {
 
 // The items `extend` appends, held apart (a tuple or a list no one else sees): converting an
 // item can run Python code that changes the operand. Null with the error.
-// An item taken from running Python code as `hold` keeps it (the reference taken over); null
-// with the error.
-PyObject* held(PyObject* item, PyObject* (*hold)(PyObject* item))
-{
-    if (item == nullptr || hold == nullptr)
-        return item;
-    PyObject* kept = hold(item);
-    Py_DECREF(item);
-    return kept;
-}
-
 PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObject* self, Py_ssize_t count),
                         PyObject* (*hold)(PyObject* item))
 {
@@ -127,7 +116,7 @@ PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObjec
         for (Py_ssize_t i = 0; items && i < size; ++i) {
             if (fn_protocol_interrupted(i))
                 return nullptr;
-            PyOwned item(held(PySequence_GetItem(other, i), hold));
+            PyOwned item(fn_protocol_held(PySequence_GetItem(other, i), hold));
             if (!item || PyList_Append(items.get(), item.get()) < 0)
                 return nullptr;
         }
@@ -150,7 +139,7 @@ PyObject* extend_source(PyObject* self, PyObject* other, bool (*reserve)(PyObjec
         PyObject* next = PyIter_Next(iterator.get());
         if (next == nullptr)
             break;
-        PyOwned item(held(next, hold));
+        PyOwned item(fn_protocol_held(next, hold));
         if (!item || PyList_Append(items.get(), item.get()) < 0 || fn_protocol_interrupted(i))
             return nullptr;
     }

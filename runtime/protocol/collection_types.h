@@ -81,6 +81,18 @@ struct PyShExtendStepsOf {
     static constexpr PyShExtendSteps steps = {sizeof(Arg), convert, append, end, PyShHoldOf<Arg>::fn};
 };
 
+// An item taken from running Python code (a new reference, or null with the error) as `hold`
+// keeps it, the reference taken over; the item itself where there is no `hold`. Null with the
+// error.
+inline PyObject* fn_protocol_held(PyObject* item, PyObject* (*hold)(PyObject* item))
+{
+    if (item == nullptr || hold == nullptr)
+        return item;
+    PyObject* kept = hold(item);
+    Py_DECREF(item);
+    return kept;
+}
+
 // Whether a long run of items stops for a signal at item `index`: every 4096 items (from the
 // first) the handlers of pending signals run, since reading, converting or storing items
 // natively runs no Python code that would run them, and Ctrl-C must still end a long one. True

@@ -544,16 +544,10 @@ struct ListOps {
         PyOwned items(PyTuple_New(given));
         if (!items)
             return -1;
-        constexpr PyObject* (*hold)(PyObject*) = PyShHoldOf<Arg>::fn;
         for (Py_ssize_t i = 0; i < given; ++i) {
             if (fn_protocol_interrupted(i))
                 return -1;
-            PyObject* item = PySequence_GetItem(source, i);
-            if (item && hold) {
-                PyObject* copy = hold(item);
-                Py_DECREF(item);
-                item = copy;
-            }
+            PyObject* item = fn_protocol_held(PySequence_GetItem(source, i), PyShHoldOf<Arg>::fn);
             if (!item)
                 return -1;
             PyTuple_SET_ITEM(items.get(), i, item);

@@ -813,14 +813,8 @@ void* object_collection(void* owner, const char* key, const char* tag_name, bool
         if (found == tag_registry().end())
             throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
         // The slot takes a ticket of its own: the made one is freed on every way out.
-        void* made = found->second.second(*found->second.first, array, 0);
-        try {
-            slot = Stored::of_handle(made);
-        } catch (...) {
-            services().handle_free(made);
-            throw;
-        }
-        services().handle_free(made);
+        const OwnHandle made {found->second.second(*found->second.first, array, 0)};
+        slot = Stored::of_handle(made.handle);
     }
     return slot.new_handle();
 }
@@ -836,15 +830,8 @@ Stored collection_stored(const char* tag_name, const VariantValue* value)
         container_of(value->value, *found->second.first);
         return Stored::of_handle(value->value);
     }
-    void* made = found->second.from_python(*found->second.first, value, false);
-    try {
-        Stored kept = Stored::of_handle(made);
-        services().handle_free(made);
-        return kept;
-    } catch (...) {
-        services().handle_free(made);
-        throw;
-    }
+    const OwnHandle made {found->second.from_python(*found->second.first, value, false)};
+    return Stored::of_handle(made.handle);
 }
 
 void object_collection_set(void* owner, const char* key, const char* tag_name, const VariantValue* value)

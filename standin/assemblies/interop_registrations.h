@@ -39,6 +39,11 @@ inline const StandinServices& services()
 {
     return *g_services_in_use;
 }
+// A handle of the work's own (a stream, a list made for it), released however the work ends.
+struct OwnHandle {
+    void* handle;
+    ~OwnHandle() { services().handle_free(handle); }
+};
 void set_services(const StandinServices* services);
 const char* assembly_name();
 

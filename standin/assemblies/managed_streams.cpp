@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <iterator>
 #include <utility>
@@ -235,13 +236,13 @@ struct FileStream : ManagedStream {
     ~FileStream() override
     {
         release();
+        // Released without a close: nobody is left to hear of a failure to finish the file (a
+        // managed exception, or no memory for one).
         try {
             if (handed)
                 finish_file();
-        } catch (...) {
-            if (thread_exit_caught())
-                throw;
-            // Released without a close: nobody is left to hear of the failure.
+        } catch (const ManagedException&) {
+        } catch (const std::exception&) {
         }
     }
     int fd;

@@ -92,15 +92,9 @@ struct FileSystemObject : ManagedObject {
     // writes it its own way.
     virtual void write_all(const std::string& name, const std::vector<uint8_t>& bytes)
     {
-        void* stream = write(name);
-        VariantValue arg {0, stream};
-        try {
-            write_stream_parameter(&arg, bytes);
-        } catch (...) {
-            services().handle_free(stream);
-            throw;
-        }
-        services().handle_free(stream);
+        const OwnHandle stream {write(name)};
+        VariantValue arg {0, stream.handle};
+        write_stream_parameter(&arg, bytes);
     }
 };
 

@@ -1,4 +1,4 @@
-// A walk down a tree of nodes by a loop with its own stack, so that a tree of any depth memory
+// Walks down a tree of nodes by a loop with its own stack, so that a tree of any depth memory
 // holds is walked on a native stack of fixed depth.
 #pragma once
 
@@ -12,11 +12,11 @@
 namespace standin {
 
 // Visits `top` and the nodes under it depth first, each node before its children and the children
-// in their order, as visit(node, global), where `global` is the node's matrix in the scene (its
-// geometric transform left out). `visit` gives the children to go on with, or null to pass over
-// the node's subtree; they are read as it returns, and a null child is passed over.
+// in their order, as visit(node, depth) (`top` at depth 0). `visit` gives the children to go on
+// with, or null to pass over the node's subtree; they are read as it returns, and a null child is
+// passed over.
 template <typename Visit>
-void walk_nodes(const ClassPtr& top, Visit visit)
+void walk_tree(const ClassPtr& top, Visit visit)
 {
     if (!top)
         return;
@@ -25,19 +25,29 @@ void walk_nodes(const ClassPtr& top, Visit visit)
         size_t depth;
     };
     std::vector<Pending> pending{{top, 0}};
-    std::vector<Matrix4x4> path;  // the matrices of the node being visited and its ancestors, by depth
     while (!pending.empty()) {
         Pending at = std::move(pending.back());
         pending.pop_back();
-        path.resize(at.depth);
-        path.push_back(at.depth == 0 ? node_global_matrix(*at.node, false) : node_matrix_below(*at.node, path.back()));
-        const std::vector<ClassPtr>* children = visit(at.node, path.back());
+        const std::vector<ClassPtr>* children = visit(at.node, at.depth);
         if (children == nullptr)
             continue;
         for (auto it = children->rbegin(); it != children->rend(); ++it)
             if (*it)
                 pending.push_back({*it, at.depth + 1});
     }
+}
+
+// The same walk as visit(node, global), where `global` is the node's matrix in the scene (its
+// geometric transform left out), each from its parent's.
+template <typename Visit>
+void walk_nodes(const ClassPtr& top, Visit visit)
+{
+    std::vector<Matrix4x4> path;  // the matrices of the node being visited and its ancestors, by depth
+    walk_tree(top, [&](const ClassPtr& node, size_t depth) {
+        path.resize(depth);
+        path.push_back(depth == 0 ? node_global_matrix(*node, false) : node_matrix_below(*node, path.back()));
+        return visit(node, path.back());
+    });
 }
 
 }  // namespace standin

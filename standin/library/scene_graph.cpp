@@ -39,6 +39,14 @@ void hold_entity(ClassState& node, const ClassPtr& entity)
 // A node goes under `parent` only when it is not `parent` itself or one of its ancestors.
 void refuse_cycle(ClassState& parent, const ClassPtr& child)
 {
+    // A node of no children is no node's ancestor: only the node itself is looked for, so that
+    // a node just made goes under one at any depth at the same cost.
+    const Stored* kids = child->find("child_nodes");
+    if (kids == nullptr || kids->kind() != Stored::Many || const_cast<Stored*>(kids)->many().empty()) {
+        if (&parent == child.get())
+            throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
+        return;
+    }
     for (ClassState* p = &parent; p != nullptr;) {
         if (p == child.get())
             throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
@@ -122,16 +130,6 @@ void adopt(ClassState& parent, const ClassPtr& child)
     gn::list_changed(parent, "child_nodes");
 }
 
-// Puts a node just made, which has no parent and no children, under `parent`: the tree's rules
-// hold without the look through the parent's ancestors that adopt makes, so that a chain made
-// from its top down costs each node the same.
-void adopt_new(ClassState& parent, const ClassPtr& child)
-{
-    children(parent).push_back(child);
-    child->parent = parent.shared_from_this();
-    gn::list_changed(parent, "child_nodes");
-}
-
 // A new node is visible, as the library's nodes are.
 ClassPtr new_node(const StringArg* name)
 {
@@ -160,7 +158,7 @@ void* create_child(void* handle, const StringArg* name, void* entity, const char
             hold_entity(*child, class_ptr(entity));
         if (material)
             child->slot("material") = Stored::of_object(class_ptr(material));
-        adopt_new(parent, child);
+        adopt(parent, child);
         return class_handle(child);
     });
 }

@@ -13,6 +13,7 @@
 #include "io_options.h"
 #include "library_entries.h"
 #include "managed_streams.h"
+#include "node_walk.h"
 
 namespace standin {
 
@@ -126,31 +127,19 @@ std::string name_of(const ClassState& node)
     return name && name->kind() == Stored::Text ? "=" + escape(utf16_to_utf8(name->text())) : "-";
 }
 
-// Writes the node and the nodes under it, each before its children (a loop with its own stack, so
-// that a tree of any depth is written); how many it wrote.
+// Writes the node and the nodes under it, each before its children (a tree of any depth); how
+// many it wrote.
 size_t write_tree(std::ostringstream& out, const ClassPtr& top)
 {
-    struct Pending {
-        const ClassState* node;  // held by its parent, which nothing changes while the file is made
-        size_t depth;
-    };
-    std::vector<Pending> pending{{top.get(), 0}};
     size_t written = 0;
-    while (!pending.empty()) {
-        const Pending at = pending.back();
-        pending.pop_back();
-        const ClassState& node = *at.node;
-        const Stored* visible = node.find("visible");
-        out << "node " << at.depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(node) << "\n";
+    walk_tree(top, [&](const ClassPtr& node, size_t depth) -> const std::vector<ClassPtr>* {
+        const Stored* visible = node->find("visible");
+        out << "node " << depth << " " << (visible && visible->as_int() ? 1 : 0) << " " << name_of(*node) << "\n";
         ++written;
-        const Stored* kids = node.find("child_nodes");
-        if (kids && kids->kind() == Stored::Many) {
-            const std::vector<ClassPtr>& list = const_cast<Stored*>(kids)->many();
-            for (auto it = list.rbegin(); it != list.rend(); ++it)
-                if (*it)  // a null child is no node of the file
-                    pending.push_back({it->get(), at.depth + 1});
-        }
-    }
+        const Stored* kids = node->find("child_nodes");
+        // A null child is no node of the file.
+        return kids && kids->kind() == Stored::Many ? &const_cast<Stored*>(kids)->many() : nullptr;
+    });
     return written;
 }
 

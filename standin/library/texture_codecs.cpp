@@ -100,8 +100,7 @@ std::vector<uint8_t> tga_encode(const ClassState& texture)
     if (format != kL8 && format != kB8G8R8 && format != kB8G8R8A8)
         format = kB8G8R8A8;
     else if (size != pixel_size(format))
-        throw_managed("System.InvalidOperationException",
-                      "The pixels are " + std::to_string(size) + " bytes each, not the size of their format.");
+        refuse_pixel_size(size);
     // The texture's rows, packed, in the format written.
     const std::string pixels = texture_pixels_in(texture, format);
     const int32_t bits = format == kL8 ? 8 : format == kB8G8R8 ? 24 : 32;
@@ -352,13 +351,6 @@ void* open_file(const std::string& path)
 {
     return new_file_stream(open_local_file(path), true, false);
 }
-
-// A handle of the work's own (a file's stream, texture data made for the work), released however
-// the work ends.
-struct OwnHandle {
-    void* handle;
-    ~OwnHandle() { services().handle_free(handle); }
-};
 
 void encode_file(void* texture, const StringArg* file_name, const std::u16string* format)
 {

@@ -139,8 +139,7 @@ std::string convert_area(const ClassState& texture, int32_t x, int32_t y, int32_
                                                           + " are not converted to format " + std::to_string(to) + ".");
     // Pixels given with a size of their own that is not their format's are kept, not read.
     if (!same && size != source->size)
-        throw_managed("System.InvalidOperationException", "The pixels are " + std::to_string(size)
-                                                              + " bytes each, not the size of their format.");
+        refuse_pixel_size(size);
     const std::string pixels = checked_pixels(texture);
     const int32_t out_size = same ? size : target->size;
     std::string out(static_cast<size_t>(width) * static_cast<size_t>(height) * static_cast<size_t>(out_size), '\0');
@@ -244,6 +243,12 @@ void* map_pixels(const char* member, void* handle, const VariantValue* rect, int
 }
 
 }  // namespace
+
+void refuse_pixel_size(int32_t size)
+{
+    throw_managed("System.InvalidOperationException",
+                  "The pixels are " + std::to_string(size) + " bytes each, not the size of their format.");
+}
 
 int32_t pixel_size(int32_t format)
 {

@@ -16,6 +16,10 @@ namespace standin {
 // value that names no format.
 int32_t pixel_size(int32_t format);
 
+// The InvalidOperationException of pixels of `size` bytes that are not the size of their format
+// ("The pixels are 3 bytes each, not the size of their format.").
+[[noreturn]] void refuse_pixel_size(int32_t size);
+
 // Whether the library converts the format's pixels (its channels are 8-bit).
 bool pixel_format_converts(int32_t format);
 

@@ -163,20 +163,6 @@ const ClassState* transform_of(const ClassState& node)
     return slot != nullptr ? slot->object().get() : nullptr;
 }
 
-// The global matrix of a node below one whose global matrix is `above` (geometric parts left
-// out): its local matrix, then the one above.
-Matrix4x4 below(const ClassState& node, const Matrix4x4& above)
-{
-    const ClassState* t = transform_of(node);
-    return t != nullptr ? multiply(local_matrix(*t), above) : above;
-}
-
-Matrix4x4 with_geometric_part(const ClassState& node, const Matrix4x4& global)
-{
-    const ClassState* t = transform_of(node);
-    return t != nullptr ? multiply(geometric_matrix(*t), global) : global;
-}
-
 // The node's matrix in the scene: its own, then each ancestor's in turn. The product is taken from
 // the topmost node down, as a walk down the tree takes it, so that both give the same matrix.
 Matrix4x4 global_matrix(const ClassState& node, bool with_geometric)
@@ -188,10 +174,10 @@ Matrix4x4 global_matrix(const ClassState& node, bool with_geometric)
         for (ClassPtr up = node.parent.lock(); up && up->type_name == node_type; up = up->parent.lock())
             ancestors.push_back(up);
         for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
-            out = below(**it, out);
-        out = below(node, out);
+            out = node_matrix_below(**it, out);
+        out = node_matrix_below(node, out);
     }
-    return with_geometric ? with_geometric_part(node, out) : out;
+    return with_geometric ? node_geometric_matrix(node, out) : out;
 }
 
 void* matrix_handle(const Matrix4x4& m)
@@ -270,12 +256,14 @@ Matrix4x4 node_global_matrix(const ClassState& node, bool with_geometric)
 
 Matrix4x4 node_matrix_below(const ClassState& node, const Matrix4x4& above)
 {
-    return below(node, above);
+    const ClassState* t = transform_of(node);
+    return t != nullptr ? multiply(local_matrix(*t), above) : above;
 }
 
 Matrix4x4 node_geometric_matrix(const ClassState& node, const Matrix4x4& global)
 {
-    return with_geometric_part(node, global);
+    const ClassState* t = transform_of(node);
+    return t != nullptr ? multiply(geometric_matrix(*t), global) : global;
 }
 
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
