@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -198,6 +200,7 @@ bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+
 // Whether the file `st` describes is open in this process through a descriptor other than
 // `except` (a path through /dev/fd, /proc/self/fd or /dev/stdout names such a file): replacing
 // it would leave what the process writes to it later in a file no name leads to.
@@ -272,6 +275,44 @@ int folder_holding(const std::string& path, const struct stat& st, std::string& 
     if (at != AT_FDCWD)
         ::close(at);
     return -1;
+}
+
+// Whether `path` leads to its file through a descriptor's name: the last link on the way is an
+// entry of a process's descriptors (/proc/<pid>/fd, which /dev/fd and /dev/stdout name), read
+// as the system reads it. Such a name leads to the file open there even when no folder holds it.
+bool named_by_descriptor(const std::string& path)
+{
+    int at = AT_FDCWD;
+    std::string text = path;
+    for (int hop = 0; hop <= 40; ++hop) {
+        std::string folder, name;
+        split(text, folder, name);
+        const int dir = open_folder(at, folder);
+        if (at != AT_FDCWD)
+            ::close(at);
+        if (dir < 0)
+            return false;
+        struct statfs fs {};
+        struct stat entry {};
+        char target[PATH_MAX];
+        if (::fstatfs(dir, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+            ::close(dir);
+            return true;
+        }
+        const ssize_t size = name.empty() || ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0
+                || !S_ISLNK(entry.st_mode)
+            ? -1
+            : ::readlinkat(dir, name.c_str(), target, sizeof(target));
+        if (size <= 0 || static_cast<size_t>(size) == sizeof(target)) {
+            ::close(dir);
+            return false;
+        }
+        text.assign(target, static_cast<size_t>(size));
+        at = dir;  // a relative target is read from the link's own folder
+    }
+    if (at != AT_FDCWD)
+        ::close(at);
+    return false;
 }
 
 // Whether the file open as `fd` is the root of a mount (a file mounted over another, as a
@@ -406,8 +447,7 @@ void LocalFileWrite::settle(Look look, Again again)
 
 LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(path), stops_(save_stops())
 {
-    struct stat last {};
-    settle([&](int& probe) { return look(probe, last); },
+    settle([&](int& probe) { return look(probe); },
            [&] {
                if (folder_ >= 0)
                    ::close(folder_);
@@ -415,7 +455,7 @@ LocalFileWrite::LocalFileWrite(const std::string& path) : named_(path), path_(pa
            });
 }
 
-LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
+LocalFileWrite::Next LocalFileWrite::look(int& probe)
 {
     // Opened as open(path, "wb") opens it, without emptying or making it: the system follows
     // the links, with its own rules, and refuses what open refuses. O_NONBLOCK: a FIFO does not
@@ -442,13 +482,11 @@ LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
     stop("opened", path_);
     if (!S_ISREG(st.st_mode))
         return Next::in_place;
-    if (st.st_nlink == 0) {
-        // Replaced or removed since it was opened: looked up again. The same file of no link
-        // twice is one that a descriptor's name (/proc/<pid>/fd/N) leads to, written as open does.
-        const bool twice = same_file(st, last);
-        last = st;
-        return twice ? Next::in_place : Next::again;
-    }
+    // A file of no link is one another save replaced or removed since it was opened (a rename
+    // under way shows its old file so for a while), looked up again, unless a descriptor's name
+    // (/proc/<pid>/fd/N, /dev/stdout) leads to it: that is written as open writes it.
+    if (st.st_nlink == 0)
+        return named_by_descriptor(path_) ? Next::in_place : Next::again;
     // A new file would split a file of several links, or leave the process's own descriptor of
     // it writing to a file no name leads to.
     if (st.st_nlink > 1 || open_in_process(st, probe))
@@ -471,11 +509,9 @@ LocalFileWrite::Next LocalFileWrite::look(int& probe, struct stat& last)
     }
     folder_ = folder_holding(path_, st, name_);
     if (folder_ < 0) {
-        // The folders changed on the way, or the file lies where no name of this process leads
-        // (a file of another mount namespace): the latter, found three times, is written in place.
-        unreachable_ = same_file(st, last) ? unreachable_ + 1 : 1;
-        last = st;
-        return unreachable_ >= 3 ? Next::in_place : Next::again;
+        // The folders changed on the way (looked up again), or a descriptor's name leads to a
+        // file that no name of this process does (of another mount namespace): written in place.
+        return named_by_descriptor(path_) ? Next::in_place : Next::again;
     }
     stop("found", name_);
     if (mount_root(probe, folder_) || !open_beside(probe, &st))

@@ -77,7 +77,7 @@ public:
 
 private:
     enum class Next { done, in_place, again };
-    Next look(int& probe, struct stat& last);
+    Next look(int& probe);
     Next look_below(int& probe, int& refused);
     template <class Look, class Again>
     void settle(Look look, Again again);
@@ -92,7 +92,6 @@ private:
     std::string name_, temp_;    // the file's name there, and the new file's
     int fd_ = -1;
     std::string stops_;          // the stops in force (see above), empty for none
-    int unreachable_ = 0;        // looks that found the same file in no folder on the way
 };
 void write_local_file(const std::string& path, const std::vector<uint8_t>& bytes);
 
