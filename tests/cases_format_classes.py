@@ -617,6 +617,67 @@ def test_damaged_ply_data_is_refused(data, error):
         FileFormat.PLY.decode(io.BytesIO(data))
 
 
+
+def one_x(kind, token):
+    """A document of one vertex whose x is `token` under `property <kind> x`."""
+    return b"ply\nformat ascii 1.0\nelement vertex 1\nproperty %s x\nproperty float y\nend_header\n%s 0\n" % (
+        kind, token)
+
+
+# Each type of the header, by its name and its sized alias, at the ends of its range; a float is the
+# float its text means (the nearest float, not the nearest double rounded again).
+@pytest.mark.parametrize("kind, token, value", [
+    (b"float", b"0.100000001", 0.10000000149011612),
+    (b"float32", b"-0.1", -0.10000000149011612),
+    (b"float", b"16777217", 16777216.0),
+    (b"float", b"0x1.000001p0", 1.0),  # a form from_chars leaves to strtof
+    (b"float", b"1.0000000596046448", 1.0000001192092896),  # the double nearest it is a tie between floats
+    (b"double", b"0.100000001", 0.100000001),
+    (b"float64", b"0.1", 0.1),
+    (b"char", b"-128", -128.0), (b"int8", b"127", 127.0),
+    (b"uchar", b"255", 255.0), (b"uint8", b"0", 0.0),
+    (b"short", b"-32768", -32768.0), (b"int16", b"32767", 32767.0),
+    (b"ushort", b"65535", 65535.0), (b"uint16", b"0", 0.0),
+    (b"int", b"-2147483648", -2147483648.0), (b"int32", b"2147483647", 2147483647.0),
+    (b"uint", b"4294967295", 4294967295.0), (b"uint32", b"0", 0.0),
+])
+def test_a_ply_property_reads_as_a_value_of_its_type(kind, token, value):
+    x = FileFormat.PLY.decode(io.BytesIO(one_x(kind, token))).control_points[0].x
+    assert repr(x) == repr(value)
+
+
+@pytest.mark.parametrize("data, error", [
+    (one_x(b"char", b"128"), "'128' is no value of the type char"),
+    (one_x(b"int8", b"-129"), "'-129' is no value of the type char"),
+    (one_x(b"uchar", b"-1"), "'-1' is no value of the type uchar"),
+    (one_x(b"uint8", b"256"), "'256' is no value of the type uchar"),
+    (one_x(b"short", b"32768"), "'32768' is no value of the type short"),
+    (one_x(b"ushort", b"65536"), "'65536' is no value of the type ushort"),
+    (one_x(b"int", b"2147483648"), "'2147483648' is no value of the type int"),
+    (one_x(b"uint32", b"4294967296"), "'4294967296' is no value of the type uint"),
+    (one_x(b"int", b"1.0"), "'1.0' is no value of the type int"),
+    (one_x(b"int16", b"1e3"), "'1e3' is no value of the type short"),
+    (one_x(b"float", b"one"), "'one' is no number"),
+    (one_x(b"real", b"1"), "the property 'x' has the unknown type 'real'"),
+    # A list's count and items: of their types, the face list's items vertex indices.
+    (PLY.replace(b"list uchar int", b"list byte int"), "the property 'vertex_indices' has the unknown type 'byte'"),
+    (PLY.replace(b"list uchar int", b"list char int").replace(b"3 0 2 3", b"-3 0 2 3"), "'-3' is no count in range"),
+    (PLY.replace(b"list uchar int", b"list uchar ushort").replace(b"3 0 2 3", b"3 0 2 65536"),
+     "'65536' is no value of the type ushort"),
+    (PLY.replace(b"list uchar int", b"list uchar float").replace(b"3 0 2 3", b"3 0 2 2.5"), "'2.5' is no index in range"),
+    (PLY.replace(b"3 0 2 3", b"3 0 2 -1"), "'-1' is no index in range"),
+])
+def test_a_ply_value_outside_its_type_is_refused(data, error):
+    with pytest.raises(RuntimeError, match="InvalidDataException.*" + error):
+        FileFormat.PLY.decode(io.BytesIO(data))
+
+
+@pytest.mark.parametrize("count, items", [(b"uint8", b"uint16"), (b"int", b"uint"), (b"uchar", b"float"),
+                                          (b"ushort", b"double")])
+def test_ply_face_lists_of_any_type_read_as_their_indices(count, items):
+    g = FileFormat.PLY.decode(io.BytesIO(PLY.replace(b"list uchar int", b"list %s %s" % (count, items))))
+    assert [list(face) for face in p.entities.Mesh._cast_to(g).value.polygons] == [[0, 1, 2], [0, 2, 3]]
+
 @pytest.mark.parametrize("data", [
     PLY.replace(b"\n", b"\r\n"),
     PLY.rstrip(b"\n"),  # the last row ends with the data

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -202,9 +203,41 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
     throw_managed("System.IO.InvalidDataException", "The PLY data is damaged: " + what + ".");
 }
 
+// A scalar type of the PLY header: an integer type's range, or a real type (float or double).
+struct Type {
+    const char* name;
+    bool real;
+    bool single;  // float: a value is the float its text means, not the nearest double
+    int64_t low, high;
+};
+
+// The types by their names and their sized aliases; null for a name of neither.
+const Type* type_named(std::string_view name)
+{
+    static const struct {
+        const char* alias;
+        Type type;
+    } kTypes[] = {
+        {"int8", {"char", false, false, INT8_MIN, INT8_MAX}},
+        {"uint8", {"uchar", false, false, 0, UINT8_MAX}},
+        {"int16", {"short", false, false, INT16_MIN, INT16_MAX}},
+        {"uint16", {"ushort", false, false, 0, UINT16_MAX}},
+        {"int32", {"int", false, false, INT32_MIN, INT32_MAX}},
+        {"uint32", {"uint", false, false, 0, UINT32_MAX}},
+        {"float32", {"float", true, true, 0, 0}},
+        {"float64", {"double", true, false, 0, 0}},
+    };
+    for (const auto& known : kTypes)
+        if (name == known.type.name || name == known.alias)
+            return &known.type;
+    return nullptr;
+}
+
 struct Property {
     std::string name;
     bool list;
+    const Type* type;   // a list's items
+    const Type* count;  // a list's count; null for a scalar
 };
 
 struct Element {
@@ -312,7 +345,26 @@ double real(std::string_view token)
     return value;
 }
 
-int64_t integer(std::string_view token, int64_t low, int64_t high)
+// A word as a float: the float nearest its text (a double rounded again to a float may be
+// another one), in the forms `real` reads.
+double single(std::string_view token)
+{
+    const char* begin = token.data();
+    float value = 0.0f;
+    auto done = std::from_chars(begin, begin + token.size(), value);
+    if (!token.empty() && done.ec == std::errc() && done.ptr == begin + token.size())
+        return value;
+    char* end = nullptr;
+    value = token.empty() ? 0.0f : std::strtof(begin, &end);
+    if (token.empty() || end != begin + token.size())
+        damaged("'" + std::string(token) + "' is no number");
+    return value;
+}
+
+// A word as an integer from `low` to `high`; the refusal names such a value by `what`, or as a
+// value of the type named `type` (the message made only for a refusal: a row holds many values).
+int64_t integer(std::string_view token, int64_t low, int64_t high, const char* what = "index in range",
+                const char* type = nullptr)
 {
     // Plain digits (no more than 18, which never overflow) without from_chars: a face row is
     // mostly indices.
@@ -327,7 +379,34 @@ int64_t integer(std::string_view token, int64_t low, int64_t high)
     int64_t value = 0;
     auto done = std::from_chars(token.data(), token.data() + token.size(), value);
     if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
-        damaged("'" + std::string(token) + "' is no index in range");
+        damaged("'" + std::string(token) + "' is no " + (type ? std::string("value of the type ") + type : what));
+    return value;
+}
+
+// A word as a value of its property's type.
+double value_of(std::string_view token, const Type& type)
+{
+    if (type.real)
+        return type.single ? single(token) : real(token);
+    return static_cast<double>(integer(token, type.low, type.high, nullptr, type.name));
+}
+
+// A list's count or a face's index: a whole number from 0 to INT32_MAX that is a value of its
+// type (a real type's value too, when it is whole).
+int64_t whole(std::string_view token, const Type& type, const char* what)
+{
+    if (type.real) {
+        const double value = value_of(token, type);
+        if (!(value >= 0.0 && value <= INT32_MAX && value == std::floor(value)))
+            damaged("'" + std::string(token) + "' is no " + what);
+        return static_cast<int64_t>(value);
+    }
+    // Within the type's range and the index range at once, the common case, in one pass.
+    if (type.low <= 0 && type.high >= INT32_MAX)
+        return integer(token, 0, INT32_MAX, what);
+    const int64_t value = static_cast<int64_t>(value_of(token, type));
+    if (value < 0 || value > INT32_MAX)
+        damaged("'" + std::string(token) + "' is no " + what);
     return value;
 }
 
@@ -371,17 +450,22 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
         } else if (word == "property") {
             if (elements.empty())
                 damaged("a property comes before any element");
-            std::string_view type, name;
+            std::string_view type, count, name;
             fields >> type;
             const bool list = type == "list";
             if (list) {  // the count's type, then the items'
-                fields >> type;
+                fields >> count;
                 fields >> type;
             }
             fields >> name;
             if (name.empty())
                 damaged("a property has no name");
-            elements.back().properties.push_back(Property {std::string(name), list});
+            const Type* items = type_named(type);
+            const Type* counted = list ? type_named(count) : nullptr;
+            if (items == nullptr || (list && counted == nullptr))
+                damaged("the property '" + std::string(name) + "' has the unknown type '" +
+                        std::string(items == nullptr ? type : count) + "'");
+            elements.back().properties.push_back(Property {std::string(name), list, items, counted});
         } else {
             damaged("the header line '" + std::string(line) + "' is unknown");
         }
@@ -415,22 +499,29 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 std::string_view token;
                 if (!(fields >> token))
                     damaged("a line of the element '" + element.name + "' is short");
-                if (!element.properties[i].list) {
-                    double value = real(token);
+                const Property& property = element.properties[i];
+                if (!property.list) {
+                    double value = value_of(token, *property.type);
                     for (int axis = 0; axis < 3; ++axis)
                         if (axes[axis] == static_cast<int>(i))
                             point[axis] = value;
                     continue;
                 }
-                const int64_t count = integer(token, 0, INT32_MAX);
+                const int64_t count = whole(token, *property.count, "count in range");
+                // The face list's items are vertex indices; another list's are read and passed over.
+                const bool polygon = static_cast<int>(i) == faces && !points;
                 std::vector<int32_t> indices;
-                indices.reserve(static_cast<size_t>(std::min<int64_t>(count, 64)));
+                if (polygon)
+                    indices.reserve(static_cast<size_t>(std::min<int64_t>(count, 64)));
                 for (int64_t k = 0; k < count; ++k) {
                     if (!(fields >> token))
                         damaged("a list of the element '" + element.name + "' is short");
-                    indices.push_back(static_cast<int32_t>(integer(token, 0, INT32_MAX)));
+                    if (polygon)
+                        indices.push_back(static_cast<int32_t>(whole(token, *property.type, "index in range")));
+                    else
+                        value_of(token, *property.type);
                 }
-                if (static_cast<int>(i) == faces && !points)
+                if (polygon)
                     data.polygons.push_back(std::move(indices));
             }
             if (points) {
