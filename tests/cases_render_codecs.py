@@ -433,6 +433,37 @@ def test_a_decoder_result_is_the_texture_it_returned():
         TextureCodec.decode(io.BytesIO(b"not an image"), False)
 
 
+
+def tga_of(image_type, pixels):
+    """A TGA image 2 pixels wide and 1 high of that image type, its pixel data as given: 8-bit grey
+    for 3 and 11, 24-bit colour for 2 and 10, 8-bit indices into a map of two 24-bit colours for 1
+    and 9."""
+    mapped, bits = image_type in (1, 9), 24 if image_type in (2, 10) else 8
+    header = bytes([0, int(mapped), image_type]) + (bytes([0, 0, 2, 0, 24]) if mapped else bytes(5)) + bytes(4)
+    return header + bytes([2, 0, 1, 0, bits, 0x20]) + (bytes(range(6)) if mapped else b"") + pixels
+
+
+# Each run-length encoded image is one run packet of both pixels.
+@pytest.mark.parametrize("image_type, pixels", [(9, b"\x81\x01"), (10, b"\x81\x01\x02\x03"), (11, b"\x81\x07")])
+def test_a_run_length_encoded_tga_is_refused_as_such(image_type, pixels):
+    data = tga_of(image_type, pixels)
+    with pytest.raises(RuntimeError, match=r"InvalidDataException\): The TGA image is run-length encoded "
+                                           rf"\(image type {image_type}\), which this decoder does not read\."):
+        TextureCodec.decode(io.BytesIO(data), False)
+    # The library's decoder is asked last: a Python decoder that reads such images still does.
+    HARNESS.decoders = [Returns(lambda: R.TextureData(2, 1, F.L8))]
+    assert TextureCodec.decode(io.BytesIO(data), False).width == 2
+
+
+def test_the_uncompressed_tga_images_still_read():
+    colour = TextureCodec.decode(io.BytesIO(tga_of(2, bytes(range(1, 7)))), False)
+    grey = TextureCodec.decode(io.BytesIO(tga_of(3, b"\x07\x08")), False)
+    assert (colour.pixel_format, colour.width, colour.height, bytes(colour.data)) == (F.B8G8R8, 2, 1, bytes(range(1, 7)))
+    assert (grey.pixel_format, grey.width, bytes(grey.data)) == (F.L8, 2, b"\x07\x08")
+    # A colour-mapped image is read by none, as before.
+    with pytest.raises(RuntimeError, match="NotSupportedException.*No texture decoder reads the data"):
+        TextureCodec.decode(io.BytesIO(tga_of(1, b"\x00\x01")), False)
+
 @pytest.mark.parametrize("call, error, text", [
     (lambda: TextureCodec.decode(io.BytesIO(), 1), TypeError, None),
     (lambda: TextureCodec.encode(texture(), "out.tga", "tga"), TypeError, "can't build Stream from 'str'"),

@@ -114,12 +114,18 @@ std::vector<uint8_t> tga_encode(const ClassState& texture)
 }
 
 // The texture data of a TGA image, its rows top to bottom (bottom to top with `reverse_y`);
-// null when the bytes are no image of the kinds the codec reads.
+// null when the bytes are no image of the kinds the codec reads. A run-length encoded image is
+// refused: its header is a TGA's, so no other decoder is left to read it (this one is asked last).
 ClassPtr tga_decode(const std::vector<uint8_t>& data, bool reverse_y)
 {
     if (data.size() < 18)
         return nullptr;
     const uint8_t id_length = data[0], map_type = data[1], image_type = data[2], bits = data[16], descriptor = data[17];
+    if ((image_type == 10 || image_type == 11 || (image_type == 9 && map_type == 1)) && map_type <= 1 &&
+        (descriptor & 0xC0) == 0 && (bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32))
+        throw_managed("System.IO.InvalidDataException", "The TGA image is run-length encoded (image type " +
+                                                            std::to_string(image_type) +
+                                                            "), which this decoder does not read.");
     const int32_t width = data[12] | (data[13] << 8), height = data[14] | (data[15] << 8);
     const int32_t alpha = descriptor & 0x0F;
     const bool grey = image_type == 3 && bits == 8 && alpha == 0;
