@@ -414,12 +414,30 @@ def test_extend_converts_every_item_before_the_first_is_appended():
                 wrapper.extend(source)
             assert wrapper[:] == []
         wrapper.extend(cat.base)
-        # A list stores a slice item by item: those before a refused one stay stored. A list
-        # interface converts every item first and offers the run whole: a refusal changes nothing.
-        with pytest.raises(TypeError):
-            wrapper[0:3] = [cat.extra, cat.wrong, cat.extra]
-        stored = cat.base if cat.type_name.startswith("_IListWrapper_") else [cat.extra] + cat.base[1:]
-        assert norm(wrapper[:]) == norm(stored)
+        # A slice assignment converts every item before the first is stored: a refusal changes nothing.
+        for key in (slice(0, 3), slice(None, None, -1)):
+            with pytest.raises(TypeError):
+                wrapper[key] = [cat.extra, cat.extra, cat.wrong]
+            assert norm(wrapper[:]) == norm(cat.base)
+
+
+# A string list's slice assignment checks every item first, lone surrogates included.
+REFUSED_SLICES = [
+    (slice(0, 3), ["x", "y", 5], TypeError),
+    (slice(None, None, -1), ["x", "y", 1], TypeError),
+    (slice(0, 3), ["x", "y", "\ud800"], UnicodeEncodeError),
+    (slice(None, None, -1), ("x", "y", "z\udfff"), UnicodeEncodeError),
+    (slice(0, 3, 2), collections.deque(["x", 5]), TypeError),
+]
+
+
+@pytest.mark.parametrize("key, items, error", REFUSED_SLICES)
+def test_a_string_list_slice_refused_for_one_item_changes_nothing(key, items, error):
+    paths = polyra.formats.PlySaveOptions().lookup_paths
+    paths.extend(["a", "b", "c"])
+    with pytest.raises(error):
+        paths[key] = items
+    assert paths[:] == ["a", "b", "c"]
 
 
 def test_byte_array_elements_leave_no_buffer_exported():

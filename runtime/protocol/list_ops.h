@@ -427,15 +427,6 @@ struct ListOps {
         return slice_items(self, run.start, run.run_step(), run.count);
     }
 
-    static int store_no_check(PyObject* self, Py_ssize_t at, PyObject* item)
-    {
-        Arg arg;
-        if (!arg.convert(item))
-            return -1;
-        Traits::set_item_nocheck(handle(self), static_cast<int>(at), arg.pass());
-        return PyErr_Occurred() ? -1 : 0;
-    }
-
     static int raise_size_mismatch(Py_ssize_t given, Py_ssize_t count)
     {
         PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zd to extended slice of size %zd", given,
@@ -443,20 +434,36 @@ struct ListOps {
         return -1;
     }
 
-    // Every item converted before any is stored, then the run offered whole, else stored item
-    // by item.
-    static int store_whole_run(PyObject* self, const SliceRun& run, PyObject* items)
+    // A record's conversion alone: a slice assignment stores through the item entries, never
+    // through an append (arrays have none).
+    static int no_append(PyObject*, Arg&) { return -1; }
+
+    // Every item converted before any is stored, so that an item refused changes nothing; then
+    // the run offered whole where the type offers runs, else stored item by item.
+    static int store_converted_run(PyObject* self, SliceRun& run, PyObject* items)
     {
-        PyShConvertedItems converted(PyShExtendStepsOf<Arg, append_arg>::steps);
+        PyShConvertedItems converted(PyShExtendStepsOf<Arg, no_append>::steps);
+        // Ctrl-C during the reading or the conversion ends the call before anything is stored.
         if (!converted.convert(items) || PyErr_CheckSignals() != 0)
             return -1;
-        const Py_ssize_t step = run.run_step();
-        VariantArg whole = python_run(items);
-        int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start), static_cast<int>(run.count),
-                                     static_cast<int>(step));
-        if (PyErr_Occurred())
+        // A conversion may have run Python code (a handle property) that changed the list.
+        if (run.adjust(self) < 0)
             return -1;
-        for (Py_ssize_t i = 0; done != 1 && i < run.count; ++i) {
+        if (run.count != PyTuple_GET_SIZE(items))
+            return raise_size_mismatch(PyTuple_GET_SIZE(items), run.count);
+        const Py_ssize_t step = run.run_step();
+        if constexpr (OffersWholeRuns<Traits>::value) {
+            if (run.count > 0) {
+                VariantArg whole = python_run(items);
+                int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start),
+                                             static_cast<int>(run.count), static_cast<int>(step));
+                if (PyErr_Occurred())
+                    return -1;
+                if (done == 1)
+                    return 0;
+            }
+        }
+        for (Py_ssize_t i = 0; i < run.count; ++i) {
             Traits::set_item_nocheck(handle(self), static_cast<int>(run.start + i * step),
                                      static_cast<Arg*>(converted.record(i))->pass());
             if (PyErr_Occurred())
@@ -474,19 +481,7 @@ struct ListOps {
         Py_ssize_t given = PyTuple_GET_SIZE(items);
         if (given != run.count)
             return raise_size_mismatch(given, run.count);
-        if constexpr (OffersWholeRuns<Traits>::value) {
-            if (run.count > 0)
-                return store_whole_run(self, run, items);
-        }
-        // Ctrl-C during the reading ends the call before anything is stored.
-        if (PyErr_CheckSignals() != 0)
-            return -1;
-        const Py_ssize_t step = run.run_step();
-        for (Py_ssize_t i = 0; i < run.count; ++i) {
-            if (store_no_check(self, run.start + i * step, PyTuple_GET_ITEM(items, i)) < 0)
-                return -1;
-        }
-        return 0;
+        return store_converted_run(self, run, items);
     }
 
     // A source that gives no count of its items: Python's words for what is no iterable, else the
