@@ -1085,6 +1085,27 @@ def test_an_interrupt_while_items_are_appended_one_by_one_takes_them_out_again(i
     assert made[:] == values
 
 
+@pytest.mark.parametrize("source", [list, iter], ids=["list", "iterator"])
+@pytest.mark.parametrize("name, values", BULK_LISTS, ids=[b[0] for b in BULK_LISTS])
+def test_an_interrupted_extend_takes_out_its_own_items_not_what_the_handler_appended(name, values, source):
+    made = probe.new(getattr(G, name))
+    made.extend(values[:3])
+    probe.set_faults(made, 0, 0)  # a list that leaves the items to be appended one by one
+
+    def handler(signum, frame):
+        made.append(values[5])
+        raise KeyboardInterrupt
+
+    saved = signal.signal(signal.SIGINT, handler)
+    try:
+        gn_probe.signal_after_adds(made, 6000)
+        with pytest.raises(KeyboardInterrupt):
+            made.extend(source(values[3:4] * 20000))
+    finally:
+        signal.signal(signal.SIGINT, saved)
+    assert made[:] == values[:3] + [values[5]]
+
+
 @pytest.mark.parametrize("reading", [lambda l, s: l.extend(s), lambda l, s: l.__setitem__(slice(None), s)],
                          ids=["extend", "set slice"])
 def test_an_interrupt_while_a_long_sequence_is_read_ends_it_within_a_few_thousand_items(interrupts_raise, reading):

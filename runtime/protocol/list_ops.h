@@ -681,19 +681,21 @@ struct ListOps {
                 Py_RETURN_NONE;
         }
         return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve,
-                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr, undo_appends);
+                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr, &kUndoAppends);
     }
 
-    // The items an interrupted `extend` appended, removed again (the last `appended` items, in
-    // one "MpRemoveItems" call), with the interrupt's error kept: a failure of the removal
-    // itself can only be reported as unraisable.
-    static void undo_appends(PyObject* self, Py_ssize_t appended)
+    // The items an unfinished `extend` appended, removed again: the `appended` items from
+    // `first`, where the first of them went, in one "MpRemoveItems" call, so that what Python
+    // code run meanwhile appended after them stays. A list left shorter than that run (its items
+    // taken out meanwhile) is left as it is. The error that ended the extend is kept: a failure of
+    // the removal itself can only be reported as unraisable.
+    static void undo_appends(PyObject* self, Py_ssize_t first, Py_ssize_t appended)
     {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         Py_ssize_t length = Traits::length(self);
-        if (length >= appended) {
-            Py_ssize_t start = length - appended, step = 1;
+        if (length >= 0 && length - first >= appended) {
+            Py_ssize_t start = first, step = 1;
             Traits::removal_run(start, step, appended);
             Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(appended),
                                  static_cast<int>(step));
@@ -702,6 +704,7 @@ struct ListOps {
             PyErr_WriteUnraisable(self);
         PyErr_Restore(type, value, traceback);
     }
+    static constexpr PyShExtendUndo kUndoAppends = {&Traits::length, &undo_appends};
 
     // The converted items of `extend` offered whole: 1 when the managed side appended them all.
     static int concat_whole(PyObject* self, PyObject* items)
