@@ -414,12 +414,30 @@ def test_extend_converts_every_item_before_the_first_is_appended():
                 wrapper.extend(source)
             assert wrapper[:] == []
         wrapper.extend(cat.base)
-        # A list stores a slice item by item: those before a refused one stay stored. A list
-        # interface converts every item first and offers the run whole: a refusal changes nothing.
-        with pytest.raises(TypeError):
-            wrapper[0:3] = [cat.extra, cat.wrong, cat.extra]
-        stored = cat.base if cat.type_name.startswith("_IListWrapper_") else [cat.extra] + cat.base[1:]
-        assert norm(wrapper[:]) == norm(stored)
+        # A slice assignment converts every item before the first is stored: a refusal changes nothing.
+        for key in (slice(0, 3), slice(None, None, -1)):
+            with pytest.raises(TypeError):
+                wrapper[key] = [cat.extra, cat.extra, cat.wrong]
+            assert norm(wrapper[:]) == norm(cat.base)
+
+
+# A string list's slice assignment checks every item first, lone surrogates included.
+REFUSED_SLICES = [
+    (slice(0, 3), ["x", "y", 5], TypeError),
+    (slice(None, None, -1), ["x", "y", 1], TypeError),
+    (slice(0, 3), ["x", "y", "\ud800"], UnicodeEncodeError),
+    (slice(None, None, -1), ("x", "y", "z\udfff"), UnicodeEncodeError),
+    (slice(0, 3, 2), collections.deque(["x", 5]), TypeError),
+]
+
+
+@pytest.mark.parametrize("key, items, error", REFUSED_SLICES)
+def test_a_string_list_slice_refused_for_one_item_changes_nothing(key, items, error):
+    paths = polyra.formats.PlySaveOptions().lookup_paths
+    paths.extend(["a", "b", "c"])
+    with pytest.raises(error):
+        paths[key] = items
+    assert paths[:] == ["a", "b", "c"]
 
 
 def test_byte_array_elements_leave_no_buffer_exported():
@@ -1065,6 +1083,27 @@ def test_an_interrupt_while_items_are_appended_one_by_one_takes_them_out_again(i
     assert made[:] == values[:3]
     made.extend(values[3:])
     assert made[:] == values
+
+
+@pytest.mark.parametrize("source", [list, iter], ids=["list", "iterator"])
+@pytest.mark.parametrize("name, values", BULK_LISTS, ids=[b[0] for b in BULK_LISTS])
+def test_an_interrupted_extend_takes_out_its_own_items_not_what_the_handler_appended(name, values, source):
+    made = probe.new(getattr(G, name))
+    made.extend(values[:3])
+    probe.set_faults(made, 0, 0)  # a list that leaves the items to be appended one by one
+
+    def handler(signum, frame):
+        made.append(values[5])
+        raise KeyboardInterrupt
+
+    saved = signal.signal(signal.SIGINT, handler)
+    try:
+        gn_probe.signal_after_adds(made, 6000)
+        with pytest.raises(KeyboardInterrupt):
+            made.extend(source(values[3:4] * 20000))
+    finally:
+        signal.signal(signal.SIGINT, saved)
+    assert made[:] == values[:3] + [values[5]]
 
 
 @pytest.mark.parametrize("reading", [lambda l, s: l.extend(s), lambda l, s: l.__setitem__(slice(None), s)],

@@ -88,6 +88,72 @@ def test_running_out_of_tickets_raises_and_keeps_nothing_null():
     assert seen == {}
 
 
+# A value list filled from items that Python code makes as they are taken: each item's handle is
+# given back once the list has copied its value, so a fill longer than the ticket limit goes in
+# whole, and one refused or failing part way through leaves the list as it was.
+_LONG_VALUE_FILLS = r"""
+import gc, json, sys
+import velmor.polyra as polyra
+import velmor_probe
+U = polyra.utilities
+N = int(sys.argv[1])
+
+class Points:  # a sized sequence that makes each point as it is read
+    def __len__(self):
+        return N
+    def __getitem__(self, i):
+        if not 0 <= i < N:
+            raise IndexError(i)
+        return U.Vector4(float(i), 1.0, 0.0, 1.0)
+
+def tickets():
+    gc.collect()
+    counts = velmor_probe.ledger()
+    return counts["live"] + counts["kept"], counts["issued"]
+
+def fill(points, source):
+    try:
+        points.extend(source)
+        return "filled"
+    except (TypeError, ValueError, RuntimeError) as error:
+        return str(error)
+
+def failing():
+    for i in range(N):
+        yield U.Vector4(float(i), 2.0, 0.0, 1.0)
+    raise ValueError("the source failed")
+
+points = polyra.entities.Mesh().control_points
+seen = {}
+for name, source in [("generator", (U.Vector4(float(i), 0.0, 0.0, 1.0) for i in range(N))),
+                     ("sequence", Points()),
+                     ("refused", (U.Vector4(0.0, 3.0, 0.0, 1.0) if i < N - 1 else "x" for i in range(N))),
+                     ("failing", failing())]:
+    held, issued = tickets()
+    outcome = fill(points, source)
+    after, issued_after = tickets()
+    seen[name] = {"outcome": outcome, "tickets kept": after - held, "issued": issued_after - issued >= N - 1,
+                  "length": len(points)}
+seen["values"] = [(p.x, p.y) for p in (points[0], points[N - 1], points[N], points[2 * N - 1])]
+print(json.dumps(seen))
+"""
+
+
+def test_a_value_list_filled_from_made_items_holds_one_handle_at_a_time():
+    n = 5000
+    done = run_python(_LONG_VALUE_FILLS, str(n), VELMOR_STANDIN_TICKET_LIMIT=2000)
+    assert (done.returncode, done.stderr) == (0, ""), done.stdout + done.stderr
+    seen = json.loads(done.stdout)
+    assert seen.pop("values") == [[0.0, 0.0], [n - 1.0, 0.0], [0.0, 1.0], [n - 1.0, 1.0]]
+    assert seen == {
+        "generator": {"outcome": "filled", "tickets kept": 0, "issued": True, "length": n},
+        "sequence": {"outcome": "filled", "tickets kept": 0, "issued": True, "length": 2 * n},
+        "refused": {"outcome": "can't build Vector4 value from 'str'", "tickets kept": 0, "issued": True,
+                    "length": 2 * n},
+        "failing": {"outcome": "the source failed", "tickets kept": 0, "issued": True, "length": 2 * n},
+    }
+
+
 _FREE_WITH_NO_MEMORY_LEFT = r"""
 import gc, resource
 import velmor.polyra as polyra

@@ -176,11 +176,71 @@ bool PyShConvertedItems::convert(PyObject* items)
     return true;
 }
 
+namespace {
+
+// The fill of `extend` from items that running Python code makes, each converted into the one
+// record and appended as it is taken (fn_protocol_extend_items). Null with the error, the run
+// taken out again.
+PyObject* extend_streamed(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
+                          bool (*reserve)(PyObject* self, Py_ssize_t count), const PyShExtendUndo& undo)
+{
+    Py_ssize_t size = -1;  // a sized sequence's count; -1 for an iterator
+    PyOwned iterator;
+    if (PySequence_Check(other) && fn_protocol_has_sq_length(other)) {
+        size = PySequence_Size(other);
+        if (size < 0) {
+            if (PyErr_Occurred())
+                return nullptr;
+            Py_RETURN_NONE;
+        }
+        if (reserve && !reserve(self, size))
+            return nullptr;
+    } else if (!Py_TYPE(other)->tp_iter && !PySequence_Check(other)) {
+        PyErr_SetString(PyExc_ValueError, "argument must be iterable or sequence");
+        return nullptr;
+    } else {
+        iterator.reset(PyObject_GetIter(other));
+        if (!iterator) {
+            if (!PyErr_Occurred())
+                PyErr_SetString(PyExc_ValueError, "argument must be iterable");
+            return nullptr;
+        }
+    }
+    const Py_ssize_t first = undo.length(self);
+    if (first < 0)
+        return nullptr;
+    const size_t slots = (steps.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    std::unique_ptr<std::max_align_t[]> record(new (std::nothrow) std::max_align_t[slots]);
+    if (!record)
+        return PyErr_NoMemory();
+    Py_ssize_t appended = 0;
+    for (; size < 0 || appended < size; ++appended) {
+        if (fn_protocol_interrupted(appended))
+            break;
+        PyOwned item(size >= 0 ? PySequence_GetItem(other, appended) : PyIter_Next(iterator.get()));
+        if (!item)
+            break;
+        bool converted = steps.convert(record.get(), item.get());
+        int status = converted ? steps.append(self, record.get()) : -1;
+        steps.end(record.get());
+        if (status != 0)
+            break;
+    }
+    if (!PyErr_Occurred())
+        Py_RETURN_NONE;
+    if (appended > 0)
+        undo.remove(self, first, appended);
+    return nullptr;
+}
+
+}  // namespace
+
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count),
-                                   int (*whole)(PyObject* self, PyObject* items),
-                                   void (*undo)(PyObject* self, Py_ssize_t appended))
+                                   int (*whole)(PyObject* self, PyObject* items), const PyShExtendUndo* undo)
 {
+    if (undo != nullptr && steps.hold != nullptr && !PyList_CheckExact(other) && !PyTuple_CheckExact(other))
+        return extend_streamed(self, other, steps, reserve, *undo);
     PyOwned items(extend_source(self, other, reserve, steps.hold));
     if (!items)
         return nullptr;
@@ -194,10 +254,21 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
     int done = whole && size > 0 ? whole(self, items.get()) : 0;
     if (done < 0)
         return nullptr;
+    // Where the first item went, read before the first look for Ctrl-C: the handler may change
+    // the list too.
+    Py_ssize_t first = -1;
     for (Py_ssize_t i = 0; done == 0 && i < size; ++i) {
-        if (undo != nullptr && i > 0 && fn_protocol_interrupted(i)) {
-            undo(self, i);
-            return nullptr;
+        if (undo != nullptr && i > 0 && fn_protocol_check_point(i)) {
+            if (first < 0) {
+                Py_ssize_t length = undo->length(self);
+                if (length < 0)
+                    return nullptr;
+                first = length >= i ? length - i : 0;
+            }
+            if (PyErr_CheckSignals() != 0) {
+                undo->remove(self, first, i);
+                return nullptr;
+            }
         }
         if (steps.append(self, converted.record(i)) != 0)
             return nullptr;

@@ -93,13 +93,20 @@ inline PyObject* fn_protocol_held(PyObject* item, PyObject* (*hold)(PyObject* it
     return kept;
 }
 
-// Whether a long run of items stops for a signal at item `index`: every 4096 items (from the
-// first) the handlers of pending signals run, since reading, converting or storing items
-// natively runs no Python code that would run them, and Ctrl-C must still end a long one. True
-// with the handler's error (KeyboardInterrupt) set.
+// Whether item `index` of a long run of items is one where the run looks for signals: every
+// 4096 items, from the first.
+inline bool fn_protocol_check_point(Py_ssize_t index)
+{
+    return (index & 4095) == 0;
+}
+
+// Whether a long run of items stops for a signal at item `index`: at each check point the
+// handlers of pending signals run, since reading, converting or storing items natively runs no
+// Python code that would run them, and Ctrl-C must still end a long one. True with the handler's
+// error (KeyboardInterrupt) set.
 inline bool fn_protocol_interrupted(Py_ssize_t index)
 {
-    return (index & 4095) == 0 && PyErr_CheckSignals() != 0;
+    return fn_protocol_check_point(index) && PyErr_CheckSignals() != 0;
 }
 VELMOR_INTERNAL_END
 
@@ -123,18 +130,34 @@ private:
     Py_ssize_t made_ = 0;
 };
 
+// How `extend` takes out again what it appended when it cannot finish: `length` is read before
+// any Python code can run between its appends (where the first went is the length then, less the
+// items appended so far), and `remove` takes out the `count` items from position `first` (the
+// run this extend placed at the end), with the error that ended it kept. Only that run is taken
+// out, so that an item that Python code run meanwhile appended after it (a signal handler's)
+// stays.
+struct PyShExtendUndo {
+    Py_ssize_t (*length)(PyObject* self);
+    void (*remove)(PyObject* self, Py_ssize_t first, Py_ssize_t count);
+};
+
 // The item-by-item part of `extend`: the items of an exact list or tuple, another sized sequence
 // or any other iterable, all read (as `steps.hold` keeps them) and converted by `steps` before
 // the first is appended; `reserve`, where given, is told the count first when it is known (false
 // with an error). `whole`, where given, is first offered the items held apart once every one
 // converted (1 when it appended them all, 0 when the records are to be appended, -1 with an
 // error). Ctrl-C ends the reading and the conversion within a few thousand items, and is looked
-// for once more before the list changes; `undo`, where given, lets it end the appending too: it
-// removes the `appended` items last appended, so that the list is as it was.
+// for once more before the list changes; `undo`, where given, lets it end the appending too, the
+// list then as it was.
+// Items that a `hold` copies (values) and that running Python code makes (an iterator's, a
+// sequence's __getitem__) are instead each converted and appended as they are taken, where an
+// `undo` is given: the list keeps a copy of the value, and the item is given back before the next
+// is made, so that a fill of any length holds one item's handle at a time. Whatever ends such a
+// fill early (an item refused, the source's error, Ctrl-C) takes the run out again.
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count),
                                    int (*whole)(PyObject* self, PyObject* items) = nullptr,
-                                   void (*undo)(PyObject* self, Py_ssize_t appended) = nullptr);
+                                   const PyShExtendUndo* undo = nullptr);
 
 // Room asked for `count` more items: refused with MemoryError past the longest managed array,
 // as a Python list refuses a length it cannot allocate.

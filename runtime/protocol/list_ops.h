@@ -427,15 +427,6 @@ struct ListOps {
         return slice_items(self, run.start, run.run_step(), run.count);
     }
 
-    static int store_no_check(PyObject* self, Py_ssize_t at, PyObject* item)
-    {
-        Arg arg;
-        if (!arg.convert(item))
-            return -1;
-        Traits::set_item_nocheck(handle(self), static_cast<int>(at), arg.pass());
-        return PyErr_Occurred() ? -1 : 0;
-    }
-
     static int raise_size_mismatch(Py_ssize_t given, Py_ssize_t count)
     {
         PyErr_Format(PyExc_ValueError, "attempt to assign sequence of size %zd to extended slice of size %zd", given,
@@ -443,20 +434,36 @@ struct ListOps {
         return -1;
     }
 
-    // Every item converted before any is stored, then the run offered whole, else stored item
-    // by item.
-    static int store_whole_run(PyObject* self, const SliceRun& run, PyObject* items)
+    // A record's conversion alone: a slice assignment stores through the item entries, never
+    // through an append (arrays have none).
+    static int no_append(PyObject*, Arg&) { return -1; }
+
+    // Every item converted before any is stored, so that an item refused changes nothing; then
+    // the run offered whole where the type offers runs, else stored item by item.
+    static int store_converted_run(PyObject* self, SliceRun& run, PyObject* items)
     {
-        PyShConvertedItems converted(PyShExtendStepsOf<Arg, append_arg>::steps);
+        PyShConvertedItems converted(PyShExtendStepsOf<Arg, no_append>::steps);
+        // Ctrl-C during the reading or the conversion ends the call before anything is stored.
         if (!converted.convert(items) || PyErr_CheckSignals() != 0)
             return -1;
-        const Py_ssize_t step = run.run_step();
-        VariantArg whole = python_run(items);
-        int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start), static_cast<int>(run.count),
-                                     static_cast<int>(step));
-        if (PyErr_Occurred())
+        // A conversion may have run Python code (a handle property) that changed the list.
+        if (run.adjust(self) < 0)
             return -1;
-        for (Py_ssize_t i = 0; done != 1 && i < run.count; ++i) {
+        if (run.count != PyTuple_GET_SIZE(items))
+            return raise_size_mismatch(PyTuple_GET_SIZE(items), run.count);
+        const Py_ssize_t step = run.run_step();
+        if constexpr (OffersWholeRuns<Traits>::value) {
+            if (run.count > 0) {
+                VariantArg whole = python_run(items);
+                int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start),
+                                             static_cast<int>(run.count), static_cast<int>(step));
+                if (PyErr_Occurred())
+                    return -1;
+                if (done == 1)
+                    return 0;
+            }
+        }
+        for (Py_ssize_t i = 0; i < run.count; ++i) {
             Traits::set_item_nocheck(handle(self), static_cast<int>(run.start + i * step),
                                      static_cast<Arg*>(converted.record(i))->pass());
             if (PyErr_Occurred())
@@ -474,19 +481,7 @@ struct ListOps {
         Py_ssize_t given = PyTuple_GET_SIZE(items);
         if (given != run.count)
             return raise_size_mismatch(given, run.count);
-        if constexpr (OffersWholeRuns<Traits>::value) {
-            if (run.count > 0)
-                return store_whole_run(self, run, items);
-        }
-        // Ctrl-C during the reading ends the call before anything is stored.
-        if (PyErr_CheckSignals() != 0)
-            return -1;
-        const Py_ssize_t step = run.run_step();
-        for (Py_ssize_t i = 0; i < run.count; ++i) {
-            if (store_no_check(self, run.start + i * step, PyTuple_GET_ITEM(items, i)) < 0)
-                return -1;
-        }
-        return 0;
+        return store_converted_run(self, run, items);
     }
 
     // A source that gives no count of its items: Python's words for what is no iterable, else the
@@ -686,19 +681,21 @@ struct ListOps {
                 Py_RETURN_NONE;
         }
         return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve,
-                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr, undo_appends);
+                                        OffersWholeRuns<Traits>::value ? concat_whole : nullptr, &kUndoAppends);
     }
 
-    // The items an interrupted `extend` appended, removed again (the last `appended` items, in
-    // one "MpRemoveItems" call), with the interrupt's error kept: a failure of the removal
-    // itself can only be reported as unraisable.
-    static void undo_appends(PyObject* self, Py_ssize_t appended)
+    // The items an unfinished `extend` appended, removed again: the `appended` items from
+    // `first`, where the first of them went, in one "MpRemoveItems" call, so that what Python
+    // code run meanwhile appended after them stays. A list left shorter than that run (its items
+    // taken out meanwhile) is left as it is. The error that ended the extend is kept: a failure of
+    // the removal itself can only be reported as unraisable.
+    static void undo_appends(PyObject* self, Py_ssize_t first, Py_ssize_t appended)
     {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
         Py_ssize_t length = Traits::length(self);
-        if (length >= appended) {
-            Py_ssize_t start = length - appended, step = 1;
+        if (length >= 0 && length - first >= appended) {
+            Py_ssize_t start = first, step = 1;
             Traits::removal_run(start, step, appended);
             Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(appended),
                                  static_cast<int>(step));
@@ -707,6 +704,7 @@ struct ListOps {
             PyErr_WriteUnraisable(self);
         PyErr_Restore(type, value, traceback);
     }
+    static constexpr PyShExtendUndo kUndoAppends = {&Traits::length, &undo_appends};
 
     // The converted items of `extend` offered whole: 1 when the managed side appended them all.
     static int concat_whole(PyObject* self, PyObject* items)
