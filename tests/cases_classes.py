@@ -338,6 +338,18 @@ def test_property_collections_list_an_objects_properties():
     assert obj.get_property("b") is None
 
 
+def test_a_property_looked_for_adds_nothing_to_its_object():
+    slots_made = standin_assembly().velmor_standin_slots_made
+    slots_made.argtypes, slots_made.restype = [], ctypes.c_uint64
+    obj, other = CustomObject("c"), CustomObject("o")
+    other.set_property("p", 1)
+    found = other.find_property("p")
+    before = slots_made()
+    assert obj.find_property("p") is None and obj.get_property("p") is None
+    assert obj.remove_property("p") is False and obj.remove_property(found) is False
+    assert slots_made() == before
+
+
 def test_dynamic_property_values_must_have_a_variant_kind():
     with pytest.raises(TypeError, match="^unknown variant type$"):
         CustomObject().set_property("p", object())

@@ -289,13 +289,21 @@ std::u16string name_text(const StringArg* name)
     return required_text(name, "property");
 }
 
+// The properties as a read sees them: an object that has none gets no list made by being read.
+const std::vector<ClassPtr>& properties_read(const ClassState& owner)
+{
+    return kept_objects(owner, "property_list");
+}
+
 ClassPtr find_named(ClassState& owner, const std::u16string& name)
 {
-    return find_by_text(property_list(owner), "name", name);
+    return find_by_text(properties_read(owner), "name", name);
 }
 
 bool remove_from(ClassState& owner, const ClassPtr& property)
 {
+    if (properties_read(owner).empty())
+        return false;
     auto& list = property_list(owner);
     auto it = std::find(list.begin(), list.end(), property);
     if (it == list.end())
@@ -635,7 +643,7 @@ PyObjectOpaque* behaviour::PropertyCollection_64B7ABAC::call_000_Get(void* handl
 int32_t behaviour::PropertyCollection_64B7ABAC::get_Count(void* handle)
 {
     return managed_entry(kPropertyCollection.wrapper_type, "get_Count", "", int32_t(-1),
-                         [&]() { return static_cast<int32_t>(property_list(collection_owner(handle)).size()); });
+                         [&]() { return static_cast<int32_t>(properties_read(collection_owner(handle)).size()); });
 }
 
 int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* handle, int32_t index, void** out)
@@ -643,7 +651,7 @@ int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* handle, int3
     *out = nullptr;
     return managed_entry(kPropertyCollection.wrapper_type, "btp_SqGetItem",
                          [&] { return "index=" + std::to_string(index); }, int32_t(-1), [&]() {
-                             auto& list = property_list(collection_owner(handle));
+                             const auto& list = properties_read(collection_owner(handle));
                              if (index < 0 || static_cast<size_t>(index) >= list.size())
                                  return int32_t(2);
                              *out = class_handle(list[static_cast<size_t>(index)]);
