@@ -15,7 +15,7 @@ import velmor.polyra as polyra
 from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Group
 
 import velmor_probe as ledger_probe
-from protocol_helpers import call_log, called, entries
+from protocol_helpers import call_log, called, entries, standin_assembly
 from protocol_helpers import LIB
 from listing_support import CASTS
 
@@ -338,6 +338,18 @@ def test_property_collections_list_an_objects_properties():
     assert obj.get_property("b") is None
 
 
+def test_a_property_looked_for_adds_nothing_to_its_object():
+    slots_made = standin_assembly().velmor_standin_slots_made
+    slots_made.argtypes, slots_made.restype = [], ctypes.c_uint64
+    obj, other = CustomObject("c"), CustomObject("o")
+    other.set_property("p", 1)
+    found = other.find_property("p")
+    before = slots_made()
+    assert obj.find_property("p") is None and obj.get_property("p") is None
+    assert obj.remove_property("p") is False and obj.remove_property(found) is False
+    assert slots_made() == before
+
+
 def test_dynamic_property_values_must_have_a_variant_kind():
     with pytest.raises(TypeError, match="^unknown variant type$"):
         CustomObject().set_property("p", object())
@@ -650,7 +662,11 @@ def test_node_tree():
     other.add_child_node(Node("c"))
     root.merge(other)
     assert root.get_child(2).name == "c" and other.get_child("c") is None
-    del root, a, b, other
+    x = a.create_child_node("x")
+    with pytest.raises(RuntimeError, match="own descendant"):
+        x.merge(root)               # a, above x, would go under it: nothing moves
+    assert names(root.child_nodes) == ["a", "b", "c"] and x.parent_node == a and b.parent_node == root
+    del root, a, b, x, other
 
 
 def names(nodes):
@@ -776,11 +792,12 @@ def test_a_refused_child_extension_changes_nothing(grow):
 
 
 def test_child_lists_follow_a_python_list_model():
-    # Random slice assignments and extensions against a model: the slice gives what a Python
-    # list gives, an extension what appending one by one gives (a node there moves to the end);
-    # a result holding a node twice, or a node that would become its own descendant, is
-    # refused and changes nothing. Sources mix the list's own nodes, another node's children,
-    # free nodes, None, the node itself and its parent.
+    # Random slice assignments, slice deletions, extensions and merges against a model: a slice
+    # gives what a Python list gives, an extension what appending one by one gives (a node there
+    # moves to the end), a merge the other node's children after the list's; a result holding a
+    # node twice, or a node that would become its own descendant, is refused and changes
+    # nothing. Sources mix the list's own nodes, another node's children, free nodes, None, the
+    # node itself and its parent.
     rng = random.Random(42)
     for round_ in range(60):
         p, o = tree_of(*("k%d_%d" % (round_, i) for i in range(rng.randrange(7))))
@@ -795,7 +812,21 @@ def test_child_lists_follow_a_python_list_model():
             q_before = names(q.child_nodes)
             pool = before + list(q.child_nodes) + free + [None, o, p]
             n = len(before)
-            if rng.random() < 0.6:
+            kind = rng.random()
+            if kind < 0.2:
+                key = slice(rng.choice([None] + list(range(-n - 1, n + 2))),
+                            rng.choice([None] + list(range(-n - 1, n + 2))), rng.choice([1, 2, -1, -2, 3, None]))
+                model = before[:]
+                del model[key]
+
+                def apply():
+                    del kids[key]
+            elif kind < 0.3:
+                model = before + list(q.child_nodes)
+
+                def apply():
+                    o.merge(q)
+            elif kind < 0.7:
                 step = rng.choice([1, 1, 2, -1, -2, 3, None])
                 key = slice(rng.choice([None] + list(range(-n - 1, n + 2))),
                             rng.choice([None] + list(range(-n - 1, n + 2))), step)
@@ -838,6 +869,74 @@ def test_child_lists_follow_a_python_list_model():
                 elif name not in ("o", "p"):
                     assert node.parent_node is None, (name, model_names)
             assert len(kids) == len(model_names)
+
+
+LIST_STEPS = standin_assembly().velmor_standin_list_steps
+LIST_STEPS.argtypes, LIST_STEPS.restype = [], ctypes.c_uint64
+
+
+def children_of(count, grandchildren=False):
+    """A node of `count` new children (each over a child of its own with `grandchildren`)."""
+    p = Node("p")
+    kids = [Node() for _ in range(count)]
+    for kid in kids if grandchildren else ():
+        kid.create_child_node()
+    p.child_nodes.extend(kids)
+    return p
+
+
+def chain_of(depth):
+    """A chain of `depth` nodes, each the only child of the one before: (its top, its last)."""
+    last = top = Node()
+    for _ in range(depth - 1):
+        above = Node()
+        above.add_child_node(top)
+        top = above
+    return top, last
+
+
+def points_of(count):
+    mesh = polyra.entities.Mesh()
+    mesh.control_points.extend([polyra.utilities.Vector4(float(i), 0.0, 0.0, 1.0) for i in range(count)])
+    return mesh
+
+
+# Each: what a change of n items is made on (outside the count), and the change.
+BULK_CHANGES = {
+    "merge": (lambda n: (Node("o"), children_of(n)), lambda o, p: o.merge(p)),
+    "merge below a deep node": (lambda n: (*chain_of(n), children_of(n, True)), lambda top, o, p: o.merge(p)),
+    "merge into itself": (lambda n: (children_of(n),), lambda p: p.merge(p)),
+    "extend from another node": (lambda n: (Node("o"), children_of(n)),
+                                 lambda o, p: o.child_nodes.extend(p.child_nodes)),
+    "extend from Python items": (lambda n: (Node("o"), children_of(n)),
+                                 lambda o, p: o.child_nodes.extend(list(p.child_nodes))),
+    "extend below a deep node": (lambda n: (*chain_of(n), children_of(n, True)),
+                                 lambda top, o, p: o.child_nodes.extend(p.child_nodes)),
+    "extend by its own children": (lambda n: (children_of(n),), lambda p: p.child_nodes.extend(p.child_nodes)),
+    "slice assignment from another node": (lambda n: (children_of(n), children_of(n)),
+                                           lambda o, p: o.child_nodes.__setitem__(slice(None), list(p.child_nodes))),
+    "del [::2]": (lambda n: (children_of(n),), lambda p: p.child_nodes.__delitem__(slice(None, None, 2))),
+    "del [::-3]": (lambda n: (children_of(n),), lambda p: p.child_nodes.__delitem__(slice(None, None, -3))),
+    "del control_points[::2]": (lambda n: (points_of(n),),
+                                lambda m: m.control_points.__delitem__(slice(None, None, 2))),
+}
+
+
+@pytest.mark.parametrize("change", list(BULK_CHANGES.values()), ids=list(BULK_CHANGES))
+def test_a_bulk_change_costs_its_items_not_their_square(change):
+    # The work counted is the stand-in's: items looked at or moved by the list operations and
+    # ancestors looked through. Ten times the items cost at most fifteen times the work (the
+    # square of the items would cost a hundred times).
+    make, run = change
+
+    def work(n):
+        made = make(n)
+        before = LIST_STEPS()
+        run(*made)
+        return LIST_STEPS() - before
+
+    small, large = work(400), work(4000)
+    assert 0 < small and large <= 15 * small, (small, large)
 
 
 def test_every_read_of_a_live_list_is_the_same_list():

@@ -2,6 +2,7 @@
 interpreter that imports velmor.polyra (a case file, see isolated.py): which overload a call binds
 (the containers decide, in the published order), the message lists, the out list, and what the
 stand-in's tools compute."""
+import ctypes
 import gc
 import math
 
@@ -10,7 +11,7 @@ import pytest
 from velmor.polyra import Node, Scene, entities as e, utilities as u
 
 import velmor_probe as ledger_probe
-from protocol_helpers import entries_during
+from protocol_helpers import entries_during, standin_assembly
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
 PM = e.PolygonModifier
@@ -223,6 +224,49 @@ def test_scaling_changes_the_meshes_in_place():
         PM.scale(scene, (1.0, 1.0, 1.0))
     assert error.value.args[0] == ["can't build Vector3 value from 'tuple'",
                                    "can't build Node value from 'velmor.polyra.Scene'"]
+
+
+SLOTS_MADE = standin_assembly().velmor_standin_slots_made
+SLOTS_MADE.argtypes, SLOTS_MADE.restype = [], ctypes.c_uint64
+
+
+def slots_made_by(read):
+    """How many property values the stand-in's objects were given while `read()` ran."""
+    before = SLOTS_MADE()
+    read()
+    return SLOTS_MADE() - before
+
+
+def star():
+    """A node over plain leaves, leaves that hold meshes (with points, and without any), a moved
+    leaf and a short chain: every kind of node a walk down the tree reads."""
+    root = Node("root")
+    for i in range(40):
+        root.create_child_node("leaf%d" % i)
+    root.create_child_node("square", square_mesh())
+    root.create_child_node("bare", e.Mesh("bare"))
+    root.create_child_node("moved", square_mesh()).transform.set_translation(2.0, 0.0, 0.0)
+    root.get_child(0).create_child_node("below").create_child_node("further", square_mesh())
+    return root
+
+
+@pytest.mark.parametrize("read", [
+    lambda root: root.get_bounding_box(),
+    lambda root: PM.scale(root, u.Vector3(1.0, 1.0, 1.0)),
+    lambda root: root.get_child(3).get_child("none"),
+    lambda root: root.get_child(3).entity,
+], ids=["bounding box", "scale", "child by name", "entity"])
+def test_a_read_gives_the_nodes_it_reads_nothing(read):
+    root = star()
+    assert slots_made_by(lambda: read(root)) == 0
+
+
+def test_a_merge_gives_the_nodes_and_meshes_it_reads_nothing():
+    # What the merged mesh is given is all a merge makes, whatever it reads.
+    empty, root = Node(), star()
+    made = slots_made_by(lambda: PM.merge_mesh(empty))
+    assert slots_made_by(lambda: PM.merge_mesh(root)) == made
+    assert len(PM.merge_mesh(root).control_points) == 12
 
 
 def test_generated_normals_are_one_a_control_point():

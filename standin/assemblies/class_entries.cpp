@@ -293,13 +293,25 @@ ClassState::~ClassState()
     t_values_to_free = nullptr;
 }
 
+namespace {
+
+std::atomic<uint64_t> g_slots_made {0};
+
+}  // namespace
+
 Stored& ClassState::slot(std::string_view key)
 {
     for (auto& entry : values)
         if (entry.first == key)
             return entry.second;
     values.emplace_back(std::string(key), Stored());
+    g_slots_made.fetch_add(1, std::memory_order_relaxed);
     return values.back().second;
+}
+
+uint64_t slots_made()
+{
+    return g_slots_made.load(std::memory_order_relaxed);
 }
 
 const Stored* ClassState::find(std::string_view key) const

@@ -165,6 +165,10 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     std::vector<std::pair<std::string, std::shared_ptr<gn::ListCore>>> list_cores;
 };
 
+// How many property values (slots) objects were given so far, for the tests: a read that makes
+// none leaves the objects it read as they were.
+uint64_t slots_made();
+
 struct ClassRef : ManagedObject {
     // Named by its state's type name, which the state keeps unchanged as long as it lives.
     explicit ClassRef(ClassPtr s) : ManagedObject(&s->type_name), state(std::move(s)) { }

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <mutex>
 
@@ -140,6 +141,35 @@ void list_changed(ClassState& owner, const std::string& key)
     for (auto& kept : owner.list_cores)
         if (kept.first == key)
             ++kept.second->version;
+}
+
+namespace {
+
+std::atomic<uint64_t> g_list_steps {0};
+
+}  // namespace
+
+void count_list_steps(size_t steps)
+{
+    g_list_steps.fetch_add(steps, std::memory_order_relaxed);
+}
+
+uint64_t list_steps()
+{
+    return g_list_steps.load(std::memory_order_relaxed);
+}
+
+std::vector<ClassPtr> last_of_each(const std::vector<ClassPtr>& items)
+{
+    std::unordered_set<const ClassState*> later;
+    std::vector<ClassPtr> kept;
+    kept.reserve(items.size());
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (!*it || later.insert(it->get()).second)
+            kept.push_back(*it);
+    std::reverse(kept.begin(), kept.end());
+    count_list_steps(items.size());
+    return kept;
 }
 
 ContainerBase& container_of(void* handle, const TagInfo& tag)

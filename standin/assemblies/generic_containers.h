@@ -68,7 +68,36 @@ struct ListRules {
     // Throws where admit would refuse `item`; changes nothing.
     virtual void check(const ClassPtr& item) = 0;
     [[noreturn]] virtual void refuse_twice(const ClassPtr& item) = 0;
+    // The same for the objects of one operation at once, so that what the rules look through for
+    // each (the owner's ancestors, the lists the objects leave) is looked through once: check
+    // for every object; admit for every one, the positions they leave told to nobody; left for
+    // every one, once all have left.
+    virtual void check_all(const std::vector<ClassPtr>& arriving)
+    {
+        for (const ClassPtr& item : arriving)
+            check(item);
+    }
+    virtual void admit_all(std::vector<ClassPtr>& list, const std::vector<ClassPtr>& arriving)
+    {
+        for (const ClassPtr& item : arriving)
+            admit(list, item);
+    }
+    virtual void left_all(const std::vector<ClassPtr>& gone)
+    {
+        for (const ClassPtr& item : gone)
+            left(item);
+    }
 };
+
+// The work the list operations did, in items looked at or moved: a count the tests read (through
+// the library's velmor_standin_list_steps) to see that a bulk change costs its items, not their
+// square.
+void count_list_steps(size_t steps);
+uint64_t list_steps();
+
+// `items` without the objects that come again later in it (each object at its last place, as
+// adding them one by one to a list that holds each object once leaves them); null items all stay.
+std::vector<ClassPtr> last_of_each(const std::vector<ClassPtr>& items);
 
 // What every live view of one list an object keeps shares, as the managed library hands out one
 // list object for it: the views are equal, and a change through any of them, or by the owner
@@ -410,8 +439,7 @@ void left_items(ContainerBase&, const std::vector<Item>&)
 inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
 {
     if (ListRules* rules = c.rules())
-        for (const ClassPtr& item : gone)
-            rules->left(item);
+        rules->left_all(gone);
 }
 
 // Under the owner's rules a list changed in one operation becomes `result` at once. Every object
@@ -451,14 +479,35 @@ inline void become_under_rules(ContainerBase& c, std::vector<ClassPtr>& list, st
     for (const ClassPtr& item : list)
         if (item && !in(will, item))
             gone.push_back(item);
-    for (const ClassPtr& item : arriving)
-        rules.check(item);
-    for (const ClassPtr& item : arriving)
-        rules.admit(list, item);
+    count_list_steps(list.size() + result.size());
+    rules.check_all(arriving);
+    rules.admit_all(list, arriving);
     list.swap(result);
     c.changed();
     left_items(c, gone);
     for (const ClassPtr& item : arriving)
+        rules.placed(item);
+}
+
+// Under the owner's rules an extension ends as "Add" of each object in turn leaves it (one already
+// in the list moves to the end), in one operation: every object is checked before the first goes
+// in, then all leave where they are at once and go in. Moving objects in changes nothing a check
+// saw, so none of them can be refused then. Lists of anything else keep no rules.
+template <class Item>
+void append_under_rules(ContainerBase& c, std::vector<Item>& list, std::vector<Item>& arriving)
+{
+    list.insert(list.end(), std::make_move_iterator(arriving.begin()), std::make_move_iterator(arriving.end()));
+    c.changed();
+}
+inline void append_under_rules(ContainerBase& c, std::vector<ClassPtr>& list, std::vector<ClassPtr>& arriving)
+{
+    ListRules& rules = *c.rules();
+    rules.check_all(arriving);
+    const std::vector<ClassPtr> placed = last_of_each(arriving);
+    rules.admit_all(list, placed);
+    list.insert(list.end(), placed.begin(), placed.end());
+    c.changed();
+    for (const ClassPtr& item : placed)
         rules.placed(item);
 }
 
@@ -710,10 +759,35 @@ struct Entries {
         });
     }
 
+    // Removes the `count` items at lowest, lowest + stride, ... in one pass over the list (the
+    // items after each close up once), then tells the owner's rules they left, highest first as
+    // the callers name them.
+    static void take_run(C& c, int64_t lowest, int64_t stride, int32_t count)
+    {
+        auto& list = items(c);
+        const size_t first = static_cast<size_t>(lowest), gap = static_cast<size_t>(stride);
+        const size_t last = first + static_cast<size_t>(count - 1) * gap;
+        std::vector<typename Cat::Item> gone;
+        gone.reserve(static_cast<size_t>(count));
+        size_t kept = first;
+        for (size_t at = first; at < list.size(); ++at) {
+            if (at <= last && (at - first) % gap == 0)
+                gone.push_back(std::move(list[at]));
+            else if (kept++ != at)
+                list[kept - 1] = std::move(list[at]);
+        }
+        count_list_steps(list.size() - first);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        std::reverse(gone.begin(), gone.end());
+        c.changed();
+        left_items(c, gone);
+    }
+
     // Removes the items [from, to), then tells the owner's rules they left.
     static void take_out(C& c, int64_t from, int64_t to)
     {
         auto& list = items(c);
+        count_list_steps(list.size() - static_cast<size_t>(from));
         std::vector<typename Cat::Item> gone(std::make_move_iterator(list.begin() + from),
                                              std::make_move_iterator(list.begin() + to));
         list.erase(list.begin() + from, list.begin() + to);
@@ -777,13 +851,7 @@ struct Entries {
                     return int32_t(0);
                 items(c).reserve(c.count() + copy.size());  // a failure here changes nothing
                 if (c.rules()) {
-                    // Every object is checked before the first goes in, then each is added as
-                    // "Add" adds it (one already in the list moves to the end). Moving objects
-                    // in changes nothing a check saw, so none of them can be refused then.
-                    for (const auto& item : copy)
-                        check_item(c, item);
-                    for (auto& item : copy)
-                        append(c, std::move(item));
+                    append_under_rules(c, items(c), copy);
                     return int32_t(1);
                 }
                 for (auto& item : copy)
@@ -920,10 +988,7 @@ struct Entries {
                     throw_managed("System.ArgumentOutOfRangeException", "step must be negative.");
                 for (int32_t k = 0; k < count; ++k)
                     check_index(c.count(), static_cast<int64_t>(start) + static_cast<int64_t>(k) * step);
-                for (int32_t k = 0; k < count; ++k) {
-                    const int64_t at = static_cast<int64_t>(start) + static_cast<int64_t>(k) * step;
-                    take_out(c, at, at + 1);
-                }
+                take_run(c, static_cast<int64_t>(start) + static_cast<int64_t>(count - 1) * step, -step, count);
             }
         });
     }

@@ -135,14 +135,36 @@ const gn::TagInfo& polygons_tag()
     return tag;
 }
 
+// The items of a list the object keeps, as a read sees them: none (and no list made) when it has
+// not made that list yet.
+template <class Cat>
+const typename gn::Container<Cat>::List& read_of(const ClassPtr& owner, const char* key, const gn::TagInfo& tag)
+{
+    static const typename gn::Container<Cat>::List none;
+    const Stored* slot = owner->find(key);
+    if (slot != nullptr && slot->kind() == Stored::Ticket)
+        return gn::typed<Cat>(slot->ticket(), tag).items();
+    return none;
+}
+
 gn::Container<gn::ValueCat>& points_list(const ClassPtr& geometry)
 {
     return kept_of<gn::ValueCat>(geometry, "control_points", points_tag());
 }
 
+const std::vector<gn::ValueCat::Item>& points_read(const ClassPtr& geometry)
+{
+    return read_of<gn::ValueCat>(geometry, "control_points", points_tag());
+}
+
 gn::Container<gn::ArrayCat>& polygons_list(const ClassPtr& mesh)
 {
     return kept_of<gn::ArrayCat>(mesh, "polygons", polygons_tag());
+}
+
+const std::vector<gn::ArrayCat::Item>& polygons_read(const ClassPtr& mesh)
+{
+    return read_of<gn::ArrayCat>(mesh, "polygons", polygons_tag());
 }
 
 }  // namespace
@@ -165,9 +187,9 @@ template gn::Container<gn::ClassCat>& kept<gn::ClassCat>(const ClassPtr&, const 
 std::vector<Point> control_points(const ClassPtr& geometry)
 {
     std::vector<Point> points;
-    auto& list = points_list(geometry);
-    points.reserve(list.items().size());
-    for (const gn::ValueCat::Item& item : list.items())
+    const auto& items = points_read(geometry);
+    points.reserve(items.size());
+    for (const gn::ValueCat::Item& item : items)
         points.push_back(point_of(item));
     return points;
 }
@@ -198,7 +220,7 @@ std::vector<const Polygon*> polygon_views(const ClassPtr& mesh)
 {
     static const Polygon kNone;
     std::vector<const Polygon*> out;
-    const auto& items = polygons_list(mesh).items();
+    const auto& items = polygons_read(mesh);
     out.reserve(items.size());
     for (const gn::ArrayCat::Item& item : items) {
         const Polygon* polygon = item.ints();
@@ -244,12 +266,12 @@ void check_index_in(const std::vector<gn::ValueCat::Item>& items, int32_t index)
 void check_point_index(const ClassPtr& geometry, int32_t index)
 {
     // Read in place: a check of one index costs nothing of the other points.
-    check_index_in(points_list(geometry).items(), index);
+    check_index_in(points_read(geometry), index);
 }
 
 void check_point_indices(const ClassPtr& geometry, const std::vector<const Polygon*>& polygons)
 {
-    const auto& points = points_list(geometry).items();
+    const auto& points = points_read(geometry);
     for (const Polygon* polygon : polygons)
         for (int32_t index : *polygon)
             check_index_in(points, index);
@@ -257,18 +279,18 @@ void check_point_indices(const ClassPtr& geometry, const std::vector<const Polyg
 
 size_t polygon_count(const ClassPtr& mesh)
 {
-    return polygons_list(mesh).items().size();
+    return polygons_read(mesh).size();
 }
 
 size_t polygon_size(const ClassPtr& mesh, size_t index)
 {
-    const Polygon* polygon = polygons_list(mesh).items().at(index).ints();
+    const Polygon* polygon = polygons_read(mesh).at(index).ints();
     return polygon ? polygon->size() : 0;
 }
 
 void add_polygon(const ClassPtr& mesh, Polygon polygon)
 {
-    const auto& points = points_list(mesh).items();
+    const auto& points = points_read(mesh);
     for (int32_t index : polygon)
         check_index_in(points, index);
     gn::ArrayCat::Item item(std::move(polygon));
@@ -600,7 +622,7 @@ ClassPtr triangulated_copy(const ClassPtr& mesh)
     ClassPtr out = new_geometry(kMesh, nullptr);
     if (const Stored* name = mesh->find("name"))
         out->slot("name") = name->copy();
-    points_list(out).items() = points_list(mesh).items();  // the values, copied once
+    points_list(out).items() = points_read(mesh);  // the values, copied once
     set_polygons(out, std::move(fan.triangles));
     vertex_elements(out) = std::move(elements);
     return out;
@@ -674,22 +696,14 @@ void merge_points(Bounds& box, const ClassPtr& entity, const Matrix4x4& m)
         }
 }
 
-namespace {
-
-std::vector<ClassPtr> kept_many(const ClassPtr& node, const char* key)
-{
-    return node->slot(key).many();
-}
-
-}  // namespace
-
+// The walks below read each node's lists in place: a node read keeps what it kept, no more.
 void merge_node(Bounds& box, const ClassPtr& node)
 {
     walk_nodes(node, [&](const ClassPtr& at, const Matrix4x4& global) {
         const Matrix4x4 m = node_geometric_matrix(*at, global);
-        for (const ClassPtr& entity : kept_many(at, "entities"))
+        for (const ClassPtr& entity : kept_objects(*at, "entities"))
             merge_points(box, entity, m);
-        return &at->slot("child_nodes").many();
+        return &kept_objects(*at, "child_nodes");
     });
 }
 
@@ -697,10 +711,10 @@ void meshes_under(const ClassPtr& node, std::vector<PlacedMesh>& out)
 {
     walk_nodes(node, [&](const ClassPtr& at, const Matrix4x4& global) {
         const Matrix4x4 m = node_geometric_matrix(*at, global);
-        for (const ClassPtr& entity : kept_many(at, "entities"))
+        for (const ClassPtr& entity : kept_objects(*at, "entities"))
             if (entity && is_a(*entity, kMesh))
                 out.push_back(PlacedMesh {entity, m});
-        return &at->slot("child_nodes").many();
+        return &kept_objects(*at, "child_nodes");
     });
 }
 

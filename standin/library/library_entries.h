@@ -63,6 +63,9 @@ void checked_position(int32_t index, int32_t limit, const char* parameter);
 struct StringArg;
 // The text of a string argument that must be given (ArgumentNullException naming `parameter`).
 std::u16string required_text(const StringArg* text, const char* parameter);
+// The objects `owner` keeps under `key`, read in place; none (and nothing made) when it keeps no
+// such list.
+const std::vector<ClassPtr>& kept_objects(const ClassState& owner, const char* key);
 // The first object of `list` whose value under `key` is the text `text`, or null.
 ClassPtr find_by_text(const std::vector<ClassPtr>& list, const char* key, const std::u16string& text);
 struct Matrix4x4;

@@ -1,5 +1,6 @@
 // What the library's members that look objects up by name share: the name argument, which must
-// be given, and the search of a list of objects by one of their text values.
+// be given, the lists of objects an object keeps, read in place, and the search of a list of
+// objects by one of their text values.
 #include <string>
 
 #include "class_entries.h"
@@ -31,6 +32,13 @@ std::u16string required_text(const StringArg* text, const char* parameter)
     Stored value = Stored::of(text);
     required_argument(value.kind() == Stored::Text ? text : nullptr, parameter);
     return value.text();
+}
+
+const std::vector<ClassPtr>& kept_objects(const ClassState& owner, const char* key)
+{
+    static const std::vector<ClassPtr> none;
+    const Stored* kept = owner.find(key);
+    return kept != nullptr && kept->kind() == Stored::Many ? const_cast<Stored*>(kept)->many() : none;
 }
 
 ClassPtr find_by_text(const std::vector<ClassPtr>& list, const char* key, const std::u16string& text)

@@ -156,6 +156,8 @@ void scale_meshes(const ClassPtr& node, const VariantValue* scale)
         if (!seen.insert(p.mesh.get()).second)
             continue;
         std::vector<Point> points = control_points(p.mesh);
+        if (points.empty())
+            continue;  // nothing to scale, and no list of points made for a mesh that has none
         for (Point& q : points)
             for (int c = 0; c < 3; ++c)
                 q.v[c] *= s[c];

@@ -2,6 +2,8 @@
 // entities, and know their parent without owning it; an entity knows the last node that took it.
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "behaviours.h"
@@ -27,6 +29,17 @@ std::vector<ClassPtr>& entities(ClassState& node)
     return node.slot("entities").many();
 }
 
+// The same lists as a read sees them: a node that keeps none gets none made by being read.
+const std::vector<ClassPtr>& children_read(const ClassState& node)
+{
+    return kept_objects(node, "child_nodes");
+}
+
+const std::vector<ClassPtr>& entities_read(const ClassState& node)
+{
+    return kept_objects(node, "entities");
+}
+
 // Puts the entity on the node. An entity names the last node that took it while that node lives
 // (a renderer reaches a camera's scene through it).
 void hold_entity(ClassState& node, const ClassPtr& entity)
@@ -36,29 +49,63 @@ void hold_entity(ClassState& node, const ClassPtr& entity)
         entity->parent = node.shared_from_this();
 }
 
+[[noreturn]] void refuse_descendant()
+{
+    throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
+}
+
+// A node of no children is no node's ancestor: only the node itself is looked for, so that a node
+// just made goes under one at any depth at the same cost.
+bool may_be_ancestor(const ClassState& node)
+{
+    return !children_read(node).empty();
+}
+
 // A node goes under `parent` only when it is not `parent` itself or one of its ancestors.
 void refuse_cycle(ClassState& parent, const ClassPtr& child)
 {
-    // A node of no children is no node's ancestor: only the node itself is looked for, so that
-    // a node just made goes under one at any depth at the same cost.
-    const Stored* kids = child->find("child_nodes");
-    if (kids == nullptr || kids->kind() != Stored::Many || const_cast<Stored*>(kids)->many().empty()) {
-        if (&parent == child.get())
-            throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
+    if (&parent == child.get())
+        refuse_descendant();
+    if (!may_be_ancestor(*child))
         return;
+    size_t steps = 0;
+    for (ClassPtr up = parent.parent.lock(); up; up = up->parent.lock(), ++steps)
+        if (up == child) {
+            gn::count_list_steps(steps);
+            refuse_descendant();
+        }
+    gn::count_list_steps(steps);
+}
+
+// The same for the nodes of one operation: the ancestors of `parent` are walked once for all.
+void refuse_cycles(ClassState& parent, const std::vector<ClassPtr>& arriving)
+{
+    std::unordered_set<const ClassState*> above;
+    bool walked = false;
+    for (const ClassPtr& child : arriving) {
+        if (!child)
+            continue;
+        if (child.get() == &parent)
+            refuse_descendant();
+        if (!may_be_ancestor(*child))
+            continue;
+        if (!walked) {
+            for (ClassPtr up = parent.parent.lock(); up; up = up->parent.lock())
+                above.insert(up.get());
+            gn::count_list_steps(above.size());
+            walked = true;
+        }
+        if (above.count(child.get()) != 0)
+            refuse_descendant();
     }
-    for (ClassState* p = &parent; p != nullptr;) {
-        if (p == child.get())
-            throw_managed("System.InvalidOperationException", "A node cannot become its own descendant.");
-        ClassPtr up = p->parent.lock();
-        p = up.get();
-    }
+    gn::count_list_steps(arriving.size());
 }
 
 // Takes `child` out of the children of `node`; its position there, or -1.
 long take_from(ClassState& node, const ClassPtr& child)
 {
     auto& list = children(node);
+    gn::count_list_steps(list.size());
     auto it = std::find(list.begin(), list.end(), child);
     if (it == list.end())
         return -1;
@@ -66,6 +113,19 @@ long take_from(ClassState& node, const ClassPtr& child)
     list.erase(it);
     gn::list_changed(node, "child_nodes");
     return at;
+}
+
+// Takes the nodes of `leaving` out of the children of `node` in one pass.
+void take_all_from(ClassState& node, const std::unordered_set<const ClassState*>& leaving)
+{
+    auto& list = children(node);
+    gn::count_list_steps(list.size());
+    auto end = std::remove_if(list.begin(), list.end(),
+                              [&](const ClassPtr& child) { return child && leaving.count(child.get()) != 0; });
+    if (end == list.end())
+        return;
+    list.erase(end, list.end());
+    gn::list_changed(node, "child_nodes");
 }
 
 // The tree's rules over a node's children, wherever they are changed: a node is a child of one
@@ -102,6 +162,32 @@ struct ChildNodeRules : gn::ListRules {
             refuse_cycle(*parent, child);
     }
 
+    void check_all(const std::vector<ClassPtr>& arriving) override
+    {
+        if (ClassPtr parent = owner.lock())
+            refuse_cycles(*parent, arriving);
+    }
+
+    // Each node leaves the node whose list holds it, all of one node's in one pass over its list.
+    void admit_all(std::vector<ClassPtr>&, const std::vector<ClassPtr>& arriving) override
+    {
+        if (!owner.lock())
+            return;
+        std::vector<std::pair<ClassPtr, std::unordered_set<const ClassState*>>> by_parent;
+        std::unordered_map<const ClassState*, size_t> at;
+        for (const ClassPtr& child : arriving) {
+            ClassPtr old = child ? child->parent.lock() : nullptr;
+            if (!old)
+                continue;
+            auto found = at.emplace(old.get(), by_parent.size());
+            if (found.second)
+                by_parent.emplace_back(old, std::unordered_set<const ClassState*>());
+            by_parent[found.first->second].second.insert(child.get());
+        }
+        for (auto& group : by_parent)
+            take_all_from(*group.first, group.second);
+    }
+
     [[noreturn]] void refuse_twice(const ClassPtr&) override
     {
         throw_managed("System.InvalidOperationException", "A node cannot be a child of one node twice.");
@@ -112,9 +198,32 @@ struct ChildNodeRules : gn::ListRules {
         ClassPtr parent = owner.lock();
         if (!child || !parent || child->parent.lock() != parent)
             return;
-        auto& list = children(*parent);
+        const auto& list = children_read(*parent);
+        gn::count_list_steps(list.size());
         if (std::find(list.begin(), list.end(), child) == list.end())
             child->parent.reset();
+    }
+
+    // One pass over the list for all the nodes that left it.
+    void left_all(const std::vector<ClassPtr>& gone) override
+    {
+        ClassPtr parent = owner.lock();
+        if (!parent)
+            return;
+        std::unordered_set<const ClassState*> out;
+        for (const ClassPtr& child : gone)
+            if (child && child->parent.lock() == parent)
+                out.insert(child.get());
+        if (out.empty())
+            return;
+        const auto& list = children_read(*parent);
+        gn::count_list_steps(list.size() + gone.size());
+        for (const ClassPtr& child : list)
+            if (child)
+                out.erase(child.get());
+        for (const ClassPtr& child : gone)
+            if (child && out.count(child.get()) != 0)
+                child->parent.reset();
     }
 
     std::weak_ptr<ClassState> owner;
@@ -180,13 +289,21 @@ std::u16string name_text(const StringArg* name)
     return required_text(name, "property");
 }
 
+// The properties as a read sees them: an object that has none gets no list made by being read.
+const std::vector<ClassPtr>& properties_read(const ClassState& owner)
+{
+    return kept_objects(owner, "property_list");
+}
+
 ClassPtr find_named(ClassState& owner, const std::u16string& name)
 {
-    return find_by_text(property_list(owner), "name", name);
+    return find_by_text(properties_read(owner), "name", name);
 }
 
 bool remove_from(ClassState& owner, const ClassPtr& property)
 {
+    if (properties_read(owner).empty())
+        return false;
     auto& list = property_list(owner);
     auto it = std::find(list.begin(), list.end(), property);
     if (it == list.end())
@@ -273,6 +390,22 @@ std::shared_ptr<gn::ListRules> child_node_rules(const ClassPtr& node)
     return std::make_shared<ChildNodeRules>(node);
 }
 
+}  // namespace standin
+
+// Exported for the tests (the library is otherwise reached through its entries only): the work
+// the list operations did so far, and the property values the library's objects were given.
+extern "C" __attribute__((visibility("default"))) uint64_t velmor_standin_list_steps()
+{
+    return standin::gn::list_steps();
+}
+
+extern "C" __attribute__((visibility("default"))) uint64_t velmor_standin_slots_made()
+{
+    return standin::slots_made();
+}
+
+namespace standin {
+
 // The behaviours this file gives the entries of the 3D module's types (behaviours.h).
 void* behaviour::Node_5537FA29::ctor_000_Node() { return construct_node("ctor_000_Node", nullptr, nullptr); }
 
@@ -317,7 +450,7 @@ void* behaviour::Node_5537FA29::call_000_GetChild(void* handle, int32_t index)
         kNode.wrapper_type, "call_000_GetChild", [&] { return "index=" + std::to_string(index); },
         static_cast<void*>(nullptr),
         [&]() {
-            auto& list = children(class_object(handle));
+            const auto& list = children_read(class_object(handle));
             if (index < 0 || static_cast<size_t>(index) >= list.size())
                 throw_managed("System.ArgumentOutOfRangeException",
                               "Index was out of range. Must be non-negative and less than the size "
@@ -330,7 +463,7 @@ void* behaviour::Node_5537FA29::call_001_GetChild(void* handle, const StringArg*
 {
     return managed_entry(kNode.wrapper_type, "call_001_GetChild", "", static_cast<void*>(nullptr), [&]() {
         Stored wanted = Stored::of(name);
-        for (const ClassPtr& child : children(class_object(handle))) {
+        for (const ClassPtr& child : children_read(class_object(handle))) {
             if (!child)
                 continue;
             const Stored* own = child->find("name");
@@ -348,14 +481,23 @@ void behaviour::Node_5537FA29::call_000_Merge(void* handle, void* node)
             throw_managed("System.ArgumentNullException", "Value cannot be null. (Parameter 'node')");
         ClassPtr target = class_ptr(handle);
         ClassPtr source = class_ptr(node);
-        // Null children stay behind: there is no node to move.
-        std::vector<ClassPtr> moved = children(*source);
-        for (const ClassPtr& child : moved)
+        // Null children stay behind: there is no node to move. The nodes move as adding each in
+        // turn moves it (a node merged into itself keeps its children, after its null ones), in
+        // one operation: every one is checked before any moves, then all leave at once.
+        std::vector<ClassPtr> moved;
+        for (const ClassPtr& child : children_read(*source))
             if (child)
-                refuse_cycle(*target, child);  // before anything moves
+                moved.push_back(child);
+        ChildNodeRules rules(target);
+        rules.check_all(moved);
+        moved = gn::last_of_each(moved);
+        auto& list = children(*target);
+        list.reserve(list.size() + moved.size());  // a failure here changes nothing
+        rules.admit_all(list, moved);
+        list.insert(list.end(), moved.begin(), moved.end());
         for (const ClassPtr& child : moved)
-            if (child)
-                adopt(*target, child);
+            rules.placed(child);
+        gn::list_changed(*target, "child_nodes");
         std::vector<ClassPtr> gained;
         gained.swap(entities(*source));
         gn::list_changed(*source, "entities");
@@ -392,7 +534,7 @@ void behaviour::Node_5537FA29::call_000_AddChildNode(void* handle, void* node)
 void* behaviour::Node_5537FA29::get_Entity(void* handle)
 {
     return managed_entry(kNode.wrapper_type, "get_Entity", "", static_cast<void*>(nullptr), [&]() {
-        auto& list = entities(class_object(handle));
+        const auto& list = entities_read(class_object(handle));
         return list.empty() ? nullptr : class_handle(list.front());
     });
 }
@@ -501,7 +643,7 @@ PyObjectOpaque* behaviour::PropertyCollection_64B7ABAC::call_000_Get(void* handl
 int32_t behaviour::PropertyCollection_64B7ABAC::get_Count(void* handle)
 {
     return managed_entry(kPropertyCollection.wrapper_type, "get_Count", "", int32_t(-1),
-                         [&]() { return static_cast<int32_t>(property_list(collection_owner(handle)).size()); });
+                         [&]() { return static_cast<int32_t>(properties_read(collection_owner(handle)).size()); });
 }
 
 int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* handle, int32_t index, void** out)
@@ -509,7 +651,7 @@ int32_t behaviour::PropertyCollection_64B7ABAC::btp_SqGetItem(void* handle, int3
     *out = nullptr;
     return managed_entry(kPropertyCollection.wrapper_type, "btp_SqGetItem",
                          [&] { return "index=" + std::to_string(index); }, int32_t(-1), [&]() {
-                             auto& list = property_list(collection_owner(handle));
+                             const auto& list = properties_read(collection_owner(handle));
                              if (index < 0 || static_cast<size_t>(index) >= list.size())
                                  return int32_t(2);
                              *out = class_handle(list[static_cast<size_t>(index)]);
