@@ -196,15 +196,9 @@ def test_a_folder_changed_between_the_steps_turns_no_save_into_another_folder(sh
     swap_for_link(d, mine)
     run.go()
     assert run.finish() == ["saved"]
-    if step == "opened":
-        # Nothing decided yet: the file is looked up again and found where the system now leads,
-        # root's own, which keeps its owner and mode.
-        assert state(mine / "victim") == (data, 0, 0o600)
-        assert state(shared / "d.away" / "victim") == (b"theirs", USER, 0o644)
-    else:
-        # Decided on the user's folder: the save stays there, whatever the path now names.
-        assert state(mine / "victim") == (b"root's", 0, 0o600)
-        assert state(shared / "d.away" / "victim") == (data, USER, 0o644)
+    # The one open decided on the user's file: the save stays with it, whatever the path now names.
+    assert state(mine / "victim") == (b"root's", 0, 0o600)
+    assert state(shared / "d.away" / "victim") == (data, USER, 0o644)
     assert sorted(p.name for p in mine.iterdir()) == ["victim"]
     assert sorted(p.name for p in (shared / "d.away").iterdir()) == ["victim"]
 
