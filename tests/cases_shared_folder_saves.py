@@ -2,8 +2,10 @@
 file, see isolated.py). The saving child runs as root when the suite does; the writer is stopped
 between its steps (VELMOR_STANDIN_SAVE_STOPS) while the test changes the folder, so that each gap
 shows without relying on timing; races run for a fixed number of saves sit beside them."""
+import contextlib
 import ctypes
 import errno
+import fcntl
 import json
 import os
 import pathlib
@@ -24,9 +26,10 @@ USER = isolated.ORDINARY_ID
 
 # Saves each (kind, path, times) of argv[1] and prints the outcomes: "saved" or the error's first
 # line. "texture" chooses the encoder by the extension: ".tga" the library's, ".fail" one that
-# writes b"PARTIAL" and raises.
+# writes b"PARTIAL" and raises; "options" saves a scene through a local file system of the path's
+# folder, "stream" writes b"streamed" to a stream of its write_file.
 SAVER = r"""
-import json, sys
+import json, os, sys
 import velmor.polyra as p
 R = p.render
 
@@ -47,10 +50,26 @@ class Codec(R.ITextureCodec):
 R.TextureCodec.register_codec(Codec())
 texture = R.TextureData(2, 2, 8, 4, R.PixelFormat.B8G8R8A8, bytes(range(16)))
 outcomes = []
+
+def save(kind, path):
+    folder, name = os.path.split(path)
+    if kind == "scene":
+        p.Scene().save(path)
+    elif kind == "texture":
+        texture.save(path)
+    elif kind == "options":  # through the options' local file system, by a bare name
+        options = p.formats.PlySaveOptions()
+        options.file_system = p.utilities.FileSystem.create_local_file_system(folder)
+        p.Scene().save(name, options)
+    else:  # "stream": a stream of that file system's write_file
+        stream = p.utilities.FileSystem.create_local_file_system(folder).write_file(name, None)
+        stream.write(b"streamed")
+        stream.close()
+
 for kind, path, times in json.loads(sys.argv[1]):
     for _ in range(times):
         try:
-            p.Scene().save(path) if kind == "scene" else texture.save(path)
+            save(kind, path)
             outcomes.append("saved")
         except RuntimeError as error:
             outcomes.append(str(error).splitlines()[0])
@@ -462,3 +481,91 @@ except RuntimeError as error:
         pytest.skip("no mount here: " + done.stdout.strip())
     assert done.stdout == "saved\n"
     assert host.read_bytes() == scene_bytes(tmp_path)
+
+
+# The system's protections for shared folders, as the writer's open meets them: through its
+# control (on every machine), or, as root, the real settings switched on for the test.
+PROTECTIONS = ("protected_regular", "protected_fifos", "protected_symlinks")
+
+
+@contextlib.contextmanager
+def protections(how):
+    """The controls a saving child takes for `how` ("control" or "system")."""
+    if how == "control":
+        yield {"VELMOR_STANDIN_PROTECTED": "regular,fifos,symlinks"}
+        return
+    settings = [pathlib.Path("/proc/sys/fs", name) for name in PROTECTIONS]
+    before = [setting.read_text() for setting in settings]
+    try:
+        try:
+            for setting in settings:
+                setting.write_text("1")
+        except OSError as error:
+            pytest.skip("the system's settings cannot be changed here: %s" % error)
+        yield {}
+    finally:
+        for setting, value in zip(settings, before):
+            setting.write_text(value)
+
+
+ROUTES = ("scene", "texture", "options", "stream")
+EXTENSION = {"scene": ".scene", "texture": ".tga", "options": ".scene", "stream": ".bin"}
+
+
+def refused(route, path):
+    if route in ("scene", "texture"):
+        return failed(path, "Permission denied")
+    return ("Proxy error(System.UnauthorizedAccessException): Access to the path '%s' is denied: "
+            "permission denied." % os.path.basename(str(path)))
+
+
+@needs_root
+@pytest.mark.parametrize("how", ["control", "system"])
+def test_the_protections_for_shared_folders_hold_on_every_route(shared, tmp_path, how):
+    mine = tmp_path / "rootdir"
+    mine.mkdir()
+    cases = []  # (route, path, expected outcome, what must stay as it was)
+    for route in ROUTES:
+        ext = EXTENSION[route]
+        # Another user's file of two links: refused, as open(path, "wb") is.
+        theirs = owned(shared / ("linked" + route + ext), 0o666, USER, b"theirs")
+        os.link(str(theirs), str(shared / ("second" + route)))
+        cases.append((route, theirs, refused(route, theirs), theirs))
+        # Root's own file there is saved.
+        own = owned(shared / ("own" + route + ext), 0o644, 0, b"root's")
+        cases.append((route, own, "saved", None))
+        if route in ("scene", "texture"):
+            # Another user's FIFO that they are reading; their link to a file of root's, which the
+            # system does not follow for root, and to a folder of root's, which it does.
+            fifo = shared / ("fifo" + route + ext)
+            os.mkfifo(str(fifo))
+            os.chown(str(fifo), USER, USER)
+            cases.append((route, fifo, refused(route, fifo), None))
+            target = owned(mine / ("target" + route + ext), 0o600, 0, b"root's")
+            for link, to, path, outcome in (
+                    ("tofile", target, "", refused(route, shared / ("tofile" + route + ext))),
+                    ("tofolder", mine, "out" + ext, "saved")):
+                link = shared / (link + route + ("" if path else ext))
+                link.symlink_to(str(to))
+                os.lchown(str(link), USER, USER)
+                cases.append((route, link / path if path else link, outcome, None))
+    readers = [os.open(str(path), os.O_RDONLY | os.O_NONBLOCK) for _, path, _, _ in cases
+               if path.name.startswith("fifo")]
+    try:
+        with protections(how) as controls:
+            outcomes = saved([[route, str(path), 1] for route, path, _, _ in cases], **controls)
+        assert outcomes == [expected for _, _, expected, _ in cases]
+        for reader in readers:
+            try:
+                assert os.read(reader, 1) == b""  # nothing was written to a FIFO
+            except BlockingIOError:
+                pass
+    finally:
+        for reader in readers:
+            os.close(reader)
+    for _, _, _, kept in cases:
+        if kept is not None:
+            assert state(kept) == (b"theirs", USER, 0o666)
+    assert {p.name: p.read_bytes() == b"root's" for p in mine.iterdir()} == {
+        "targetscene.scene": True, "targettexture.tga": True, "out.scene": False, "out.tga": False}
+    assert not [p.name for p in shared.iterdir() if p.name.startswith(".")]

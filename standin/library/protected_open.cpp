@@ -95,7 +95,7 @@ int protected_open(int at, const char* path, int flags)
         if (link && (!last || !(flags & O_NOFOLLOW))) {
             if (in_proc(dir.get()))
                 return ::openat(dir.get(), (name + rest).c_str(), flags, 0666);
-            if (follow_refused(dir.get(), entry)) {
+            if (last && follow_refused(dir.get(), entry)) {  // the system checks the last link only
                 errno = EACCES;
                 return -1;
             }
