@@ -205,9 +205,9 @@ void LocalFileWrite::open(int at, const std::string& name, bool follow, int& ref
 LocalFileWrite::Found LocalFileWrite::replace_or_in_place(int at)
 {
     // A descriptor's name leads to what the process writes through that descriptor; a device or a
-    // FIFO has nothing to keep; a new file would part a file of several links from its other names;
-    // an append-only file keeps what it holds.
-    if (names_descriptor(path_) || !S_ISREG(st_.st_mode) || st_.st_nlink > 1 || append_only(file_.get()))
+    // FIFO has nothing to keep; a new file would part a file of several links from its other names.
+    // (An append-only file is refused by the open itself.)
+    if (names_descriptor(path_) || !S_ISREG(st_.st_mode) || st_.st_nlink > 1)
         return Found::nowhere;
     if (st_.st_nlink == 0) {  // replaced or removed since it was opened: opened again
         file_.reset();
@@ -249,7 +249,8 @@ LocalFileWrite::Found LocalFileWrite::find_folder(int at)
 }
 
 // The new file, ".<name>.velmor-save-<random>.tmp" (the name cut where the whole would not fit),
-// given the old file's owner, group, extended attributes and mode; false when it cannot be.
+// given the old file's owner, group and extended attributes, its owner's alone (0600) until it is
+// written; false when it cannot be.
 bool LocalFileWrite::make_new_file()
 {
     const long longest = std::max(::fpathconf(folder_.get(), _PC_NAME_MAX), 64L);
@@ -274,7 +275,7 @@ bool LocalFileWrite::make_new_file()
     struct stat now {};
     if (::fstat(new_file_.get(), &now) == 0
         && ((now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) || ::fchown(new_file_.get(), st_.st_uid, st_.st_gid) == 0)
-        && copy_attributes(file_.get(), new_file_.get()) && ::fchmod(new_file_.get(), st_.st_mode & 07777) == 0)
+        && copy_attributes(file_.get(), new_file_.get()) && ::fchmod(new_file_.get(), 0600) == 0)
         return true;
     new_file_.reset();
     ::unlinkat(folder_.get(), new_name_.c_str(), 0);
@@ -310,8 +311,9 @@ void LocalFileWrite::commit()
         return;
     }
     if (new_file_) {
-        // On the disk before it takes the old file's place: a power cut leaves one of them whole.
-        if (::fsync(new_file_.get()) != 0)
+        // Given the old file's mode once written, and on the disk before it takes the old file's
+        // place: a power cut leaves one of them whole.
+        if (::fchmod(new_file_.get(), st_.st_mode & 07777) != 0 || ::fsync(new_file_.get()) != 0)
             fail(errno);
         stop("written", new_name_);
         if (new_file_.close() != 0 || ::renameat(folder_.get(), new_name_.c_str(), folder_.get(), name_.c_str()) != 0)

@@ -2,10 +2,11 @@
 //
 // One open of the path, with the flags of open(path, "wb") but no truncation, decides what the
 // system allows. The folder is the one the system resolved for that descriptor, checked to hold
-// it. One function then decides: replace the file with a new one beside it (made 0600, given the
-// old file's owner, group, mode and extended attributes, synced, renamed over the name, the folder
-// synced), or write the file in place (emptied first). Every failure removes the new file, and a
-// file that the open itself made is removed again while its name still leads to it.
+// it. One function then decides: replace the file with a new one beside it (made 0600 and given
+// the old file's owner, group and extended attributes, written, given its mode, synced, renamed
+// over the name, the folder synced), or write the file in place (emptied first). Every failure
+// removes the new file, and a file that the open itself made is removed again while its name
+// still leads to it.
 //
 // VELMOR_STANDIN_SAVE_STOPS=<step>[,<step>...]:<folder> (read once) stops every writer at each
 // named step until the test lets it go: it writes "<step> <detail>\n" to the FIFO <folder>/reached
