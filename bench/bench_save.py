@@ -7,8 +7,8 @@ each saved R times over the same file in DIR (the current folder by default): th
 median wall time of one save, its data synced to the disk included, and the file's size. Beside
 them, the 4 MB scene encoded to memory (the save's cost without the writer: the difference is the
 writer's, the disk's included), and the small scene saved again with 20,000 descriptors open in the
-process (a writer's cost does not grow with them). The figures depend on the disk: compare them
-on one machine, one folder.
+process, or as many as its limit lets it open (a writer's cost does not grow with them). The
+figures depend on the disk: compare them on one machine, one folder.
 """
 import argparse
 import contextlib
