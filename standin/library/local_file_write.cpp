@@ -92,7 +92,8 @@ bool copy_attributes(int from, int to)
     if (!attribute_names(from, old_names) || !attribute_names(to, new_names))
         return false;
     for (const std::string& name : new_names)
-        if (std::find(old_names.begin(), old_names.end(), name) == old_names.end() && ::fremovexattr(to, name.c_str()) != 0)
+        if (std::find(old_names.begin(), old_names.end(), name) == old_names.end()
+            && ::fremovexattr(to, name.c_str()) != 0)
             return false;
     for (const std::string& name : old_names) {
         if (name == "security.capability")
@@ -169,7 +170,8 @@ void LocalFileWrite::open(int at, const std::string& name, bool follow, int& ref
     for (int looks = 0; looks < kLooks; ++looks) {
         if (!file_) {
             struct stat before {};
-            const bool absent = ::fstatat(at, name.c_str(), &before, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+            const bool absent
+                = ::fstatat(at, name.c_str(), &before, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
             file_.reset(protected_open(at, name.c_str(), flags));
             if (!file_ || ::fstat(file_.get(), &st_) != 0) {
                 refused = errno;
@@ -261,7 +263,8 @@ bool LocalFileWrite::make_new_file()
             --keep;  // at a character's start
         const std::string name = "." + name_.substr(0, keep) + tail;
         stop("naming", name);
-        new_file_.reset(::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        new_file_.reset(
+            ::openat(folder_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (new_file_) {
             new_name_ = name;
             keep_for_exit(true);
@@ -274,7 +277,8 @@ bool LocalFileWrite::make_new_file()
     stop("made", new_name_);
     struct stat now {};
     if (::fstat(new_file_.get(), &now) == 0
-        && ((now.st_uid == st_.st_uid && now.st_gid == st_.st_gid) || ::fchown(new_file_.get(), st_.st_uid, st_.st_gid) == 0)
+        && ((now.st_uid == st_.st_uid && now.st_gid == st_.st_gid)
+            || ::fchown(new_file_.get(), st_.st_uid, st_.st_gid) == 0)
         && copy_attributes(file_.get(), new_file_.get()) && ::fchmod(new_file_.get(), 0600) == 0)
         return true;
     new_file_.reset();
@@ -332,19 +336,24 @@ void LocalFileWrite::commit()
 void LocalFileWrite::rollback()
 {
     keep_for_exit(false);
-    if (::getpid() == owner_) {
-        if (!new_name_.empty())
-            ::unlinkat(folder_.get(), new_name_.c_str(), 0);
-        struct stat entry {};
-        if (made_ && folder_ && ::fstatat(folder_.get(), name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
-            && same_file(entry, st_))
-            ::unlinkat(folder_.get(), name_.c_str(), 0);
-    }
+    remove_names();
     new_name_.clear();
     made_ = false;
     new_file_.reset();
     file_.reset();
     folder_.reset();
+}
+
+void LocalFileWrite::remove_names() const
+{
+    struct stat entry {};
+    if (::getpid() != owner_)
+        return;
+    if (!new_name_.empty())
+        ::unlinkat(folder_.get(), new_name_.c_str(), 0);
+    if (made_ && folder_ && ::fstatat(folder_.get(), name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
+        && same_file(entry, st_))
+        ::unlinkat(folder_.get(), name_.c_str(), 0);
 }
 
 void LocalFileWrite::keep_for_exit(bool keep)
@@ -362,15 +371,8 @@ void LocalFileWrite::discard_all()
 {
     // Only the names are removed: a thread still running may hold the descriptors.
     std::lock_guard<std::mutex> hold(pending_lock());
-    for (LocalFileWrite* save : pending())
-        if (save->owner_ == ::getpid()) {
-            if (!save->new_name_.empty())
-                ::unlinkat(save->folder_.get(), save->new_name_.c_str(), 0);
-            struct stat entry {};
-            if (save->made_ && ::fstatat(save->folder_.get(), save->name_.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0
-                && same_file(entry, save->st_))
-                ::unlinkat(save->folder_.get(), save->name_.c_str(), 0);
-        }
+    for (const LocalFileWrite* save : pending())
+        save->remove_names();
     pending().clear();
 }
 
@@ -378,7 +380,8 @@ void LocalFileWrite::stop(const char* step, const std::string& detail) const
 {
     const std::string& stops = save_stops();
     const size_t colon = stops.find(':');
-    if (colon == std::string::npos || ("," + stops.substr(0, colon) + ",").find("," + std::string(step) + ",") == std::string::npos)
+    if (colon == std::string::npos
+        || ("," + stops.substr(0, colon) + ",").find("," + std::string(step) + ",") == std::string::npos)
         return;
     const std::string folder = stops.substr(colon + 1);
     const Descriptor reached(::open((folder + "/reached").c_str(), O_WRONLY | O_CLOEXEC));

@@ -58,6 +58,7 @@ private:
     Found find_folder(int at);
     bool make_new_file();
     void rollback();
+    void remove_names() const;  // the new file's, and the file's where the open made it
     void keep_for_exit(bool keep);
     [[noreturn]] void fail(int error, const char* reason = nullptr);
     void stop(const char* step, const std::string& detail) const;

@@ -47,7 +47,8 @@ bool create_refused(int dir, const std::string& name)
     struct stat folder {}, entry {};
     if (::fstat(dir, &folder) != 0 || ::fstatat(dir, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    const bool guarded = (S_ISREG(entry.st_mode) && protections().regular) || (S_ISFIFO(entry.st_mode) && protections().fifos);
+    const bool guarded
+        = (S_ISREG(entry.st_mode) && protections().regular) || (S_ISFIFO(entry.st_mode) && protections().fifos);
     return guarded && shared(folder) && entry.st_uid != folder.st_uid && entry.st_uid != ::geteuid();
 }
 
@@ -91,7 +92,8 @@ int protected_open(int at, const char* path, int flags)
         rest.erase(0, slash);
         const bool last = rest.find_first_not_of('/') == std::string::npos;
         struct stat entry {};
-        const bool link = ::fstatat(dir.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
+        const bool link
+            = ::fstatat(dir.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(entry.st_mode);
         if (link && (!last || !(flags & O_NOFOLLOW))) {
             if (in_proc(dir.get()))
                 return ::openat(dir.get(), (name + rest).c_str(), flags, 0666);

@@ -9,8 +9,9 @@ namespace standin {
 // set to 1, whatever the machine's settings: in a folder with the sticky bit that anyone may write,
 // O_CREAT on an existing regular file (or FIFO) is refused (EACCES) unless the caller or the
 // folder's owner owns it, and a link that ends the path is followed only by its owner or when
-// the folder's owner owns it too (the system follows a link on the way as ever). The path is then walked one name at a time to apply those rules; a link of /proc
-// (a descriptor's name) is left to the system.
+// the folder's owner owns it too (the system follows a link on the way as ever). The path is
+// then walked one name at a time to apply those rules; a link of /proc (a descriptor's name) is
+// left to the system.
 int protected_open(int at, const char* path, int flags);
 
 }  // namespace standin
