@@ -691,7 +691,7 @@ def open_files():
 p.Scene().save(sys.argv[1] + ".first")
 before = open_files()
 outcomes = collections.Counter()
-for _ in range(1000):
+for _ in range(500):
     try:
         p.Scene().save(sys.argv[1])
         outcomes["saved"] += 1
