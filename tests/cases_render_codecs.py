@@ -312,9 +312,11 @@ def test_a_save_passes_over_a_new_file_left_beside_its_name(tmp_path):
     HARNESS.encoders = [Looking()]
     target = tmp_path / "saved.look"
     texture().save(str(target))
-    # While the encoder writes, the file it writes lies beside its name, named after it, marked
-    # as the save's own and with a part no other user can tell before.
-    [written] = Looking.seen
+    # While the encoder writes, the file it writes lies beside its name (which the save's open
+    # made, empty), named after it, marked as the save's own and with a part no other user can
+    # tell before.
+    [written] = set(Looking.seen) - {"saved.look"}
+    assert "saved.look" in Looking.seen and len(Looking.seen) == 2
     assert re.match(r"^\.saved\.look\.velmor-save-[a-z0-9]{16}\.tmp$", written), written
     # Names left beside it (by a killed process) are left alone.
     (tmp_path / written).write_bytes(b"left")

@@ -2,8 +2,10 @@
 file, see isolated.py). The saving child runs as root when the suite does; the writer is stopped
 between its steps (VELMOR_STANDIN_SAVE_STOPS) while the test changes the folder, so that each gap
 shows without relying on timing; races run for a fixed number of saves sit beside them."""
+import contextlib
 import ctypes
 import errno
+import fcntl
 import json
 import os
 import pathlib
@@ -24,9 +26,10 @@ USER = isolated.ORDINARY_ID
 
 # Saves each (kind, path, times) of argv[1] and prints the outcomes: "saved" or the error's first
 # line. "texture" chooses the encoder by the extension: ".tga" the library's, ".fail" one that
-# writes b"PARTIAL" and raises.
+# writes b"PARTIAL" and raises; "options" saves a scene through a local file system of the path's
+# folder, "stream" writes b"streamed" to a stream of its write_file.
 SAVER = r"""
-import json, sys
+import json, os, sys
 import velmor.polyra as p
 R = p.render
 
@@ -47,10 +50,26 @@ class Codec(R.ITextureCodec):
 R.TextureCodec.register_codec(Codec())
 texture = R.TextureData(2, 2, 8, 4, R.PixelFormat.B8G8R8A8, bytes(range(16)))
 outcomes = []
+
+def save(kind, path):
+    folder, name = os.path.split(path)
+    if kind == "scene":
+        p.Scene().save(path)
+    elif kind == "texture":
+        texture.save(path)
+    elif kind == "options":  # through the options' local file system, by a bare name
+        options = p.formats.PlySaveOptions()
+        options.file_system = p.utilities.FileSystem.create_local_file_system(folder)
+        p.Scene().save(name, options)
+    else:  # "stream": a stream of that file system's write_file
+        stream = p.utilities.FileSystem.create_local_file_system(folder).write_file(name, None)
+        stream.write(b"streamed")
+        stream.close()
+
 for kind, path, times in json.loads(sys.argv[1]):
     for _ in range(times):
         try:
-            p.Scene().save(path) if kind == "scene" else texture.save(path)
+            save(kind, path)
             outcomes.append("saved")
         except RuntimeError as error:
             outcomes.append(str(error).splitlines()[0])
@@ -196,15 +215,9 @@ def test_a_folder_changed_between_the_steps_turns_no_save_into_another_folder(sh
     swap_for_link(d, mine)
     run.go()
     assert run.finish() == ["saved"]
-    if step == "opened":
-        # Nothing decided yet: the file is looked up again and found where the system now leads,
-        # root's own, which keeps its owner and mode.
-        assert state(mine / "victim") == (data, 0, 0o600)
-        assert state(shared / "d.away" / "victim") == (b"theirs", USER, 0o644)
-    else:
-        # Decided on the user's folder: the save stays there, whatever the path now names.
-        assert state(mine / "victim") == (b"root's", 0, 0o600)
-        assert state(shared / "d.away" / "victim") == (data, USER, 0o644)
+    # The one open decided on the user's file: the save stays with it, whatever the path now names.
+    assert state(mine / "victim") == (b"root's", 0, 0o600)
+    assert state(shared / "d.away" / "victim") == (data, USER, 0o644)
     assert sorted(p.name for p in mine.iterdir()) == ["victim"]
     assert sorted(p.name for p in (shared / "d.away").iterdir()) == ["victim"]
 
@@ -468,3 +481,369 @@ except RuntimeError as error:
         pytest.skip("no mount here: " + done.stdout.strip())
     assert done.stdout == "saved\n"
     assert host.read_bytes() == scene_bytes(tmp_path)
+
+
+# The system's protections for shared folders, as the writer's open meets them: through its
+# control (on every machine), or, as root, the real settings switched on for the test.
+PROTECTIONS = ("protected_regular", "protected_fifos", "protected_symlinks")
+
+
+@contextlib.contextmanager
+def protections(how):
+    """The controls a saving child takes for `how` ("control" or "system")."""
+    if how == "control":
+        yield {"VELMOR_STANDIN_PROTECTED": "regular,fifos,symlinks"}
+        return
+    settings = [pathlib.Path("/proc/sys/fs", name) for name in PROTECTIONS]
+    before = [setting.read_text() for setting in settings]
+    try:
+        try:
+            for setting in settings:
+                setting.write_text("1")
+        except OSError as error:
+            pytest.skip("the system's settings cannot be changed here: %s" % error)
+        yield {}
+    finally:
+        for setting, value in zip(settings, before):
+            setting.write_text(value)
+
+
+ROUTES = ("scene", "texture", "options", "stream")
+EXTENSION = {"scene": ".scene", "texture": ".tga", "options": ".scene", "stream": ".bin"}
+
+
+def refused(route, path):
+    if route in ("scene", "texture"):
+        return failed(path, "Permission denied")
+    return ("Proxy error(System.UnauthorizedAccessException): Access to the path '%s' is denied: "
+            "permission denied." % os.path.basename(str(path)))
+
+
+@needs_root
+@pytest.mark.parametrize("how", ["control", "system"])
+def test_the_protections_for_shared_folders_hold_on_every_route(shared, tmp_path, how):
+    mine = tmp_path / "rootdir"
+    mine.mkdir()
+    cases = []  # (route, path, expected outcome, what must stay as it was)
+    for route in ROUTES:
+        ext = EXTENSION[route]
+        # Another user's file of two links: refused, as open(path, "wb") is.
+        theirs = owned(shared / ("linked" + route + ext), 0o666, USER, b"theirs")
+        os.link(str(theirs), str(shared / ("second" + route)))
+        cases.append((route, theirs, refused(route, theirs), theirs))
+        # Root's own file there is saved.
+        own = owned(shared / ("own" + route + ext), 0o644, 0, b"root's")
+        cases.append((route, own, "saved", None))
+        if route in ("scene", "texture"):
+            # Another user's FIFO that they are reading; their link to a file of root's, which the
+            # system does not follow for root, and to a folder of root's, which it does.
+            fifo = shared / ("fifo" + route + ext)
+            os.mkfifo(str(fifo))
+            os.chown(str(fifo), USER, USER)
+            cases.append((route, fifo, refused(route, fifo), None))
+            target = owned(mine / ("target" + route + ext), 0o600, 0, b"root's")
+            for link, to, path, outcome in (
+                    ("tofile", target, "", refused(route, shared / ("tofile" + route + ext))),
+                    ("tofolder", mine, "out" + ext, "saved")):
+                link = shared / (link + route + ("" if path else ext))
+                link.symlink_to(str(to))
+                os.lchown(str(link), USER, USER)
+                cases.append((route, link / path if path else link, outcome, None))
+    readers = [os.open(str(path), os.O_RDONLY | os.O_NONBLOCK) for _, path, _, _ in cases
+               if path.name.startswith("fifo")]
+    try:
+        with protections(how) as controls:
+            outcomes = saved([[route, str(path), 1] for route, path, _, _ in cases], **controls)
+        assert outcomes == [expected for _, _, expected, _ in cases]
+        for reader in readers:
+            try:
+                assert os.read(reader, 1) == b""  # nothing was written to a FIFO
+            except BlockingIOError:
+                pass
+    finally:
+        for reader in readers:
+            os.close(reader)
+    for _, _, _, kept in cases:
+        if kept is not None:
+            assert state(kept) == (b"theirs", USER, 0o666)
+    assert {p.name: p.read_bytes() == b"root's" for p in mine.iterdir()} == {
+        "targetscene.scene": True, "targettexture.tga": True, "out.scene": False, "out.tga": False}
+    assert not [p.name for p in shared.iterdir() if p.name.startswith(".")]
+
+
+@needs_root
+def test_a_name_flipped_to_a_dangling_link_after_the_open_makes_no_file(shared, tmp_path):
+    # The user's file is what the save's one open found; the user then puts a link into root's
+    # folder in its place. The save writes the user's file and makes nothing in root's folder.
+    mine = tmp_path / "rootdir"
+    mine.mkdir()
+    theirs = owned(shared / "out.scene", 0o644, USER, b"theirs")
+    data = scene_bytes(tmp_path)
+    run = Stopped(["opened"], [["scene", str(theirs), 1]])
+    assert run.next() == ("opened", str(theirs))
+    os.rename(str(theirs), str(shared / "away.scene"))
+    theirs.symlink_to(str(mine / "made.scene"))
+    os.lchown(str(theirs), USER, USER)
+    run.go()
+    assert run.finish() == ["saved"]
+    assert list(mine.iterdir()) == []
+    assert state(shared / "away.scene") == (data, USER, 0o644)
+
+
+@pytest.mark.parametrize("moved", [False, True])
+def test_a_file_the_save_made_is_removed_when_it_fails_while_its_name_leads_to_it(tmp_path, moved):
+    target = tmp_path / "new.fail"
+    run = Stopped(["made"], [["texture", str(target), 1]])
+    assert run.next()[0] == "made"
+    assert target.read_bytes() == b""  # made by the save's open
+    if moved:
+        os.rename(str(target), str(tmp_path / "moved"))
+    run.go()
+    [outcome] = run.finish()
+    assert outcome.startswith("Proxy error(Velmor.Loomix.Interop.PythonException)")
+    assert sorted(p.name for p in tmp_path.iterdir()) == (["moved"] if moved else [])
+
+
+def test_only_a_name_that_is_a_descriptor_s_makes_a_save_write_in_place(tmp_path):
+    # A descriptor the process holds on the file (a reader's) leaves the save to replace it: a
+    # failing encoder keeps the old file whole. A path naming a descriptor writes what it holds.
+    (tmp_path / "held.fail").write_bytes(b"old")
+    (tmp_path / "named.scene").write_bytes(b"")
+    done = isolated.run_python(SAVER.split("outcomes = []")[0] + r"""
+target, kept = sys.argv[1], sys.argv[2]
+held = open(target, "rb")
+try:
+    texture.save(target)
+except RuntimeError as error:
+    print(str(error).splitlines()[0].split(":")[0])
+print(held.read().decode())
+with open(kept, "r+b") as named:
+    inode = os.fstat(named.fileno()).st_ino
+    for path in ("/dev/fd/%d" % named.fileno(), "/proc/self/fd/%d" % named.fileno(),
+                 "/proc/%d/fd/%d" % (os.getpid(), named.fileno())):
+        p.Scene().save(path)
+        print(os.stat(kept).st_ino == inode, os.path.getsize(kept) > 0)
+""", str(tmp_path / "held.fail"), str(tmp_path / "named.scene"))
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == ["Proxy error(Velmor.Loomix.Interop.PythonException)", "old"] \
+        + ["True True"] * 3
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["held.fail", "named.scene"]
+
+
+FS_IOC_GETFLAGS, FS_IOC_SETFLAGS, FS_APPEND_FL = 0x80086601, 0x40086602, 0x20
+
+
+@contextlib.contextmanager
+def append_only(path):
+    """`path` made append-only (chattr +a) inside the block."""
+    fd = os.open(str(path), os.O_RDONLY)
+    try:
+        flags = bytearray(8)
+        try:
+            fcntl.ioctl(fd, FS_IOC_GETFLAGS, flags)
+            value = int.from_bytes(flags[:4], "little")
+            fcntl.ioctl(fd, FS_IOC_SETFLAGS, (value | FS_APPEND_FL).to_bytes(8, "little"))
+        except OSError as error:
+            pytest.skip("no append-only files here: %s" % error)
+        try:
+            yield
+        finally:
+            fcntl.ioctl(fd, FS_IOC_SETFLAGS, value.to_bytes(8, "little"))
+    finally:
+        os.close(fd)
+
+
+@needs_root
+def test_a_folder_that_only_takes_new_names_is_written_in_place(tmp_path):
+    folder = tmp_path / "log"
+    folder.mkdir()
+    (folder / "out.scene").write_bytes(b"old")
+    inode = os.stat(str(folder / "out.scene")).st_ino
+    with append_only(folder):
+        assert saved([["scene", str(folder / "out.scene"), 1], ["scene", str(folder / "new.scene"), 1]]) \
+            == ["saved", "saved"]
+        names = sorted(p.name for p in folder.iterdir())
+    assert names == ["new.scene", "out.scene"]
+    assert os.stat(str(folder / "out.scene")).st_ino == inode
+    assert (folder / "out.scene").read_bytes() == (folder / "new.scene").read_bytes() == scene_bytes(tmp_path)
+
+
+def test_saves_racing_a_rename_keep_no_descriptor_open(tmp_path):
+    target, other = tmp_path / "out.scene", tmp_path / "other.scene"
+    target.write_bytes(b"old")
+    racer = subprocess.Popen([sys.executable, "-c", r"""
+import os, sys
+a, b = sys.argv[1], sys.argv[2]
+print("racing", flush=True)
+while True:
+    for x, y in ((a, b), (b, a)):
+        try:
+            os.rename(x, y)
+        except OSError:
+            pass
+""", str(target), str(other)], stdout=subprocess.PIPE, universal_newlines=True)
+    try:
+        assert racer.stdout.readline() == "racing\n"
+        done = isolated.run_python(SAVER.split("outcomes = []")[0] + r"""
+import collections, os
+def open_files():
+    return len(os.listdir("/proc/self/fd"))
+p.Scene().save(sys.argv[1] + ".first")
+before = open_files()
+outcomes = collections.Counter()
+for _ in range(500):
+    try:
+        p.Scene().save(sys.argv[1])
+        outcomes["saved"] += 1
+    except RuntimeError as error:
+        outcomes[str(error).splitlines()[0]] += 1
+print(json.dumps([before, open_files(), outcomes]))
+""", str(target))
+    finally:
+        racer.kill()
+        racer.wait()
+    assert done.returncode == 0, done.stderr
+    before, after, outcomes = json.loads(done.stdout)
+    assert after == before, outcomes
+    assert set(outcomes) <= {"saved", failed(target, "the file kept moving while the save looked for its folder")}
+    assert not [p.name for p in tmp_path.iterdir() if p.name.startswith(".")]
+
+
+def test_threads_saving_one_file_leave_it_one_of_theirs_whole(tmp_path):
+    # Two threads' encoders write their file in pieces, giving way to each other between them.
+    done = isolated.run_python(SAVER.split("outcomes = []")[0] + r"""
+import threading, time
+
+class Pieces(R.ITextureEncoder):
+    file_extension = ".pieces"
+
+    def encode(self, texture, stream):
+        for _ in range(20):
+            stream.write(threading.current_thread().name.encode() * 100)
+            time.sleep(0)
+
+class PieceCodec(R.ITextureCodec):
+    def get_decoders(self):
+        return None
+
+    def get_encoders(self):
+        return [Pieces()]
+
+R.TextureCodec.register_codec(PieceCodec())
+path = sys.argv[1]
+seen = set()
+def saving():
+    for _ in range(250):
+        texture.save(path)
+        with open(path, "rb") as result:
+            seen.add(result.read())
+threads = [threading.Thread(target=saving, name=name) for name in "AB"]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+print(json.dumps(sorted({b"A" * 2000: "A", b"B" * 2000: "B"}.get(data, "mixed") for data in seen)))
+""", str(tmp_path / "out.pieces"))
+    assert done.returncode == 0, done.stderr
+    assert json.loads(done.stdout) in (["A"], ["B"], ["A", "B"])
+    assert (tmp_path / "out.pieces").read_bytes() in (b"A" * 2000, b"B" * 2000)
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["out.pieces"]
+
+
+def test_a_new_file_s_new_file_is_the_owner_s_alone_until_it_takes_the_name(tmp_path):
+    # The save's open makes the file as open(path, "wb") does; what is written goes to a file of
+    # mode 0600 beside it, given that mode just before it takes the name.
+    run = Stopped(["made", "written"], [["scene", str(tmp_path / "new.scene"), 1]])
+    stops = []
+    for _ in range(2):
+        step, name = run.next()
+        stops.append((step, stat.S_IMODE(os.stat(str(tmp_path / name)).st_mode)))
+        run.go()
+    assert run.outcomes() == ["saved"]
+    umask = os.umask(0o22)
+    os.umask(umask)
+    assert stops == [("made", 0o600), ("written", 0o666 & ~umask)]
+    assert stat.S_IMODE(os.stat(str(tmp_path / "new.scene")).st_mode) == 0o666 & ~umask
+
+
+# A write_file stream of out.bin (holding b"old") at a process's end or fork.
+STREAM_ENDS = r"""
+import os, sys, threading
+import velmor.polyra as p
+fs = p.utilities.FileSystem.create_local_file_system(sys.argv[1])
+how = sys.argv[2]
+def names():
+    return " ".join(sorted(n if not n.startswith(".") else "new-file" for n in os.listdir(sys.argv[1])))
+if how == "fork":
+    stream = fs.write_file("out.bin", None)
+    stream.write(b"first ")
+    child = os.fork()
+    if child == 0:
+        del stream  # the child's copy released
+        os._exit(0)
+    os.waitpid(child, 0)
+    print(open(os.path.join(sys.argv[1], "out.bin"), "rb").read().decode(), "|", names())
+    stream.write(b"second")
+    stream.close()
+elif how == "daemon":
+    held = threading.Event()
+    def holding():
+        streams = [fs.write_file(name, None) for name in ("out.bin", "made.bin")]
+        for stream in streams:
+            stream.write(b"unfinished")
+        held.set()
+        threading.Event().wait()
+    threading.Thread(target=holding, daemon=True).start()
+    held.wait()
+else:  # released at exit
+    kept = fs.write_file("out.bin", None)
+    kept.write(b"new")
+"""
+
+
+@pytest.mark.parametrize("how, printed, left", [
+    # Only the process that opened the stream puts its file in place.
+    ("fork", "old | new-file out.bin\n", b"first second"),
+    # A stream a daemon thread still holds at exit is dropped; one released at exit is put in place.
+    ("daemon", "", b"old"),
+    ("released", "", b"new"),
+])
+def test_a_write_file_stream_ends_with_the_process_that_opened_it(tmp_path, how, printed, left):
+    (tmp_path / "out.bin").write_bytes(b"old")
+    done = isolated.run_python(STREAM_ENDS, str(tmp_path), how)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == printed
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["out.bin"]
+    assert (tmp_path / "out.bin").read_bytes() == left
+
+
+@needs_root
+def test_a_file_whose_name_no_longer_leads_to_it_fails_saying_it_kept_moving(tmp_path):
+    folder = tmp_path / "covered"
+    folder.mkdir()
+    target = folder / "out.scene"
+    target.write_bytes(b"old")
+    libc = ctypes.CDLL(None, use_errno=True)
+    run = Stopped(["opened"], [["scene", str(target), 1]])
+    assert run.next() == ("opened", str(target))
+    # A mount over its folder: the name the system gives the open file leads elsewhere now.
+    if libc.mount(b"none", os.fsencode(str(folder)), b"tmpfs", 0, None) != 0:
+        error = os.strerror(ctypes.get_errno())
+        run.finish()
+        pytest.skip("no mount here: " + error)
+    try:
+        run.go()
+        outcomes = run.finish()
+        assert os.listdir(str(folder)) == []
+    finally:
+        libc.umount2(os.fsencode(str(folder)), 2)
+    assert outcomes == [failed(target, "the file kept moving while the save looked for its folder")]
+    assert sorted(os.listdir(str(folder))) == ["out.scene"] and target.read_bytes() == b"old"
+
+
+def test_a_part_of_a_file_system_s_path_that_is_no_folder_is_named_with_the_reason(tmp_path):
+    import velmor.polyra as p
+    (tmp_path / "plain").write_bytes(b"")
+    fs = p.utilities.FileSystem.create_local_file_system(str(tmp_path))
+    with pytest.raises(RuntimeError, match="Could not find a part of the path 'plain/x.bin': Not a directory."):
+        fs.write_file("plain/x.bin", None)

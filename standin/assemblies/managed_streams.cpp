@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "boxed_values.h"
+#include "descriptor.h"
 #include "managed_entry.h"
 #include "managed_exception.h"
 #include "managed_object.h"
@@ -245,7 +246,7 @@ struct FileStream : ManagedStream {
         } catch (const std::exception&) {
         }
     }
-    int fd;
+    Descriptor fd;
     bool readable;
     bool writable;
     std::string name;  // the file a failed write names, when known
@@ -253,12 +254,7 @@ struct FileStream : ManagedStream {
     bool failed = false;  // a write failed: the file is not finished
     bool handed = false;  // a handle of it was handed out (else it was never the caller's)
 
-    void release()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
+    void release() { fd.reset(); }
     void finish_file()
     {
         std::unique_ptr<FileFinish> once = std::move(finish);
@@ -276,14 +272,14 @@ struct FileStream : ManagedStream {
     {
         check_open();
         struct stat st;
-        if (::fstat(fd, &st) != 0)
+        if (::fstat(fd.get(), &st) != 0)
             fail("fstat");
         return static_cast<int64_t>(st.st_size);
     }
     int64_t position() override
     {
         check_open();
-        off_t at = ::lseek(fd, 0, SEEK_CUR);
+        off_t at = ::lseek(fd.get(), 0, SEEK_CUR);
         if (at < 0)
             fail("lseek");
         return static_cast<int64_t>(at);
@@ -296,7 +292,7 @@ struct FileStream : ManagedStream {
         if (count < 0)
             throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
         for (;;) {
-            ssize_t n = ::read(fd, into, static_cast<size_t>(count));
+            ssize_t n = ::read(fd.get(), into, static_cast<size_t>(count));
             if (n >= 0)
                 return static_cast<int32_t>(n);
             if (errno != EINTR)
@@ -309,7 +305,7 @@ struct FileStream : ManagedStream {
         int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
         if (whence < 0)
             throw_managed("System.ArgumentException", "Invalid seek origin.");
-        off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
+        off_t at = ::lseek(fd.get(), static_cast<off_t>(offset), whence);
         if (at < 0) {
             if (errno == EINVAL)
                 throw_managed("System.IO.IOException",
@@ -325,7 +321,7 @@ struct FileStream : ManagedStream {
             throw_managed("System.NotSupportedException", "Stream does not support writing.");
         if (size < 0)
             throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
-        if (::ftruncate(fd, static_cast<off_t>(size)) != 0)
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0)
             fail("ftruncate");
     }
     void write(const uint8_t* from, int32_t count) override
@@ -337,7 +333,7 @@ struct FileStream : ManagedStream {
             throw_managed("System.ArgumentOutOfRangeException", "Non-negative number required.");
         int32_t done = 0;
         while (done < count) {
-            ssize_t n = ::write(fd, from + done, static_cast<size_t>(count - done));
+            ssize_t n = ::write(fd.get(), from + done, static_cast<size_t>(count - done));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)

@@ -20,7 +20,9 @@
 #include "boxed_values.h"
 #include "class_entries.h"
 #include "generated_classes.h"
+#include "descriptor.h"
 #include "io_options.h"
+#include "local_file_write.h"
 #include "library_entries.h"
 #include "managed_streams.h"
 
@@ -98,35 +100,15 @@ struct FileSystemObject : ManagedObject {
     }
 };
 
-struct Descriptor {
-    int fd = -1;
-    explicit Descriptor(int f) : fd(f) { }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    int release()
-    {
-        int f = fd;
-        fd = -1;
-        return f;
-    }
-};
-
 struct LocalFileSystem : FileSystemObject {
-    LocalFileSystem(const std::string& directory, int fd)
-        : FileSystemObject("Velmor.Polyra.Utilities.LocalFileSystem"), root(directory), root_fd(fd)
+    LocalFileSystem(const std::string& directory, Descriptor fd)
+        : FileSystemObject("Velmor.Polyra.Utilities.LocalFileSystem"), root(directory), root_fd(std::move(fd))
     { }
     ~LocalFileSystem() override { dispose(); }
     void dispose() override
     {
         disposed = true;
-        if (root_fd >= 0)
-            ::close(root_fd);
-        root_fd = -1;
+        root_fd.reset();
     }
 
     // The folder that holds `name` below the root, every folder on the way opened without
@@ -134,23 +116,23 @@ struct LocalFileSystem : FileSystemObject {
     int folder_below(const std::vector<std::string>& parts, const std::string& name)
     {
         check_live();
-        Descriptor dir(::fcntl(root_fd, F_DUPFD_CLOEXEC, 0));
-        if (dir.fd < 0)
+        Descriptor dir(::fcntl(root_fd.get(), F_DUPFD_CLOEXEC, 0));
+        if (!dir)
             throw_managed("System.IO.IOException", std::string("dup: ") + std::strerror(errno));
         for (size_t i = 0; i + 1 < parts.size(); ++i) {
-            int next = ::openat(dir.fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (next < 0) {
+            Descriptor next(::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!next) {
                 int error = errno;
                 struct stat st;
-                if (error == ELOOP || (::fstatat(dir.fd, parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                if (error == ELOOP || (::fstatat(dir.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
                                        && S_ISLNK(st.st_mode)))
                     outside(name, "the path goes through a symbolic link");
                 if (error == EACCES)
                     outside(name, "permission denied");
-                throw_managed("System.IO.DirectoryNotFoundException", "Could not find a part of the path '" + name + "'.");
+                throw_managed("System.IO.DirectoryNotFoundException",
+                              "Could not find a part of the path '" + name + "': " + std::strerror(error) + ".");
             }
-            ::close(dir.fd);
-            dir.fd = next;
+            dir = std::move(next);
         }
         return dir.release();
     }
@@ -174,18 +156,18 @@ struct LocalFileSystem : FileSystemObject {
         Descriptor dir(folder_below(parts, name));
         // O_NONBLOCK keeps a FIFO from stalling the open; it is cleared once the file is known
         // to be regular.
-        Descriptor file(::openat(dir.fd, parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        if (file.fd < 0) {
+        Descriptor file(::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+        if (!file) {
             int error = errno;
             struct stat st;
-            if (::fstatat(dir.fd, parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+            if (::fstatat(dir.get(), parts.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
                 error = ELOOP;
             refuse(name, error);
         }
         struct stat st {};
-        if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
             outside(name, S_ISDIR(st.st_mode) ? "it is a directory" : "it is no regular file");
-        ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+        ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
         return file.release();
     }
     // The writer of `name` below the root, written as a local file is (io_options.h), no link
@@ -195,17 +177,14 @@ struct LocalFileSystem : FileSystemObject {
         const std::vector<std::string> parts = components(name);
         Descriptor dir(folder_below(parts, name));
         int refused = 0;
-        auto file = std::make_unique<LocalFileWrite>(dir.fd, parts.back(), name, refused);
+        auto file = std::make_unique<LocalFileWrite>(dir.get(), parts.back(), name, refused);
         if (refused != 0)
             refuse(name, refused);
         return file;
     }
     void* read(const std::string& name) override
     {
-        Descriptor fd(open_below(name));
-        void* stream = new_file_stream(fd.fd, true, false);
-        fd.release();
-        return stream;
+        return new_file_stream(open_below(name), true, false);
     }
     // A stream whose file takes the name once the stream is closed (or released) after writes
     // that all succeeded.
@@ -217,10 +196,8 @@ struct LocalFileSystem : FileSystemObject {
             std::unique_ptr<LocalFileWrite> file;
         };
         std::unique_ptr<LocalFileWrite> file = write_below(name);
-        Descriptor fd(file->share_fd());
-        void* stream = new_file_stream(fd.fd, false, true, name, std::make_unique<Finish>(std::move(file)));
-        fd.release();
-        return stream;
+        Descriptor fd = file->share();
+        return new_file_stream(fd.release(), false, true, name, std::make_unique<Finish>(std::move(file)));
     }
     void write_all(const std::string& name, const std::vector<uint8_t>& bytes) override
     {
@@ -230,7 +207,7 @@ struct LocalFileSystem : FileSystemObject {
     }
 
     std::string root;
-    int root_fd;
+    Descriptor root_fd;
 };
 
 uint32_t le16(const std::vector<uint8_t>& b, size_t at)
@@ -468,12 +445,11 @@ void* behaviour::FileSystem_667417FC::call_000_CreateLocalFileSystem(const Strin
                              if (path.empty())
                                  throw_managed("System.ArgumentException", "The path is empty. (Parameter 'directory')");
                              Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-                             if (fd.fd < 0)
+                             if (!fd)
                                  throw_managed("System.IO.DirectoryNotFoundException",
-                                               "Could not find a part of the path '" + path + "'.");
-                             void* handle = new_handle(new LocalFileSystem(path, fd.fd));
-                             fd.release();
-                             return handle;
+                                               "Could not find a part of the path '" + path + "': "
+                                                   + std::strerror(errno) + ".");
+                             return new_handle(new LocalFileSystem(path, std::move(fd)));
                          });
 }
 

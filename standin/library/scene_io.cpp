@@ -11,6 +11,7 @@
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "io_options.h"
+#include "local_file_write.h"
 #include "library_entries.h"
 #include "managed_streams.h"
 #include "node_walk.h"

@@ -30,6 +30,7 @@
 #include "generic_containers.h"
 #include "interop_registrations.h"
 #include "io_options.h"
+#include "local_file_write.h"
 #include "library_entries.h"
 #include "managed_streams.h"
 #include "render_model.h"
@@ -379,7 +380,7 @@ void encode_file(void* texture, const StringArg* file_name, const std::u16string
     const Part encoder = find_encoder(chosen);  // before the file is made
     // An encoder that fails leaves the file as it was.
     LocalFileWrite target(path);
-    OwnHandle file {new_file_stream(target.share_fd(), false, true, path)};
+    OwnHandle file {new_file_stream(target.share().release(), false, true, path)};
     encode_with(encoder, texture, VariantValue {0, file.handle});
     target.commit();
 }
