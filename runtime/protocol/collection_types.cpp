@@ -199,8 +199,12 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
             undo(self, i);
             return nullptr;
         }
-        if (steps.append(self, converted.record(i)) != 0)
+        if (steps.append(self, converted.record(i)) != 0) {
+            // A refused append (no memory for the item, say) leaves the list as it was, too.
+            if (undo != nullptr && i > 0)
+                undo(self, i);
             return nullptr;
+        }
     }
     Py_RETURN_NONE;
 }

@@ -130,7 +130,8 @@ private:
 // converted (1 when it appended them all, 0 when the records are to be appended, -1 with an
 // error). Ctrl-C ends the reading and the conversion within a few thousand items, and is looked
 // for once more before the list changes; `undo`, where given, lets it end the appending too: it
-// removes the `appended` items last appended, so that the list is as it was.
+// removes the `appended` items last appended, so that the list is as it was, as it does when an
+// append fails.
 PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShExtendSteps& steps,
                                    bool (*reserve)(PyObject* self, Py_ssize_t count),
                                    int (*whole)(PyObject* self, PyObject* items) = nullptr,

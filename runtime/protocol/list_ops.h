@@ -689,8 +689,8 @@ struct ListOps {
                                         OffersWholeRuns<Traits>::value ? concat_whole : nullptr, undo_appends);
     }
 
-    // The items an interrupted `extend` appended, removed again (the last `appended` items, in
-    // one "MpRemoveItems" call), with the interrupt's error kept: a failure of the removal
+    // The items an interrupted or refused `extend` appended, removed again (the last `appended`
+    // items, in one "MpRemoveItems" call), with the call's error kept: a failure of the removal
     // itself can only be reported as unraisable.
     static void undo_appends(PyObject* self, Py_ssize_t appended)
     {

@@ -413,6 +413,16 @@ inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
         for (const ClassPtr& item : gone)
             rules->left(item);
 }
+// Whether the items that leave a list are told to its owner's rules (left_items).
+template <class Item>
+bool heard_leaving(ContainerBase&, const std::vector<Item>&)
+{
+    return false;
+}
+inline bool heard_leaving(ContainerBase& c, const std::vector<ClassPtr>&)
+{
+    return c.rules() != nullptr;
+}
 
 // Under the owner's rules a list changed in one operation becomes `result` at once. Every object
 // arriving is checked and a result holding an object twice is refused first, so that a refusal
@@ -714,6 +724,13 @@ struct Entries {
     static void take_out(C& c, int64_t from, int64_t to)
     {
         auto& list = items(c);
+        if (!heard_leaving(c, list)) {
+            // Removed in place, with no memory taken: a removal must work with none left (an
+            // append run refused for want of it is undone so).
+            list.erase(list.begin() + from, list.begin() + to);
+            c.changed();
+            return;
+        }
         std::vector<typename Cat::Item> gone(std::make_move_iterator(list.begin() + from),
                                              std::make_move_iterator(list.begin() + to));
         list.erase(list.begin() + from, list.begin() + to);
