@@ -1,6 +1,6 @@
 """One run of test_memory_pressure.py: an operation with the address space limited a margin above
 what the process holds. Prints one JSON line: how the operation ended ("done", "MemoryError" or
-the managed error's text) and whether the data are as before it or as after it."""
+the managed exception's type) and whether the data are as before it or as after it."""
 import ctypes
 import gc
 import io
@@ -15,6 +15,11 @@ import velmor.polyra as polyra
 from velmor.polyra import Node, Scene, entities as E, formats as F, utilities as U
 
 OPERATION, MARGIN, FOLDER = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+# The most the process may ever hold, whatever goes wrong in it: far more than it needs.
+_CEILING = 4 << 30
+_, HARD = resource.getrlimit(resource.RLIMIT_AS)
+if HARD == resource.RLIM_INFINITY or HARD > _CEILING:
+    resource.setrlimit(resource.RLIMIT_AS, (_CEILING, _CEILING))
 SOFT, HARD = resource.getrlimit(resource.RLIMIT_AS)
 
 

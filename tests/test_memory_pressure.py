@@ -7,7 +7,6 @@ or as after it."""
 import concurrent.futures
 import json
 import os
-import resource
 import subprocess
 import sys
 
@@ -23,8 +22,6 @@ pytestmark = pytest.mark.skipif(
 # A child that runs longer than this is hung: a healthy run takes about a second.
 CHILD_TIMEOUT = 300
 MIB, KIB = 1 << 20, 1 << 10
-# The most a child may ever hold, whatever goes wrong in it: far more than it needs.
-CHILD_CEILING = 4 << 30
 
 # The margins of the operations that run into the limit themselves: from none at all to more
 # than the operation needs.
@@ -49,10 +46,6 @@ OPERATIONS = {
 }
 
 
-def _ceiling():
-    resource.setrlimit(resource.RLIMIT_AS, (CHILD_CEILING, CHILD_CEILING))
-
-
 def run_once(operation, margin, folder):
     """The outcome of one run, or the reason it is none (the child's end and what it wrote)."""
     os.makedirs(folder)
@@ -62,7 +55,7 @@ def run_once(operation, margin, folder):
     try:
         done = subprocess.run([sys.executable, str(HERE / "memory_pressure_child.py"), operation, str(margin), folder],
                               env=env, cwd=str(HERE), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              universal_newlines=True, timeout=CHILD_TIMEOUT, preexec_fn=_ceiling)
+                              universal_newlines=True, timeout=CHILD_TIMEOUT)
     except subprocess.TimeoutExpired:  # the child is killed
         return "no end within %d s" % CHILD_TIMEOUT
     if done.returncode != 0 or done.stderr:
