@@ -726,8 +726,13 @@ struct Entries {
         auto& list = items(c);
         if (!heard_leaving(c, list)) {
             // Removed in place, with no memory taken: a removal must work with none left (an
-            // append run refused for want of it is undone so).
-            list.erase(list.begin() + from, list.begin() + to);
+            // append run refused for want of it is undone so). Each item is off the list
+            // before it goes.
+            std::rotate(list.begin() + from, list.begin() + to, list.end());
+            for (int64_t n = to - from; n > 0; --n) {
+                [[maybe_unused]] typename Cat::Item gone = std::move(list.back());
+                list.pop_back();
+            }
             c.changed();
             return;
         }
