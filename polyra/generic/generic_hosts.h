@@ -34,6 +34,7 @@
 #include "host_record.h"
 #include "module_internal.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 #include "variant_arg.h"
 
 class HostEnvironment;
@@ -83,6 +84,10 @@ private:
 template <class Host>
 const Host* PyShGn_Instance()
 {
+    if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
+        PyErr_NoMemory();
+        return nullptr;
+    }
     try {
         return Host::get_instance();
     } catch (...) {

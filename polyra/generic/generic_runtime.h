@@ -26,6 +26,7 @@
 #include "object_marshal.h"
 #include "py_owned.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
 
@@ -48,6 +49,10 @@ VELMOR_INTERNAL_BEGIN
 template <PyHostState (*Fill)()>
 const PyHostState* PyShGn_State()
 {
+    if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
+        PyErr_NoMemory();
+        return nullptr;
+    }
     try {
         static const PyHostState state = Fill();
         return &state;

@@ -19,6 +19,7 @@
 #include "module_internal.h"
 #include "records.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 #include "type_info.h"
 #include "variant_arg.h"
 #include "wrapper_layout.h"
@@ -205,6 +206,8 @@ T* PyShRequire(T* value)
 template <typename F>
 auto PyShGuarded(F body) -> decltype(body())
 {
+    if (!PyShThread_Ready())  // nothing could be thrown on this thread
+        return PyErr_NoMemory(), nullptr;
     try {
         return body();
     } catch (const PyShErrorSet&) {

@@ -11,6 +11,7 @@
 #include "py_owned.h"
 #include "sysobj_translate.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 #include "type_import.h"
 
 namespace {
@@ -37,6 +38,10 @@ namespace {
 // (memory exhaustion while composing its message), which must not reach the interpreter.
 bool unusable(const PyShEnumInfo& info)
 {
+    if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
+        PyErr_NoMemory();
+        return true;
+    }
     try {
         return info.invalidate();
     } catch (const std::bad_alloc&) {

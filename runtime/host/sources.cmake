@@ -11,4 +11,5 @@ set(SOURCES
   host_environment.cpp
   missing_method_error.cpp
   object_host.cpp
+  thread_ready.cpp
 )

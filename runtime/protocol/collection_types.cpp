@@ -270,8 +270,22 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
                 return nullptr;
             }
         }
-        if (steps.append(self, converted.record(i)) != 0)
+        if (steps.append(self, converted.record(i)) != 0) {
+            // A refused append (no memory for the item, say) leaves the list as it was, too.
+            if (undo != nullptr && i > 0) {
+                if (first < 0) {
+                    PyObject *type, *value, *traceback;
+                    PyErr_Fetch(&type, &value, &traceback);
+                    Py_ssize_t length = undo->length(self);
+                    first = length >= i ? length - i : 0;
+                    PyErr_Restore(type, value, traceback);
+                    if (length < 0)
+                        return nullptr;
+                }
+                undo->remove(self, first, i);
+            }
             return nullptr;
+        }
     }
     Py_RETURN_NONE;
 }

@@ -16,6 +16,7 @@
 #include "object_host.h"
 #include "string_convert.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 
 namespace {
 
@@ -74,6 +75,11 @@ int start(const std::string& first, const char* assembly, bool debug, const std:
 int initialize_clr_host(std::string first, const char* assembly, bool debug, std::string maker, std::string module,
                         const ModuleCallbackLists& lists)
 {
+    // The importing thread's state, made before anything can fail.
+    if (!PyShThread_Ready()) {
+        PyErr_NoMemory();
+        return -1;
+    }
     try {
         return start(first, assembly, debug, maker, module, lists);
     } catch (const std::exception& error) {

@@ -142,9 +142,15 @@ void on_clr_exception(PyObject* first, PyObject* second)
     }
     PyObject* a = first ? first : unknown;
     PyObject* b = second ? second : unknown;
+    // A text the builder could not make for want of memory: the call ends with MemoryError.
+    const bool no_memory = (!first || !second) && PyErr_ExceptionMatches(PyExc_MemoryError);
     PyErr_Clear();
     if (PyShlErr_RaiseDeferred())
         return;
+    if (no_memory) {
+        PyErr_NoMemory();
+        return;
+    }
     // %S gives a str's own text, and still formats anything else the managed side hands over.
     PyShlErr_FormatText(PyExc_RuntimeError, "Proxy error(%S): %S", a ? a : Py_None, b ? b : Py_None);
 }

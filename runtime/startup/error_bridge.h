@@ -11,7 +11,7 @@
 // Exception callback: sets RuntimeError "Proxy error(<type>): <message>" in place of any pending
 // error and takes over both references (either may be null). When an error that must leave the
 // call as itself (an interrupt, say) was met while the call's callbacks failed, that error is
-// set instead.
+// set instead; else, when a text is null for want of memory (MemoryError pending), MemoryError.
 void on_clr_exception(PyObject* first, PyObject* second);
 
 // Catch-and-clear callback: 0 with the pending error's text in `text` (a new reference the

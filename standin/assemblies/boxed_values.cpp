@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <utility>
 
 #include "managed_entry.h"
 #include "managed_exception.h"
+#include "thread_state.h"
 
 namespace standin {
 
@@ -70,9 +72,32 @@ void py_incref(PyObjectOpaque* obj)
 
 namespace {
 
+// The references dropped during a call, released when the outermost call ends: plain memory,
+// so that the thread-local needs no destructor (see thread_state.h).
+struct Dropped {
+    PyObjectOpaque** items;
+    size_t size, capacity;
+};
+
 thread_local int t_call_depth = 0;
-thread_local std::vector<PyObjectOpaque*> t_dropped;  // released when the outermost call ends
-thread_local bool t_thread_ending = false;            // this thread releases nothing more
+thread_local Dropped t_dropped = {};
+thread_local bool t_thread_ending = false;  // this thread releases nothing more
+
+// Keeps `obj` for the end of the outermost call; false when the list cannot grow.
+bool keep_dropped(PyObjectOpaque* obj) noexcept
+{
+    Dropped& list = t_dropped;
+    if (list.size == list.capacity) {
+        const size_t capacity = list.capacity != 0 ? list.capacity * 2 : 16;
+        void* grown = std::realloc(list.items, capacity * sizeof(PyObjectOpaque*));
+        if (grown == nullptr)
+            return false;
+        list.items = static_cast<PyObjectOpaque**>(grown);
+        list.capacity = capacity;
+    }
+    list.items[list.size++] = obj;
+    return true;
+}
 
 }  // namespace
 
@@ -83,14 +108,17 @@ void enter_managed_call() noexcept
 
 void leave_managed_call()
 {
-    if (--t_call_depth > 0 || t_dropped.empty())
+    if (--t_call_depth > 0 || t_dropped.size == 0)
         return;
     // Taken out first: a finalizer run by one of these releases may make managed calls of its
     // own, which drop and release theirs.
-    std::vector<PyObjectOpaque*> dropped;
-    dropped.swap(t_dropped);
-    for (PyObjectOpaque* obj : dropped)
-        py_release(obj);
+    struct Taken {
+        Dropped list;
+        ~Taken() { std::free(list.items); }
+    } taken {t_dropped};
+    t_dropped = Dropped {};
+    for (size_t i = 0; i < taken.list.size; ++i)
+        py_release(taken.list.items[i]);
 }
 
 void abandon_managed_call(bool leave) noexcept
@@ -98,29 +126,32 @@ void abandon_managed_call(bool leave) noexcept
     if (leave)
         --t_call_depth;
     t_thread_ending = true;
-    t_dropped.clear();
+    std::free(t_dropped.items);
+    t_dropped = Dropped {};
 }
 
 void py_release(PyObjectOpaque* obj)
 {
     void** api = registrations().obj_api;
-    if (!obj || !api || !api[2] || t_thread_ending)
+    if (!obj || !api || !api[2])
         return;
-    if (t_call_depth > 0) {
-        try {
-            t_dropped.push_back(obj);
-            return;
-        } catch (const std::exception&) {
-            // No room to keep it: released at once.
-        }
+    // A thread whose state cannot be made (a release with no memory left, see release_object)
+    // has no call to wait for.
+    if (!thread_ready()) {
+        reinterpret_cast<RefFn>(api[2])(obj);
+        return;
     }
+    if (t_thread_ending)
+        return;
+    if (t_call_depth > 0 && keep_dropped(obj))
+        return;  // else no room to keep it: released at once
     reinterpret_cast<RefFn>(api[2])(obj);
 }
 
 void py_release_now(PyObjectOpaque* obj)
 {
     void** api = registrations().obj_api;
-    if (obj && api && api[2] && !t_thread_ending)
+    if (obj && api && api[2] && (!thread_ready() || !t_thread_ending))
         reinterpret_cast<RefFn>(api[2])(obj);
 }
 

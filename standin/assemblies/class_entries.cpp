@@ -258,39 +258,36 @@ void* Stored::new_handle() const
 
 namespace {
 
-typedef std::vector<std::pair<std::string, Stored>> KeptValues;
-
-// The values of the objects freed while an object's release runs on this thread, still to be
-// freed by that release's loop; null when none runs.
-thread_local std::vector<KeptValues>* t_values_to_free = nullptr;
+// Moves each object of `values` that nothing else holds onto the front of `chain`, so that its
+// release is the loop's and never runs inside this one. Moving shared pointers takes no memory.
+// An object held elsewhere too stays: dropping it here frees nothing. Only the sole holder
+// links an object, so no two loops ever link the same one.
+void chain_sole_objects(std::vector<std::pair<std::string, Stored>>& values, ClassPtr& chain)
+{
+    const auto link = [&chain](ClassPtr& object) {
+        if (!object || object.use_count() != 1)
+            return;
+        ClassPtr taken = std::move(object);
+        taken->release_next = std::move(chain);
+        chain = std::move(taken);
+    };
+    for (auto& entry : values)
+        entry.second.take_objects(link);
+}
 
 }  // namespace
 
 ClassState::~ClassState()
 {
-    if (values.empty())
-        return;
-    if (t_values_to_free != nullptr) {
-        // Freed by the loop of the release under way, after this object.
-        try {
-            t_values_to_free->push_back(std::move(values));
-        } catch (const std::bad_alloc&) {
-            // No memory for one more entry: the values are freed here, with the object.
-        }
-        return;
+    // The objects this one alone kept wait in a chain that runs through themselves; each one's
+    // own objects join the chain before it goes, so its release finds none left to free.
+    ClassPtr chain;
+    chain_sole_objects(values, chain);
+    while (chain) {
+        ClassPtr next = std::move(chain->release_next);
+        chain_sole_objects(chain->values, next);
+        chain = std::move(next);  // frees the object the loop held
     }
-    // This release runs the loop: the objects its values alone kept are freed in it, and theirs
-    // join the list in turn, so that no object is freed inside another's release.
-    std::vector<KeptValues> to_free;
-    t_values_to_free = &to_free;
-    KeptValues own = std::move(values);
-    own.clear();
-    while (!to_free.empty()) {
-        KeptValues next = std::move(to_free.back());
-        to_free.pop_back();
-        next.clear();
-    }
-    t_values_to_free = nullptr;
 }
 
 namespace {

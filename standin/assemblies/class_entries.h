@@ -124,6 +124,16 @@ public:
     bool equals(const Stored& other) const;
     const ClassPtr& object() const { return object_; }
     std::vector<ClassPtr>& many();
+    // Each object pointer the value keeps, for the release loop to take over (see ~ClassState).
+    template <typename Take>
+    void take_objects(Take take)
+    {
+        if (kind_ == Object)
+            take(object_);
+        else if (kind_ == Many)
+            for (ClassPtr& object : many_)
+                take(object);
+    }
     const std::u16string& text() const { return text_; }
     const std::string& bits() const { return bits_; }
     const Boxed& boxed() const { return boxed_; }
@@ -149,8 +159,9 @@ struct NamedValue {
 // so that a new handle for an object can be made from the object alone.
 struct ClassState : std::enable_shared_from_this<ClassState> {
     explicit ClassState(std::string type) : type_name(std::move(type)) { }
-    // Frees what it keeps without recursing: the objects it alone held are freed after it, by a
-    // loop, so that a chain of objects of any length is freed on a stack of fixed depth.
+    // Frees what it keeps without recursing and without memory of its own: the objects it alone
+    // held are chained through `release_next` and freed after it, by a loop, so that a chain of
+    // objects of any length is freed on a stack of fixed depth, with no memory left too.
     ~ClassState();
     // By view: a key the library names in its code is compared in place, never copied.
     Stored& slot(std::string_view key);
@@ -163,6 +174,9 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     bool value_type = false;           // the state of a boxed value: copied, compared by value
     // What the live views of each list it keeps share, by the list's key (see gn::list_core).
     std::vector<std::pair<std::string, std::shared_ptr<gn::ListCore>>> list_cores;
+    // The next object of the release loop under way, set only while the loop alone holds this
+    // one (see ~ClassState).
+    ClassPtr release_next;
 };
 
 // How many property values (slots) objects were given so far, for the tests: a read that makes

@@ -441,6 +441,16 @@ inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
     if (ListRules* rules = c.rules())
         rules->left_all(gone);
 }
+// Whether the items that leave a list are told to its owner's rules (left_items).
+template <class Item>
+bool heard_leaving(ContainerBase&, const std::vector<Item>&)
+{
+    return false;
+}
+inline bool heard_leaving(ContainerBase& c, const std::vector<ClassPtr>&)
+{
+    return c.rules() != nullptr;
+}
 
 // Under the owner's rules a list changed in one operation becomes `result` at once. Every object
 // arriving is checked and a result holding an object twice is refused first, so that a refusal
@@ -788,6 +798,18 @@ struct Entries {
     {
         auto& list = items(c);
         count_list_steps(list.size() - static_cast<size_t>(from));
+        if (!heard_leaving(c, list)) {
+            // Removed in place, with no memory taken: a removal must work with none left (an
+            // append run refused for want of it is undone so). Each item is off the list
+            // before it goes.
+            std::rotate(list.begin() + from, list.begin() + to, list.end());
+            for (int64_t n = to - from; n > 0; --n) {
+                [[maybe_unused]] typename Cat::Item gone = std::move(list.back());
+                list.pop_back();
+            }
+            c.changed();
+            return;
+        }
         std::vector<typename Cat::Item> gone(std::make_move_iterator(list.begin() + from),
                                              std::make_move_iterator(list.begin() + to));
         list.erase(list.begin() + from, list.begin() + to);

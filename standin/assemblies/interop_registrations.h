@@ -55,6 +55,13 @@ std::string utf16_to_utf8(const std::u16string& text);
 PyObjectOpaque* build_py_string(const std::string& utf8);
 
 // Hands a managed exception to the registered exception callback (which takes both strings).
-void report_exception(const std::string& type_name, const std::string& message);
+// Takes no memory of its own that it cannot do without: a text that the memory at hand cannot
+// hold in full goes over cut to a reserve, and one the string builder cannot make goes over as
+// null (the host then raises the builder's error, MemoryError).
+void report_exception(const char* type_name, const char* message) noexcept;
+inline void report_exception(const char* type_name, const std::string& message) noexcept
+{
+    report_exception(type_name, message.c_str());
+}
 
 }  // namespace standin

@@ -18,6 +18,7 @@
 
 #include "interop_registrations.h"
 #include "managed_exception.h"
+#include "thread_state.h"
 #include "thread_unwind.h"
 
 namespace standin {
@@ -148,10 +149,13 @@ struct StdFailure {
     const char* message;
 };
 
+constexpr StdFailure kOutOfMemory = {"System.OutOfMemoryException",
+                                     "Insufficient memory to continue the execution of the program."};
+
 inline StdFailure managed_failure_of(const std::exception& e)
 {
     if (dynamic_cast<const std::bad_alloc*>(&e))
-        return {"System.OutOfMemoryException", "Insufficient memory to continue the execution of the program."};
+        return kOutOfMemory;
     if (dynamic_cast<const std::length_error*>(&e))  // more than a container can ever hold
         return {"System.OutOfMemoryException", "Array dimensions exceeded supported range."};
     if (dynamic_cast<const std::out_of_range*>(&e))
@@ -169,6 +173,11 @@ R managed_entry(const char* type_name, const char* member, Summary&& summary, R 
 {
     static_assert(!std::is_same<typename std::decay<Summary>::type, std::string>::value,
                   "pass the summary as a callable ([&] { return ...; }), built only for the call log");
+    // A thread that cannot throw for want of memory fails its call without throwing.
+    if (!thread_ready()) {
+        report_exception(kOutOfMemory.type_name, kOutOfMemory.message);
+        return failure;
+    }
     ManagedCall call;
     // The failure is read while its handler runs (the texts live as long as `caught` does) and
     // reported after it: ending the call releases what it dropped, which may run Python code,

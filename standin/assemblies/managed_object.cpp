@@ -14,6 +14,12 @@ namespace {
 // thread-ending unwind a release may meet passes no destructor (see thread_unwind.h).
 void release_object(void* object)
 {
+    if (!thread_ready()) {
+        // No memory for this thread's state: the object goes with no call around it, and the
+        // references it drops go at once.
+        delete static_cast<ManagedObject*>(object);
+        return;
+    }
     ManagedCall call;
     try {
         delete static_cast<ManagedObject*>(object);

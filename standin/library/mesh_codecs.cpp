@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -159,6 +160,8 @@ std::vector<uint8_t> encode(void* entity, const Writing& how, bool draco)
         out << "property list " << (widest > 255 ? "int" : "uchar") << " int " << how.face_property << "\n";
     }
     out << "end_header\n";
+    if (out.bad())  // a string stream fails only for want of memory, and throws nothing
+        throw std::bad_alloc();
     // The rows go straight into the bytes, a number at a time, without a stream's formatting: each
     // row is written where room for its longest form was made.
     const std::string header = out.str();

@@ -2,6 +2,7 @@
 // then one line per node in depth-first order with its depth, visibility and name.
 #include <cstdio>
 #include <cctype>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,6 +145,14 @@ size_t write_tree(std::ostringstream& out, const ClassPtr& top)
     return written;
 }
 
+// A string stream fails only for want of memory (it then stops writing or reading, and throws
+// nothing): that is the call's error, never a file cut short or damaged.
+void check_room(const std::ios& stream)
+{
+    if (stream.bad())
+        throw std::bad_alloc();
+}
+
 std::vector<uint8_t> serialize(void* scene_handle)
 {
     ClassState& scene = class_object(scene_handle);
@@ -152,6 +161,7 @@ std::vector<uint8_t> serialize(void* scene_handle)
     out << kHeader << "\n";
     const size_t nodes = root && root->object() ? write_tree(out, root->object()) : 0;
     out << "end " << nodes << "\n";
+    check_room(out);
     const std::string text = out.str();
     return std::vector<uint8_t>(text.begin(), text.end());
 }
@@ -173,7 +183,9 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
 {
     std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
-    if (!std::getline(in, line) || (line != kHeader && line != kFirstHeader))
+    if (!std::getline(in, line))
+        check_room(in);
+    if (!in || (line != kHeader && line != kFirstHeader))
         throw_managed("System.IO.InvalidDataException", "The data is no scene of this library.");
     const bool marked = line == kHeader;
     bool ended = false;
@@ -187,15 +199,19 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
             damaged(line);  // nothing follows the end
         if (marked && line.rfind("end ", 0) == 0) {
             size_t count = 0;
-            if (!(fields >> tag >> count) || fields >> rest || count != nodes)
+            if (!(fields >> tag >> count) || fields >> rest || count != nodes) {
+                check_room(fields);
                 damaged(line);
+            }
             ended = true;
             continue;
         }
         int depth = -1, visible = 0;
         if (!(fields >> tag >> depth >> visible >> name) || tag != "node" || depth < 0 ||
-            static_cast<size_t>(depth) > path.size() || (depth == 0) != path.empty())
+            static_cast<size_t>(depth) > path.size() || (depth == 0) != path.empty()) {
+            check_room(fields);
             damaged(line);
+        }
         ++nodes;
         ClassPtr node = make_node(name, visible != 0, line);
         path.resize(static_cast<size_t>(depth));
@@ -209,6 +225,7 @@ void load(ClassState& scene, const std::vector<uint8_t>& bytes)
         }
         path.push_back(node);
     }
+    check_room(in);
     if (marked && !ended)
         throw_managed("System.IO.InvalidDataException", "The scene file is cut short.");
     if (!root)

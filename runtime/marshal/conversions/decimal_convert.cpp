@@ -6,6 +6,7 @@
 
 #include "interned_ids.h"
 #include "py_owned.h"
+#include "thread_ready.h"
 #include "type_import.h"
 
 namespace {
@@ -170,6 +171,10 @@ int read_digits(PyObject* sequence, std::vector<uint8_t>* digits)
     }
     const Py_ssize_t n = PyTuple_GET_SIZE(stable.get());
     PyObject** items = &PyTuple_GET_ITEM(stable.get(), 0);
+    if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
+        PyErr_NoMemory();
+        return 0;
+    }
     try {
         digits->reserve(static_cast<size_t>(n));
     } catch (const std::exception&) {

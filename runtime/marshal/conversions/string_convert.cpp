@@ -5,6 +5,7 @@
 #include <new>
 
 #include "interned_ids.h"
+#include "thread_ready.h"
 
 namespace {
 
@@ -231,6 +232,8 @@ std::u16string* fn_create_u16_buffer(const char16_t* units, int32_t count)
         return nullptr;
     }
     // The managed side owns the copy; no exception may leave this entry.
+    if (!PyShThread_Ready())
+        return nullptr;
     try {
         return count == 0 ? new std::u16string() : new std::u16string(units, static_cast<size_t>(count));
     } catch (const std::exception&) {

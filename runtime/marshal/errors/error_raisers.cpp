@@ -1,5 +1,7 @@
 #include "error_raisers.h"
 
+#include "thread_ready.h"
+
 namespace {
 
 void link_new_exception_to(PyObject* old_value)
@@ -65,7 +67,9 @@ void PyShlErr_Defer(PyObject* raised)
 {
     if (raised == nullptr)
         return;
-    if (t_deferred != nullptr) {
+    // With no memory for this thread's state the error cannot wait: the call ends with the
+    // managed side's error instead.
+    if (!PyShThread_Ready() || t_deferred != nullptr) {
         Py_DECREF(raised);
         return;
     }
@@ -74,6 +78,8 @@ void PyShlErr_Defer(PyObject* raised)
 
 bool PyShlErr_RaiseDeferred()
 {
+    if (!PyShThread_Ready())
+        return false;  // no state of this thread, so nothing waits on it
     PyObject* raised = t_deferred;
     if (raised == nullptr)
         return false;

@@ -12,6 +12,7 @@
 
 #include "module_internal.h"
 #include "thread_exit.h"
+#include "thread_ready.h"
 
 class ObjectHost;
 
@@ -35,6 +36,10 @@ const Host* PyShHost_Started()
     if (!PyShHost_CheckStarted())
         return nullptr;
     const Host* host = nullptr;
+    if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
+        PyErr_NoMemory();
+        return nullptr;
+    }
     try {
         host = Host::get_instance();
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "handle_readers.h"
 
 #include "error_raisers.h"
+#include "thread_ready.h"
 #include "interned_ids.h"
 #include "module_support.h"
 #include "safe_target_handle.h"
@@ -62,6 +63,8 @@ void PyShHandleKeep::release()
 {
     if (!PyShHoldsLock())
         return;  // the thread is being ended: the owners stay for the process's end
+    if (!PyShThread_Ready())
+        return;  // no list of this thread, so no owner of this keep
     // Each is off the list before its reference goes: what that runs may keep and release too.
     KeptOwners& list = t_kept;
     while (owns_last(list, start_))
@@ -80,6 +83,8 @@ void PyShHandleKeep::keep(PyObject* owner, const char* reader)
     (void)reader;
 #endif
     Py_INCREF(owner);
+    if (!PyShThread_Ready())
+        return;  // no memory for this thread's list: the owner stays kept for good
     KeptOwners& list = t_kept;
     if (list.size == list.capacity) {
         // Should the list not grow, the owner stays kept for good.
@@ -95,11 +100,16 @@ void PyShHandleKeep::keep(PyObject* owner, const char* reader)
 
 bool PyShHandleKeep::empty() const
 {
-    return kept_.load(std::memory_order_relaxed) == start_ || !owns_last(t_kept, start_);
+    return kept_.load(std::memory_order_relaxed) == start_ || !PyShThread_Ready() || !owns_last(t_kept, start_);
 }
 
 PyObject* PyShHandleKeep::bundle(PyObject* first)
 {
+    if (!PyShThread_Ready()) {  // no list of this thread, so no owner of this keep
+        PyObject* tuple = PyTuple_Pack(1, first);
+        Py_DECREF(first);
+        return tuple;
+    }
     KeptOwners& list = t_kept;
     size_t from = list.size;
     while (from > 0 && list.items[from - 1].number >= start_)
