@@ -48,6 +48,7 @@
 
 #include "arg_checks.h"
 #include "collection_types.h"
+#include "error_raisers.h"
 #include "module_internal.h"
 #include "object_marshal.h"
 #include "protocol_converters.h"
@@ -122,11 +123,12 @@ struct ProtocolHostOps {
 };
 
 // A count read from the managed side: negative with an error pending is a failure, negative
-// without one is refused, since no length can be below zero.
+// without one is refused, since no length can be below zero. The call returned: a pending
+// signal's error ends it (PyShlErr_ManagedCallReturned).
 inline Py_ssize_t checked_count(int count)
 {
     if (count >= 0)
-        return count;
+        return !PyErr_Occurred() && PyShlErr_ManagedCallReturned() ? -1 : count;
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_SystemError, "the managed collection reported a count of %d", count);
     return -1;
@@ -183,6 +185,10 @@ struct ListOps {
 
     static void* handle(PyObject* self) { return fn_inline_handle(self); }
 
+    // Whether a managed call that returned ends with an error: its own, or one a pending signal's
+    // handler raises (PyShlErr_ManagedCallReturned).
+    static bool ended() { return PyErr_Occurred() || PyShlErr_ManagedCallReturned(); }
+
     static void ensure_error(int status)
     {
         if (!PyErr_Occurred())
@@ -191,7 +197,7 @@ struct ListOps {
 
     static int status_result(int status)
     {
-        if (!PyErr_Occurred()) {
+        if (!ended()) {
             if (status == 0)
                 return 0;
             if (status == 2) {
@@ -215,7 +221,7 @@ struct ListOps {
     static PyObject* read_nocheck(PyObject* self, Py_ssize_t index)
     {
         typename Elem::Read read = Traits::get_item_nocheck(handle(self), static_cast<int>(index));
-        if (PyErr_Occurred()) {
+        if (ended()) {
             Elem::drop_read(read);
             return nullptr;
         }
@@ -264,7 +270,7 @@ struct ListOps {
             return nullptr;
         typename Elem::Out out {};
         int status = Traits::get_item(handle(self), static_cast<int>(index), &out);
-        if (status == 0 && !PyErr_Occurred())
+        if (status == 0 && !ended())
             return own_or_fail(Elem::take(out));
         Elem::drop(out);
         status_result(status);
@@ -300,7 +306,7 @@ struct ListOps {
         if (!arg.convert(value))
             return -1;
         int found = Traits::contains(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         return found != 0;
     }
@@ -317,7 +323,7 @@ struct ListOps {
         if (!arg.convert(value))
             return nullptr;
         int n = Traits::count_of(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         return PyLong_FromLong(n);
     }
@@ -632,7 +638,7 @@ struct ListOps {
         Py_ssize_t given = PyTuple_GET_SIZE(args);
         int found = Traits::index_by(handle(self), given > 1, static_cast<int>(start), given > 2,
                                      static_cast<int>(stop), value.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         if (found < 0) {
             PyErr_SetString(PyExc_ValueError, "value is not in list");
@@ -647,7 +653,7 @@ struct ListOps {
     static int add_arg(PyObject* self, Arg& arg)
     {
         Traits::add(handle(self), arg.pass());
-        return PyErr_Occurred() ? -1 : 0;
+        return ended() ? -1 : 0;
     }
     static int append_arg(PyObject* self, Arg& arg) { return Traits::append_arg(self, arg); }
 
@@ -680,7 +686,7 @@ struct ListOps {
             return nullptr;
         if (read > 0) {
             int done = Traits::inplace_concat(handle(self), &managed);
-            if (PyErr_Occurred())
+            if (ended())
                 return nullptr;
             if (done == 1)
                 Py_RETURN_NONE;
@@ -713,7 +719,7 @@ struct ListOps {
     {
         VariantArg whole = python_run(items);
         int done = Traits::inplace_concat(handle(self), &whole);
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         return done == 1 ? 1 : 0;
     }
@@ -724,7 +730,7 @@ struct ListOps {
         if (!arg.convert(value))
             return nullptr;
         int removed = Traits::remove(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         if (!removed) {
             PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");

@@ -88,6 +88,13 @@ bool PyShlErr_RaiseDeferred()
     return true;
 }
 
+bool PyShlErr_ManagedCallReturned()
+{
+    if (PyShlErr_RaiseDeferred())
+        return true;
+    return PyErr_CheckSignals() != 0;
+}
+
 bool PyShlErr_PendingMustPropagate()
 {
     PyObject* type = PyErr_Occurred();  // borrowed; a class whether normalised or not
