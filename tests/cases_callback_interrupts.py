@@ -209,6 +209,7 @@ RETURNING = {
     "list item": lambda made: made.children[0],
     "list append": lambda made: made.children.append(made.spare),
     "list count": lambda made: made.children.count(made.spare),
+    "list reverse": lambda made: made.children.reverse(),
     "list iteration": lambda made: iter(made.children),
     "list iterator step": lambda made: next(made.iterator),
 }

@@ -103,7 +103,7 @@ PyObject* fn_gn_iter_self(PyObject* self)
 Py_ssize_t fn_gn_count(int32_t count)
 {
     if (count >= 0)
-        return !PyErr_Occurred() && PyShlErr_ManagedCallReturned() ? -1 : count;
+        return count;
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_SystemError, "the managed collection reported a count of %d", static_cast<int>(count));
     return -1;

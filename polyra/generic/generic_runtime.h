@@ -275,7 +275,7 @@ struct PyShGnCollection {
         if (col == nullptr)
             return -1;
         col->add(handle(self), item.in());
-        return ended() ? -1 : 0;
+        return PyErr_Occurred() ? -1 : 0;
     }
     // A managed argument first (one "SqInplaceConcat" call), else item by item.
     static int inplace_concat_managed(PyObject* self, PyObject* other, bool* done)

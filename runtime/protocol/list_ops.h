@@ -123,12 +123,11 @@ struct ProtocolHostOps {
 };
 
 // A count read from the managed side: negative with an error pending is a failure, negative
-// without one is refused, since no length can be below zero. The call returned: a pending
-// signal's error ends it (PyShlErr_ManagedCallReturned).
+// without one is refused, since no length can be below zero.
 inline Py_ssize_t checked_count(int count)
 {
     if (count >= 0)
-        return !PyErr_Occurred() && PyShlErr_ManagedCallReturned() ? -1 : count;
+        return count;
     if (!PyErr_Occurred())
         PyErr_Format(PyExc_SystemError, "the managed collection reported a count of %d", count);
     return -1;
@@ -234,11 +233,17 @@ struct ListOps {
         return -1;
     }
 
-    static Py_ssize_t sq_length(PyObject* self) { return Traits::length(self); }
+    // The length Python asks for (the list's own operations read Traits::length, where no
+    // signal is looked for: an undo reads it too).
+    static Py_ssize_t sq_length(PyObject* self)
+    {
+        Py_ssize_t n = Traits::length(self);
+        return n >= 0 && ended() ? -1 : n;
+    }
 
     static PyObject* length(PyObject* self, void*)
     {
-        Py_ssize_t n = Traits::length(self);
+        Py_ssize_t n = sq_length(self);
         return n < 0 ? nullptr : PyLong_FromSsize_t(n);
     }
 
@@ -601,7 +606,7 @@ struct ListOps {
 
     static PyObject* none_unless_error()
     {
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -653,14 +658,15 @@ struct ListOps {
     static int add_arg(PyObject* self, Arg& arg)
     {
         Traits::add(handle(self), arg.pass());
-        return ended() ? -1 : 0;
+        return PyErr_Occurred() ? -1 : 0;
     }
     static int append_arg(PyObject* self, Arg& arg) { return Traits::append_arg(self, arg); }
 
     static PyObject* append(PyObject* self, PyObject* value)
     {
         Arg arg;
-        if (!arg.convert(value) || append_arg(self, arg) < 0)
+        // An `extend` appends item by item through append_arg, and looks for signals itself.
+        if (!arg.convert(value) || append_arg(self, arg) < 0 || ended())
             return nullptr;
         Py_RETURN_NONE;
     }

@@ -1,5 +1,7 @@
 #include "error_raisers.h"
 
+#include <atomic>
+
 namespace {
 
 void link_new_exception_to(PyObject* old_value)
@@ -58,6 +60,9 @@ PyObject* PyShlErr_TakePending()
 namespace {
 
 thread_local PyObject* t_deferred = nullptr;
+// How many threads have an error waiting: read first, so that a call's return does not reach
+// this thread's slot (a look-up through the TLS machinery) while none waits anywhere.
+std::atomic<int> g_deferred_waiting {0};
 
 }  // namespace
 
@@ -70,6 +75,7 @@ void PyShlErr_Defer(PyObject* raised)
         return;
     }
     t_deferred = raised;
+    g_deferred_waiting.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PyShlErr_RaiseDeferred()
@@ -78,6 +84,7 @@ bool PyShlErr_RaiseDeferred()
     if (raised == nullptr)
         return false;
     t_deferred = nullptr;
+    g_deferred_waiting.fetch_sub(1, std::memory_order_relaxed);
 #if PY_VERSION_HEX >= 0x030C0000
     PyErr_SetRaisedException(raised);
 #else
@@ -90,7 +97,7 @@ bool PyShlErr_RaiseDeferred()
 
 bool PyShlErr_ManagedCallReturned()
 {
-    if (PyShlErr_RaiseDeferred())
+    if (g_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseDeferred())
         return true;
     return PyErr_CheckSignals() != 0;
 }
