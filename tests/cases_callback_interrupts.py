@@ -7,6 +7,7 @@ import builtins
 import contextlib
 import ctypes
 import functools
+import gc
 import io
 import signal
 import sys
@@ -16,7 +17,8 @@ import traceback
 import pytest
 
 import velmor.polyra as polyra
-from velmor.polyra import FileFormat, Scene
+import velmor_signal_probe as signal_probe
+from velmor.polyra import FileFormat, Node, Scene
 
 from protocol_helpers import ledger_back_at_its_start  # noqa: F401 (autouse fixture)
 
@@ -183,3 +185,54 @@ def test_an_interrupt_pending_when_a_managed_failure_is_told_ends_the_call_as_it
         _saved_scene().save(Tripping(), FileFormat.GLTF2)
     with pytest.raises(RuntimeError, match=r"^Proxy error\(System.IO.IOException\): the file object accepted no bytes"):
         _saved_scene().save(Tripping(trips=False), FileFormat.GLTF2)
+
+
+class Made:
+    """What the calls below work on, made before the interrupt."""
+
+    def __init__(self):
+        self.node = Node("n")
+        self.node.create_child_node("c")
+        self.spare = Node("s")
+        self.children = self.node.child_nodes
+        self.iterator = iter(self.children)
+
+
+# A managed call of each shape that returns to Python: the members (a constructor, a method, a
+# property read and write) and a list's own operations.
+RETURNING = {
+    "constructor": lambda made: Node("m"),
+    "method": lambda made: made.node.create_child_node("d"),
+    "property read": lambda made: made.node.name,
+    "property write": lambda made: setattr(made.node, "name", "m"),
+    "list length": lambda made: len(made.children),
+    "list item": lambda made: made.children[0],
+    "list append": lambda made: made.children.append(made.spare),
+    "list count": lambda made: made.children.count(made.spare),
+    "list reverse": lambda made: made.children.reverse(),
+    "list iteration": lambda made: iter(made.children),
+    "list iterator step": lambda made: next(made.iterator),
+}
+
+
+@pytest.mark.parametrize("call", sorted(RETURNING))
+def test_an_interrupt_the_interpreter_holds_ends_the_next_managed_call(call):
+    # A signal can land where the interpreter marks it pending without telling its loop (the
+    # probe makes that state at once): its handler then waits for another signal, unless a call
+    # looks for pending signals itself, as every managed call does when it returns.
+    made = Made()
+    came_out = "before the call"
+    gc.collect()
+    gc.disable()  # a collection due would make the interpreter look at its signals
+    try:
+        try:
+            signal_probe.unseen_interrupt()
+            came_out = "from the call"
+            RETURNING[call](made)
+            came_out = "not from the call"
+            ctypes.pythonapi.PyErr_CheckSignals()  # what the interpreter still holds comes out here
+        except KeyboardInterrupt:
+            pass
+    finally:
+        gc.enable()
+    assert came_out == "from the call"

@@ -11,7 +11,6 @@ import os
 import pathlib
 import shutil
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -348,10 +347,9 @@ def test_a_save_to_the_standard_output_goes_to_the_file_behind_it(tmp_path, name
     # What the script prints after the save follows it into the same file.
     out = tmp_path / "out.txt"
     with open(str(out), "ab") as stdout:
-        done = subprocess.run([sys.executable, "-c", "import sys, cases_format_classes as c\n"
-                               "c.WRITERS[sys.argv[1]]('/dev/stdout')\nprint('after')", name],
-                              stdout=stdout, stderr=subprocess.PIPE, universal_newlines=True, cwd=str(isolated.HERE),
-                              env=isolated.clean_environment(), timeout=isolated.CHILD_TIMEOUT)
+        done = isolated.run_child([sys.executable, "-c", "import sys, cases_format_classes as c\n"
+                                   "c.WRITERS[sys.argv[1]]('/dev/stdout')\nprint('after')", name],
+                                  stdout=stdout, cwd=str(isolated.HERE), env=isolated.clean_environment())
     assert done.returncode == 0, done.stderr
     assert out.read_bytes() == content(WRITERS[name], tmp_path) + b"after\n"
 

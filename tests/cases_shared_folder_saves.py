@@ -78,14 +78,14 @@ print(json.dumps(outcomes))
 
 
 def saver(saves, **kwargs):
-    return subprocess.Popen([sys.executable, "-c", SAVER, json.dumps(saves)], stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE, universal_newlines=True, cwd=str(isolated.HERE), **kwargs)
+    return isolated.Child([sys.executable, "-c", SAVER, json.dumps(saves)], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, cwd=str(isolated.HERE), **kwargs)
 
 
 def saved(saves, **controls):
     """The outcomes of `saves` in a child of their own."""
     child = saver(saves, env=isolated.clean_environment(**controls))
-    out, err = child.communicate(timeout=isolated.CHILD_TIMEOUT)
+    out, err = child.communicate()
     assert child.returncode == 0, err
     return json.loads(out)
 
@@ -128,7 +128,7 @@ class Stopped:
         return self.outcomes()
 
     def outcomes(self):
-        out, err = self.child.communicate(timeout=isolated.CHILD_TIMEOUT)
+        out, err = self.child.communicate()
         os.close(self.reached)
         os.close(self.go_on)
         shutil.rmtree(self.folder)
@@ -228,21 +228,19 @@ def test_a_user_racing_its_folder_against_root_s_never_gets_root_s_file(shared, 
     (shared / "swap").symlink_to(str(mine))
     os.lchown(str(shared / "swap"), USER, USER)
     # The user exchanges its folder and its link to root's folder without pause.
-    racer = subprocess.Popen([sys.executable, "-c", r"""
+    racer = isolated.Child([sys.executable, "-c", r"""
 import ctypes, os, sys
 libc = ctypes.CDLL(None, use_errno=True)
 a, b = os.fsencode(sys.argv[1]), os.fsencode(sys.argv[2])
 print("racing", flush=True)
 while True:
     libc.renameat2(-100, a, -100, b, 2)
-""", str(d), str(shared / "swap")], stdout=subprocess.PIPE, universal_newlines=True,
-                             **isolated.as_ordinary_user())
+""", str(d), str(shared / "swap")], stdout=subprocess.PIPE, **isolated.as_ordinary_user())
     try:
-        assert racer.stdout.readline() == "racing\n"
+        assert racer.readline() == "racing\n"
         outcomes = saved([["scene", str(link), 300]])
     finally:
         racer.kill()
-        racer.wait()
     assert set(outcomes) == {"saved"}
     # Root's file is root's, with its mode, whichever file each save found; no new file is left.
     _, uid, mode = state(mine / "victim")

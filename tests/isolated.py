@@ -24,10 +24,13 @@ import gc
 import json
 import os
 import pathlib
+import select
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 import pytest
 
@@ -40,7 +43,157 @@ BEFORE_THE_FIRST, AFTER_THE_LAST = "before its first case", "after its last case
 # near it. The longest healthy ones (a case file's run, the fuzz at its CI budget) take seconds on
 # the normal build, ten times that under the sanitizers, and a few times more again on a machine
 # loaded with busy processes. The reference-leak pass, which repeats every case, sets more.
-CHILD_TIMEOUT = int(os.environ.get("VELMOR_CHILD_TIMEOUT", "3600"))
+CHILD_TIMEOUT = int(os.environ.get("VELMOR_CHILD_TIMEOUT", "1200"))
+# Where a child writes the stacks of its threads when it is asked for them (SIGUSR1): its site
+# customization (gc_control/sitecustomize.py) registers the dump when this is set.
+STACKS_VARIABLE = "VELMOR_CHILD_STACKS"
+STACKS_SIGNAL = signal.SIGUSR1
+
+
+class ChildHung(AssertionError):
+    """A child passed its deadline: it was asked for its stacks and killed; the text holds the
+    dump and what it had written."""
+
+
+class Child:
+    """A child process of the suites with a deadline for a hang: `readline` and `communicate`
+    wait for it at most until CHILD_TIMEOUT (or `timeout`) seconds after its start. At the
+    deadline the child is asked for its stacks (every thread's, written by the child itself),
+    killed, and the wait fails with ChildHung. Any command runs; a Python child dumps its stacks
+    through the suites' site customization, put first on its path here."""
+
+    def __init__(self, args, env=None, timeout=None, universal_newlines=True, **popen):
+        self.args, self.text = args, universal_newlines
+        self.timeout = CHILD_TIMEOUT if timeout is None else timeout
+        env = dict(os.environ if env is None else env)
+        fd, self.stacks_path = tempfile.mkstemp(prefix="velmor-stacks-", suffix=".txt")
+        os.close(fd)
+        os.chmod(self.stacks_path, 0o666)  # a child run as an ordinary user writes it too
+        env[STACKS_VARIABLE] = self.stacks_path
+        env["PYTHONPATH"] = os.pathsep.join([str(HERE / "gc_control")]
+                                            + [p for p in env.get("PYTHONPATH", "").split(os.pathsep) if p])
+        self._pending = b""  # what readline read beyond its line
+        self.deadline = time.monotonic() + self.timeout
+        self.process = subprocess.Popen(args, env=env, **popen)
+
+    def left(self):
+        return max(0.0, self.deadline - time.monotonic())
+
+    def poll(self):
+        return self.process.poll()
+
+    @property
+    def returncode(self):
+        return self.process.returncode
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def send_signal(self, number):
+        self.process.send_signal(number)
+
+    def _decode(self, data):
+        if data is None or not self.text:
+            return data
+        return data.decode("utf-8", "replace") if isinstance(data, bytes) else data
+
+    def readline(self):
+        """The next line of the child's stdout (a pipe), "" at its end."""
+        fd = self.process.stdout.fileno()
+        while b"\n" not in self._pending:
+            ready = select.select([fd], [], [], self.left())[0]
+            if not ready:
+                self.hung("while its next line was awaited")
+            chunk = os.read(fd, 65536)
+            if not chunk:
+                line, self._pending = self._pending, b""
+                return self._decode(line)
+            self._pending += chunk
+        line, _, self._pending = self._pending.partition(b"\n")
+        return self._decode(line + b"\n")
+
+    def communicate(self, input=None):
+        """(stdout, stderr) once the child ended, as Popen.communicate gives them."""
+        if input is not None and self.text:
+            input = input.encode("utf-8")
+        try:
+            out, err = self.process.communicate(input, timeout=self.left())
+        except subprocess.TimeoutExpired:
+            self.hung("before it ended")
+        finally:
+            self._forget_stacks()
+        if self._pending:
+            out = self._pending + (out or b"")
+            self._pending = b""
+        return self._decode(out), self._decode(err)
+
+    def wait(self):
+        """The exit code, once the child ended (its output is not read)."""
+        try:
+            return self.process.wait(timeout=self.left())
+        except subprocess.TimeoutExpired:
+            self.hung("before it ended")
+        finally:
+            self._forget_stacks()
+
+    def kill(self):
+        """Ends the child if it still runs (a test's way out), and reaps it."""
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        for pipe in (self.process.stdin, self.process.stdout, self.process.stderr):
+            if pipe:
+                pipe.close()
+        self._forget_stacks()
+
+    def _forget_stacks(self):
+        if self.stacks_path and os.path.exists(self.stacks_path):
+            os.unlink(self.stacks_path)
+
+    def stacks(self):
+        """Asks the child for its stacks and waits for the dump to be whole (it stops growing);
+        "" when none came (a child that registered no dump ends at the signal)."""
+        try:
+            self.process.send_signal(STACKS_SIGNAL)
+        except OSError:
+            return ""
+        size, quiet, end = -1, 0, time.monotonic() + 30
+        while time.monotonic() < end and quiet < 5 and self.process.poll() is None:
+            time.sleep(0.1)
+            now = os.path.getsize(self.stacks_path)
+            quiet = quiet + 1 if now == size and now > 0 else 0
+            size = now
+        with open(self.stacks_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def hung(self, when):
+        """Fails the test: the child's stacks, then everything it wrote, the child killed."""
+        dump = self.stacks()
+        self.process.kill()
+        try:
+            out, err = self.process.communicate(timeout=60)
+        except (subprocess.TimeoutExpired, ValueError):
+            out, err = b"", b""
+        out = self._pending + (out if isinstance(out, bytes) else (out or "").encode("utf-8"))
+        self._pending = b""
+        self._forget_stacks()
+        raise ChildHung("the child %r passed its deadline of %d s %s, and was killed\n"
+                        "---- its stacks ----\n%s\n---- its stdout ----\n%s\n---- its stderr ----\n%s" % (
+                            self.args[:3], self.timeout, when, dump or "(none: it wrote no dump)",
+                            self._decode(out) if self.text else out, self._decode(err) if self.text else err))
+
+
+def run_child(args, env=None, timeout=None, input=None, universal_newlines=True, **popen):
+    """Runs a command to its end within the deadline (see Child); its completed process, its
+    output captured unless asked otherwise."""
+    popen.setdefault("stdout", subprocess.PIPE)
+    popen.setdefault("stderr", subprocess.PIPE)
+    if input is not None:
+        popen["stdin"] = subprocess.PIPE
+    child = Child(args, env=env, timeout=timeout, universal_newlines=universal_newlines, **popen)
+    out, err = child.communicate(input)
+    return subprocess.CompletedProcess(args, child.process.returncode, out, err)
 
 
 def in_child():
@@ -107,16 +260,14 @@ def as_ordinary_user():
 def run_python(code, *args, timeout=CHILD_TIMEOUT, ordinary_user=False, **controls):
     """Runs `code` with `args` (as an ordinary user when asked, see as_ordinary_user); returns
     the completed process (text output)."""
-    return subprocess.run([sys.executable, "-c", code, *args], env=clean_environment(**controls),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                          timeout=timeout, **(as_ordinary_user() if ordinary_user else {}))
+    return run_child([sys.executable, "-c", code, *args], env=clean_environment(**controls), timeout=timeout,
+                     **(as_ordinary_user() if ordinary_user else {}))
 
 
 def run_file(path, *args, timeout=CHILD_TIMEOUT, **controls):
     """Runs the script at `path` with `args` from the tests folder; the completed process."""
-    return subprocess.run([sys.executable, str(path), *args], env=clean_environment(**controls), cwd=str(HERE),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                          timeout=timeout)
+    return run_child([sys.executable, str(path), *args], env=clean_environment(**controls), cwd=str(HERE),
+                     timeout=timeout)
 
 
 # Imports a module and reports the outcome as JSON: the exception chain through __cause__,
@@ -167,14 +318,10 @@ class ChildRun:
         if python_functions:
             args += ["-o", "python_functions=" + python_functions]
         try:
-            done = subprocess.run(args + list(node_ids), env=clean_environment(**controls), cwd=str(HERE),
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                                  timeout=CHILD_TIMEOUT)
+            done = run_child(args + list(node_ids), env=clean_environment(**controls), cwd=str(HERE))
             self.code, self.output = done.returncode, done.stdout + done.stderr
-        except subprocess.TimeoutExpired as expired:
-            out, err = [t.decode("utf-8", "replace") if isinstance(t, bytes) else (t or "")
-                        for t in (expired.stdout, expired.stderr)]
-            self.code, self.output = "a timeout after %d s" % CHILD_TIMEOUT, out + err
+        except ChildHung as hung:
+            self.code, self.output = "a hang (its deadline passed)", str(hung)
         with open(report_path, encoding="utf-8") as f:
             lines = [json.loads(line) for line in f if line.endswith("\n")]
         os.unlink(report_path)

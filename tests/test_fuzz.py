@@ -17,11 +17,10 @@ same seed), which replays the crash: VELMOR_FUZZ_SEED=S VELMOR_FUZZ_CALLS=N.
 import json
 import os
 import pathlib
-import subprocess
 import sys
 import tempfile
 
-from isolated import CHILD_TIMEOUT, clean_environment
+from isolated import CHILD_TIMEOUT, clean_environment, run_child
 
 HERE = pathlib.Path(__file__).resolve().parent
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
@@ -50,13 +49,10 @@ def run_driver(calls, seed, timeout=None, **controls):
     # The calls save scenes under the names they are given: in a folder of their own.
     folder = tempfile.TemporaryDirectory(prefix="velmor-fuzz-")
     try:
-        done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], env=_environment(**controls),
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, universal_newlines=True,
-                              timeout=timeout, cwd=folder.name)
+        # A driver that hangs fails the test with its stacks (isolated.ChildHung).
+        done = run_child([sys.executable, str(HERE / "fuzz_driver.py")], env=_environment(**controls),
+                         timeout=timeout, cwd=folder.name)
         code, out, err = done.returncode, done.stdout, done.stderr
-    except subprocess.TimeoutExpired as expired:
-        code, out, err = "timeout", expired.stdout or "", expired.stderr or ""
-        out, err = [t.decode("utf-8", "replace") if isinstance(t, bytes) else t for t in (out, err)]
     finally:
         folder.cleanup()
     with open(last, "rb") as f:
@@ -125,9 +121,8 @@ def test_random_calls_meet_the_outcome_rules():
 
 
 def _calls_made(calls, seed):
-    done = subprocess.run([sys.executable, str(HERE / "fuzz_driver.py")], universal_newlines=True,
-                          env=_environment(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_VERBOSE=1),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=CHILD_TIMEOUT)
+    done = run_child([sys.executable, str(HERE / "fuzz_driver.py")],
+                     env=_environment(VELMOR_FUZZ_CALLS=calls, VELMOR_FUZZ_SEED=seed, VELMOR_FUZZ_VERBOSE=1))
     assert done.returncode == 0, done.stderr[-4000:]
     return [line for line in done.stdout.splitlines() if line.startswith("#")]
 

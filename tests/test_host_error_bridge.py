@@ -103,6 +103,23 @@ def test_an_interrupt_while_formatting_ends_the_call_as_itself(monkeypatch, inte
         probe.clr_exception("System.Exception", "later")
 
 
+def test_an_interrupt_while_formatting_a_failure_the_managed_side_handles_ends_the_next_return(monkeypatch):
+    # The managed side is told of a callback's failure, handles it and its call returns: the
+    # interrupt met while the failure was formatted ends the call there, once.
+    raised = KeyboardInterrupt()
+
+    def interrupted(*args):
+        raise raised
+
+    monkeypatch.setattr(traceback, "format_exception", interrupted)
+    assert probe.catch_and_clear(raiser, "x")[:2] == (0, "ValueError: x")
+    monkeypatch.undo()
+    with pytest.raises(KeyboardInterrupt) as info:
+        probe.managed_call_returned()
+    assert info.value is raised
+    assert probe.managed_call_returned() is None
+
+
 def test_formatter_result_that_cannot_be_joined_falls_back_without_traceback(monkeypatch):
     monkeypatch.setattr(traceback, "format_exception_only", lambda *args: [1, 2])
     with unraisable_reports() as unraisable:

@@ -2,11 +2,10 @@
 import json
 import os
 import pathlib
-import subprocess
 import sys
 
 from conftest import BUILD_DIR
-from isolated import CHILD_TIMEOUT
+from isolated import run_child
 
 VARIANTS = BUILD_DIR / "dotnet-variants"
 DOTNET_ROOT = BUILD_DIR / "dotnet"
@@ -78,8 +77,7 @@ def run(tmp_path, steps=(("velmor_probe", "Haldex.Velmor.Polyra"),), env=None, t
     args = [sys.executable, "-c", _SCRIPT, json.dumps([list(s) for s in steps])]
     if want_object:
         args.append("object")
-    completed = subprocess.run(args, env=environment, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                               timeout=CHILD_TIMEOUT)
+    completed = run_child(args, env=environment, universal_newlines=False)
     completed.stdout = completed.stdout.decode("utf-8", "surrogateescape")  # CR LF kept as written
     completed.stderr = completed.stderr.decode("utf-8", "surrogateescape")
     assert completed.returncode == 0, completed.stderr

@@ -1,12 +1,11 @@
 """Every interpreter the modules were built for imports them and passes the smoke script."""
 import os
 import pathlib
-import subprocess
 
 import pytest
 
 from conftest import built_interpreters, require_manifest
-from isolated import CHILD_TIMEOUT
+from isolated import run_child
 
 SMOKE = pathlib.Path(__file__).parent / "smoke" / "interpreter_smoke.py"
 
@@ -16,7 +15,6 @@ def test_smoke(tag, version, exe):
     require_manifest(exe)
     env = dict(os.environ)
     env.pop("PYTHONHOME", None)
-    result = subprocess.run([exe, str(SMOKE)], env=env, capture_output=True, text=True,
-                            timeout=CHILD_TIMEOUT)
+    result = run_child([exe, str(SMOKE)], env=env)
     assert result.returncode == 0, result.stdout + result.stderr
     assert "smoke ok" in result.stdout

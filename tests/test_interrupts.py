@@ -12,7 +12,6 @@ import random
 import signal
 import subprocess
 import sys
-import threading
 import time
 
 import isolated
@@ -98,25 +97,25 @@ SIGNALS = 2000
 
 
 def test_every_real_interrupt_of_overloaded_calls_is_a_keyboard_interrupt():
-    child = subprocess.Popen([sys.executable, "-c", CHILD, str(SIGNALS)], env=isolated.clean_environment(),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, universal_newlines=True)
-    guard = threading.Timer(isolated.CHILD_TIMEOUT, child.kill)  # ends only a child that hangs
-    guard.start()
+    # A signal whose interrupt does not come out leaves the child looping: its next line never
+    # comes, and the child's deadline ends the test with its stacks.
+    child = isolated.Child([sys.executable, "-c", CHILD, str(SIGNALS)], env=isolated.clean_environment(),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         for sent in range(SIGNALS):
-            line = child.stdout.readline()
-            assert line == "listening\n", (sent, line, child.stdout.read())
+            line = child.readline()
+            if line != "listening\n":
+                out, err = child.communicate()
+                raise AssertionError((sent, line, out, err))
             # Spread over the loop: some land in Python code, some inside the members' converters.
             if random.random() < 0.5:
                 time.sleep(random.uniform(0, 0.002))
             child.send_signal(signal.SIGINT)
-        report = child.stdout.read().splitlines()
-        assert child.wait() == 0
+        out, err = child.communicate()
+        assert child.returncode == 0, (out, err)
     finally:
-        guard.cancel()
-        if child.poll() is None:
-            child.kill()
-            child.wait()
+        child.kill()
+    report = out.splitlines()
     summary, others = report[0].split(), report[1:]
     assert others == []
     counts = dict(field.split("=") for field in summary[1:])

@@ -2,11 +2,11 @@
 instantiation of our own templates and inline helpers (each module keeps those to itself)."""
 import pathlib
 import re
-import subprocess
 
 import pytest
 
 from conftest import BUILD_DIR
+from isolated import run_child
 
 SITE = BUILD_DIR / "site" / "velmor"
 
@@ -61,8 +61,9 @@ def entity(demangled):
 
 def exported(path):
     """{entity: [(nm type letter, demangled name)]} of the dynamic symbols the file defines."""
-    out = subprocess.run(["nm", "-D", "--defined-only", "-C", str(path)], capture_output=True, text=True,
-                         check=True).stdout
+    done = run_child(["nm", "-D", "--defined-only", "-C", str(path)])
+    assert done.returncode == 0, done.stderr
+    out = done.stdout
     symbols = {}
     for line in out.splitlines():
         _, kind, name = line.split(" ", 2)

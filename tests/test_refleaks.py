@@ -7,7 +7,7 @@ import subprocess
 
 import pytest
 
-from isolated import CHILD_TIMEOUT
+from isolated import run_child
 
 DEBUG_PYTHON = "/usr/bin/python3.11-dbg"
 HERE = pathlib.Path(__file__).resolve().parent
@@ -63,9 +63,8 @@ def test_the_pass_finds_growing_counts_and_nothing_else(tmp_path):
     # allocator) reaches the debug interpreter.
     env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "PYTHONPATH": str(HERE),
            "PYTHONDONTWRITEBYTECODE": "1"}
-    done = subprocess.run([DEBUG_PYTHON, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "refleaks", "-rf",
-                           "cases_refleak_probe.py"], cwd=str(tmp_path), env=env, stdout=subprocess.PIPE,
-                          stderr=subprocess.STDOUT, universal_newlines=True, timeout=CHILD_TIMEOUT)
+    done = run_child([DEBUG_PYTHON, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-p", "refleaks", "-rf",
+                      "cases_refleak_probe.py"], cwd=str(tmp_path), env=env, stderr=subprocess.STDOUT)
     out = done.stdout
     assert "4 tests measured, 2 leak, 1 not repeatable" in out, out
     # The two that keep nothing are flat: the pass's own book-keeping adds nothing to the counts.

@@ -1,14 +1,13 @@
 """The stand-ins of the sibling modules velmor.brenlow and velmor.quenda: version objects,
 handle wrappers, the _C_APIF capsule and the test controls that drive the dependency check."""
 import os
-import subprocess
 import sys
 import textwrap
 
 import pytest
 
 from conftest import built_interpreters, require_manifest
-from isolated import CHILD_TIMEOUT, run_python
+from isolated import run_child, run_python
 
 import velmor_support_probe as probe
 import velmor.brenlow as brenlow
@@ -177,7 +176,6 @@ def test_siblings_import_on_every_interpreter(tag, version, exe):
     env = {k: v for k, v in os.environ.items() if not k.startswith("VELMOR_STANDIN_")}
     code = ("import velmor.brenlow as b, velmor.quenda as q; "
             "print(b.VERSION, q._BACKWARD_COMPATIBILITY_THRESHOLD, b.Type.__name__, type(q._C_APIF).__name__)")
-    done = subprocess.run([exe, "-c", code], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                          universal_newlines=True, timeout=CHILD_TIMEOUT)
+    done = run_child([exe, "-c", code], env=env)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["25.7.0.0", "22.6.0.0", "Type", "PyCapsule"]

@@ -5,11 +5,10 @@ The child fills what the interpreter left of its static TLS with libraries of in
 thread-locals (largest first, each size loaded again until it no longer fits, down to one byte),
 shows that not one more byte fits, then imports both modules and makes a call that starts the host."""
 import shutil
-import subprocess
 
 import pytest
 
-from isolated import run_python
+from isolated import run_child, run_python
 
 # Its own, not interposed: a global of the same name in a library loaded before would be used instead.
 EATER = r"""
@@ -54,8 +53,9 @@ def test_both_modules_import_and_call_when_no_static_tls_is_left(tmp_path):
     source = tmp_path / "eater.c"
     source.write_text(EATER)
     for size in SIZES:
-        subprocess.run([compiler, "-shared", "-fPIC", "-DSIZE=%d" % size, "-o", str(tmp_path / ("eat_%d.so" % size)),
-                        str(source)], check=True)
+        built = run_child([compiler, "-shared", "-fPIC", "-DSIZE=%d" % size, "-o",
+                           str(tmp_path / ("eat_%d.so" % size)), str(source)])
+        assert built.returncode == 0, built.stderr
     done = run_python(CHILD, str(tmp_path), *map(str, SIZES))
     assert done.returncode == 0, done.stderr
     assert done.stdout.split()[0] == "2.0"

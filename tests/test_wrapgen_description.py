@@ -5,7 +5,6 @@ import os
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
 import sysconfig
 
@@ -15,6 +14,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[1]
 WRAPGEN = ROOT / "tools" / "wrapgen" / "wrapgen.py"
 sys.path.insert(0, str(WRAPGEN.parent))
 import description  # noqa: E402
+from isolated import run_child  # noqa: E402
 
 GOOD_ENUM = "enum Axis\n  hash DE37D4F2\n  converters in out\n  members X_AXIS 0, Y_AXIS 1\n"
 
@@ -234,8 +234,7 @@ def test_listed_but_undescribed_types_are_not_an_error(tmp_path):
 
 
 def run_wrapgen(api, out):
-    return subprocess.run([sys.executable, str(WRAPGEN), "--api", str(api), "--out", str(out)],
-                          capture_output=True, text=True)
+    return run_child([sys.executable, str(WRAPGEN), "--api", str(api), "--out", str(out)])
 
 
 def test_the_generator_reports_a_broken_description_and_fails(tmp_path):
@@ -360,16 +359,17 @@ def test_a_new_member_with_stand_in_behaviour_adds_its_declaration_row_and_typed
                          "bool behaviour::Node_5537FA29::call_000_Frobnicate(void* node, int32_t level) "
                          "{ return level > 0; }\n\n}  // namespace standin\n")
     obj = tmp_path / "frobnicate.o"
-    built = subprocess.run([compiler, "-std=c++17", "-c", "-o", str(obj)] + includes + [str(behaviour)],
-                           capture_output=True, text=True)
+    built = run_child([compiler, "-std=c++17", "-c", "-o", str(obj)] + includes + [str(behaviour)])
     assert built.returncode == 0, built.stderr
-    symbols = subprocess.run(["nm", "-C", str(obj)], check=True, capture_output=True, text=True).stdout
+    listed = run_child(["nm", "-C", str(obj)])
+    assert listed.returncode == 0, listed.stderr
+    symbols = listed.stdout
     assert " T standin::behaviour::Node_5537FA29::call_000_Frobnicate(void*, int)" in symbols, symbols
-    refused = subprocess.run([compiler, "-std=c++17", "-fsyntax-only", "-I" + str(before / "standin")] + includes[1:]
-                             + [str(behaviour)], capture_output=True, text=True)
+    refused = run_child([compiler, "-std=c++17", "-fsyntax-only", "-I" + str(before / "standin")] + includes[1:]
+                        + [str(behaviour)])
     assert refused.returncode != 0 and "call_000_Frobnicate" in refused.stderr
-    adapters = subprocess.run([compiler, "-std=c++17", "-fsyntax-only", "-DSTANDIN_BINDS_BEHAVIOURS"] + includes
-                              + [str(after / "standin" / "polyra_root.cpp")], capture_output=True, text=True)
+    adapters = run_child([compiler, "-std=c++17", "-fsyntax-only", "-DSTANDIN_BINDS_BEHAVIOURS"] + includes
+                         + [str(after / "standin" / "polyra_root.cpp")])
     assert adapters.returncode == 0, adapters.stderr
 
 
@@ -507,8 +507,7 @@ def test_wide_scalars_cross_as_arguments_results_and_properties(tmp_path):
                           (out / "standin" / "polyra_root.cpp",
                            ["-I" + str(ROOT / "standin" / "assemblies"), "-I" + str(ROOT / "standin" / "coreclr"),
                             "-I" + str(out / "standin")])):
-        built = subprocess.run([compiler, "-std=c++17", "-fsyntax-only"] + flags + [str(source)],
-                               capture_output=True, text=True)
+        built = run_child([compiler, "-std=c++17", "-fsyntax-only"] + flags + [str(source)])
         assert built.returncode == 0, built.stderr
 
 

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "collection_types.h"
+#include "error_raisers.h"
 #include "generic_elements.h"
 #include "generic_hosts.h"
 #include "host_state.h"
@@ -119,7 +120,7 @@ PyObject* PyShGn_IterableIter(PyObject* self, PyTypeObject* iterator_type, const
     }
     VariantArg enumerator {kInOwnedHandle, nullptr};
     int32_t status = host->get_enumerator(fn_inline_handle(self), &enumerator);
-    if (status < 0 || PyErr_Occurred()) {
+    if (status < 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
         if (enumerator.kind != kInLentPyObject)
             fn_release_clr_handle(enumerator.value);
         if (!PyErr_Occurred())
@@ -151,7 +152,7 @@ PyObject* PyShGn_IterNext(PyObject* self)
         return nullptr;
     typename Cat::Out item = fn_gn_empty_out<Cat>();
     int32_t status = host->move_next(fn_inline_handle(self), &item);
-    if (status == 0 && !PyErr_Occurred())
+    if (status == 0 && !PyErr_Occurred() && !PyShlErr_ManagedCallReturned())
         return Cat::to_py(item);
     if (status == 0 || status == 1)
         fn_gn_drop_out<Cat>(item);
@@ -196,9 +197,12 @@ struct PyShGnCollection {
         Py_ssize_t n = sq_length(self);
         return n < 0 ? nullptr : PyLong_FromSsize_t(n);
     }
+    // Whether a managed call that returned ends with an error: its own, or one a pending signal's
+    // handler raises (PyShlErr_ManagedCallReturned).
+    static bool ended() { return PyErr_Occurred() || PyShlErr_ManagedCallReturned(); }
     static PyObject* none_unless_error()
     {
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -222,7 +226,7 @@ struct PyShGnCollection {
         if (col == nullptr)
             return nullptr;
         int32_t removed = col->remove(handle(self), item.in());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         if (removed == 0) {
             PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
@@ -247,7 +251,7 @@ struct PyShGnCollection {
         if (col == nullptr)
             return -1;
         int32_t found = col->sq_contains(handle(self), item.in());
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         return found != 0;
     }
@@ -265,7 +269,7 @@ struct PyShGnCollection {
         if (col == nullptr)
             return nullptr;
         int32_t n = col->count_of(handle(self), item.in());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         return PyLong_FromLong(n);
     }
@@ -293,7 +297,7 @@ struct PyShGnCollection {
         if (col == nullptr)
             return -1;
         int32_t status = col->sq_inplace_concat(handle(self), &managed);
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         *done = status == 1;
         return 0;

@@ -248,11 +248,12 @@ struct IListKind {
     typedef list_ops::ListOps<IListTraits<Tag>> Ops;
     typedef InterfaceBuiltins<Tag> Casts;
 
+    // The length Python asks for through the list's own (which looks for signals once read).
     static inline PySequenceMethods sequence = {
-        Tag::col.sq_length, Ops::sq_concat, Ops::sq_repeat,      Ops::sq_item,           nullptr,
-        Ops::sq_ssitem,     nullptr,        Tag::col.sq_contains, Ops::sq_inplace_concat, Ops::sq_inplace_repeat,
+        Ops::sq_length, Ops::sq_concat, Ops::sq_repeat,      Ops::sq_item,           nullptr,
+        Ops::sq_ssitem, nullptr,        Tag::col.sq_contains, Ops::sq_inplace_concat, Ops::sq_inplace_repeat,
     };
-    static inline PyMappingMethods mapping = {Tag::col.sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
+    static inline PyMappingMethods mapping = {Ops::sq_length, Ops::mp_subscript, Ops::mp_ssubscript};
     static inline PyMethodDef methods[] = {
         VELMOR_GENERIC_BUILTIN_METHODS(Casts),
         {"extend", Ops::extend, METH_O, nullptr},
@@ -270,7 +271,7 @@ struct IListKind {
         {nullptr, nullptr, 0, nullptr},
     };
     static inline PyGetSetDef getset[] = {
-        {const_cast<char*>("length"), Tag::col.length, nullptr, nullptr, nullptr},
+        {const_cast<char*>("length"), Ops::length, nullptr, nullptr, nullptr},
         {nullptr, nullptr, nullptr, nullptr, nullptr},
     };
     static PyTypeObject type_object(const char* name)

@@ -204,13 +204,13 @@ PyObject* finish(Holders<A...>& h, std::index_sequence<I...> seq, Call call)
     if constexpr (std::is_void<typename R::Native>::value) {
         call();
         done(h, seq);
-        if (PyErr_Occurred() || !deliver(h, seq))
+        if (PyErr_Occurred() || PyShlErr_ManagedCallReturned() || !deliver(h, seq))
             return nullptr;
         Py_RETURN_NONE;
     } else {
         typename R::Native r = call();
         done(h, seq);
-        if (PyErr_Occurred() || !deliver(h, seq)) {
+        if (PyErr_Occurred() || PyShlErr_ManagedCallReturned() || !deliver(h, seq)) {
             R::release(r);
             return nullptr;
         }
@@ -253,7 +253,8 @@ struct PyShOverloadOf {
         } else {
             void* made = entry(host, h, Seq {})();
             pysh_members::done(h, Seq {});
-            if (Ty::bind(self, made) == 0) {
+            // Bound, the instance owns the handle whatever follows.
+            if (Ty::bind(self, made) == 0 && !PyShlErr_ManagedCallReturned()) {
                 Py_INCREF(Py_None);
                 *result = Py_None;
             }
@@ -405,7 +406,7 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
         return -1;
     reinterpret_cast<void (*)(void*, typename A::Native)>(host->slot_at(Slot))(handle, holder.pass());
     holder.done();
-    return PyErr_Occurred() ? -1 : 0;
+    return PyErr_Occurred() || PyShlErr_ManagedCallReturned() ? -1 : 0;
 }
 
 // Static properties and fields: the gate, then the entry.
@@ -435,7 +436,7 @@ PyObject* PyShItemGet(PyObject* self, Py_ssize_t index)
     typename R::Native r {};
     int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename R::Native*)>(host->slot_at(Slot))(
         handle, static_cast<int32_t>(index), &r);
-    if (status != 0 || PyErr_Occurred()) {
+    if (status != 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
         R::release(r);
         return PyShClass_ItemStatus(status);
     }
@@ -460,7 +461,7 @@ int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
     int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename A::Native)>(host->slot_at(Slot))(
         handle, static_cast<int32_t>(index), holder.pass());
     holder.done();
-    if (status != 0 || PyErr_Occurred()) {
+    if (status != 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
         PyShClass_ItemStatus(status);
         return -1;
     }

@@ -1,5 +1,6 @@
 #include "iterator_types.h"
 
+#include "error_raisers.h"
 #include "interface_types.h"
 #include "protocol_converters.h"
 #include "protocol_slots.h"
@@ -20,6 +21,10 @@ PyObject* wrpPye_bltp_iter_iternext(PyObject* self)
     if (status == 0) {
         if (!item && !PyErr_Occurred())
             PyErr_SetString(PyExc_SystemError, "the managed enumerator produced no item");
+        else if (item && !PyErr_Occurred() && PyShlErr_ManagedCallReturned()) {
+            Py_DECREF(static_cast<PyObject*>(item));
+            return nullptr;
+        }
         return static_cast<PyObject*>(item);
     }
     if (status == 1) {

@@ -48,6 +48,7 @@
 
 #include "arg_checks.h"
 #include "collection_types.h"
+#include "error_raisers.h"
 #include "module_internal.h"
 #include "object_marshal.h"
 #include "protocol_converters.h"
@@ -183,6 +184,10 @@ struct ListOps {
 
     static void* handle(PyObject* self) { return fn_inline_handle(self); }
 
+    // Whether a managed call that returned ends with an error: its own, or one a pending signal's
+    // handler raises (PyShlErr_ManagedCallReturned).
+    static bool ended() { return PyErr_Occurred() || PyShlErr_ManagedCallReturned(); }
+
     static void ensure_error(int status)
     {
         if (!PyErr_Occurred())
@@ -191,7 +196,7 @@ struct ListOps {
 
     static int status_result(int status)
     {
-        if (!PyErr_Occurred()) {
+        if (!ended()) {
             if (status == 0)
                 return 0;
             if (status == 2) {
@@ -215,7 +220,7 @@ struct ListOps {
     static PyObject* read_nocheck(PyObject* self, Py_ssize_t index)
     {
         typename Elem::Read read = Traits::get_item_nocheck(handle(self), static_cast<int>(index));
-        if (PyErr_Occurred()) {
+        if (ended()) {
             Elem::drop_read(read);
             return nullptr;
         }
@@ -228,11 +233,17 @@ struct ListOps {
         return -1;
     }
 
-    static Py_ssize_t sq_length(PyObject* self) { return Traits::length(self); }
+    // The length Python asks for (the list's own operations read Traits::length, where no
+    // signal is looked for: an undo reads it too).
+    static Py_ssize_t sq_length(PyObject* self)
+    {
+        Py_ssize_t n = Traits::length(self);
+        return n >= 0 && ended() ? -1 : n;
+    }
 
     static PyObject* length(PyObject* self, void*)
     {
-        Py_ssize_t n = Traits::length(self);
+        Py_ssize_t n = sq_length(self);
         return n < 0 ? nullptr : PyLong_FromSsize_t(n);
     }
 
@@ -264,7 +275,7 @@ struct ListOps {
             return nullptr;
         typename Elem::Out out {};
         int status = Traits::get_item(handle(self), static_cast<int>(index), &out);
-        if (status == 0 && !PyErr_Occurred())
+        if (status == 0 && !ended())
             return own_or_fail(Elem::take(out));
         Elem::drop(out);
         status_result(status);
@@ -300,7 +311,7 @@ struct ListOps {
         if (!arg.convert(value))
             return -1;
         int found = Traits::contains(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         return found != 0;
     }
@@ -317,7 +328,7 @@ struct ListOps {
         if (!arg.convert(value))
             return nullptr;
         int n = Traits::count_of(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         return PyLong_FromLong(n);
     }
@@ -590,7 +601,7 @@ struct ListOps {
 
     static PyObject* none_unless_error()
     {
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -627,7 +638,7 @@ struct ListOps {
         Py_ssize_t given = PyTuple_GET_SIZE(args);
         int found = Traits::index_by(handle(self), given > 1, static_cast<int>(start), given > 2,
                                      static_cast<int>(stop), value.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         if (found < 0) {
             PyErr_SetString(PyExc_ValueError, "value is not in list");
@@ -649,7 +660,8 @@ struct ListOps {
     static PyObject* append(PyObject* self, PyObject* value)
     {
         Arg arg;
-        if (!arg.convert(value) || append_arg(self, arg) < 0)
+        // An `extend` appends item by item through append_arg, and looks for signals itself.
+        if (!arg.convert(value) || append_arg(self, arg) < 0 || ended())
             return nullptr;
         Py_RETURN_NONE;
     }
@@ -675,7 +687,7 @@ struct ListOps {
             return nullptr;
         if (read > 0) {
             int done = Traits::inplace_concat(handle(self), &managed);
-            if (PyErr_Occurred())
+            if (ended())
                 return nullptr;
             if (done == 1)
                 Py_RETURN_NONE;
@@ -711,7 +723,7 @@ struct ListOps {
     {
         VariantArg whole = python_run(items);
         int done = Traits::inplace_concat(handle(self), &whole);
-        if (PyErr_Occurred())
+        if (ended())
             return -1;
         return done == 1 ? 1 : 0;
     }
@@ -722,7 +734,7 @@ struct ListOps {
         if (!arg.convert(value))
             return nullptr;
         int removed = Traits::remove(handle(self), arg.pass());
-        if (PyErr_Occurred())
+        if (ended())
             return nullptr;
         if (!removed) {
             PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");

@@ -13,6 +13,7 @@
 #include "callback_tables.h"
 #include "clr_host.h"
 #include "error_bridge.h"
+#include "error_raisers.h"
 #include "exchange_host.h"
 #include "interned_ids.h"
 #include "object_host.h"
@@ -153,6 +154,15 @@ PyObject* probe_catch_and_clear(PyObject*, PyObject* args)
                          points_into ? Py_True : Py_False);
 }
 
+// managed_call_returned(): what a managed call that returned without an error ends with
+// (PyShlErr_ManagedCallReturned): None, or the error that waited or a signal's handler raised.
+PyObject* probe_managed_call_returned(PyObject*, PyObject*)
+{
+    if (PyShlErr_ManagedCallReturned())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 // Which of a host's slots are bound, as a list of bools.
 template <class Host>
 PyObject* slot_flags(const Host* host)
@@ -225,6 +235,7 @@ PyMethodDef probe_methods[] = {
     {"call_log", probe_call_log, METH_NOARGS, nullptr},
     {"clr_exception", probe_clr_exception, METH_VARARGS, nullptr},
     {"catch_and_clear", probe_catch_and_clear, METH_VARARGS, nullptr},
+    {"managed_call_returned", probe_managed_call_returned, METH_NOARGS, nullptr},
     {"exchange_slots", probe_exchange_slots, METH_NOARGS, nullptr},
     {"object_host_state", probe_object_host_state, METH_NOARGS, nullptr},
 #ifndef VELMOR_PROBE_PEER

@@ -5,10 +5,16 @@
 //       native code; reading item `signal_at` raises SIGINT in this thread first. `reads` counts
 //       the items read.
 //   interrupted(callable, *args): raises SIGINT in this thread, then calls callable(*args).
+//   unseen_interrupt(): a SIGINT the interpreter marks pending without telling its loop, as
+//       when a signal lands while the main thread recomputes whether its loop must stop: it is
+//       tripped from a native thread (which cannot handle signals) while this one keeps the
+//       interpreter lock, so nothing recomputes it. Only a check that reads the pending signals
+//       themselves (PyErr_CheckSignals) runs its handler before another signal comes.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -75,7 +81,17 @@ PyObject* probe_interrupted(PyObject*, PyObject* args)
     return result;
 }
 
-PyMethodDef kMethods[] = {{"interrupted", probe_interrupted, METH_VARARGS, nullptr}, {}};
+PyObject* probe_unseen_interrupt(PyObject*, PyObject*)
+{
+    // Safe without the interpreter lock, from any thread.
+    std::thread tripping([] { PyErr_SetInterrupt(); });
+    tripping.join();
+    Py_RETURN_NONE;
+}
+
+PyMethodDef kMethods[] = {{"interrupted", probe_interrupted, METH_VARARGS, nullptr},
+                          {"unseen_interrupt", probe_unseen_interrupt, METH_NOARGS, nullptr},
+                          {}};
 
 PyModuleDef kModule = {PyModuleDef_HEAD_INIT, "velmor_signal_probe", nullptr, -1, kMethods};
 

@@ -1,5 +1,7 @@
 #include "error_raisers.h"
 
+#include <atomic>
+
 #include "thread_ready.h"
 
 namespace {
@@ -60,6 +62,9 @@ PyObject* PyShlErr_TakePending()
 namespace {
 
 thread_local PyObject* t_deferred = nullptr;
+// How many threads have an error waiting: read first, so that a call's return does not reach
+// this thread's slot (a look-up through the TLS machinery) while none waits anywhere.
+std::atomic<int> g_deferred_waiting {0};
 
 }  // namespace
 
@@ -74,6 +79,7 @@ void PyShlErr_Defer(PyObject* raised)
         return;
     }
     t_deferred = raised;
+    g_deferred_waiting.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PyShlErr_RaiseDeferred()
@@ -84,6 +90,7 @@ bool PyShlErr_RaiseDeferred()
     if (raised == nullptr)
         return false;
     t_deferred = nullptr;
+    g_deferred_waiting.fetch_sub(1, std::memory_order_relaxed);
 #if PY_VERSION_HEX >= 0x030C0000
     PyErr_SetRaisedException(raised);
 #else
@@ -92,6 +99,13 @@ bool PyShlErr_RaiseDeferred()
     PyErr_Restore(type, raised, PyException_GetTraceback(raised));
 #endif
     return true;
+}
+
+bool PyShlErr_ManagedCallReturned()
+{
+    if (g_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseDeferred())
+        return true;
+    return PyErr_CheckSignals() != 0;
 }
 
 bool PyShlErr_PendingMustPropagate()

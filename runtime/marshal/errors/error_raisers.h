@@ -30,6 +30,14 @@ void PyShlErr_Defer(PyObject* raised);
 // Sets the waiting error, if any; true then.
 bool PyShlErr_RaiseDeferred();
 
+// What a managed call that returned without an error ends with, before its result is made: the
+// error that waits to end a call as itself (the managed side handled the failure it was told
+// of, so no report of a failure raised it), else whatever the handlers of pending signals
+// raise. True with that error set. The interpreter itself can hold a signal: one that lands
+// while the main thread recomputes whether its loop must stop is marked pending with the loop
+// not told, and waits for the next signal; the check here does not wait for the loop.
+bool PyShlErr_ManagedCallReturned();
+
 // PyErr_Format for a text that runs Python code to be made (%S, %R: str() and repr(), which
 // also run the handlers of pending signals): when the text cannot be made, the error that
 // stopped it (an interrupt, say) is left set, instead of an exception without a message.
