@@ -187,12 +187,18 @@ def test_an_interrupt_pending_when_a_managed_failure_is_told_ends_the_call_as_it
         _saved_scene().save(Tripping(trips=False), FileFormat.GLTF2)
 
 
+# How many calls of one shape the interrupt may take to come out: the cheapest calls take turns
+# looking for pending signals, so it comes out of one of the next few, not of a later signal.
+TURNS = 64
+
+
 class Made:
     """What the calls below work on, made before the interrupt."""
 
     def __init__(self):
         self.node = Node("n")
-        self.node.create_child_node("c")
+        for i in range(TURNS):
+            self.node.create_child_node("c%d" % i)
         self.spare = Node("s")
         self.children = self.node.child_nodes
         self.iterator = iter(self.children)
@@ -219,7 +225,7 @@ RETURNING = {
 def test_an_interrupt_the_interpreter_holds_ends_the_next_managed_call(call):
     # A signal can land where the interpreter marks it pending without telling its loop (the
     # probe makes that state at once): its handler then waits for another signal, unless a call
-    # looks for pending signals itself, as every managed call does when it returns.
+    # looks for pending signals itself, as the managed calls do in turn when they return.
     made = Made()
     came_out = "before the call"
     gc.collect()
@@ -228,7 +234,8 @@ def test_an_interrupt_the_interpreter_holds_ends_the_next_managed_call(call):
         try:
             signal_probe.unseen_interrupt()
             came_out = "from the call"
-            RETURNING[call](made)
+            for _ in range(TURNS):
+                RETURNING[call](made)
             came_out = "not from the call"
             ctypes.pythonapi.PyErr_CheckSignals()  # what the interpreter still holds comes out here
         except KeyboardInterrupt:

@@ -14,6 +14,7 @@
 #endif
 #include <Python.h>
 
+#include <atomic>
 #include <cstddef>
 #include <tuple>
 #include <type_traits>
@@ -35,7 +36,15 @@ VELMOR_INTERNAL_BEGIN
 template <class Host>
 const HostRecordBase* PyShHostRecord()
 {
-    return PyShGuarded([] { return static_cast<const HostRecordBase*>(&Host::get_instance().record); });
+    // Past its first use the record is reached directly: nothing can be thrown there any more.
+    static std::atomic<const HostRecordBase*> made {nullptr};
+    if (const HostRecordBase* record = made.load(std::memory_order_acquire))
+        return record;
+    const HostRecordBase* record
+        = PyShGuarded([] { return static_cast<const HostRecordBase*>(&Host::get_instance().record); });
+    if (record != nullptr)
+        made.store(record, std::memory_order_release);
+    return record;
 }
 
 template <const PyShTypeInfo& Info, PyShTypeKind Kind, class Host>

@@ -101,10 +101,27 @@ bool PyShlErr_RaiseDeferred()
     return true;
 }
 
+namespace {
+
+// A look for pending signals costs more than the cheapest calls themselves (a bool property
+// read), so the calls take turns: every kSignalLookEvery-th return looks. A signal that the
+// interpreter holds so comes out of one of the next few calls, a long call's own looks for
+// Ctrl-C aside. (Counted without a read-modify-write: a turn lost between threads costs nothing.)
+constexpr int kSignalLookEvery = 16;
+std::atomic<int> g_signal_turn {0};
+
+}  // namespace
+
 bool PyShlErr_ManagedCallReturned()
 {
     if (g_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseDeferred())
         return true;
+    const int turn = g_signal_turn.load(std::memory_order_relaxed);
+    if (turn > 0) {
+        g_signal_turn.store(turn - 1, std::memory_order_relaxed);
+        return false;
+    }
+    g_signal_turn.store(kSignalLookEvery - 1, std::memory_order_relaxed);
     return PyErr_CheckSignals() != 0;
 }
 

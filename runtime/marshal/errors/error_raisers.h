@@ -35,7 +35,8 @@ bool PyShlErr_RaiseDeferred();
 // of, so no report of a failure raised it), else whatever the handlers of pending signals
 // raise. True with that error set. The interpreter itself can hold a signal: one that lands
 // while the main thread recomputes whether its loop must stop is marked pending with the loop
-// not told, and waits for the next signal; the check here does not wait for the loop.
+// not told, and waits for the next signal; the check here does not wait for the loop. The error
+// waiting is looked for at every return, the signals at every 16th.
 bool PyShlErr_ManagedCallReturned();
 
 // PyErr_Format for a text that runs Python code to be made (%S, %R: str() and repr(), which
