@@ -487,11 +487,50 @@ PROTECTIONS = ("protected_regular", "protected_fifos", "protected_symlinks")
 
 
 @contextlib.contextmanager
+def settings_held(exclusive):
+    """The system's settings for shared folders are one for the whole machine, and the suites of
+    several interpreters run side by side: a test that switches them holds them alone, every other
+    test here shares them, so that none sees another's settings and none puts back values another
+    switched. The lock is taken on the setting itself, the one file that every process of the
+    machine (a chroot's too) opens as the same."""
+    try:
+        held = os.open("/proc/sys/fs/protected_regular", os.O_RDONLY | os.O_CLOEXEC)
+    except OSError:  # no such setting here: nothing to switch
+        yield
+        return
+    try:
+        fcntl.flock(held, fcntl.LOCK_EX if exclusive else fcntl.LOCK_SH)
+        yield
+    finally:
+        os.close(held)
+
+
+def switches_settings(request):
+    callspec = getattr(request.node, "callspec", None)
+    return callspec is not None and callspec.params.get("how") == "system"
+
+
+@pytest.fixture(autouse=True)
+def steady_settings(request):
+    if switches_settings(request):  # holds them alone, in protections()
+        yield
+        return
+    with settings_held(exclusive=False):
+        yield
+
+
+@contextlib.contextmanager
 def protections(how):
     """The controls a saving child takes for `how` ("control" or "system")."""
     if how == "control":
         yield {"VELMOR_STANDIN_PROTECTED": "regular,fifos,symlinks"}
         return
+    with settings_held(exclusive=True), switched_on():
+        yield {}
+
+
+@contextlib.contextmanager
+def switched_on():
     settings = [pathlib.Path("/proc/sys/fs", name) for name in PROTECTIONS]
     before = [setting.read_text() for setting in settings]
     try:
@@ -500,7 +539,7 @@ def protections(how):
                 setting.write_text("1")
         except OSError as error:
             pytest.skip("the system's settings cannot be changed here: %s" % error)
-        yield {}
+        yield
     finally:
         for setting, value in zip(settings, before):
             setting.write_text(value)
