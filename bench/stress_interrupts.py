@@ -31,6 +31,9 @@ import benchsupport
 HERE = pathlib.Path(__file__).resolve().parent
 TEST = HERE.parent / "tests" / "test_interrupts.py"
 
+# A busy loop that ends with the driver, however the driver ends (killed, its loops are not).
+BUSY = "import os\nowner = os.getppid()\nwhile os.getppid() == owner:\n    for _ in range(100000): pass\n"
+
 # The child asks nothing of its parent: its stacks go to its stderr on SIGUSR1 (no thread started).
 PRELUDE = "import faulthandler, signal\nfaulthandler.register(signal.SIGUSR1, all_threads=True)\n"
 
@@ -150,7 +153,7 @@ def main():
     args = parser.parse_args()
     if args.parent:
         return parent(args.signals, args.deadline, args.gdb)
-    busy = [subprocess.Popen([sys.executable, "-c", "while 1: pass"]) for _ in range(args.busy)]
+    busy = [subprocess.Popen([sys.executable, "-c", BUSY]) for _ in range(args.busy)]
     runs = sent = lost = others = 0
     start = time.monotonic()
     try:
