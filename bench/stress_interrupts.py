@@ -15,6 +15,7 @@ failed or reported something else than the test wants).
 import argparse
 import ast
 import concurrent.futures
+import ctypes
 import json
 import os
 import pathlib
@@ -87,12 +88,20 @@ def native_stacks(pid):
     return done.stdout
 
 
+def ends_with_its_parent():
+    """In the child before it runs: the system kills it when its parent ends (killed, the parent
+    cannot), so that no child saves on without signals to end it."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL, 0, 0, 0)
+
+
 def parent(signals, deadline, gdb):
     """One run: the child, its signals, one JSON line of what happened."""
     with tempfile.TemporaryFile() as err:
         child = subprocess.Popen([sys.executable, "-c", PRELUDE + child_code(), str(signals)],
                                  env=benchsupport.environment(paths=("site", "testsite")),
-                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err)
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=err,
+                                 preexec_fn=ends_with_its_parent)
         lines = Lines(child.stdout.fileno())
         result = {"sent": 0, "lost": 0}
         try:
