@@ -1,0 +1,90 @@
+/* A preloaded allocator for the tests: it hands every request to glibc's own allocator until it
+ * is armed, then fails the n-th request after the arming (once, or that one and every one after
+ * it), as an allocator out of memory does: NULL with errno ENOMEM. Python arms it through ctypes
+ * (failing_alloc.py); a child can be armed from its start with VELMOR_FAILING_ALLOC="n:mode".
+ *
+ * It takes no lock and allocates nothing of its own: the counters are atomics, the real
+ * allocator is glibc's exported __libc_* entry, so no lookup can recurse into us. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <stdatomic.h>
+#include <stddef.h>
+#include <stdlib.h>
+#include <string.h>
+
+extern void* __libc_malloc(size_t);
+extern void* __libc_calloc(size_t, size_t);
+extern void* __libc_realloc(void*, size_t);
+extern void* __libc_memalign(size_t, size_t);
+extern void __libc_free(void*);
+
+enum { MODE_ONCE = 0, MODE_FROM = 1 };
+
+static atomic_long armed_at;   /* 0: not armed; else the request number that fails first */
+static atomic_int armed_mode;
+static atomic_long seen;       /* requests counted since the arming */
+static atomic_long failed;     /* requests refused since the arming */
+
+/* Counts one request; true when it must fail. */
+static int must_fail(void) {
+  long at = atomic_load_explicit(&armed_at, memory_order_relaxed);
+  if (at == 0) return 0;
+  long n = atomic_fetch_add_explicit(&seen, 1, memory_order_relaxed) + 1;
+  int fail = atomic_load_explicit(&armed_mode, memory_order_relaxed) == MODE_FROM ? n >= at : n == at;
+  if (fail) {
+    atomic_fetch_add_explicit(&failed, 1, memory_order_relaxed);
+    errno = ENOMEM;
+  }
+  return fail;
+}
+
+/* Arms the allocator: the n-th request from now fails (n >= 1), once or from then on. */
+void velmor_failing_alloc_arm(long n, int mode) {
+  atomic_store(&armed_at, 0);
+  atomic_store(&seen, 0);
+  atomic_store(&failed, 0);
+  atomic_store(&armed_mode, mode == MODE_FROM ? MODE_FROM : MODE_ONCE);
+  atomic_store(&armed_at, n < 1 ? 1 : n);
+}
+
+/* Disarms it; returns how many requests it refused since the arming. */
+long velmor_failing_alloc_disarm(void) {
+  atomic_store(&armed_at, 0);
+  return atomic_load(&failed);
+}
+
+/* Requests counted since the last arming (they go on being counted until the next one). */
+long velmor_failing_alloc_seen(void) { return atomic_load(&seen); }
+
+/* Requests refused since the last arming. */
+long velmor_failing_alloc_failed(void) { return atomic_load(&failed); }
+
+__attribute__((constructor)) static void arm_from_environment(void) {
+  const char* spec = getenv("VELMOR_FAILING_ALLOC");
+  if (spec == NULL || *spec == '\0') return;
+  char* end = NULL;
+  long n = strtol(spec, &end, 10);
+  int mode = (end != NULL && strcmp(end, ":from") == 0) ? MODE_FROM : MODE_ONCE;
+  if (n >= 1) velmor_failing_alloc_arm(n, mode);
+}
+
+void* malloc(size_t size) { return must_fail() ? NULL : __libc_malloc(size); }
+void* calloc(size_t count, size_t size) { return must_fail() ? NULL : __libc_calloc(count, size); }
+void* realloc(void* block, size_t size) {
+  /* A release (size 0) is no request: it cannot fail. */
+  if (block != NULL && size == 0) return __libc_realloc(block, size);
+  return must_fail() ? NULL : __libc_realloc(block, size);
+}
+void free(void* block) { __libc_free(block); }
+void* memalign(size_t alignment, size_t size) { return must_fail() ? NULL : __libc_memalign(alignment, size); }
+void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
+int posix_memalign(void** out, size_t alignment, size_t size) {
+  if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+  if (must_fail()) return ENOMEM;
+  void* block = __libc_memalign(alignment, size);
+  if (block == NULL) return ENOMEM;
+  *out = block;
+  return 0;
+}
+void* valloc(size_t size) { return memalign(4096, size); }
+void* pvalloc(size_t size) { return memalign(4096, (size + 4095) & ~(size_t)4095); }
