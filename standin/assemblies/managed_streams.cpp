@@ -231,8 +231,8 @@ struct PyFileStream : ManagedStream {
 // A stream over a file descriptor of its own (System.IO.FileStream): closed on Close, Dispose
 // and release.
 struct FileStream : ManagedStream {
-    FileStream(int descriptor, bool r, bool w, std::string file)
-        : ManagedStream("System.IO.FileStream"), fd(descriptor), readable(r), writable(w), name(std::move(file))
+    FileStream(Descriptor descriptor, bool r, bool w, std::string file)
+        : ManagedStream("System.IO.FileStream"), fd(std::move(descriptor)), readable(r), writable(w), name(std::move(file))
     { }
     ~FileStream() override
     {
@@ -625,15 +625,15 @@ void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags)
     return new_handle(new MemoryStream(std::move(bytes), flags));
 }
 
-void* new_file_stream(int fd, bool readable, bool writable, const std::string& name)
+void* new_file_stream(Descriptor fd, bool readable, bool writable, const std::string& name)
 {
-    return new_handle(new FileStream(fd, readable, writable, name));
+    return new_handle(new FileStream(std::move(fd), readable, writable, name));
 }
 
-void* new_file_stream(int fd, bool readable, bool writable, const std::string& name,
+void* new_file_stream(Descriptor fd, bool readable, bool writable, const std::string& name,
                       std::unique_ptr<FileFinish> finish)
 {
-    auto* stream = new FileStream(fd, readable, writable, name);
+    auto* stream = new FileStream(std::move(fd), readable, writable, name);
     stream->finish = std::move(finish);
     void* handle = new_handle(stream);
     stream->handed = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "descriptor.h"
 #include "standin_abi.h"
 
 namespace standin {
@@ -27,10 +28,10 @@ std::vector<uint8_t> read_stream_parameter(const VariantValue* value);
 void write_stream_parameter(const VariantValue* value, const std::vector<uint8_t>& bytes);
 
 // New managed streams, owned by the caller: a seekable memory stream over `bytes` (flags as the
-// fixture's), and a stream over an open file descriptor that it owns and closes (a failed write
-// names the file `name` when one is given, as the library's own writes do).
+// fixture's), and a stream over an open file descriptor that it owns and closes, made or not (a
+// failed write names the file `name` when one is given, as the library's own writes do).
 void* new_memory_stream(std::vector<uint8_t> bytes, int32_t flags);
-void* new_file_stream(int fd, bool readable, bool writable, const std::string& name = std::string());
+void* new_file_stream(Descriptor fd, bool readable, bool writable, const std::string& name = std::string());
 // What puts the file behind a file stream in place once the stream is done with it.
 struct FileFinish {
     virtual ~FileFinish() = default;
@@ -39,7 +40,7 @@ struct FileFinish {
 // A file stream over `fd` that finishes its file with `finish` when it is closed, disposed or
 // released after writes that all succeeded (a close or a dispose reports a failure to finish);
 // after a failed write it drops `finish` unfinished.
-void* new_file_stream(int fd, bool readable, bool writable, const std::string& name,
+void* new_file_stream(Descriptor fd, bool readable, bool writable, const std::string& name,
                       std::unique_ptr<FileFinish> finish);
 // The IOException of a failed write of the file `name`, in the system's words for `error`
 // ("Could not write file 'out.scene': No space left on device.").

@@ -58,8 +58,7 @@ std::vector<std::string> components(const std::string& name)
 {
     if (name.empty())
         throw_managed("System.ArgumentException", "The path is empty. (Parameter 'fileName')");
-    if (name.find('\0') != std::string::npos)
-        throw_managed("System.ArgumentException", "The path contains a null character. (Parameter 'fileName')");
+    check_path(name);
     if (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'))
         outside(name, "the path is absolute");
     std::vector<std::string> parts;
@@ -176,15 +175,11 @@ struct LocalFileSystem : FileSystemObject {
     {
         const std::vector<std::string> parts = components(name);
         Descriptor dir(folder_below(parts, name));
-        int refused = 0;
-        auto file = std::make_unique<LocalFileWrite>(dir.get(), parts.back(), name, refused);
-        if (refused != 0)
-            refuse(name, refused);
-        return file;
+        return std::make_unique<LocalFileWrite>(dir.get(), parts.back(), name, refuse);
     }
     void* read(const std::string& name) override
     {
-        return new_file_stream(open_below(name), true, false);
+        return new_file_stream(Descriptor(open_below(name)), true, false);
     }
     // A stream whose file takes the name once the stream is closed (or released) after writes
     // that all succeeded.
@@ -196,8 +191,17 @@ struct LocalFileSystem : FileSystemObject {
             std::unique_ptr<LocalFileWrite> file;
         };
         std::unique_ptr<LocalFileWrite> file = write_below(name);
+        LocalFileWrite& writer = *file;
         Descriptor fd = file->share();
-        return new_file_stream(fd.release(), false, true, name, std::make_unique<Finish>(std::move(file)));
+        auto finish = std::make_unique<Finish>(std::move(file));
+        void* stream = new_file_stream(std::move(fd), false, true, name, std::move(finish));
+        try {
+            writer.begin();  // the stream made: a file written in place is emptied now
+        } catch (...) {
+            services().handle_free(stream);
+            throw;
+        }
+        return stream;
     }
     void write_all(const std::string& name, const std::vector<uint8_t>& bytes) override
     {
@@ -410,6 +414,7 @@ void* behaviour::FileSystem_667417FC::call_001_CreateZipFileSystem(const StringA
     return managed_entry(kFileSystem.wrapper_type, "call_001_CreateZipFileSystem", "", static_cast<void*>(nullptr),
                          [&]() {
                              const std::string path = text_of(file_name, "fileName");
+                             check_path(path);
                              std::ifstream in(path, std::ios::binary);
                              if (!in)
                                  throw_managed("System.IO.FileNotFoundException", "Could not find file '" + path + "'.");
@@ -442,6 +447,7 @@ void* behaviour::FileSystem_667417FC::call_000_CreateLocalFileSystem(const Strin
     return managed_entry(kFileSystem.wrapper_type, "call_000_CreateLocalFileSystem", "", static_cast<void*>(nullptr),
                          [&]() {
                              const std::string path = text_of(directory, "directory");
+                             check_path(path, "directory");
                              if (path.empty())
                                  throw_managed("System.ArgumentException", "The path is empty. (Parameter 'directory')");
                              Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -113,6 +113,7 @@ std::string options_summary(void* options)
 
 std::vector<uint8_t> read_with_options(void* options, const std::string& name)
 {
+    check_path(name);
     if (void* fs = options ? file_system_of(class_object(options)) : nullptr) {
         void* stream;
         try {
@@ -136,6 +137,7 @@ std::vector<uint8_t> read_with_options(void* options, const std::string& name)
 
 void write_with_options(void* options, const std::string& name, const std::vector<uint8_t>& bytes)
 {
+    check_path(name);
     if (void* fs = options ? file_system_of(class_object(options)) : nullptr) {
         try {
             write_in_file_system(fs, name, bytes);
@@ -151,6 +153,7 @@ void write_with_options(void* options, const std::string& name, const std::vecto
 
 int open_local_file(const std::string& path)
 {
+    check_path(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)

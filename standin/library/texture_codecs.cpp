@@ -356,13 +356,14 @@ void encode_stream(void* texture, const VariantValue* stream, const std::u16stri
 // A stream handle reading the file, owned by the caller.
 void* open_file(const std::string& path)
 {
-    return new_file_stream(open_local_file(path), true, false);
+    return new_file_stream(Descriptor(open_local_file(path)), true, false);
 }
 
 void encode_file(void* texture, const StringArg* file_name, const std::u16string* format)
 {
     required_texture(texture);
     const std::string path = required_utf8(file_name, "fileName");
+    check_path(path);  // before a format is chosen by the name
     std::u16string chosen;
     if (format != nullptr) {
         chosen = *format;
@@ -380,7 +381,8 @@ void encode_file(void* texture, const StringArg* file_name, const std::u16string
     const Part encoder = find_encoder(chosen);  // before the file is made
     // An encoder that fails leaves the file as it was.
     LocalFileWrite target(path);
-    OwnHandle file {new_file_stream(target.share().release(), false, true, path)};
+    OwnHandle file {new_file_stream(target.share(), false, true, path)};
+    target.begin();  // the stream made: a file written in place is emptied now
     encode_with(encoder, texture, VariantValue {0, file.handle});
     target.commit();
 }
