@@ -884,3 +884,238 @@ def test_a_part_of_a_file_system_s_path_that_is_no_folder_is_named_with_the_reas
     fs = p.utilities.FileSystem.create_local_file_system(str(tmp_path))
     with pytest.raises(RuntimeError, match="Could not find a part of the path 'plain/x.bin': Not a directory."):
         fs.write_file("plain/x.bin", None)
+
+
+# The saver's functions (save, texture, the failing encoder) for a script of its own.
+SAVING = SAVER.split("for kind, path, times")[0]
+
+
+def test_a_save_with_few_descriptors_left_fails_with_the_old_file_whole_or_replaces_it(tmp_path):
+    # With 1, 2 or 3 descriptors free every route either replaces the file or fails saying why,
+    # the old file untouched and no new file left; never emptied, never written in place.
+    done = isolated.run_python(SAVING + r"""
+import errno, resource
+folder = sys.argv[1]
+kinds = {"scene": ".scene", "texture": ".tga", "options": ".scene", "stream": ".bin"}
+whole = {}
+for kind, ext in kinds.items():  # what each route writes, everything it loads loaded
+    save(kind, os.path.join(folder, "whole" + ext))
+    whole[kind] = open(os.path.join(folder, "whole" + ext), "rb").read()
+    os.unlink(os.path.join(folder, "whole" + ext))
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+results = []
+for free in (1, 2, 3):
+    for kind, ext in kinds.items():
+        for exists in (True, False):
+            path = os.path.join(folder, "%s%d%s" % (kind, free, ext) if exists else "new%s%d%s" % (kind, free, ext))
+            if exists:
+                with open(path, "wb") as old:
+                    old.write(b"old")
+            inode = os.stat(path).st_ino if exists else None
+            resource.setrlimit(resource.RLIMIT_NOFILE, (len(os.listdir("/proc/self/fd")) + 32, hard))
+            fillers = []
+            try:
+                while True:
+                    fillers.append(os.open(os.devnull, os.O_RDONLY))
+            except OSError as error:
+                assert error.errno == errno.EMFILE
+            for fd in fillers[len(fillers) - free:]:
+                os.close(fd)
+            try:
+                save(kind, path)
+                outcome = "saved"
+            except Exception as error:
+                outcome = "%s: %s" % (type(error).__name__, (str(error).splitlines() or [""])[0])
+            for fd in fillers[:len(fillers) - free]:
+                os.close(fd)
+            resource.setrlimit(resource.RLIMIT_NOFILE, (soft, hard))
+            if os.path.exists(path):
+                data, same = open(path, "rb").read(), os.stat(path).st_ino == inode
+                left = ("new" if data == whole[kind] else repr(data[:20])) if inode is None else \
+                    ("old" if data == b"old" else "in place") if same else \
+                    ("replaced" if data == whole[kind] else repr(data[:20]))
+            else:
+                left = "none"
+            results.append([kind, free, exists, outcome, left])
+print(json.dumps([results, sorted(os.listdir(folder))]))
+""", str(tmp_path))
+    assert done.returncode == 0, done.stderr
+    results, names = json.loads(done.stdout)
+    for kind, free, exists, outcome, left in results:
+        if outcome == "saved":
+            assert left == ("replaced" if exists else "new"), (kind, free, exists, outcome, left)
+        else:
+            assert "Too many open files" in outcome, (kind, free, exists, outcome, left)
+            assert left == ("old" if exists else "none"), (kind, free, exists, outcome, left)
+    # The fewest descriptors refuse every route; the texture's stream is one more than a bare save.
+    assert {outcome == "saved" for _, free, _, outcome, _ in results if free == 1} == {False}
+    assert not [n for n in names if n.startswith(".")]
+
+
+@pytest.mark.parametrize("route", ["scene", "texture", "options", "stream", "open", "read_file"])
+def test_a_nul_in_a_path_is_refused_naming_the_path_before_anything_is_opened(tmp_path, route):
+    import velmor.polyra as p
+    folder = str(tmp_path)
+    (tmp_path / "a.scene").write_bytes(b"old")
+    name = {"scene": "a.scene\0.txt", "texture": "b.png\0.tga", "options": "a.scene\0.txt",
+            "stream": "c.bin\0.txt", "open": "a.scene\0.txt", "read_file": "a.scene\0.txt"}[route]
+    path = os.path.join(folder, name)
+    fs = p.utilities.FileSystem.create_local_file_system(folder)
+    with pytest.raises(RuntimeError) as caught:
+        if route == "scene":
+            p.Scene().save(path)
+        elif route == "texture":
+            p.render.TextureData(2, 2, 8, 4, p.render.PixelFormat.B8G8R8A8, bytes(range(16))).save(path)
+        elif route == "options":
+            options = p.formats.PlySaveOptions()
+            options.file_system = fs
+            p.Scene().save(name, options)
+        elif route == "stream":
+            fs.write_file(name, None)
+        elif route == "open":
+            p.Scene().open(path)
+        else:
+            fs.read_file(name, None)
+    shown = (path if route in ("scene", "texture", "open") else name).replace("\0", "\\0")
+    assert str(caught.value).splitlines()[0] == (
+        "Proxy error(System.ArgumentException): The path '%s' contains a null character. (Parameter 'fileName')"
+        % shown)
+    assert sorted(os.listdir(folder)) == ["a.scene"] and (tmp_path / "a.scene").read_bytes() == b"old"
+
+
+def _stream_with(tmp_path, change):
+    """A write_file stream of out.bin (b"old", mode 0644) that writes b"new" while `change` is made to
+    the file; what the file and its second name hold once the stream is closed."""
+    import velmor.polyra as p
+    target = tmp_path / "out.bin"
+    target.write_bytes(b"old")
+    target.chmod(0o644)
+    inode = os.stat(str(target)).st_ino
+    stream = p.utilities.FileSystem.create_local_file_system(str(tmp_path)).write_file("out.bin", None)
+    stream.write(b"new")
+    change(target)
+    stream.close()
+    assert sorted(p.name for p in tmp_path.iterdir() if p.name.startswith(".")) == []
+    return inode
+
+
+def test_a_mode_changed_while_the_stream_was_open_is_the_new_file_s(tmp_path):
+    _stream_with(tmp_path, lambda target: target.chmod(0o600))
+    assert state(tmp_path / "out.bin")[0::2] == (b"new", 0o600)
+
+
+@needs_root
+def test_an_owner_given_while_the_stream_was_open_is_the_new_file_s(tmp_path):
+    _stream_with(tmp_path, lambda target: os.chown(str(target), USER, USER))
+    st = os.stat(str(tmp_path / "out.bin"))
+    assert (tmp_path / "out.bin").read_bytes() == b"new" and (st.st_uid, st.st_gid) == (USER, USER)
+
+
+def test_an_access_list_set_while_the_stream_was_open_is_the_new_file_s(tmp_path):
+    acl = _acl((1, 6, 0xFFFFFFFF), (2, 6, USER), (4, 4, 0xFFFFFFFF), (0x10, 6, 0xFFFFFFFF), (0x20, 0, 0xFFFFFFFF))
+
+    def set_list(target):
+        try:
+            os.setxattr(str(target), "system.posix_acl_access", acl)
+            os.setxattr(str(target), "user.note", b"set meanwhile")
+        except OSError as error:
+            if error.errno in (errno.ENOTSUP, errno.EOPNOTSUPP):
+                pytest.skip("the file system keeps no extended attributes")
+            raise
+    _stream_with(tmp_path, set_list)
+    target = str(tmp_path / "out.bin")
+    assert os.getxattr(target, "system.posix_acl_access") == acl
+    assert os.getxattr(target, "user.note") == b"set meanwhile"
+    assert stat.S_IMODE(os.stat(target).st_mode) == 0o660  # the list's, as the old file has it
+
+
+def test_a_file_that_gained_a_name_while_the_stream_was_open_is_written_in_place(tmp_path):
+    inode = _stream_with(tmp_path, lambda target: os.link(str(target), str(tmp_path / "second.bin")))
+    assert (tmp_path / "out.bin").read_bytes() == (tmp_path / "second.bin").read_bytes() == b"new"
+    assert os.stat(str(tmp_path / "out.bin")).st_ino == inode
+
+
+def test_a_folder_the_user_may_search_but_not_read_still_has_its_files_replaced():
+    # As an ordinary user in its own folder of mode 0333: an existing file is replaced, and a
+    # failed save of a new file leaves nothing.
+    top = tempfile.mkdtemp()
+    try:
+        os.chmod(top, 0o755)
+        folder = os.path.join(top, "d")
+        os.mkdir(folder)
+        owned(os.path.join(folder, "old.scene"), 0o644, USER, b"old")
+        inode = os.stat(os.path.join(folder, "old.scene")).st_ino
+        os.chown(folder, USER, USER)
+        os.chmod(folder, 0o333)
+        done = isolated.run_python(SAVING + r"""
+folder = sys.argv[1]
+for kind, name in (("scene", "old.scene"), ("texture", "new.fail")):
+    try:
+        save(kind, os.path.join(folder, name))
+        print("saved")
+    except RuntimeError as error:
+        print(str(error).splitlines()[0].split(":")[0])
+""", folder, ordinary_user=True)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout.splitlines() == ["saved", "Proxy error(Velmor.Loomix.Interop.PythonException)"]
+        assert sorted(os.listdir(folder)) == ["old.scene"]
+        assert os.stat(os.path.join(folder, "old.scene")).st_ino != inode
+        assert pathlib.Path(folder, "old.scene").read_bytes().startswith(b"velmor-scene")
+    finally:
+        os.chmod(os.path.join(top, "d"), 0o755)
+        shutil.rmtree(top)
+
+
+@pytest.mark.parametrize("mode, ordinary, kept", [
+    (0o4755, True, 0o755),   # an ordinary user's save clears set-user-ID
+    (0o2775, True, 0o775),   # and set-group-ID on a group-executable file
+    (0o2745, True, 0o2745),  # but not on one that is not
+    (0o6755, False, 0o6755),  # a save with CAP_FSETID keeps them, as a write does
+])
+def test_a_save_clears_the_set_id_bits_as_the_system_clears_them_for_a_write(mode, ordinary, kept):
+    if ordinary and not ROOT:
+        pytest.skip("the user's file is made by root")
+    top = tempfile.mkdtemp()
+    try:
+        os.chmod(top, 0o755)
+        folder = os.path.join(top, "d")
+        os.mkdir(folder)
+        target = os.path.join(folder, "tool.scene")
+        owned(target, mode, USER if ordinary else os.geteuid(), b"old")
+        os.chmod(target, mode)  # after the chown, which clears them
+        if ordinary:
+            os.chown(folder, USER, USER)
+        done = isolated.run_python(SAVING + r"""
+p.Scene().save(sys.argv[1])
+""", target, ordinary_user=ordinary)
+        assert done.returncode == 0, done.stderr
+        assert stat.S_IMODE(os.stat(target).st_mode) == kept
+        assert pathlib.Path(target).read_bytes().startswith(b"velmor-scene")
+    finally:
+        shutil.rmtree(top)
+
+
+def test_every_spelling_of_a_descriptor_s_name_writes_the_file_behind_it_in_place(tmp_path):
+    # Standard output sent to a file: a save to any name of descriptor 1 writes that file, and what
+    # the program prints after it still reaches the file.
+    (tmp_path / "to-stdout").symlink_to("/dev/stdout")
+    out = tmp_path / "printed.txt"
+    done = isolated.run_python(SAVING + r"""
+out, spellings = sys.argv[1], json.loads(sys.argv[2])
+fd = os.open(out, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+os.dup2(fd, 1)
+os.close(fd)
+seen = []
+for spelling in spellings:
+    spelling = spelling.replace("<pid>", str(os.getpid()))
+    p.Scene().save(spelling)
+    os.write(1, ("after %s\n" % spelling).encode())
+    st = os.fstat(1)
+    seen.append([spelling, st.st_nlink, os.stat(out).st_ino == st.st_ino,
+                 ("after %s\n" % spelling).encode() in open(out, "rb").read()])
+sys.stderr.write(json.dumps(seen))
+""", str(out), json.dumps(["/dev/stdout", "/dev//stdout", "//dev/fd/1", "/proc/self/./fd/1", "/dev/fd/1",
+                           "/proc/<pid>/fd/1", str(tmp_path / "to-stdout")]))
+    assert done.returncode == 0, done.stderr
+    assert [s for s in json.loads(done.stderr) if s[1:] != [1, True, True]] == []
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["printed.txt", "to-stdout"]
