@@ -1119,3 +1119,57 @@ sys.stderr.write(json.dumps(seen))
     assert done.returncode == 0, done.stderr
     assert [s for s in json.loads(done.stderr) if s[1:] != [1, True, True]] == []
     assert sorted(p.name for p in tmp_path.iterdir()) == ["printed.txt", "to-stdout"]
+
+
+def test_a_save_that_runs_out_of_memory_at_any_step_leaves_no_name_it_made(tmp_path):
+    # Each allocation of a save failing in turn (the failing allocator, preloaded into the child):
+    # however the save ends, the folder holds the file as it was or as saved, and nothing else.
+    import failing_alloc
+    if not failing_alloc.available(isolated.BUILD_DIR):
+        pytest.skip("no failing allocator in this build")
+    preload = failing_alloc.preloaded(os.environ, isolated.BUILD_DIR)["LD_PRELOAD"]
+    done = isolated.run_python(SAVING + r"""
+import collections
+import failing_alloc
+folder = sys.argv[1]
+problems, outcomes, runs = [], collections.Counter(), 0
+for kind, ext in (("scene", ".scene"), ("texture", ".tga"), ("stream", ".bin")):
+    path = os.path.join(folder, "out" + ext)
+    save(kind, path)
+    whole = open(path, "rb").read()
+    for exists in (True, False):
+        def reset():
+            if exists:
+                with open(path, "wb") as old:
+                    old.write(b"old")
+            elif os.path.exists(path):
+                os.unlink(path)
+        def body():
+            # Told without the failure's traceback, which would hold a stream of the save.
+            failure = None
+            try:
+                save(kind, path)
+            except BaseException as error:
+                failure = "%s %s" % (type(error).__name__, str(error)[:60])
+            if failure is not None:
+                raise RuntimeError(failure)
+        reset()
+        for n, outcome in failing_alloc.sweep(body):
+            runs += 1
+            outcome = outcome if outcome == "done" else str(outcome)
+            outcomes[outcome.split(":")[0]] += 1
+            names = sorted(os.listdir(folder))
+            data = open(path, "rb").read() if os.path.exists(path) else None
+            allowed = {whole} if outcome == "done" else {whole, b"old" if exists else None}
+            if kind == "stream" and outcome != "done":
+                allowed.add(b"")  # a stream released unwritten puts its empty file in place
+            if names != [os.path.basename(path)] * (data is not None) or data not in allowed:
+                problems.append([kind, exists, n, outcome, names, repr(data)[:40]])
+            reset()
+print(json.dumps([runs, problems[:10], dict(outcomes)]))
+""", str(tmp_path), LD_PRELOAD=preload)
+    assert done.returncode == 0, done.stderr
+    runs, problems, outcomes = json.loads(done.stdout)
+    assert problems == []
+    # The failures reached the writer itself, not only the interpreter around it.
+    assert any("OutOfMemoryException" in outcome for outcome in outcomes), outcomes
