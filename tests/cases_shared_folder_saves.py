@@ -1173,3 +1173,23 @@ print(json.dumps([runs, problems[:10], dict(outcomes)]))
     assert problems == []
     # The failures reached the writer itself, not only the interpreter around it.
     assert any("OutOfMemoryException" in outcome for outcome in outcomes), outcomes
+
+
+@pytest.mark.parametrize("kind", ["scene", "stream"])
+def test_a_folder_fsync_failing_after_the_rename_says_the_file_is_in_place(tmp_path, kind):
+    # The failing allocator's library also fails a folder's fsync on demand. Once renamed the
+    # new file has taken the name: that is said, and nothing is rolled back.
+    import failing_alloc
+    if not failing_alloc.available(isolated.BUILD_DIR):
+        pytest.skip("no failing allocator in this build")
+    target = tmp_path / ("out" + EXTENSION[kind])
+    target.write_bytes(b"old")
+    child = saver([[kind, str(target), 1]], env=isolated.clean_environment(
+        VELMOR_FAILING_FSYNC="folders", **failing_alloc.preloaded({}, isolated.BUILD_DIR)))
+    out, err = child.communicate()
+    assert child.returncode == 0, err
+    assert json.loads(out) == ["Proxy error(System.IO.IOException): The file '%s' was saved, but its folder could "
+                               "not be synced: Input/output error. The new file is in place; its name may not be "
+                               "on the disk yet." % (target if kind == "scene" else target.name)]
+    assert sorted(p.name for p in tmp_path.iterdir()) == [target.name]
+    assert target.read_bytes() != b"old"

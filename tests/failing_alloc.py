@@ -1,6 +1,9 @@
 """The failing allocator (tests/failing_alloc/): a preloaded malloc that fails the n-th request
 after it is armed, once (`ONCE`) or from then on (`FROM`), as a process out of memory meets it.
 
+With VELMOR_FAILING_FSYNC=folders in the child's environment it also fails every fsync of a
+folder (EIO).
+
 In the parent: `preloaded(env)` adds it to a child's environment (`available()` says whether this
 build has it; the sanitizer's allocator takes malloc's place, so it is never preloaded there).
 In the child: `arm`, `disarm`, `failing(n, mode)` around the code under test, and `sweep(body,

@@ -4,13 +4,19 @@
  * (failing_alloc.py); a child can be armed from its start with VELMOR_FAILING_ALLOC="n:mode".
  *
  * It takes no lock and allocates nothing of its own: the counters are atomics, the real
- * allocator is glibc's exported __libc_* entry, so no lookup can recurse into us. */
+ * allocator is glibc's exported __libc_* entry, so no lookup can recurse into us.
+ *
+ * With VELMOR_FAILING_FSYNC=folders (read at the start) it also fails every fsync of a folder
+ * with EIO, as a disk that fails after a rename does; other fsyncs go to the system. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 extern void* __libc_malloc(size_t);
 extern void* __libc_calloc(size_t, size_t);
@@ -59,7 +65,20 @@ long velmor_failing_alloc_seen(void) { return atomic_load(&seen); }
 /* Requests refused since the last arming. */
 long velmor_failing_alloc_failed(void) { return atomic_load(&failed); }
 
+static int failing_folder_fsync;
+
+int fsync(int fd) {
+  struct stat st;
+  if (failing_folder_fsync && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    errno = EIO;
+    return -1;
+  }
+  return (int)syscall(SYS_fsync, fd);
+}
+
 __attribute__((constructor)) static void arm_from_environment(void) {
+  const char* folders = getenv("VELMOR_FAILING_FSYNC");
+  failing_folder_fsync = folders != NULL && strcmp(folders, "folders") == 0;
   const char* spec = getenv("VELMOR_FAILING_ALLOC");
   if (spec == NULL || *spec == '\0') return;
   char* end = NULL;
