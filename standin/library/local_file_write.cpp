@@ -361,8 +361,11 @@ void LocalFileWrite::start(int at, const std::string& name, bool follow)
         const Decision decision = decide(at, name, follow);
         if (decision != Decision::look_again)
             return;
-        if (follow)
-            folder_.reset();  // the same file, its folder found again
+        if (follow) {  // the same file, its folder found again
+            if (made_.owned())
+                made_.own(AT_FDCWD, resolved_, st_);  // not through the folder about to close
+            folder_.reset();
+        }
         if (st_.st_nlink == 0) {  // replaced or removed since it was opened: opened again
             made_.keep();  // no longer the save's to remove
             file_.reset();
@@ -637,11 +640,6 @@ void LocalFileWrite::rollback()
     new_file_.reset();
     file_.reset();
     folder_.reset();
-}
-
-void LocalFileWrite::discard_all()
-{
-    discard_owned_names();
 }
 
 void LocalFileWrite::stop(const char* step, const std::string& detail) const

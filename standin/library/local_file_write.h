@@ -87,8 +87,6 @@ public:
     // taken the name the save has happened: a folder fsync that fails after it is reported as
     // such, nothing rolled back.
     void commit();
-    // Rolls back every save not yet committed in this process (at its exit).
-    static void discard_all();
 
 private:
     enum class Decision { replace, in_place, look_again };
