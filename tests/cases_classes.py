@@ -772,6 +772,22 @@ def test_a_refused_child_slice_assignment_changes_nothing(source, error):
     assert all(kid.parent_node == o for kid in kids) and q.child_nodes[0].parent_node == q
 
 
+@pytest.mark.parametrize("count, order", [(2, [None, "a", None, "b"]), (3, [None, None, "a", None, "b"])])
+def test_a_repeated_child_list_ends_as_extending_it_by_its_items_does(count, order):
+    # count - 1 extensions by the items: each node moves to the end, each None comes again.
+    _, o = tree_of("a")
+    _, model = tree_of("a")
+    for node in (o, model):
+        node.child_nodes.append(None)
+        node.create_child_node("b")
+    kids, items = o.child_nodes, list(model.child_nodes)
+    kids *= count
+    for _ in range(count - 1):
+        model.child_nodes.extend(items)
+    assert names(kids) == names(model.child_nodes) == order
+    assert all(kid.parent_node == o for kid in kids if kid is not None)
+
+
 @pytest.mark.parametrize("grow", [
     lambda kids, items: kids.extend(items),
     lambda kids, items: kids.__iadd__(items),

@@ -890,10 +890,15 @@ struct Entries {
                                C& c = typed<Cat>(h, tag);
                                refuse_fixed(c);
                                // Under the owner's rules an object is in the list once: a repeat
-                               // keeps the list as it is, none empties it.
+                               // ends as extending the list by its items count - 1 times does,
+                               // each object moving to the end and each null item added again,
+                               // so the objects keep their order after the nulls added before
+                               // them. None empties the list.
                                if (c.rules()) {
                                    if (count <= 0)
                                        take_out(c, 0, static_cast<int64_t>(c.count()));
+                                   else
+                                       repeat_under_rules(c, count);
                                    return;
                                }
                                // A managed list holds at most 2^31-1 items: a larger result is
@@ -913,6 +918,31 @@ struct Entries {
                                items(c).swap(repeated);
                                c.changed();
                            });
+    }
+
+    // The rules' repeat: the null items times (count - 1) before the items as they are. No
+    // object arrives or leaves, so the rules have nothing to hear.
+    static void repeat_under_rules(C& c, int32_t count)
+    {
+        if constexpr (std::is_same<typename Cat::Item, ClassPtr>::value)  // the only lists with rules
+            repeat_objects(c, count);
+    }
+    static void repeat_objects(C& c, int32_t count)
+    {
+        auto& list = items(c);
+        const int64_t nulls = std::count(list.begin(), list.end(), nullptr);
+        if (nulls == 0 || count == 1)
+            return;
+        const int64_t added = nulls * (count - 1);
+        if (added > INT32_MAX - static_cast<int64_t>(list.size()))
+            throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+        std::vector<typename Cat::Item> repeated;
+        repeated.reserve(list.size() + static_cast<size_t>(added));  // a failure here changes nothing
+        repeated.resize(static_cast<size_t>(added));
+        repeated.insert(repeated.end(), list.begin(), list.end());
+        count_list_steps(repeated.size());
+        list.swap(repeated);
+        c.changed();
     }
 
     // Whether a bulk operation from `source` is done here: always under the owner's rules;
