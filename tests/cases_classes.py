@@ -17,6 +17,7 @@ from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Gr
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log, called, entries, standin_assembly
 from protocol_helpers import LIB
+from conftest import collector_held
 from listing_support import CASTS
 
 gc.collect()  # garbage left so far, freed later, would lower the last count
@@ -715,6 +716,50 @@ def test_the_live_child_list_keeps_the_tree_rules():
     with pytest.raises(RuntimeError, match=own_descendant):
         b.child_nodes.append(scene.root_node)
     scene.save(io.BytesIO(), polyra.FileFormat.GLTF2)
+
+
+class _MallocInfo(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks", "keepcost")]
+
+
+def malloc_in_use():
+    """The bytes the C allocator has handed out and not had back (the stand-in's memory)."""
+    mallinfo2 = ctypes.CDLL(None).mallinfo2
+    mallinfo2.restype = _MallocInfo
+    info = mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def test_reading_a_nodes_lists_keeps_nothing_on_the_node():
+    # A list property hands out the node's own list, made when something is put in it: reading
+    # it, its length, items and members leaves the node as it was once the wrappers are dropped.
+    top, leaves = Node("top"), 2000
+    for i in range(leaves):
+        top.create_child_node("leaf%d" % i)
+    nodes = list(top.child_nodes)
+
+    def walk(nodes):
+        for node in nodes:
+            node.child_nodes
+            len(node.entities)
+            list(node.materials)
+            assert node.child_nodes.count(None) == 0 and None not in node.entities
+
+    walk(nodes[:8])  # what a first read makes once for the process
+    with collector_held():
+        before = malloc_in_use()
+        walk(nodes)
+        grown = malloc_in_use() - before
+    assert grown <= 64 * leaves, "%.0f bytes a leaf" % (grown / leaves)
+    # The lists are still each node's own: what one view takes in, a later one holds.
+    kids, mats = nodes[0].child_nodes, nodes[0].materials
+    kids.append(Node("kid"))
+    mats.append(None)
+    assert names(nodes[0].child_nodes) == ["kid"] and list(nodes[0].materials) == [None]
+    assert nodes[0].materials == mats and nodes[0].child_nodes == kids
+    del kids, mats
+    assert names(nodes[0].child_nodes) == ["kid"] and list(nodes[0].materials) == [None]
 
 
 def tree_of(*kid_names):
