@@ -446,7 +446,8 @@ __attribute__((always_inline)) inline int64_t whole(std::string_view token, cons
     // Plain digits within the type's range and the index range at once, the common case, in one
     // pass; every other form (a sign, a real type, a refusal) apart.
     int64_t value;
-    if (!type.real && plain_integer(token, std::max<int64_t>(type.low, 0), std::min<int64_t>(type.high, INT32_MAX), value))
+    // (Every integer type's range holds 0.)
+    if (!type.real && plain_integer(token, 0, std::min<int64_t>(type.high, INT32_MAX), value))
         return value;
     return whole_otherwise(token, type, what);
 }
@@ -525,6 +526,11 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 faces = static_cast<int>(i);
         }
         const bool points = axes[0] >= 0 && axes[1] >= 0;
+        // The axis each property gives (-1 for none), so that a row's value finds its place at once.
+        std::vector<int> axis_of(element.properties.size(), -1);
+        for (int axis = 0; axis < 3; ++axis)
+            if (axes[axis] >= 0)
+                axis_of[static_cast<size_t>(axes[axis])] = axis;
         // A row takes two bytes at least: what the data cannot hold is not reserved.
         const size_t rows = static_cast<size_t>(std::min<uint64_t>(element.count, bytes.size() / 2));
         if (points)
@@ -542,10 +548,9 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                     damaged("a line of the element '" + element.name + "' is short");
                 const Property& property = element.properties[i];
                 if (!property.list) {
-                    double value = value_of(token, *property.type);
-                    for (int axis = 0; axis < 3; ++axis)
-                        if (axes[axis] == static_cast<int>(i))
-                            point[axis] = value;
+                    const double value = value_of(token, *property.type);
+                    if (axis_of[i] >= 0)
+                        point[static_cast<size_t>(axis_of[i])] = value;
                     continue;
                 }
                 const int64_t count = whole(token, *property.count, "count in range");
