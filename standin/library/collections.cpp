@@ -1,6 +1,6 @@
 // Collections of the library that are live views of what an object keeps: a node's children,
-// entities and materials, a bone's weights. Changing the collection changes the object, and the other way round;
-// every view of one list is that one list.
+// entities and materials, a bone's weights. Changing the collection changes the object, and the
+// other way round; every view of one list is that one list.
 #include <vector>
 
 #include "behaviours.h"
