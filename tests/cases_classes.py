@@ -17,6 +17,7 @@ from velmor.polyra import Node, QorObject, SceneObject, Entity, CustomObject, Gr
 import velmor_probe as ledger_probe
 from protocol_helpers import call_log, called, entries, standin_assembly
 from protocol_helpers import LIB
+from conftest import collector_held
 from listing_support import CASTS
 
 gc.collect()  # garbage left so far, freed later, would lower the last count
@@ -717,6 +718,50 @@ def test_the_live_child_list_keeps_the_tree_rules():
     scene.save(io.BytesIO(), polyra.FileFormat.GLTF2)
 
 
+class _MallocInfo(ctypes.Structure):
+    _fields_ = [(name, ctypes.c_size_t) for name in
+                ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks", "keepcost")]
+
+
+def malloc_in_use():
+    """The bytes the C allocator has handed out and not had back (the stand-in's memory)."""
+    mallinfo2 = ctypes.CDLL(None).mallinfo2
+    mallinfo2.restype = _MallocInfo
+    info = mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def test_reading_a_nodes_lists_keeps_nothing_on_the_node():
+    # A list property hands out the node's own list, made when something is put in it: reading
+    # it, its length, items and members leaves the node as it was once the wrappers are dropped.
+    top, leaves = Node("top"), 2000
+    for i in range(leaves):
+        top.create_child_node("leaf%d" % i)
+    nodes = list(top.child_nodes)
+
+    def walk(nodes):
+        for node in nodes:
+            node.child_nodes
+            len(node.entities)
+            list(node.materials)
+            assert node.child_nodes.count(None) == 0 and None not in node.entities
+
+    walk(nodes[:8])  # what a first read makes once for the process
+    with collector_held():
+        before = malloc_in_use()
+        walk(nodes)
+        grown = malloc_in_use() - before
+    assert grown <= 64 * leaves, "%.0f bytes a leaf" % (grown / leaves)
+    # The lists are still each node's own: what one view takes in, a later one holds.
+    kids, mats = nodes[0].child_nodes, nodes[0].materials
+    kids.append(Node("kid"))
+    mats.append(None)
+    assert names(nodes[0].child_nodes) == ["kid"] and list(nodes[0].materials) == [None]
+    assert nodes[0].materials == mats and nodes[0].child_nodes == kids
+    del kids, mats
+    assert names(nodes[0].child_nodes) == ["kid"] and list(nodes[0].materials) == [None]
+
+
 def tree_of(*kid_names):
     """A fresh node `o` under a node `p`, with children of the given names."""
     p, o = Node("p"), Node("o")
@@ -770,6 +815,22 @@ def test_a_refused_child_slice_assignment_changes_nothing(source, error):
         kids[0:3] = given
     assert names(kids) == ["a", "b", "c", "d"] and names(q.child_nodes) == ["y"]
     assert all(kid.parent_node == o for kid in kids) and q.child_nodes[0].parent_node == q
+
+
+@pytest.mark.parametrize("count, order", [(2, [None, "a", None, "b"]), (3, [None, None, "a", None, "b"])])
+def test_a_repeated_child_list_ends_as_extending_it_by_its_items_does(count, order):
+    # count - 1 extensions by the items: each node moves to the end, each None comes again.
+    _, o = tree_of("a")
+    _, model = tree_of("a")
+    for node in (o, model):
+        node.child_nodes.append(None)
+        node.create_child_node("b")
+    kids, items = o.child_nodes, list(model.child_nodes)
+    kids *= count
+    for _ in range(count - 1):
+        model.child_nodes.extend(items)
+    assert names(kids) == names(model.child_nodes) == order
+    assert all(kid.parent_node == o for kid in kids if kid is not None)
 
 
 @pytest.mark.parametrize("grow", [

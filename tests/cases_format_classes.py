@@ -638,6 +638,9 @@ def one_x(kind, token):
     (b"ushort", b"65535", 65535.0), (b"uint16", b"0", 0.0),
     (b"int", b"-2147483648", -2147483648.0), (b"int32", b"2147483647", 2147483647.0),
     (b"uint", b"4294967295", 4294967295.0), (b"uint32", b"0", 0.0),
+    # An integer's sign of + as strtol reads it, as a real's is.
+    (b"int", b"+1", 1.0), (b"uchar", b"+255", 255.0), (b"char", b"+0", 0.0), (b"uint", b"+4294967295", 4294967295.0),
+    (b"float", b"+2.5", 2.5), (b"double", b"+2.5", 2.5),
 ])
 def test_a_ply_property_reads_as_a_value_of_its_type(kind, token, value):
     x = FileFormat.PLY.decode(io.BytesIO(one_x(kind, token))).control_points[0].x
@@ -655,6 +658,9 @@ def test_a_ply_property_reads_as_a_value_of_its_type(kind, token, value):
     (one_x(b"uint32", b"4294967296"), "'4294967296' is no value of the type uint"),
     (one_x(b"int", b"1.0"), "'1.0' is no value of the type int"),
     (one_x(b"int16", b"1e3"), "'1e3' is no value of the type short"),
+    (one_x(b"int", b"+-1"), "'\\+-1' is no value of the type int"),
+    (one_x(b"int", b"+"), "'\\+' is no value of the type int"),
+    (one_x(b"uchar", b"+256"), "'\\+256' is no value of the type uchar"),
     (one_x(b"float", b"one"), "'one' is no number"),
     (one_x(b"real", b"1"), "the property 'x' has the unknown type 'real'"),
     # A list's count and items: of their types, the face list's items vertex indices.
@@ -674,6 +680,13 @@ def test_a_ply_value_outside_its_type_is_refused(data, error):
                                           (b"ushort", b"double")])
 def test_ply_face_lists_of_any_type_read_as_their_indices(count, items):
     g = FileFormat.PLY.decode(io.BytesIO(PLY.replace(b"list uchar int", b"list %s %s" % (count, items))))
+    assert [list(face) for face in p.entities.Mesh._cast_to(g).value.polygons] == [[0, 1, 2], [0, 2, 3]]
+
+
+@pytest.mark.parametrize("kind", [b"uchar int", b"int uint", b"ushort float"])
+def test_ply_face_counts_and_indices_read_a_sign_of_plus(kind):
+    data = PLY.replace(b"list uchar int", b"list " + kind).replace(b"3 0 2 3", b"+3 +0 2 +3")
+    g = FileFormat.PLY.decode(io.BytesIO(data))
     assert [list(face) for face in p.entities.Mesh._cast_to(g).value.polygons] == [[0, 1, 2], [0, 2, 3]]
 
 @pytest.mark.parametrize("data", [

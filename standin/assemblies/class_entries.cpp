@@ -319,6 +319,14 @@ const Stored* ClassState::find(std::string_view key) const
     return nullptr;
 }
 
+Stored* ClassState::find(std::string_view key)
+{
+    for (auto& entry : values)
+        if (entry.first == key)
+            return &entry.second;
+    return nullptr;
+}
+
 bool ClassRef::text_form(std::string& text) const
 {
     text = state->type_name;

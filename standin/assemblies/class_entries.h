@@ -166,14 +166,16 @@ struct ClassState : std::enable_shared_from_this<ClassState> {
     // By view: a key the library names in its code is compared in place, never copied.
     Stored& slot(std::string_view key);
     const Stored* find(std::string_view key) const;
+    Stored* find(std::string_view key);
 
     std::string type_name;
     std::vector<std::pair<std::string, Stored>> values;
     std::weak_ptr<ClassState> parent;  // for object trees: the owner, which holds this strongly
     std::vector<double> numbers;       // a list of numbers a library type keeps (a bone's weights)
     bool value_type = false;           // the state of a boxed value: copied, compared by value
-    // What the live views of each list it keeps share, by the list's key (see gn::list_core).
-    std::vector<std::pair<std::string, std::shared_ptr<gn::ListCore>>> list_cores;
+    // What the live views of each list it keeps share, by the list's key (see gn::list_core): held
+    // by the views alone, each taken off here by the release of its last view.
+    std::vector<std::pair<std::string, gn::ListCore*>> list_cores;
     // The next object of the release loop under way, set only while the loop alone holds this
     // one (see ~ClassState).
     ClassPtr release_next;

@@ -123,16 +123,40 @@ int32_t ContainerBase::hash_code() const
     return static_cast<int32_t>(hash ^ (hash >> 32));
 }
 
+namespace {
+
+// The release of a list's last view: the core leaves its owner, if the owner is still there (the
+// view may have held the owner's last reference, let go just before), then goes.
+struct CoreRelease {
+    std::weak_ptr<ClassState> owner;
+    void operator()(ListCore* core) const noexcept
+    {
+        if (ClassPtr kept = owner.lock()) {
+            auto& cores = kept->list_cores;
+            cores.erase(std::remove_if(cores.begin(), cores.end(), [core](const auto& e) { return e.second == core; }),
+                        cores.end());
+            if (cores.empty())
+                std::vector<std::pair<std::string, ListCore*>>().swap(cores);  // its storage too
+        }
+        delete core;
+    }
+};
+
+}  // namespace
+
 std::shared_ptr<ListCore> list_core(ClassState& owner, const std::string& key,
                                     std::shared_ptr<ListRules> (*make_rules)(const ClassPtr& owner))
 {
     for (auto& kept : owner.list_cores)
         if (kept.first == key)
-            return kept.second;
-    auto core = std::make_shared<ListCore>();
+            return kept.second->shared_from_this();
+    ClassPtr self = owner.shared_from_this();
+    // Each step may fail for want of memory: the core is the owner's only once all are done.
+    owner.list_cores.reserve(owner.list_cores.size() + 1);
+    std::shared_ptr<ListCore> core(new ListCore(), CoreRelease {self});
     if (make_rules)
-        core->rules = make_rules(owner.shared_from_this());
-    owner.list_cores.emplace_back(key, core);
+        core->rules = make_rules(self);
+    owner.list_cores.emplace_back(key, core.get());
     return core;
 }
 
@@ -906,7 +930,7 @@ VariantValue static_collection(const ClassInfo& owner, const char* member, const
             list = kept;
         }
         std::shared_ptr<std::vector<ClassPtr>> items = list.items;
-        return VariantValue {0, view_container<ClassCat>(*tag, [items] { return items.get(); }, list.core)};
+        return VariantValue {0, view_container<ClassCat>(*tag, [items](bool) { return items.get(); }, list.core)};
     });
 }
 

@@ -102,13 +102,14 @@ std::vector<ClassPtr> last_of_each(const std::vector<ClassPtr>& items);
 // What every live view of one list an object keeps shares, as the managed library hands out one
 // list object for it: the views are equal, and a change through any of them, or by the owner
 // itself, is a change the live enumerators of all of them see.
-struct ListCore {
+struct ListCore : std::enable_shared_from_this<ListCore> {
     uint64_t version = 0;
     std::shared_ptr<ListRules> rules;  // null for a plain list
 };
 
-// The core of the list `key` of `owner`, made (with the rules `make_rules` gives, if any) on
-// first use. A core holds nothing of its owner, which holds it.
+// The core of the list `key` of `owner`, made (with the rules `make_rules` gives, if any) when no
+// view of the list has one. A core holds nothing of its owner; the views hold it, and the last
+// one's release takes it off its owner, so that a list read and let go leaves nothing there.
 std::shared_ptr<ListCore> list_core(ClassState& owner, const std::string& key,
                                     std::shared_ptr<ListRules> (*make_rules)(const ClassPtr& owner) = nullptr);
 // The owner changed its list `key` itself: enumerators of its views must tell.
@@ -358,16 +359,28 @@ void release_items(Items&)
 { }
 
 // A container keeps its items, or is a live view of a list its owner keeps (found anew on
-// every access, since the owner may move or replace it).
+// every access, since the owner may move or replace it). A view's owner may make its list only
+// when something is put in it: `view(false)` is then null until it does, and a read sees no
+// items, making nothing on the owner.
 template <class Cat>
 struct Container : ContainerBase {
     typedef std::vector<typename Cat::Item> List;
     Container(const TagInfo& info, bool array) : ContainerBase(info, array) { }
     ~Container() override { release_items(own); }
     List own;
-    std::function<List*()> view;
-    List& items() { return view ? *view() : own; }
-    size_t count() const override { return view ? view()->size() : own.size(); }
+    std::function<List*(bool make)> view;
+    // The items to change (a view's owner makes its list now if it has none).
+    List& items() { return view ? *view(true) : own; }
+    // The items to read.
+    const List& look() const
+    {
+        static const List none;
+        if (!view)
+            return own;
+        const List* list = view(false);
+        return list ? *list : none;
+    }
+    size_t count() const override { return look().size(); }
 };
 
 template <class Cat>
@@ -395,9 +408,10 @@ void* new_container(const TagInfo& tag, bool array, int32_t length, bool kept = 
 }
 
 // A list (IList<T>) that is a live view of the list `find` gives (it holds what keeps that list),
-// sharing `core` with the other views of that list.
+// sharing `core` with the other views of that list. `find(false)` may give null where the owner
+// has no list yet; `find(true)` makes it.
 template <class Cat>
-void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat::Item>*()> find,
+void* view_container(const TagInfo& tag, std::function<std::vector<typename Cat::Item>*(bool make)> find,
                      std::shared_ptr<ListCore> core = nullptr)
 {
     auto* c = new Container<Cat>(tag, false);
@@ -832,7 +846,7 @@ struct Entries {
             type, "CountOf", [&] { return pointer_text(h) + " " + Cat::describe(v); }, int32_t(0), [&]() {
                 C& c = typed<Cat>(h, tag);
                 auto item = Cat::take(v);
-                return static_cast<int32_t>(std::count_if(items(c).begin(), items(c).end(),
+                return static_cast<int32_t>(std::count_if(c.look().begin(), c.look().end(),
                                                           [&](const typename Cat::Item& x) { return Cat::equal(x, item); }));
             });
     }
@@ -890,10 +904,15 @@ struct Entries {
                                C& c = typed<Cat>(h, tag);
                                refuse_fixed(c);
                                // Under the owner's rules an object is in the list once: a repeat
-                               // keeps the list as it is, none empties it.
+                               // ends as extending the list by its items count - 1 times does,
+                               // each object moving to the end and each null item added again,
+                               // so the objects keep their order after the nulls added before
+                               // them. None empties the list.
                                if (c.rules()) {
                                    if (count <= 0)
                                        take_out(c, 0, static_cast<int64_t>(c.count()));
+                                   else
+                                       repeat_under_rules(c, count);
                                    return;
                                }
                                // A managed list holds at most 2^31-1 items: a larger result is
@@ -913,6 +932,31 @@ struct Entries {
                                items(c).swap(repeated);
                                c.changed();
                            });
+    }
+
+    // The rules' repeat: the null items times (count - 1) before the items as they are. No
+    // object arrives or leaves, so the rules have nothing to hear.
+    static void repeat_under_rules(C& c, int32_t count)
+    {
+        if constexpr (std::is_same<typename Cat::Item, ClassPtr>::value)  // the only lists with rules
+            repeat_objects(c, count);
+    }
+    static void repeat_objects(C& c, int32_t count)
+    {
+        auto& list = items(c);
+        const int64_t nulls = std::count(list.begin(), list.end(), nullptr);
+        if (nulls == 0 || count == 1)
+            return;
+        const int64_t added = nulls * (count - 1);
+        if (added > INT32_MAX - static_cast<int64_t>(list.size()))
+            throw_managed("System.OutOfMemoryException", "Array dimensions exceeded supported range.");
+        std::vector<typename Cat::Item> repeated;
+        repeated.reserve(list.size() + static_cast<size_t>(added));  // a failure here changes nothing
+        repeated.resize(static_cast<size_t>(added));
+        repeated.insert(repeated.end(), list.begin(), list.end());
+        count_list_steps(repeated.size());
+        list.swap(repeated);
+        c.changed();
     }
 
     // Whether a bulk operation from `source` is done here: always under the owner's rules;
@@ -941,7 +985,7 @@ struct Entries {
         ContainerBase* from = source->kind == 0 ? dynamic_cast<ContainerBase*>(&object_of(source->value)) : nullptr;
         if (from == nullptr || &from->tag != &tag)
             return false;
-        *out = static_cast<C*>(from)->items();
+        *out = static_cast<C*>(from)->look();
         return true;
     }
 

@@ -155,7 +155,7 @@ int32_t enumerate_class_list(const char* tag_name, const char* enumerable, void*
             throw_managed("System.InvalidOperationException", std::string("no generic tag ") + tag_name);
         ClassPtr object = class_ptr(handle);
         declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(*tag, [object, list_of]() { return list_of(object); });
+        void* view = gn::view_container<gn::ClassCat>(*tag, [object, list_of](bool) { return list_of(object); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
         return int32_t(0);
     });

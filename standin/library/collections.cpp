@@ -1,6 +1,6 @@
-// Collections of the library that are live views of what an object keeps: a node's children and
-// entities, a bone's weights. Changing the collection changes the object, and the other way round;
-// every view of one list is that one list.
+// Collections of the library that are live views of what an object keeps: a node's children,
+// entities and materials, a bone's weights. Changing the collection changes the object, and the
+// other way round; every view of one list is that one list.
 #include <vector>
 
 #include "behaviours.h"
@@ -46,9 +46,15 @@ VariantValue kept_view(const ClassInfo& info, const char* member, void* handle, 
         ClassPtr state = class_ptr(handle);
         const gn::TagInfo& found = tag_named(tag);
         std::string name = key;
-        // Found anew on every use: the view holds the object, the object holds the list.
-        return VariantValue {0, gn::view_container<Cat>(found, [state, name]() { return &state->slot(name).many(); },
-                                                        gn::list_core(*state, name, rules))};
+        // Found anew on every use: the view holds the object, the object holds the list, made
+        // only when something is put in it (a read of a list the object has not made makes none).
+        auto find = [state, name](bool make) -> std::vector<ClassPtr>* {
+            if (make)
+                return &state->slot(name).many();
+            Stored* kept = state->find(name);
+            return kept && kept->kind() == Stored::Many ? &kept->many() : nullptr;
+        };
+        return VariantValue {0, gn::view_container<Cat>(found, find, gn::list_core(*state, name, rules))};
     });
 }
 
@@ -71,7 +77,7 @@ VariantValue kept_numbers_view(const ClassInfo& info, const char* member, void* 
     return managed_entry(info.wrapper_type, member, "", VariantValue {0, nullptr}, [&]() {
         ClassPtr state = class_ptr(handle);
         return VariantValue {0, gn::view_container<gn::NumberCat<double>>(
-                                    tag_named("23DE84C0"), [state]() { return &state->numbers; },
+                                    tag_named("23DE84C0"), [state](bool) { return &state->numbers; },
                                     gn::list_core(*state, "numbers"))};
     });
 }
@@ -87,6 +93,11 @@ VariantValue behaviour::Node_5537FA29::get_ChildNodes(void* handle)
 VariantValue behaviour::Node_5537FA29::get_Entities(void* handle)
 {
     return kept_objects_view(standin_class_5537FA29_Node, "get_Entities", handle, "entities", "9919FD9C");
+}
+
+VariantValue behaviour::Node_5537FA29::get_Materials(void* handle)
+{
+    return kept_objects_view(standin_class_5537FA29_Node, "get_Materials", handle, "materials", "C1EA6C92");
 }
 
 }  // namespace standin

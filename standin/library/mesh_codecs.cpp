@@ -298,7 +298,7 @@ private:
 // A plain decimal of at most 15 digits ("-12.25", "3"), exactly: its digits are an integer below
 // 2^53 and the power of ten it is divided by is exact too, so the one division rounds as a full
 // conversion does. False for any other form.
-bool short_decimal(std::string_view token, double& value)
+__attribute__((always_inline)) inline bool short_decimal(std::string_view token, double& value)
 {
     static const double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -329,13 +329,11 @@ bool short_decimal(std::string_view token, double& value)
     return true;
 }
 
-// A word of a line (which a blank or the line's end follows, so the conversion stops there).
-double real(std::string_view token)
+// The forms short_decimal leaves, apart from the common path of a row.
+__attribute__((noinline)) double real_otherwise(std::string_view token)
 {
     const char* begin = token.data();
     double value = 0.0;
-    if (short_decimal(token, value))
-        return value;
     // The plain decimal forms without a stream or the locale; strtod for what they leave (a sign
     // of +, hexadecimal, a value beyond the range), as it reads every form.
     auto done = std::from_chars(begin, begin + token.size(), value);
@@ -348,9 +346,18 @@ double real(std::string_view token)
     return value;
 }
 
+// A word of a line (which a blank or the line's end follows, so the conversion stops there).
+__attribute__((always_inline)) inline double real(std::string_view token)
+{
+    double value;
+    if (short_decimal(token, value))
+        return value;
+    return real_otherwise(token);
+}
+
 // A word as a float: the float nearest its text (a double rounded again to a float may be
 // another one), in the forms `real` reads.
-double single(std::string_view token)
+__attribute__((noinline)) double single(std::string_view token)
 {
     const char* begin = token.data();
     float value = 0.0f;
@@ -364,30 +371,52 @@ double single(std::string_view token)
     return value;
 }
 
-// A word as an integer from `low` to `high`; the refusal names such a value by `what`, or as a
-// value of the type named `type` (the message made only for a refusal: a row holds many values).
-int64_t integer(std::string_view token, int64_t low, int64_t high, const char* what = "index in range",
-                const char* type = nullptr)
+// Plain digits (no more than 18, which never overflow) from `low` to `high`: what nearly every
+// integer of a row is (a face row is mostly indices), read in place; false for any other word.
+__attribute__((always_inline)) inline bool plain_integer(std::string_view token, int64_t low, int64_t high, int64_t& value)
 {
-    // Plain digits (no more than 18, which never overflow) without from_chars: a face row is
-    // mostly indices.
-    if (!token.empty() && token.size() <= 18) {
-        int64_t digits = 0;
-        size_t i = 0;
-        for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; ++i)
-            digits = digits * 10 + (token[i] - '0');
-        if (i == token.size() && digits >= low && digits <= high)
-            return digits;
+    if (token.empty() || token.size() > 18)
+        return false;
+    int64_t digits = 0;
+    for (const char c : token) {
+        if (c < '0' || c > '9')
+            return false;
+        digits = digits * 10 + (c - '0');
     }
+    if (digits < low || digits > high)
+        return false;
+    value = digits;
+    return true;
+}
+
+// A word as an integer from `low` to `high` in every form strtol reads (a sign of + or -), for
+// what plain_integer leaves; the refusal names such a value by `what`, or as a value of the type
+// named `type` (the message made only for a refusal: a row holds many values).
+__attribute__((noinline)) int64_t signed_integer(std::string_view token, int64_t low, int64_t high,
+                                                 const char* what, const char* type)
+{
+    // from_chars takes a sign of - only; a + is read, and only before a digit, as strtol reads it.
+    std::string_view digits = token;
+    if (digits.size() > 1 && digits[0] == '+' && digits[1] >= '0' && digits[1] <= '9')
+        digits.remove_prefix(1);
     int64_t value = 0;
-    auto done = std::from_chars(token.data(), token.data() + token.size(), value);
-    if (token.empty() || done.ec != std::errc() || done.ptr != token.data() + token.size() || value < low || value > high)
+    auto done = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (token.empty() || done.ec != std::errc() || done.ptr != digits.data() + digits.size() || value < low || value > high)
         damaged("'" + std::string(token) + "' is no " + (type ? std::string("value of the type ") + type : what));
     return value;
 }
 
+__attribute__((always_inline)) inline int64_t integer(std::string_view token, int64_t low, int64_t high, const char* what = "index in range",
+                       const char* type = nullptr)
+{
+    int64_t value;
+    if (plain_integer(token, low, high, value))
+        return value;
+    return signed_integer(token, low, high, what, type);
+}
+
 // A word as a value of its property's type.
-double value_of(std::string_view token, const Type& type)
+__attribute__((always_inline)) inline double value_of(std::string_view token, const Type& type)
 {
     if (type.real)
         return type.single ? single(token) : real(token);
@@ -396,7 +425,7 @@ double value_of(std::string_view token, const Type& type)
 
 // A list's count or a face's index: a whole number from 0 to INT32_MAX that is a value of its
 // type (a real type's value too, when it is whole).
-int64_t whole(std::string_view token, const Type& type, const char* what)
+__attribute__((noinline)) int64_t whole_otherwise(std::string_view token, const Type& type, const char* what)
 {
     if (type.real) {
         const double value = value_of(token, type);
@@ -404,13 +433,23 @@ int64_t whole(std::string_view token, const Type& type, const char* what)
             damaged("'" + std::string(token) + "' is no " + what);
         return static_cast<int64_t>(value);
     }
-    // Within the type's range and the index range at once, the common case, in one pass.
-    if (type.low <= 0 && type.high >= INT32_MAX)
+    if (type.low <= 0 && type.high >= INT32_MAX)  // the index range is the narrower
         return integer(token, 0, INT32_MAX, what);
-    const int64_t value = static_cast<int64_t>(value_of(token, type));
+    const int64_t value = integer(token, type.low, type.high, nullptr, type.name);
     if (value < 0 || value > INT32_MAX)
         damaged("'" + std::string(token) + "' is no " + what);
     return value;
+}
+
+__attribute__((always_inline)) inline int64_t whole(std::string_view token, const Type& type, const char* what)
+{
+    // Plain digits within the type's range and the index range at once, the common case, in one
+    // pass; every other form (a sign, a real type, a refusal) apart.
+    int64_t value;
+    // (Every integer type's range holds 0.)
+    if (!type.real && plain_integer(token, 0, std::min<int64_t>(type.high, INT32_MAX), value))
+        return value;
+    return whole_otherwise(token, type, what);
 }
 
 // The geometry of an ASCII PLY document: the element with x and y gives the points (z is 0 where
@@ -487,6 +526,11 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                 faces = static_cast<int>(i);
         }
         const bool points = axes[0] >= 0 && axes[1] >= 0;
+        // The axis each property gives (-1 for none), so that a row's value finds its place at once.
+        std::vector<int> axis_of(element.properties.size(), -1);
+        for (int axis = 0; axis < 3; ++axis)
+            if (axes[axis] >= 0)
+                axis_of[static_cast<size_t>(axes[axis])] = axis;
         // A row takes two bytes at least: what the data cannot hold is not reserved.
         const size_t rows = static_cast<size_t>(std::min<uint64_t>(element.count, bytes.size() / 2));
         if (points)
@@ -504,10 +548,9 @@ MeshData decode(const std::vector<uint8_t>& bytes, bool flip, bool draco)
                     damaged("a line of the element '" + element.name + "' is short");
                 const Property& property = element.properties[i];
                 if (!property.list) {
-                    double value = value_of(token, *property.type);
-                    for (int axis = 0; axis < 3; ++axis)
-                        if (axes[axis] == static_cast<int>(i))
-                            point[axis] = value;
+                    const double value = value_of(token, *property.type);
+                    if (axis_of[i] >= 0)
+                        point[static_cast<size_t>(axis_of[i])] = value;
                     continue;
                 }
                 const int64_t count = whole(token, *property.count, "count in range");

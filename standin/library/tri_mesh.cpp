@@ -676,7 +676,7 @@ int32_t behaviour::gn_Iterable_BA0E49D5::GetEnumerator(void* handle, VariantValu
         for (int32_t v = 0; v < vertex_count(mesh); ++v)
             vertices->push_back(new_vertex(declaration, vertex_numbers(mesh, v)));
         declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(tag_named("BA0E49D5"), [vertices]() { return vertices.get(); });
+        void* view = gn::view_container<gn::ClassCat>(tag_named("BA0E49D5"), [vertices](bool) { return vertices.get(); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(tag_named("BA0E49D5"), view))};
         return int32_t(0);
     });

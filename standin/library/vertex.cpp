@@ -350,7 +350,7 @@ int32_t behaviour::gn_Iterable_6011DAA4::GetEnumerator(void* handle, VariantValu
         // The enumerator's type implements IDisposable, which must be known as an interface
         // before that type is declared.
         declare_managed_type("System.IDisposable", TypeKind::Interface, "");
-        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration]() { return &declaration_fields(*declaration); });
+        void* view = gn::view_container<gn::ClassCat>(*tag, [declaration](bool) { return &declaration_fields(*declaration); });
         *out = VariantValue {0, new_handle(new gn::EnumeratorBase(*tag, view))};
         return int32_t(0);
     });
