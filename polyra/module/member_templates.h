@@ -276,10 +276,10 @@ struct PyShOverloadOf {
                 return 1;
             }
             void* made = entry(host, h, Seq {})();
-            PyShlErr_ManagedCallEnds();
+            const bool kept = PyShlErr_ManagedCallEnds();
             pysh_members::done(h, Seq {});
-            // Bound, the instance owns the handle whatever follows.
-            if (Ty::bind(self, made) == 0 && !PyErr_Occurred()) {
+            // Bound, the instance owns the handle whatever follows (a failed call binds none).
+            if (Ty::bind(self, made) == 0 && !kept) {
                 Py_INCREF(Py_None);
                 *result = Py_None;
             }

@@ -113,10 +113,9 @@ bool PyShlErr_SignalTurn()
     return !PyErr_Occurred() && PyErr_CheckSignals() != 0;
 }
 
-void PyShlErr_RaiseKeptForReturn()
+bool PyShlErr_RaiseKeptForReturn()
 {
-    if (!PyErr_Occurred())
-        PyShlErr_RaiseDeferred();
+    return !PyErr_Occurred() && PyShlErr_RaiseDeferred();
 }
 
 bool PyShlErr_ManagedCallReturned()

@@ -20,6 +20,7 @@
 #include <type_traits>
 
 #include "error_raisers.h"
+#include "module_internal.h"
 
 // How many threads have an error kept for a call's return: read first, so that a call's return
 // does not reach this thread's slot while none waits anywhere.
@@ -34,6 +35,7 @@ extern std::atomic<int> g_pysh_signal_turn;
 // while an error is pending (the call then undoes or cleans up after it).
 bool PyShlErr_SignalTurn();
 
+VELMOR_INTERNAL_BEGIN
 // The prologue: true with the error of a pending signal's handler set, the call not to be made.
 inline bool PyShlErr_ManagedCallStarts()
 {
@@ -45,14 +47,13 @@ inline bool PyShlErr_ManagedCallStarts()
     return PyShlErr_SignalTurn();
 }
 
-// The epilogue's slow part: the kept error, set unless an error is pending already.
-void PyShlErr_RaiseKeptForReturn();
+// The epilogue's slow part: the kept error, set unless an error is pending already; true then.
+bool PyShlErr_RaiseKeptForReturn();
 
-// The epilogue: after every managed call, made or not.
-inline void PyShlErr_ManagedCallEnds()
+// The epilogue: after every managed call that was made. True when it set the kept error.
+inline bool PyShlErr_ManagedCallEnds()
 {
-    if (g_pysh_deferred_waiting.load(std::memory_order_relaxed) != 0)
-        PyShlErr_RaiseKeptForReturn();
+    return g_pysh_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseKeptForReturn();
 }
 
 // What a call that the prologue stopped returns beside its error: the value every caller
@@ -117,3 +118,4 @@ auto PyShManagedCall(Call call) -> decltype(call())
         return result;
     }
 }
+VELMOR_INTERNAL_END
