@@ -37,7 +37,7 @@ bool PyShlErr_SignalTurn();
 
 VELMOR_INTERNAL_BEGIN
 // The prologue: true with the error of a pending signal's handler set, the call not to be made.
-inline bool PyShlErr_ManagedCallStarts()
+inline __attribute__((always_inline)) bool PyShlErr_ManagedCallStarts()
 {
     const int turn = g_pysh_signal_turn.load(std::memory_order_relaxed);
     if (turn > 0) {
@@ -51,7 +51,7 @@ inline bool PyShlErr_ManagedCallStarts()
 bool PyShlErr_RaiseKeptForReturn();
 
 // The epilogue: after every managed call that was made. True when it set the kept error.
-inline bool PyShlErr_ManagedCallEnds()
+inline __attribute__((always_inline)) bool PyShlErr_ManagedCallEnds()
 {
     return g_pysh_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseKeptForReturn();
 }
