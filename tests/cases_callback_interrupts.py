@@ -165,6 +165,44 @@ def test_a_failing_formatter_gives_the_errors_type_and_message(monkeypatch):
     assert unraisable == [LookupError]
 
 
+class HandlerError(Exception):
+    pass
+
+
+@contextlib.contextmanager
+def handler_raising_in_formatter():
+    """A real signal delivered inside the formatter, whose handler raises an ordinary exception
+    there. (SIGUSR2: the suites' children dump their stacks on SIGUSR1.)"""
+    def handler(signum, frame):
+        raise HandlerError("the handler's own")
+
+    saved_handler = signal.signal(signal.SIGUSR2, handler)
+    saved = traceback.format_exception
+
+    def format_exception(*args, **kwargs):
+        signal.pthread_kill(threading.get_ident(), signal.SIGUSR2)
+        return saved(*args, **kwargs)
+
+    traceback.format_exception = format_exception
+    try:
+        yield
+    finally:
+        traceback.format_exception = saved
+        signal.signal(signal.SIGUSR2, saved_handler)
+
+
+@pytest.mark.parametrize("call", sorted(CALLS))
+def test_a_handlers_exception_while_the_error_is_formatted_ends_the_call_as_itself(call):
+    # The handler's exception is the program's, not the formatter's failure: neither printed
+    # nor dropped for the callback's error, it ends the call as itself.
+    with unraisable_reports() as unraisable, handler_raising_in_formatter():
+        with pytest.raises(HandlerError, match="the handler's own"):
+            CALLS[call]()
+    assert unraisable == []
+    with pytest.raises(RuntimeError, match="Proxy error"):
+        CALLS[call]()
+
+
 class Tripping(io.RawIOBase):
     """Its write, native code alone, trips SIGINT and takes no bytes: the managed side fails the
     call, and no Python code runs (so no signal handler) before the failure is told."""
@@ -192,6 +230,12 @@ def test_an_interrupt_pending_when_a_managed_failure_is_told_ends_the_call_as_it
 TURNS = 64
 
 
+def _points(count):
+    mesh = polyra.entities.Mesh()
+    mesh.control_points.extend([polyra.utilities.Vector4(float(i), 0.0, 0.0, 1.0) for i in range(count)])
+    return mesh
+
+
 class Made:
     """What the calls below work on, made before the interrupt."""
 
@@ -202,23 +246,47 @@ class Made:
         self.spare = Node("s")
         self.children = self.node.child_nodes
         self.iterator = iter(self.children)
+        self.mesh, self.other = _points(4), _points(4)
+        self.points, self.others = self.mesh.control_points, self.other.control_points
+
+    def state(self):
+        """What a change would show: the children's names and the points' first coordinates."""
+        return [c.name for c in self.children], [p.x for p in self.points]
 
 
-# A managed call of each shape that returns to Python: the members (a constructor, a method, a
-# property read and write) and a list's own operations.
-RETURNING = {
+# The calls of each shape that change something, with what they change: each looks for a
+# pending signal before it is made, on its turn.
+CHANGING = {
     "constructor": lambda made: Node("m"),
     "method": lambda made: made.node.create_child_node("d"),
-    "property read": lambda made: made.node.name,
-    "property write": lambda made: setattr(made.node, "name", "m"),
+    "property write": lambda made: setattr(made.children[0], "name", made.children[0].name + "w"),
+    "list append": lambda made: made.children.append(made.spare),
+    "list insert": lambda made: made.points.insert(0, polyra.utilities.Vector4(9.0, 0.0, 0.0, 1.0)),
+    "list reverse": lambda made: made.children.reverse(),
+    "list pop": lambda made: made.points.pop(),
+    "list item write": lambda made: made.points.__setitem__(0, polyra.utilities.Vector4(7.0, 0.0, 0.0, 1.0)),
+    "extend from a managed list": lambda made: made.points.extend(made.others),
+    "+= a managed list": lambda made: made.points.__iadd__(made.others),
+    "extend from a Python list": lambda made: made.points.extend(list(made.others)),
+    "slice assignment": lambda made: made.points.__setitem__(slice(0, 2), [made.others[0], made.others[1]]),
+    "slice deletion": lambda made: made.points.__delitem__(slice(0, 1)),
+    "list clear": lambda made: made.others.clear(),
+}
+
+# A managed call of each shape that returns to Python: those that change something, and the
+# members and list operations that only read (a property read alone does not take a turn: the
+# cheapest call there is, it changes nothing).
+RETURNING = dict(CHANGING, **{
     "list length": lambda made: len(made.children),
     "list item": lambda made: made.children[0],
-    "list append": lambda made: made.children.append(made.spare),
     "list count": lambda made: made.children.count(made.spare),
-    "list reverse": lambda made: made.children.reverse(),
+    "list equality": lambda made: made.points == made.others,
     "list iteration": lambda made: iter(made.children),
     "list iterator step": lambda made: next(made.iterator),
-}
+    "list slice": lambda made: made.points[0:2],
+    "cast": lambda made: Node._cast_to(made.node),
+    "type test": lambda made: Node._is_assignable(made.spare),
+})
 
 
 @pytest.mark.parametrize("call", sorted(RETURNING))
@@ -246,3 +314,34 @@ def test_an_interrupt_the_interpreter_holds_ends_the_next_managed_call(call):
     if came_out == "before the call":
         pytest.skip("this interpreter tells its loop of a signal set pending on another thread at once")
     assert came_out == "from the call"
+
+
+@pytest.mark.parametrize("call", sorted(CHANGING))
+def test_a_held_interrupt_ends_a_call_before_it_changes_anything(call):
+    # The look for a signal comes before the call is made: the call it ends has changed nothing
+    # (an extend from another managed list has not added its items). What the calls before it
+    # made is what the same calls make once more without the interrupt.
+    made = Made()
+    gc.collect()
+    gc.disable()
+    done = None
+    try:
+        try:
+            signal_probe.unseen_interrupt()
+            done = 0
+            for _ in range(TURNS):
+                CHANGING[call](made)
+                done += 1
+            ctypes.pythonapi.PyErr_CheckSignals()
+        except KeyboardInterrupt:
+            pass
+    finally:
+        gc.enable()
+    if done is None:
+        pytest.skip("this interpreter tells its loop of a signal set pending on another thread at once")
+    assert done < TURNS
+    again = Made()
+    for _ in range(done):
+        CHANGING[call](again)
+    assert made.state() == again.state()
+    del made, again

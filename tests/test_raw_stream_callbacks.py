@@ -357,6 +357,25 @@ def test_truncate_failures():
     assert ("seek", 2, 0) in stream.calls
 
 
+@pytest.mark.parametrize("answers", [
+    {"tell": KeyboardInterrupt()},
+    {"tell": SystemExit(3)},
+    {"tell": MemoryError()},
+    {"tell": 4, "seek": KeyboardInterrupt()},
+], ids=["tell interrupted", "tell exits", "tell out of memory", "seek interrupted"])
+def test_truncate_fixup_keeps_what_must_end_the_call(answers):
+    # The truncate succeeded, so the callback does too; what ended its fix-up waits for the
+    # managed call's return and comes out there, once.
+    raised = next(iter(a for a in answers.values() if isinstance(a, BaseException)))
+    stream = Raw(b"abcdef", **answers)
+    assert probe.raw_truncate(stream, 2) == (0, None)
+    assert stream.inner.getvalue() == b"ab"
+    with pytest.raises(type(raised)) as info:
+        probe.kept_for_return()
+    assert info.value is raised
+    assert probe.kept_for_return() is None
+
+
 def test_flush():
     assert probe.raw_call("flush", Raw()) == (0, None)
     rc, error = probe.raw_call("flush", Raw(flush=KeyError("f")))
@@ -376,6 +395,21 @@ def test_close_reports_failures_unraisably(monkeypatch):
     pending = probe.raw_close(stream, ValueError("before"))
     check_error(pending, ValueError, "before")
     assert len(seen) == 2
+
+
+@needs_unraisablehook
+@pytest.mark.parametrize("raised", [KeyboardInterrupt(), SystemExit(2)], ids=type)
+@pytest.mark.parametrize("pending", [None, ValueError("before")], ids=["nothing pending", "an error pending"])
+def test_close_keeps_an_interrupt_for_the_calls_return(monkeypatch, raised, pending):
+    # Nothing tells the managed side of a close's failure: an interrupt is neither printed nor
+    # dropped, it waits for the managed call's return; an error pending before stays.
+    seen = []
+    monkeypatch.setattr(sys, "unraisablehook", seen.append)
+    after = probe.raw_close(Raw(close=raised), pending)
+    assert after is pending and seen == []
+    with pytest.raises(type(raised)) as info:
+        probe.kept_for_return()
+    assert info.value is raised
 
 
 def test_close_closes():

@@ -1,6 +1,7 @@
 #include "casting_functions.h"
 
 #include "addon_ids.h"
+#include "managed_call.h"
 #include "error_raisers.h"
 #include "host_access.h"
 #include "interned_ids.h"
@@ -224,12 +225,15 @@ PyObject* fn_get_unable_cast_obj_str(PyObject* value)
     if (read > 0) {
         PyObject* name = nullptr;
         const ObjectHost* objects = fn_object_host_or_raise();
-        if (objects && objects->get_type_name(&handle, &name) && name) {
+        if (objects && PyShManagedCall([&] { return objects->get_type_name(&handle, &name); }) && name
+            && !PyErr_Occurred()) {
             PyObject* text = PyUnicode_FromFormat("a '%U' .Net object", name);
             Py_DECREF(name);
             return text;
         }
         Py_XDECREF(name);
+        if (PyShlErr_PendingMustPropagate())
+            return nullptr;
         PyErr_Clear();
     }
     return PyUnicode_FromFormat("a %s object", Py_TYPE(value)->tp_name);
@@ -266,8 +270,8 @@ PyObject* fn_do_is_typeof_eq(PyObject* type, PyObject* value)
     const ObjectHost* objects = fn_object_host_or_raise();
     if (!objects)
         return nullptr;
-    int result = objects->is_type_of(type_handle, &subject);
-    if (result == 0 || result == 1)
+    int result = PyShManagedCall([&] { return objects->is_type_of(type_handle, &subject); });
+    if ((result == 0 || result == 1) && !PyErr_Occurred())
         return PyBool_FromLong(result);
     if (result == -2)
         return not_a_type();

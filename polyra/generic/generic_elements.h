@@ -23,6 +23,7 @@
 #include "host_access.h"
 #include "class_pattern.h"
 #include "interface_pattern.h"
+#include "managed_call.h"
 #include "module_internal.h"
 #include "object_marshal.h"
 #include "py_owned.h"
@@ -220,8 +221,8 @@ struct PyShGnCatStruct {
             return nullptr;
         VariantArg value {kVariantStructHandle, handle};
         void* copy = nullptr;
-        int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(
-            PyShType_OpSlot(*Info, host, PyShTypeOp::CastTo))(&value, &copy);
+        int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(VariantArg*, void**)>(
+            PyShType_OpSlot(*Info, host, PyShTypeOp::CastTo)))(&value, &copy);
         if (PyErr_Occurred() || status != 1 || copy == nullptr) {
             if (copy != nullptr)
                 fn_release_clr_struct(copy);

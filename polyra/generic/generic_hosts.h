@@ -27,11 +27,13 @@
 #endif
 #include <Python.h>
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 #include <string>
 
 #include "host_record.h"
+#include "managed_call.h"
 #include "module_internal.h"
 #include "thread_exit.h"
 #include "thread_ready.h"
@@ -80,16 +82,23 @@ private:
     HostRecord<N> record_;
 };
 
-// The host of a type, or null with MemoryError set when building it threw.
+// The host of a type, or null with MemoryError set when building it threw. Past its first use
+// it is reached directly: nothing can be thrown there any more, so the thread's state is not
+// looked at again.
 template <class Host>
 const Host* PyShGn_Instance()
 {
+    static std::atomic<const Host*> made {nullptr};
+    if (const Host* host = made.load(std::memory_order_acquire))
+        return host;
     if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
         PyErr_NoMemory();
         return nullptr;
     }
     try {
-        return Host::get_instance();
+        const Host* host = Host::get_instance();
+        made.store(host, std::memory_order_release);
+        return host;
     } catch (...) {
         if (PyShThreadExit_Caught())
             throw;
@@ -119,9 +128,9 @@ private:                                                                        
     friend class PyShGnHostBase<Self, fn_gn_count(Entries)>;                                                           \
     Self() : PyShGnHostBase<Self, fn_gn_count(Entries)>(Type, Entries) { }                                                    \
     template <typename Fn>                                                                                             \
-    Fn fn(size_t which) const                                                                                          \
+    PyShManagedEntry<Fn> fn(size_t which) const                                                                        \
     {                                                                                                                  \
-        return this->record().template fn<Fn>(which);                                                                  \
+        return PyShManaged(this->record().template fn<Fn>(which));                                                     \
     }                                                                                                                  \
                                                                                                                        \
 public:

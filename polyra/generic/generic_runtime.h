@@ -13,6 +13,7 @@
 #endif
 #include <Python.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
@@ -50,12 +51,17 @@ VELMOR_INTERNAL_BEGIN
 template <PyHostState (*Fill)()>
 const PyHostState* PyShGn_State()
 {
+    // Past its first filling the record is reached directly, without the thread's state.
+    static std::atomic<const PyHostState*> filled {nullptr};
+    if (const PyHostState* state = filled.load(std::memory_order_acquire))
+        return state;
     if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
         PyErr_NoMemory();
         return nullptr;
     }
     try {
         static const PyHostState state = Fill();
+        filled.store(&state, std::memory_order_release);
         return &state;
     } catch (...) {
         if (PyShThreadExit_Caught())
@@ -120,7 +126,7 @@ PyObject* PyShGn_IterableIter(PyObject* self, PyTypeObject* iterator_type, const
     }
     VariantArg enumerator {kInOwnedHandle, nullptr};
     int32_t status = host->get_enumerator(fn_inline_handle(self), &enumerator);
-    if (status < 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
+    if (status < 0 || PyErr_Occurred()) {
         if (enumerator.kind != kInLentPyObject)
             fn_release_clr_handle(enumerator.value);
         if (!PyErr_Occurred())
@@ -152,7 +158,7 @@ PyObject* PyShGn_IterNext(PyObject* self)
         return nullptr;
     typename Cat::Out item = fn_gn_empty_out<Cat>();
     int32_t status = host->move_next(fn_inline_handle(self), &item);
-    if (status == 0 && !PyErr_Occurred() && !PyShlErr_ManagedCallReturned())
+    if (status == 0 && !PyErr_Occurred())
         return Cat::to_py(item);
     if (status == 0 || status == 1)
         fn_gn_drop_out<Cat>(item);
@@ -197,9 +203,9 @@ struct PyShGnCollection {
         Py_ssize_t n = sq_length(self);
         return n < 0 ? nullptr : PyLong_FromSsize_t(n);
     }
-    // Whether a managed call that returned ends with an error: its own, or one a pending signal's
-    // handler raises (PyShlErr_ManagedCallReturned).
-    static bool ended() { return PyErr_Occurred() || PyShlErr_ManagedCallReturned(); }
+    // Whether a managed call ends with an error: its own, one its prologue's look for signals
+    // raised (it was not made), or one kept for its return (managed_call.h).
+    static bool ended() { return PyErr_Occurred() != nullptr; }
     static PyObject* none_unless_error()
     {
         if (ended())

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base_slots.h"
+#include "managed_call.h"
 #include "cast_result.h"
 #include "decimal_convert.h"
 #include "descriptor_types.h"
@@ -74,10 +75,13 @@ int PyShClass_FromPy(const PyShTypeInfo& info, PyObject* obj, void** out)
         if (host == nullptr)
             return 0;
         auto assignable =
-            reinterpret_cast<int32_t (*)(void*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable));
+            PyShManaged(reinterpret_cast<int32_t (*)(void*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable)));
         int32_t yes = assignable(handle);
-        if (PyErr_Occurred())
+        if (PyErr_Occurred()) {
+            if (PyShlErr_PendingMustPropagate())
+                return 0;
             PyErr_Clear();  // the managed test's failure reads as "not assignable"
+        }
         else if (yes) {
             *out = handle;
             return 1;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cast_result.h"
+#include "managed_call.h"
 #include "error_raisers.h"
 #include "host_access.h"
 #include "interned_ids.h"
@@ -96,12 +97,12 @@ int32_t call_value_out(const PyShEnumInfo& info, PyShEnumSlot which, In input, u
     void* slot = host_of(info).slot(which);
     if (info.byte_values) {
         uint8_t value = 0;
-        int32_t status = reinterpret_cast<int32_t (*)(In, uint8_t*)>(slot)(input, &value);
+        int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(In, uint8_t*)>(slot))(input, &value);
         *out = value;
         return status;
     }
     int32_t value = 0;
-    int32_t status = reinterpret_cast<int32_t (*)(In, int32_t*)>(slot)(input, &value);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(In, int32_t*)>(slot))(input, &value);
     *out = static_cast<uint32_t>(value);
     return status;
 }
@@ -111,8 +112,8 @@ int32_t call_value_in(const PyShEnumInfo& info, PyShEnumSlot which, uint32_t val
 {
     void* slot = host_of(info).slot(which);
     if (info.byte_values)
-        return reinterpret_cast<int32_t (*)(uint8_t, void**)>(slot)(static_cast<uint8_t>(value), out);
-    return reinterpret_cast<int32_t (*)(int32_t, void**)>(slot)(static_cast<int32_t>(value), out);
+        return PyShManaged(reinterpret_cast<int32_t (*)(uint8_t, void**)>(slot))(static_cast<uint8_t>(value), out);
+    return PyShManaged(reinterpret_cast<int32_t (*)(int32_t, void**)>(slot))(static_cast<int32_t>(value), out);
 }
 
 PyObject* no_cast()
@@ -226,7 +227,7 @@ PyObject* PyShEnum_TypeOf(const PyShEnumInfo& info, PyObject*, PyObject*)
     if (unusable(info))
         return nullptr;
     void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(void**)>(host_of(info).slot(kEnumTypeOf))(&handle);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void**)>(host_of(info).slot(kEnumTypeOf)))(&handle);
     return wrap_handle_result(status, handle, wrpPye_tran_clr_to_py_FFFFFFF_Type);
 }
 
@@ -308,7 +309,7 @@ PyObject* PyShEnum_IsAssignable(const PyShEnumInfo& info, PyObject*, PyObject* a
             return nullptr;
         Py_RETURN_FALSE;
     }
-    int32_t status = reinterpret_cast<int32_t (*)(void*)>(host_of(info).slot(kEnumIsAssignable))(handle);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void*)>(host_of(info).slot(kEnumIsAssignable)))(handle);
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(status != 0);

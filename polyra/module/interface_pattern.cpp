@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base_slots.h"
+#include "managed_call.h"
 #include "cast_result.h"
 #include "class_pattern.h"
 #include "protocol_casts.h"
@@ -135,7 +136,7 @@ PyObject* PyShIface_GetType(const PyShTypeInfo& info, PyObject* self)
     if (host == nullptr)
         return nullptr;
     void* type = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(PyShType_OpSlot(info, host, PyShTypeOp::GetType))(handle, &type);
+    PyShManaged(reinterpret_cast<int32_t (*)(void*, void**)>(PyShType_OpSlot(info, host, PyShTypeOp::GetType)))(handle, &type);
     if (PyErr_Occurred()) {
         fn_release_clr_handle(type);
         return nullptr;
@@ -185,9 +186,12 @@ int PyShIface_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
         const HostRecordBase* host = PyShType_UsableHost(info);
         if (host == nullptr)
             return 0;
-        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable))(out);
-        if (PyErr_Occurred())
+        int32_t yes = PyShManaged(reinterpret_cast<int32_t (*)(VariantArg*)>(PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable)))(out);
+        if (PyErr_Occurred()) {
+            if (PyShlErr_PendingMustPropagate())
+                return 0;
             PyErr_Clear();  // the managed test's failure reads as "not assignable"
+        }
         else if (yes)
             return 1;
     }

@@ -25,6 +25,7 @@
 #include "host_record.h"
 #include "host_state.h"
 #include "interface_pattern.h"
+#include "managed_call.h"
 #include "member_kinds.h"
 #include "module_internal.h"
 #include "protocol_gates.h"
@@ -206,20 +207,30 @@ struct Specs {
 };
 
 // What a call made of its native result: the member's result (None for void), or null with the
-// error. Everything owned is given back on every path.
-template <class R, class... A, size_t... I, class Call>
+// error. Everything owned is given back on every path. The call is a managed call's prologue
+// (with `Look`: see managed_call.h), the entry, and its epilogue; a call the prologue stopped
+// gives its holders back unused.
+template <class R, bool Look = true, class... A, size_t... I, class Call>
 PyObject* finish(Holders<A...>& h, std::index_sequence<I...> seq, Call call)
 {
+    if constexpr (Look) {
+        if (PyShlErr_ManagedCallStarts()) {
+            done(h, seq);
+            return nullptr;
+        }
+    }
     if constexpr (std::is_void<typename R::Native>::value) {
         call();
+        PyShlErr_ManagedCallEnds();
         done(h, seq);
-        if (PyErr_Occurred() || PyShlErr_ManagedCallReturned() || !deliver(h, seq))
+        if (PyErr_Occurred() || !deliver(h, seq))
             return nullptr;
         Py_RETURN_NONE;
     } else {
         typename R::Native r = call();
+        PyShlErr_ManagedCallEnds();
         done(h, seq);
-        if (PyErr_Occurred() || PyShlErr_ManagedCallReturned() || !deliver(h, seq)) {
+        if (PyErr_Occurred() || !deliver(h, seq)) {
             R::release(r);
             return nullptr;
         }
@@ -260,10 +271,15 @@ struct PyShOverloadOf {
         } else if constexpr (Shape == PyShCallShape::Static) {
             *result = pysh_members::finish<R>(h, Seq {}, entry(host, h, Seq {}));
         } else {
+            if (PyShlErr_ManagedCallStarts()) {
+                pysh_members::done(h, Seq {});
+                return 1;
+            }
             void* made = entry(host, h, Seq {})();
+            const bool kept = PyShlErr_ManagedCallEnds();
             pysh_members::done(h, Seq {});
-            // Bound, the instance owns the handle whatever follows.
-            if (Ty::bind(self, made) == 0 && !PyShlErr_ManagedCallReturned()) {
+            // Bound, the instance owns the handle whatever follows (a failed call binds none).
+            if (Ty::bind(self, made) == 0 && !kept) {
                 Py_INCREF(Py_None);
                 *result = Py_None;
             }
@@ -386,7 +402,9 @@ PyObject* PyShGet(PyObject* self, const char* property)
         return nullptr;
     pysh_members::Holders<> none;
     auto entry = reinterpret_cast<typename R::Native (*)(void*)>(host->slot_at(Slot));
-    return pysh_members::finish<R>(none, std::index_sequence<> {}, [&] { return entry(handle); });
+    // A read changes nothing and is the cheapest call there is: it does not take a turn at
+    // looking for signals.
+    return pysh_members::finish<R, false>(none, std::index_sequence<> {}, [&] { return entry(handle); });
 }
 
 template <class Ty, size_t Slot, class A>
@@ -413,9 +431,9 @@ int PyShSet(PyObject* self, PyObject* value, const char* property)
     const HostRecordBase* host = Ty::host();
     if (host == nullptr)
         return -1;
-    reinterpret_cast<void (*)(void*, typename A::Native)>(host->slot_at(Slot))(handle, holder.pass());
+    PyShManaged(reinterpret_cast<void (*)(void*, typename A::Native)>(host->slot_at(Slot)))(handle, holder.pass());
     holder.done();
-    return PyErr_Occurred() || PyShlErr_ManagedCallReturned() ? -1 : 0;
+    return PyErr_Occurred() ? -1 : 0;
 }
 
 // Static properties and fields: the gate, then the entry.
@@ -429,7 +447,7 @@ PyObject* PyShStaticGet()
         return nullptr;
     pysh_members::Holders<> none;
     auto entry = reinterpret_cast<typename R::Native (*)()>(host->slot_at(Slot));
-    return pysh_members::finish<R>(none, std::index_sequence<> {}, [&] { return entry(); });
+    return pysh_members::finish<R, false>(none, std::index_sequence<> {}, [&] { return entry(); });
 }
 
 // Indexers: no length, so indexes reach the managed side as Python gives them (negative ones too).
@@ -443,9 +461,9 @@ PyObject* PyShItemGet(PyObject* self, Py_ssize_t index)
     if (host == nullptr)
         return nullptr;
     typename R::Native r {};
-    int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename R::Native*)>(host->slot_at(Slot))(
-        handle, static_cast<int32_t>(index), &r);
-    if (status != 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void*, int32_t, typename R::Native*)>(
+        host->slot_at(Slot)))(handle, static_cast<int32_t>(index), &r);
+    if (status != 0 || PyErr_Occurred()) {
         R::release(r);
         return PyShClass_ItemStatus(status);
     }
@@ -467,10 +485,10 @@ int PyShItemSet(PyObject* self, Py_ssize_t index, PyObject* value)
     const HostRecordBase* host = handle ? Ty::host() : nullptr;
     if (host == nullptr)
         return -1;
-    int32_t status = reinterpret_cast<int32_t (*)(void*, int32_t, typename A::Native)>(host->slot_at(Slot))(
-        handle, static_cast<int32_t>(index), holder.pass());
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void*, int32_t, typename A::Native)>(
+        host->slot_at(Slot)))(handle, static_cast<int32_t>(index), holder.pass());
     holder.done();
-    if (status != 0 || PyErr_Occurred() || PyShlErr_ManagedCallReturned()) {
+    if (status != 0 || PyErr_Occurred()) {
         PyShClass_ItemStatus(status);
         return -1;
     }

@@ -141,8 +141,7 @@ int wrpPyj_mlof_FFFFFF_rslv_stll()
     if (!brenlow)
         return -1;
     Py_DECREF(brenlow);
-    fn_register_brenlow_classes();
-    return 0;
+    return fn_register_brenlow_classes();
 }
 
 PyMODINIT_FUNC PyInit_polyra(void)

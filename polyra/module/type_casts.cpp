@@ -1,6 +1,7 @@
 #include "type_casts.h"
 
 #include "host_access.h"
+#include "managed_call.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
 #include "py_owned.h"
@@ -67,7 +68,7 @@ int reference_source(PyObject* value, void** source)
 
 PyObject* safe_handle_of(void* slot, PyTypeObject* type)
 {
-    void* handle = reinterpret_cast<void* (*)()>(slot)();
+    void* handle = PyShManaged(reinterpret_cast<void* (*)()>(slot))();
     if (PyErr_Occurred()) {
         fn_release_clr_handle(handle);
         return nullptr;
@@ -106,7 +107,7 @@ void* PyShType_OpSlot(const PyShTypeInfo& info, const HostRecordBase* host, PySh
 PyObject* PyShCast_TypeOfSlot(void* slot)
 {
     void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void**)>(slot)(&handle);
+    PyShManaged(reinterpret_cast<int32_t (*)(void**)>(slot))(&handle);
     if (PyErr_Occurred()) {
         fn_release_clr_handle(handle);
         return nullptr;
@@ -118,12 +119,14 @@ PyObject* PySh_ReinterpretThrough(void* entry, PyObject* value, PyTypeObject* ty
 {
     void* source = nullptr;
     if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(value, &source)) {
+        if (PyShlErr_PendingMustPropagate())
+            return nullptr;
         PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
                      Py_TYPE(value)->tp_name);
         return nullptr;
     }
     void* handle = nullptr;
-    reinterpret_cast<int32_t (*)(void*, void**)>(entry)(source, &handle);
+    PyShManaged(reinterpret_cast<int32_t (*)(void*, void**)>(entry))(source, &handle);
     if (PyErr_Occurred()) {
         fn_release_clr_handle(handle);
         return nullptr;
@@ -153,6 +156,8 @@ PyObject* PyShCast_CastFrom(const PyShTypeInfo& info, PyObject* self, PyObject* 
         return fn_protocol_cast_result(0, nullptr);
     void* type_handle = nullptr;
     if (!wrpPye_tran_py_to_clr_FFFFFFF_Type(type, &type_handle)) {
+        if (PyShlErr_PendingMustPropagate())
+            return nullptr;
         PyErr_Clear();
         PyErr_Format(PyExc_TypeError, "_cast_from() expects a .Net Type argument, got a %.100s object",
                      Py_TYPE(type)->tp_name);
@@ -162,8 +167,8 @@ PyObject* PyShCast_CastFrom(const PyShTypeInfo& info, PyObject* self, PyObject* 
     if (host == nullptr)
         return nullptr;
     void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(void*, void*, void**)>(
-        PyShType_OpSlot(info, host, PyShTypeOp::CastFrom))(fn_inline_handle(self), type_handle, &handle);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void*, void*, void**)>(
+        PyShType_OpSlot(info, host, PyShTypeOp::CastFrom)))(fn_inline_handle(self), type_handle, &handle);
     if (status == 0 || PyErr_Occurred()) {
         fn_release_clr_handle(handle);
         return status == 0 && !PyErr_Occurred() ? fn_protocol_cast_result(0, nullptr) : nullptr;
@@ -207,7 +212,7 @@ PyObject* PyShCast_CastAs(const PyShTypeInfo& info, PyObject* value)
     if (read == 0)
         return fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(void*, void**)>(slot)(source, &handle);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(void*, void**)>(slot))(source, &handle);
     return fn_cast_answer(status, handle, fn_conv_clr_sealtp_to_py_sealtp, PyShType_Object(info));
 }
 
@@ -228,7 +233,7 @@ PyObject* PyShCast_IsAssignable(const PyShTypeInfo& info, PyObject* value)
         return nullptr;
     if (read == 0)
         Py_RETURN_FALSE;
-    int32_t yes = reinterpret_cast<int32_t (*)(void*)>(slot)(source);
+    int32_t yes = PyShManaged(reinterpret_cast<int32_t (*)(void*)>(slot))(source);
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(yes != 0);

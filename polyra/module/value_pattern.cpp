@@ -1,6 +1,7 @@
 #include "value_pattern.h"
 
 #include "base_slots.h"
+#include "managed_call.h"
 #include "host_access.h"
 #include "object_marshal.h"
 #include "protocol_casts.h"
@@ -34,14 +35,16 @@ int PyShValue_FromPy(const PyShTypeInfo& info, PyObject* obj, VariantArg* out)
         const HostRecordBase* host = PyShType_UsableHost(info);
         if (host == nullptr)
             return 0;
-        int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(
-            PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable))(&value);
+        int32_t yes = PyShManaged(reinterpret_cast<int32_t (*)(VariantArg*)>(
+            PyShType_OpSlot(info, host, PyShTypeOp::IsAssignable)))(&value);
         if (!PyErr_Occurred() && yes) {
             *out = value;
             return 1;
         }
     }
-    // The refusal replaces whatever the managed test left.
+    // The refusal replaces the managed test's failure; what must end the call as itself stays.
+    if (PyShlErr_PendingMustPropagate())
+        return 0;
     PyErr_Clear();
     PyErr_Format(PyExc_TypeError, "can't build %s value from '%s'", info.name, Py_TYPE(obj)->tp_name);
     return 0;

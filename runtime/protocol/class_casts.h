@@ -13,6 +13,7 @@
 #include <string>
 
 #include "collection_types.h"
+#include "error_raisers.h"
 #include "host_access.h"
 #include "host_state.h"
 #include "module_internal.h"
@@ -133,6 +134,8 @@ PyObject* reinterpret_obj(PyObject* arg)
         return nullptr;
     void* handle = nullptr;
     if (!wrpPye_tran_py_to_clr_FFFFFFF_Object(arg, &handle)) {
+        if (PyShlErr_PendingMustPropagate())
+            return nullptr;
         PyErr_Clear();
         PyErr_Format(PyExc_TypeError, "_reinterpret_obj() expects a .Net Object argument, got a %.100s object",
                      Py_TYPE(arg)->tp_name);

@@ -1,6 +1,7 @@
 #include "disposable_types.h"
 
 #include "host_access.h"
+#include "managed_call.h"
 #include "interface_types.h"
 #include "object_host.h"
 #include "protocol_slots.h"
@@ -18,7 +19,7 @@ PyObject* wrpPye_bltp_idisposable_exit(PyObject* self, PyObject*)
     const ObjectHost* host = fn_object_host_or_raise();
     if (!host)
         return nullptr;
-    host->dispose(fn_inline_handle(self));
+    PyShManagedCall([&] { host->dispose(fn_inline_handle(self)); });
     if (PyErr_Occurred())
         return nullptr;
     Py_RETURN_NONE;

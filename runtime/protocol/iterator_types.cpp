@@ -21,7 +21,7 @@ PyObject* wrpPye_bltp_iter_iternext(PyObject* self)
     if (status == 0) {
         if (!item && !PyErr_Occurred())
             PyErr_SetString(PyExc_SystemError, "the managed enumerator produced no item");
-        else if (item && !PyErr_Occurred() && PyShlErr_ManagedCallReturned()) {
+        else if (item && PyErr_Occurred()) {
             Py_DECREF(static_cast<PyObject*>(item));
             return nullptr;
         }

@@ -184,9 +184,9 @@ struct ListOps {
 
     static void* handle(PyObject* self) { return fn_inline_handle(self); }
 
-    // Whether a managed call that returned ends with an error: its own, or one a pending signal's
-    // handler raises (PyShlErr_ManagedCallReturned).
-    static bool ended() { return PyErr_Occurred() || PyShlErr_ManagedCallReturned(); }
+    // Whether a managed call ends with an error: its own, one its prologue's look for signals
+    // raised (it was not made), or one kept for its return (managed_call.h).
+    static bool ended() { return PyErr_Occurred() != nullptr; }
 
     static void ensure_error(int status)
     {

@@ -1,6 +1,7 @@
 #include "protocol_casts.h"
 
 #include "cast_result.h"
+#include "managed_call.h"
 #include "host_access.h"
 #include "object_marshal.h"
 #include "protocol_converters.h"
@@ -47,7 +48,7 @@ PyObject* fn_cast_entry(void* entry, PyObject* value, bool none_is_null,
     if (read <= 0)
         return read < 0 ? nullptr : fn_protocol_cast_result(0, nullptr);
     void* handle = nullptr;
-    int32_t status = reinterpret_cast<int32_t (*)(VariantArg*, void**)>(entry)(&source, &handle);
+    int32_t status = PyShManaged(reinterpret_cast<int32_t (*)(VariantArg*, void**)>(entry))(&source, &handle);
     return fn_cast_answer(status, handle, wrap, type);
 }
 
@@ -60,7 +61,7 @@ PyObject* fn_is_assignable_entry(void* entry, PyObject* value)
         return nullptr;
     if (read == 0)
         Py_RETURN_FALSE;
-    int32_t yes = reinterpret_cast<int32_t (*)(VariantArg*)>(entry)(&source);
+    int32_t yes = PyShManaged(reinterpret_cast<int32_t (*)(VariantArg*)>(entry))(&source);
     if (PyErr_Occurred())
         return nullptr;
     return PyBool_FromLong(yes != 0);

@@ -16,6 +16,7 @@
 
 #include "cast_block.def"
 #include "host_record.h"
+#include "managed_call.h"
 #include "module_internal.h"
 #include "variant_arg.h"
 
@@ -49,10 +50,10 @@ public:                                                                         
                                                                                                                        \
 private:                                                                                                               \
     Host();                                                                                                            \
-    template <typename Fn>                                                                                             \
-    VELMOR_INTERNAL Fn fn(Entry which) const                                                                                           \
+    template <typename Fn, bool Look = true>                                                                           \
+    VELMOR_INTERNAL PyShManagedEntry<Fn, Look> fn(Entry which) const                                                   \
     {                                                                                                                  \
-        return record_.fn<Fn>(which);                                                                                  \
+        return PyShManaged<Fn, Look>(record_.fn<Fn>(which));                                                           \
     }                                                                                                                  \
     HostRecord<kEntryCount> record_;                                                                                   \
                                                                                                                        \
@@ -341,7 +342,8 @@ public:
     int can_write(void* handle) const { return fn<int (*)(void*)>(kCanWrite)(handle); }
     long long length(void* handle) const { return fn<long long (*)(void*)>(kLength)(handle); }
     long long position(void* handle) const { return fn<long long (*)(void*)>(kPosition)(handle); }
-    void close(void* handle) const { fn<void (*)(void*)>(kClose)(handle); }
+    // Without the look: the caller looks first, since it marks the stream closed once the call is made.
+    void close(void* handle) const { fn<void (*)(void*), false>(kClose)(handle); }
     void flush(void* handle) const { fn<void (*)(void*)>(kFlush)(handle); }
     int read(void* handle, void* buffer, int count) const
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "arg_checks.h"
+#include "managed_call.h"
 #include "base_slots.h"
 #include "class_casts.h"
 #include "disposable_types.h"
@@ -127,6 +128,9 @@ PyObject* stream_close(PyObject* self, PyObject*)
         return nullptr;
     if (as_stream(self)->closed)
         Py_RETURN_NONE;
+    // A close that its prologue stopped was not made: the stream stays open.
+    if (PyShlErr_ManagedCallStarts())
+        return nullptr;
     host()->close(handle_of(self));
     as_stream(self)->closed = 1;
     if (PyErr_Occurred())
@@ -343,7 +347,11 @@ PyObject* stream_exit(PyObject* self, PyObject*)
     Operation op(self);
     if (!op.begin(false))
         return nullptr;
+    // A dispose that its prologue stopped was not made: the stream stays open.
+    if (PyShlErr_ManagedCallStarts())
+        return nullptr;
     ObjectHost::get_instance()->dispose(handle_of(self));
+    PyShlErr_ManagedCallEnds();
     as_stream(self)->closed = 1;
     if (PyErr_Occurred())
         return nullptr;

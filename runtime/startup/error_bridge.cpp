@@ -1,5 +1,7 @@
 #include "error_bridge.h"
 
+#include <csignal>
+
 #include "error_raisers.h"
 #include "interned_ids.h"
 #include "py_owned.h"
@@ -83,6 +85,62 @@ bool deferred_pending()
     return true;
 }
 
+// Whether `value`, an ordinary error met while formatting, was raised by a signal's Python
+// handler, which runs inside whatever Python code runs when the signal lands (the formatter's,
+// say): a frame of its traceback runs the code of a handler installed now. What this look
+// itself fails with (a number that is no signal, a handler without code) reads as "no".
+bool raised_by_signal_handler(PyObject* value)
+{
+    PyOwned traceback(PyException_GetTraceback(value));
+    PyOwned module(traceback ? PyImport_ImportModule("signal") : nullptr);
+    if (!module) {
+        PyShlErr_ClearIf(PyExc_Exception);
+        return false;
+    }
+    bool found = false;
+    for (int number = 1; number < NSIG && !found; ++number) {
+        PyOwned handler(PyObject_CallMethod(module.get(), "getsignal", "i", number));
+        PyObject* function = handler && PyMethod_Check(handler.get()) ? PyMethod_GET_FUNCTION(handler.get())
+                                                                       : handler.get();
+        PyOwned code(function && PyFunction_Check(function) ? PyObject_GetAttrString(function, "__code__") : nullptr);
+        if (!code) {
+            if (!PyShlErr_ClearIf(PyExc_Exception) && PyErr_Occurred())
+                break;
+            continue;
+        }
+        PyObject* entry = traceback.get();
+        Py_INCREF(entry);
+        while (entry != nullptr && entry != Py_None && !found) {
+            PyOwned frame(PyObject_GetAttrString(entry, "tb_frame"));
+            PyOwned frame_code(frame ? PyObject_GetAttrString(frame.get(), "f_code") : nullptr);
+            found = frame_code && frame_code.get() == code.get();
+            PyObject* next = PyObject_GetAttrString(entry, "tb_next");
+            Py_DECREF(entry);
+            entry = next;
+        }
+        Py_XDECREF(entry);
+        PyShlErr_ClearIf(PyExc_Exception);
+    }
+    return found;
+}
+
+// The pending error, when a signal's handler raised it, waits for the call's return as an
+// interrupt does (true then): it is the program's, not the formatter's failure.
+bool handler_error_kept()
+{
+    PyObject* raised = PyShlErr_TakePending();
+    if (raised == nullptr)
+        return false;
+    if (raised_by_signal_handler(raised)) {
+        PyShlErr_Defer(raised);
+        return true;
+    }
+    FetchedError again;
+    again.adopt(raised);
+    again.restore();
+    return false;
+}
+
 // "name: value" or "name:" (never the text of any other object: a traceback's would be its
 // address), or null when the name or the value's text cannot be made.
 PyObject* fallback_text(const FetchedError& error)
@@ -93,7 +151,9 @@ PyObject* fallback_text(const FetchedError& error)
         if (qualname && PyUnicode_Check(qualname.get()))
             name.reset(qualname.release());
         else {
-            PyErr_Clear();
+            // The name's own failure reads as no name; an interrupt met there waits.
+            if (!deferred_pending())
+                PyErr_Clear();
             name.reset(PyObject_Str(error.type.get()));
         }
     }
@@ -120,7 +180,11 @@ PyObject* without_surrogates(PyObject* text)
 {
     if (fn_refuse_surrogates(text))
         return text;
-    PyErr_Clear();  // our own check's error: the error being told was fetched before
+    // Our own check's refusal; anything else (MemoryError) leaves no text.
+    if (!PyShlErr_ClearIf(PyExc_UnicodeEncodeError)) {
+        Py_DECREF(text);
+        return nullptr;
+    }
     PyOwned bytes(PyUnicode_AsEncodedString(text, "utf-8", "backslashreplace"));
     Py_DECREF(text);
     if (!bytes)
@@ -144,7 +208,9 @@ void on_clr_exception(PyObject* first, PyObject* second)
     PyObject* b = second ? second : unknown;
     // A text the builder could not make for want of memory: the call ends with MemoryError.
     const bool no_memory = (!first || !second) && PyErr_ExceptionMatches(PyExc_MemoryError);
-    PyErr_Clear();
+    // What else is pending and must end the call as itself is raised in place of the report.
+    if (no_memory || !PyShlErr_KeepForReturn())
+        PyErr_Clear();
     if (PyShlErr_RaiseDeferred())
         return;
     if (no_memory) {
@@ -161,13 +227,18 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
         return -1;
     FetchedError error;
     error.fetch();
+    // The formatting runs Python code, where the handlers of signals that are pending would run
+    // and their errors would read as the formatter's failure: they run first, and what they
+    // raise, whatever it is, is kept for the call's return.
+    if (PyErr_CheckSignals() != 0)
+        PyShlErr_Defer(PyShlErr_TakePending());
 
     PyOwned text;
     FetchedError held;  // an ordinary error met while formatting, if any
     if (error.value)
         text.reset(format_with_traceback_module(error));
     if (!text) {
-        if (!deferred_pending())
+        if (!deferred_pending() && !handler_error_kept())
             held.fetch();
         text.reset(fallback_text(error));
     }
@@ -190,7 +261,7 @@ int fn_catch_and_clear_py_error(PyObject** text_out, PyStringArg* view)
         else
             held.restore();
     }
-    if (PyErr_Occurred() && !deferred_pending())
+    if (PyErr_Occurred() && !deferred_pending() && !handler_error_kept())
         PyErr_WriteUnraisable(PyWrpIdTraceBack_FormatExceptionWarning);
     return result;
 }

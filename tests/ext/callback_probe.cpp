@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "callback_tables.h"
+#include "error_raisers.h"
 #include "generic_element_hooks.h"
 #include "interned_ids.h"
 #include "iterator_callbacks.h"
@@ -546,6 +547,15 @@ PyObject* probe_raw_close(PyObject*, PyObject* args)
     return take_error();
 }
 
+// kept_for_return(): what waits for the next managed call's return (PyShlErr_Defer), raised;
+// None when nothing waits.
+PyObject* probe_kept_for_return(PyObject*, PyObject*)
+{
+    if (PyShlErr_RaiseDeferred())
+        return nullptr;
+    Py_RETURN_NONE;
+}
+
 // --- element hooks ---
 
 int hook_read(PyObject*, void*)
@@ -708,6 +718,7 @@ PyMethodDef probe_methods[] = {
     {"raw_truncate", probe_raw_truncate, METH_VARARGS, nullptr},
     {"raw_call", probe_raw_call, METH_VARARGS, nullptr},
     {"raw_close", probe_raw_close, METH_VARARGS, nullptr},
+    {"kept_for_return", probe_kept_for_return, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -10,16 +10,27 @@
 namespace {
 
 // Ends the loan of a lent memoryview, so that a view kept by the file refuses later use. The
-// file may hold a buffer of it, which makes the release fail; the memory is Python's own, so
-// that is harmless and the failure is dropped. A pending error of the call is kept.
+// file may hold a buffer of it, which makes the release fail (BufferError); the memory is
+// Python's own, so that is harmless and the failure is dropped. A pending error of the call is
+// kept; anything else the release raised that must end the call waits for its return.
 void end_loan(PyObject* view)
 {
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     PyOwned released(PyObject_CallMethod(view, "release", nullptr));
-    if (!released)
+    if (!released && !PyShlErr_ClearIf(PyExc_BufferError) && !PyShlErr_KeepForReturn())
         PyErr_Clear();
     PyErr_Restore(type, value, traceback);
+}
+
+// After the truncate itself succeeded, the fix-up's failure is not the truncate's: an ordinary
+// one (the file cannot tell or seek, a position that is no int64) is dropped, and an interrupt
+// and the like wait for the call's return. 0.
+int32_t fixup_failed()
+{
+    if (!PyShlErr_KeepForReturn())
+        PyShlErr_ClearIf(PyExc_Exception);
+    return 0;
 }
 
 // method(memoryview over `owner`). Python code can keep what it is given, or views of it, beyond
@@ -231,24 +242,19 @@ int32_t fn_clbk_rawio_truncate(PyObject* file, int64_t length)
     if (!truncated)
         return -1;
     // The managed convention for setting a length: a position past the new end moves to it.
-    // Failures of this fix-up are not the truncate's and are dropped.
     PyOwned told(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Tell, nullptr));
-    if (!told) {
-        PyErr_Clear();
-        return 0;
-    }
+    if (!told)
+        return fixup_failed();
     int64_t position = 0;
-    if (!fn_conv_py_long_to_clr_int64(told.get(), &position)) {
-        PyErr_Clear();
-        return 0;
-    }
+    if (!fn_conv_py_long_to_clr_int64(told.get(), &position))
+        return fixup_failed();
     if (position >= 0 && length >= 0 && position > length) {
         PyOwned from_start(PyLong_FromLong(0));
         PyOwned moved(
             from_start ? PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Seek, py_length.get(), from_start.get(), nullptr)
                        : nullptr);
         if (!moved)
-            PyErr_Clear();
+            return fixup_failed();
     }
     return 0;
 }
@@ -264,7 +270,9 @@ void fn_clbk_rawio_close(PyObject* file)
     PyObject *type, *value, *traceback;
     PyErr_Fetch(&type, &value, &traceback);
     PyOwned result(PyObject_CallMethodObjArgs(file, PyWrpIdRawIo_Close, nullptr));
-    if (!result)
+    // Nothing reports a close's failure to the managed side: an interrupt and the like wait for
+    // the call's return, anything else is told as unraisable.
+    if (!result && !PyShlErr_KeepForReturn())
         PyErr_WriteUnraisable(file);
     PyErr_Restore(type, value, traceback);
 }

@@ -1,5 +1,6 @@
 #include "type_functions.h"
 
+#include "error_raisers.h"
 #include "host_access.h"
 #include "interned_ids.h"
 #include "object_marshal.h"
@@ -37,7 +38,8 @@ void* call_extra_method(PyObject** names, int32_t flag, PyObject** out, PyObject
             result = PyObject_CallMethodObjArgs(type.get(), method, nullptr);
     }
     if (result == nullptr) {
-        if (flag != 0)
+        // Optional (a flag): its failure reads as none, but an interrupt waits for the call's return.
+        if (flag != 0 && !PyShlErr_KeepForReturn())
             PyErr_Clear();
         return nullptr;
     }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "managed_call.h"
 #include "thread_ready.h"
 
 namespace {
@@ -62,11 +63,11 @@ PyObject* PyShlErr_TakePending()
 namespace {
 
 thread_local PyObject* t_deferred = nullptr;
-// How many threads have an error waiting: read first, so that a call's return does not reach
-// this thread's slot (a look-up through the TLS machinery) while none waits anywhere.
-std::atomic<int> g_deferred_waiting {0};
 
 }  // namespace
+
+// How many threads have an error waiting (managed_call.h).
+std::atomic<int> g_pysh_deferred_waiting {0};
 
 void PyShlErr_Defer(PyObject* raised)
 {
@@ -79,7 +80,7 @@ void PyShlErr_Defer(PyObject* raised)
         return;
     }
     t_deferred = raised;
-    g_deferred_waiting.fetch_add(1, std::memory_order_relaxed);
+    g_pysh_deferred_waiting.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool PyShlErr_RaiseDeferred()
@@ -90,7 +91,7 @@ bool PyShlErr_RaiseDeferred()
     if (raised == nullptr)
         return false;
     t_deferred = nullptr;
-    g_deferred_waiting.fetch_sub(1, std::memory_order_relaxed);
+    g_pysh_deferred_waiting.fetch_sub(1, std::memory_order_relaxed);
 #if PY_VERSION_HEX >= 0x030C0000
     PyErr_SetRaisedException(raised);
 #else
@@ -101,28 +102,27 @@ bool PyShlErr_RaiseDeferred()
     return true;
 }
 
-namespace {
-
-// A look for pending signals costs more than the cheapest calls themselves (a bool property
-// read), so the calls take turns: every kSignalLookEvery-th return looks. A signal that the
-// interpreter holds so comes out of one of the next few calls, a long call's own looks for
-// Ctrl-C aside. (Counted without a read-modify-write: a turn lost between threads costs nothing.)
+// One call in kSignalLookEvery looks for pending signals: a signal that the interpreter holds
+// so comes out of one of the next few calls, a long call's own looks for Ctrl-C aside.
 constexpr int kSignalLookEvery = 16;
-std::atomic<int> g_signal_turn {0};
+std::atomic<int> g_pysh_signal_turn {0};
 
-}  // namespace
+bool PyShlErr_SignalTurn()
+{
+    g_pysh_signal_turn.store(kSignalLookEvery - 1, std::memory_order_relaxed);
+    return !PyErr_Occurred() && PyErr_CheckSignals() != 0;
+}
+
+bool PyShlErr_RaiseKeptForReturn()
+{
+    return !PyErr_Occurred() && PyShlErr_RaiseDeferred();
+}
 
 bool PyShlErr_ManagedCallReturned()
 {
-    if (g_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseDeferred())
+    if (g_pysh_deferred_waiting.load(std::memory_order_relaxed) != 0 && PyShlErr_RaiseDeferred())
         return true;
-    const int turn = g_signal_turn.load(std::memory_order_relaxed);
-    if (turn > 0) {
-        g_signal_turn.store(turn - 1, std::memory_order_relaxed);
-        return false;
-    }
-    g_signal_turn.store(kSignalLookEvery - 1, std::memory_order_relaxed);
-    return PyErr_CheckSignals() != 0;
+    return PyShlErr_ManagedCallStarts();
 }
 
 bool PyShlErr_PendingMustPropagate()
@@ -132,6 +132,22 @@ bool PyShlErr_PendingMustPropagate()
         return false;
     return !PyErr_GivenExceptionMatches(type, PyExc_Exception) || PyErr_GivenExceptionMatches(type, PyExc_MemoryError)
         || PyErr_GivenExceptionMatches(type, PyExc_RecursionError);
+}
+
+bool PyShlErr_ClearIf(PyObject* expected)
+{
+    if (!PyErr_Occurred() || PyShlErr_PendingMustPropagate() || !PyErr_ExceptionMatches(expected))
+        return false;
+    PyErr_Clear();
+    return true;
+}
+
+bool PyShlErr_KeepForReturn()
+{
+    if (!PyShlErr_PendingMustPropagate())
+        return false;
+    PyShlErr_Defer(PyShlErr_TakePending());
+    return true;
 }
 
 void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list args)
@@ -150,7 +166,9 @@ void PyShlErr_ChainFormatV(PyObject* exception_type, const char* format, va_list
 
 void PyShlErr_FormatText(PyObject* exception_type, const char* format, ...)
 {
-    PyErr_Clear();  // as PyErr_Format: the text's Python code runs with no error pending
+    if (PyShlErr_PendingMustPropagate())
+        return;
+    PyErr_Clear();  // as PyErr_Format, an ordinary error is replaced: the text's Python code runs with none pending
     va_list args;
     va_start(args, format);
     PyObject* text = PyUnicode_FromFormatV(format, args);

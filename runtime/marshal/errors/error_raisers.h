@@ -22,6 +22,15 @@ PyObject* PyShlErr_TakePending();
 // itself out of memory or stack. No exception object is made. False with nothing pending.
 bool PyShlErr_PendingMustPropagate();
 
+// Clears the pending error when it is an `expected` one (a class or a tuple of classes, as
+// PyErr_ExceptionMatches takes) that need not end the call as itself; true then. Anything else
+// stays set, and nothing pending gives false.
+bool PyShlErr_ClearIf(PyObject* expected);
+// An error that must end the call as itself, pending where it cannot be raised (a callback that
+// succeeds all the same, a clean-up): it is kept for the call's return (PyShlErr_Defer); true
+// then. Anything else stays set.
+bool PyShlErr_KeepForReturn();
+
 // An error that must end the call as itself, met where it cannot be raised (inside a callback of
 // the managed side, which reports its failure later): it waits off the thread state, for this
 // thread's next managed failure to raise in place of its own. Takes `raised` over (an exception
@@ -30,18 +39,15 @@ void PyShlErr_Defer(PyObject* raised);
 // Sets the waiting error, if any; true then.
 bool PyShlErr_RaiseDeferred();
 
-// What a managed call that returned without an error ends with, before its result is made: the
-// error that waits to end a call as itself (the managed side handled the failure it was told
-// of, so no report of a failure raised it), else whatever the handlers of pending signals
-// raise. True with that error set. The interpreter itself can hold a signal: one that lands
-// while the main thread recomputes whether its loop must stop is marked pending with the loop
-// not told, and waits for the next signal; the check here does not wait for the loop. The error
-// waiting is looked for at every return, the signals at every 16th.
+// The error kept for a call's return, else, on its turn (every 16th), whatever the handlers of
+// pending signals raise; true with that error set. The modules' calls do this through their
+// prologue and epilogue (managed_call.h); this is the probe's view of both at once.
 bool PyShlErr_ManagedCallReturned();
 
 // PyErr_Format for a text that runs Python code to be made (%S, %R: str() and repr(), which
 // also run the handlers of pending signals): when the text cannot be made, the error that
-// stopped it (an interrupt, say) is left set, instead of an exception without a message.
+// stopped it (an interrupt, say) is left set, instead of an exception without a message. An
+// error pending before that must end the call as itself stays, and no text is made.
 void PyShlErr_FormatText(PyObject* exception_type, const char* format, ...);
 
 // The chaining rule itself; with nothing pending it simply raises.

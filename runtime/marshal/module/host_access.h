@@ -8,6 +8,7 @@
 #endif
 #include <Python.h>
 
+#include <atomic>
 #include <exception>
 
 #include "module_internal.h"
@@ -35,6 +36,10 @@ const Host* PyShHost_Started()
 {
     if (!PyShHost_CheckStarted())
         return nullptr;
+    // A valid host past its first use is reached directly, without the thread's state.
+    static std::atomic<const Host*> valid {nullptr};
+    if (const Host* known = valid.load(std::memory_order_acquire))
+        return known;
     const Host* host = nullptr;
     if (!PyShThread_Ready()) {  // nothing could be thrown on this thread
         PyErr_NoMemory();
@@ -55,6 +60,7 @@ const Host* PyShHost_Started()
         PyErr_SetString(PyExc_TypeError, host->error_msg().c_str());
         return nullptr;
     }
+    valid.store(host, std::memory_order_release);
     return host;
 }
 VELMOR_INTERNAL_END

@@ -105,6 +105,8 @@ int is_wrapper_class(PyObject* cls)
         PyOwned verdict(PyObject_CallObject(method, nullptr));
         Py_DECREF(method);
         if (!verdict) {
+            if (PyShlErr_PendingMustPropagate())
+                return -1;
             PyErr_Clear();
             return 0;
         }
@@ -133,14 +135,19 @@ PyObject* fn_import_brenlow_class(BrenlowClass which)
     return cls;
 }
 
-void fn_register_brenlow_classes()
+int fn_register_brenlow_classes()
 {
     for (BrenlowClass which : {BrenlowClass::Type, BrenlowClass::Object, BrenlowClass::Enum}) {
         PyObject* cls = fn_import_brenlow_class(which);
-        if (cls == nullptr)
-            PyErr_Clear();  // our own import's error: the translations report it when used
+        if (cls == nullptr) {
+            // An interrupt ends the import; the import's own error is the translations' to report.
+            if (PyShlErr_PendingMustPropagate())
+                return -1;
+            PyErr_Clear();
+        }
         Py_XDECREF(cls);
     }
+    return 0;
 }
 
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle)
@@ -202,6 +209,8 @@ int wrpPy_iconvqref_py_to_clr_1DFEF1EF_Type(PyTypeObject* type_class, PyObject* 
     if (wrapper_class) {
         PyObject* type_of = PyObject_CallMethodObjArgs(subject, PyWrpIdCastMeth_TypeOf, nullptr);
         if (type_of == nullptr) {
+            if (PyShlErr_PendingMustPropagate())
+                return 0;
             PyErr_Clear();
         } else {
             out->temp = type_of;

@@ -22,8 +22,9 @@ enum class BrenlowClass { Type, Object, Enum };
 // own class is recorded in the wrapper registry, so its instances' handles can be read.
 PyObject* fn_import_brenlow_class(BrenlowClass which);
 // Imports the three classes so that they are recorded; a failed import is left for the
-// translations to report. Never raises.
-void fn_register_brenlow_classes();
+// translations to report. -1 with the error when one that must end the call as itself (an
+// interrupt) stopped an import, else 0.
+int fn_register_brenlow_classes();
 
 // From the managed side: a new instance owning the handle, None for null.
 PyObject* wrpPye_tran_clr_to_py_FFFFFFF_Type(void* handle);

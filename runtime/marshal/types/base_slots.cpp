@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "host_access.h"
+#include "managed_call.h"
 #include "interned_ids.h"
 #include "object_host.h"
 #include "object_marshal.h"
@@ -86,7 +87,7 @@ PyObject* compare(const Family& family, PyObject* self, PyObject* other, int op,
     const ObjectHost* host = fn_object_host_or_raise();
     if (host == nullptr)
         return nullptr;
-    const bool equal = (host->*family.equals)(handle, &value);
+    const bool equal = PyShManagedCall([&] { return (host->*family.equals)(handle, &value); });
     if (PyErr_Occurred())
         return nullptr;
     return bool_result(op == Py_EQ ? equal : !equal);
@@ -97,7 +98,7 @@ Py_hash_t hash_of(const Family& family, void* handle)
     const ObjectHost* host = fn_object_host_or_raise();
     if (host == nullptr)
         return -1;
-    int32_t hash = (host->*family.hash)(handle);
+    int32_t hash = PyShManagedCall([&] { return (host->*family.hash)(handle); });
     if (PyErr_Occurred())
         return -1;
     return hash == -1 ? -2 : static_cast<Py_hash_t>(hash);
@@ -110,7 +111,7 @@ PyObject* managed_text(const Family& family, PyObject* self, void* handle)
     if (host == nullptr)
         return nullptr;
     PyObject* text = nullptr;
-    int status = (host->*family.to_string)(handle, &text);
+    int status = PyShManagedCall([&] { return (host->*family.to_string)(handle, &text); });
     // A text beside an error is no answer: the slot fails and the text is released.
     if (PyErr_Occurred()) {
         Py_XDECREF(text);
@@ -151,7 +152,7 @@ PyObject* get_type_of(const Family& family, PyObject* self)
     if (host == nullptr)
         return nullptr;
     void* type_handle = nullptr;
-    (host->*family.type_of)(own_handle(self), &type_handle);
+    PyShManagedCall([&] { return (host->*family.type_of)(own_handle(self), &type_handle); });
     if (PyErr_Occurred()) {
         // A handle handed out beside a failure would have no owner.
         fn_release_clr_handle(type_handle);
