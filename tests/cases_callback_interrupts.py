@@ -263,7 +263,7 @@ CHANGING = {
     "list append": lambda made: made.children.append(made.spare),
     "list insert": lambda made: made.points.insert(0, polyra.utilities.Vector4(9.0, 0.0, 0.0, 1.0)),
     "list reverse": lambda made: made.children.reverse(),
-    "list pop": lambda made: made.points.pop(),
+    "list pop": lambda made: made.children.pop(),  # TURNS children: one for each turn
     "list item write": lambda made: made.points.__setitem__(0, polyra.utilities.Vector4(7.0, 0.0, 0.0, 1.0)),
     "extend from a managed list": lambda made: made.points.extend(made.others),
     "+= a managed list": lambda made: made.points.__iadd__(made.others),

@@ -328,7 +328,9 @@ class ChildRun:
         self.reports = [line for line in lines if "when" in line]
         self.collect_errors = [line for line in lines if "collect" in line]
         started = [line["start"] for line in lines if "start" in line]
-        finished = any("finished" in line for line in lines)
+        # A session that pytest ended early (an interrupt that came out of a case, say) did not
+        # run its cases to the end, whatever its exit code says.
+        finished = any(line.get("finished") in (0, 1) for line in lines if "finished" in line)
         self.ledger = next((line["ledger"] for line in lines if "ledger" in line), None)
         # Where a child that did not end cleanly stopped: in a case (its node id), before its
         # first case or after its last one.
