@@ -914,13 +914,19 @@ struct Entries {
     // Whether a bulk operation from `source` is done here: always under the owner's rules;
     // otherwise unless the fixture control leaves the work to the caller, from another managed
     // container, and into a list of values from Python items too.
-    static bool takes_whole(const C& c, const VariantValue* source)
+    // Python items are taken whole by a list of values, and by a slice assignment on the kinds
+    // read from Python here (bytes and objects are not): every item is made before the list
+    // changes, so that a failure (no memory for an item) stores nothing.
+    static bool takes_whole(const C& c, const VariantValue* source, bool slice = false)
     {
         if (c.rules())
             return true;
         if (c.bulk_status != 1 || source == nullptr)
             return false;
-        return source->kind == 0 || (std::is_same<Cat, ValueCat>::value && (source->kind == 2 || source->kind == 3));
+        constexpr bool kReadsPython = !std::is_same<Cat, BytesCat>::value && !std::is_same<Cat, ObjectCat>::value;
+        const bool python = source->kind == 2 || source->kind == 3;
+        return source->kind == 0
+            || (python && (std::is_same<Cat, ValueCat>::value || (slice && kReadsPython && reads_python(c.tag))));
     }
 
     // The items of a bulk source: another container of the tag (copied: it may be this very
@@ -953,7 +959,7 @@ struct Entries {
             // Under the owner's rules a slice assignment is one operation, from Python items too:
             // the list becomes what a Python list would, the objects in it permuted. A list of
             // values takes Python items whole as well.
-            if (!takes_whole(c, source))
+            if (!takes_whole(c, source, true))
                 return int32_t(0);
             std::vector<typename Cat::Item> copy;
             if (!bulk_items(tag, source, &copy))
@@ -975,7 +981,7 @@ struct Entries {
                 return int32_t(1);
             }
             for (int32_t i = 0; i < count; ++i)
-                items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = copy[i];
+                items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = std::move(copy[i]);
             c.changed();
             return int32_t(1);
         });
@@ -1091,6 +1097,12 @@ struct TablePositions {
     int iterator;
 };
 TablePositions table_positions(const TagInfo& tag);
+// Whether Python lists and sequences of the tag's elements are read here (python_items).
+inline bool reads_python(const TagInfo& tag)
+{
+    const TablePositions tables = table_positions(tag);
+    return tables.list >= 0 && tables.sequence >= 0;
+}
 
 // Calls `each(native)` for each item of a Python list (kind 2) or sequence (kind 3), or, with
 // `iterate`, of any iterable (kind 2), read through the element's callback tables; the native

@@ -7,10 +7,12 @@
  * allocator is glibc's exported __libc_* entry, so no lookup can recurse into us. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <pthread.h>
 #include <stdatomic.h>
 #include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 extern void* __libc_malloc(size_t);
 extern void* __libc_calloc(size_t, size_t);
@@ -24,11 +26,16 @@ static atomic_long armed_at;   /* 0: not armed; else the request number that fai
 static atomic_int armed_mode;
 static atomic_long seen;       /* requests counted since the arming */
 static atomic_long failed;     /* requests refused since the arming */
+static atomic_int one_thread;  /* set: only `counted_thread`'s requests are counted */
+static pthread_t counted_thread;
+static int report_fd = -1;     /* where the counts are written at the process's end */
 
 /* Counts one request; true when it must fail. */
 static int must_fail(void) {
   long at = atomic_load_explicit(&armed_at, memory_order_relaxed);
   if (at == 0) return 0;
+  if (atomic_load_explicit(&one_thread, memory_order_acquire) && !pthread_equal(pthread_self(), counted_thread))
+    return 0;
   long n = atomic_fetch_add_explicit(&seen, 1, memory_order_relaxed) + 1;
   int fail = atomic_load_explicit(&armed_mode, memory_order_relaxed) == MODE_FROM ? n >= at : n == at;
   if (fail) {
@@ -41,6 +48,19 @@ static int must_fail(void) {
 /* Arms the allocator: the n-th request from now fails (n >= 1), once or from then on. */
 void velmor_failing_alloc_arm(long n, int mode) {
   atomic_store(&armed_at, 0);
+  atomic_store(&one_thread, 0);
+  atomic_store(&seen, 0);
+  atomic_store(&failed, 0);
+  atomic_store(&armed_mode, mode == MODE_FROM ? MODE_FROM : MODE_ONCE);
+  atomic_store(&armed_at, n < 1 ? 1 : n);
+}
+
+/* The same, counting only the requests of the thread `thread` (a pthread_t, as
+ * threading.get_ident gives it). */
+void velmor_failing_alloc_arm_thread(long n, int mode, unsigned long thread) {
+  atomic_store(&armed_at, 0);
+  counted_thread = (pthread_t)thread;
+  atomic_store(&one_thread, 1);
   atomic_store(&seen, 0);
   atomic_store(&failed, 0);
   atomic_store(&armed_mode, mode == MODE_FROM ? MODE_FROM : MODE_ONCE);
@@ -59,7 +79,34 @@ long velmor_failing_alloc_seen(void) { return atomic_load(&seen); }
 /* Requests refused since the last arming. */
 long velmor_failing_alloc_failed(void) { return atomic_load(&failed); }
 
+/* Writes "<seen> <failed>\n" to `fd` without a request of its own. */
+static void write_counts(int fd) {
+  char text[48];
+  int at = sizeof text;
+  text[--at] = '\n';
+  long values[2] = {atomic_load(&failed), atomic_load(&seen)};
+  for (int v = 0; v < 2; ++v) {
+    if (v == 1) text[--at] = ' ';
+    long value = values[v] < 0 ? 0 : values[v];
+    do {
+      text[--at] = (char)('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+  }
+  ssize_t written = write(fd, text + at, sizeof text - at);
+  (void)written;
+}
+
+/* At the very end (this library's destructor runs after the program's): the counts since the
+ * last arming, for a test that arms the end of a process (VELMOR_FAILING_ALLOC_REPORT names
+ * the descriptor). */
+__attribute__((destructor)) static void report_at_exit(void) {
+  if (report_fd >= 0) write_counts(report_fd);
+}
+
 __attribute__((constructor)) static void arm_from_environment(void) {
+  const char* report = getenv("VELMOR_FAILING_ALLOC_REPORT");
+  if (report != NULL && *report != '\0') report_fd = (int)strtol(report, NULL, 10);
   const char* spec = getenv("VELMOR_FAILING_ALLOC");
   if (spec == NULL || *spec == '\0') return;
   char* end = NULL;
