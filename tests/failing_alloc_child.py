@@ -386,29 +386,36 @@ def sweep(operation):
 
 # ---- The operations that are a process's start or end, one run per child ----
 
+def armed_once(body, arm=lambda: failing_alloc.arm(AT, MODE)):
+    """`body()` run once armed: how it ended (judged once disarmed), the refused and seen counts."""
+    raised = None
+    arm()
+    try:
+        body()
+    except BaseException as error:  # noqa: B902 (judged below)
+        raised = error
+    refused, requests = failing_alloc.disarm(), failing_alloc.seen()
+    return ("done" if raised is None else ending(raised)), refused, requests
+
+
 def import_module(name):
     """The import armed: then a second import is an ImportError (or MemoryError) or works, and a
     working module works."""
-    failing_alloc.arm(AT, MODE)
-    try:
-        __import__(name)
-        first = "done"
-    except BaseException as error:  # noqa: B902
-        first = ending(error)
-    refused = failing_alloc.disarm()
+    first, refused, requests = armed_once(lambda: __import__(name))
     try:
         __import__(name)
         second = "done"
     except (ImportError, MemoryError) as error:
         second = ending(error)
     works = second != "done" or (usable() if name == "velmor.polyra" else hasattr(sys.modules[name], "BytesAsStream"))
-    return {"first": first, "second": second, "works": works, "refused": refused}
+    return {"first": first, "second": second, "works": works, "refused": refused, "requests": requests}
 
 
 def first_bind():
     """The first call of a kind (a local file system's first write_file) armed, and again unarmed."""
     import tempfile
-    from velmor.polyra.utilities import FileSystem
+    from velmor.polyra import utilities
+    FileSystem = utilities.FileSystem
     folder = tempfile.mkdtemp()
     fs = FileSystem.create_local_file_system(folder)
 
@@ -416,42 +423,36 @@ def first_bind():
         with fs.write_file("a.bin", None) as out:
             out.write(b"data")
 
-    failing_alloc.arm(AT, MODE)
-    try:
-        write()
-        first = "done"
-    except BaseException as error:  # noqa: B902
-        first = ending(error)
-    refused = failing_alloc.disarm()
+    first, refused, requests = armed_once(write)
     try:
         write()
         second = "done"
     except BaseException as error:  # noqa: B902
         second = ending(error)
-    return {"first": first, "second": second, "works": usable(), "refused": refused}
+    return {"first": first, "second": second, "works": usable(), "refused": refused, "requests": requests}
 
 
 def thread_first_call():
     """A new thread's first call into the library, with only that thread's requests counted."""
+    import ctypes
     from velmor.polyra import Node
     node = Node("n")
     out, go = [], threading.Event()
+    cxx_runtime = ctypes.CDLL("libstdc++.so.6")
 
     def first():
         go.wait()
-        failing_alloc.arm_thread(AT, MODE, threading.get_ident())
-        try:
-            node.get_child(5)
-            out.append("done")
-        except BaseException as error:  # noqa: B902
-            out.append(ending(error))
-        out.append(failing_alloc.disarm())
+        # The C++ runtime's block of the thread, which only the C library can make on its first
+        # touch, made first: the library checks room for it, which a request count cannot show.
+        cxx_runtime.__cxa_get_globals()
+        out.extend(armed_once(lambda: node.get_child(5),
+                              lambda: failing_alloc.arm_thread(AT, MODE, threading.get_ident())))
 
     thread = threading.Thread(target=first)
     thread.start()
     go.set()
     thread.join()
-    return {"first": out[0], "refused": out[1], "works": usable()}
+    return {"first": out[0], "refused": out[1], "requests": out[2], "works": usable()}
 
 
 def process_exit():

@@ -72,16 +72,12 @@ void py_incref(PyObjectOpaque* obj)
 
 namespace {
 
-// The references dropped during a call, released when the outermost call ends: plain memory,
-// so that the thread-local needs no destructor (see thread_state.h).
-struct Dropped {
-    PyObjectOpaque** items;
-    size_t size, capacity;
-};
-
-thread_local int t_call_depth = 0;
-thread_local Dropped t_dropped = {};
-thread_local bool t_thread_ending = false;  // this thread releases nothing more
+// The references dropped during a call, released when the outermost call ends: plain memory in
+// the thread's state (thread_state.h), reached once thread_ready() said it is made.
+typedef ThreadState::Dropped Dropped;
+#define t_call_depth (own_thread_state().call_depth)
+#define t_dropped (own_thread_state().dropped)
+#define t_thread_ending (own_thread_state().thread_ending)
 
 // Keeps `obj` for the end of the outermost call; false when the list cannot grow.
 bool keep_dropped(PyObjectOpaque* obj) noexcept

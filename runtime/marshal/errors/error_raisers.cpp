@@ -61,7 +61,8 @@ PyObject* PyShlErr_TakePending()
 
 namespace {
 
-thread_local PyObject* t_deferred = nullptr;
+// In the thread's state (thread_ready.h), reached once PyShThread_Ready() said it is made.
+#define t_deferred (PyShThread_Own().deferred)
 // How many threads have an error waiting: read first, so that a call's return does not reach
 // this thread's slot (a look-up through the TLS machinery) while none waits anywhere.
 std::atomic<int> g_deferred_waiting {0};
