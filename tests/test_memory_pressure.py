@@ -101,10 +101,12 @@ MODES = ["once", "from"]
 FATAL = re.compile(r"terminate called|cannot allocate memory for thread-local data|Fatal Python error|"
                    r"Segmentation fault|Aborted")
 # The runs a one-run operation makes at most; a longer range is stepped through with a stride.
-MOST_CHILDREN = 60
+MOST_CHILDREN = 300
 
 
 def failing_child(operation, mode, at=None, malloc=True, **controls):
+    if operation.startswith("import"):
+        controls["VELMOR_FAILING_ALLOC_SPARE_LOADER"] = 1
     env = failing_alloc.preloaded(clean_environment(PYTHONMALLOC="malloc" if malloc else None, **controls), BUILD_DIR)
     args = [sys.executable, str(HERE / "failing_alloc_child.py"), operation, mode] + ([] if at is None else [str(at)])
     return run_child(args, env=env, cwd=str(HERE))
@@ -144,15 +146,20 @@ def test_every_refused_request_of_an_operation_is_an_error(sweeps, operation, mo
 
 # The operations that are a process's start or end, one child per refused request: each one's
 # outcomes besides done and failing for memory, and whether Python's own objects meet the
-# allocator too (the import's are many; its own requests are the library's and the loader's).
+# allocator too. An import spares the dynamic loader's own requests (loading a library, making a
+# thread's block of one, which ends the process when it fails: the C library's, not ours); the
+# interpreter's import machinery fails its own ways.
+IMPORT_ENDS = {"ImportError", "RuntimeError: can't allocate lock", "OSError: [Errno 12] Cannot allocate memory"}
 ONE_RUN = {
-    "import polyra": ({"ImportError"}, False),
-    "import tivorn": ({"ImportError"}, False),
+    "import polyra": (IMPORT_ENDS, False),
+    "import tivorn": (IMPORT_ENDS, False),
     "first bind": (set(), True),
     # The call's own error, with memory enough to make it. The interpreter's own objects are
     # left out: their failures are the interpreter's.
     "thread first call": ({"ArgumentOutOfRangeException"}, False),
-    "exit": (set(), True),
+    # The interpreter's own objects are left out here too: its finalization has failures of its
+    # own (a warning that cannot be made ends it).
+    "exit": (set(), False),
 }
 
 
@@ -182,7 +189,9 @@ def one_run_wrong(operation, mode, at):
     ends = FAILED | {"done", "MemoryError in a Python callback"} | others
 
     def judged(ended):
-        return ended.split(":")[0] if ended.startswith("ImportError") else ended
+        if ended.startswith("ImportError"):
+            return "ImportError"
+        return next((end for end in others if ended.startswith(end)), ended)
 
     good = judged(outcome["first"]) in ends and outcome["works"] and \
         judged(outcome.get("second", "done")) in ({"done"} | (others if operation.startswith("import") else set()))

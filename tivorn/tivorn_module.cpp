@@ -1,5 +1,6 @@
 // velmor.tivorn: module initialisation.
 #define PY_SSIZE_T_CLEAN
+#include <new>
 #include <Python.h>
 
 #include "addon_ids.h"
@@ -124,7 +125,31 @@ int PyShAddOn_Init(PyObject* module)
     return PyShModule_AddType(module, &PyShlBytesAsStream_Type, "BytesAsStream");
 }
 
+namespace {
+
+PyObject* init_module();
+
+}  // namespace
+
+// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
+// failure an ImportError.
 PyMODINIT_FUNC PyInit_tivorn(void)
+{
+    try {
+        return init_module();
+    } catch (const std::bad_alloc&) {
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+    } catch (...) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ImportError, "the module's init failed");
+    }
+    return nullptr;
+}
+
+namespace {
+
+PyObject* init_module()
 {
     if (fn_intern_static_ucso() < 0)
         return nullptr;
@@ -163,3 +188,5 @@ PyMODINIT_FUNC PyInit_tivorn(void)
     }
     return module;
 }
+
+}  // namespace

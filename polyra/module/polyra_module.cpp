@@ -1,5 +1,6 @@
 // velmor.polyra: module initialisation.
 #define PY_SSIZE_T_CLEAN
+#include <new>
 #include <Python.h>
 
 #include <string>
@@ -145,7 +146,31 @@ int wrpPyj_mlof_FFFFFF_rslv_stll()
     return 0;
 }
 
+namespace {
+
+PyObject* init_module();
+
+}  // namespace
+
+// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
+// failure an ImportError.
 PyMODINIT_FUNC PyInit_polyra(void)
+{
+    try {
+        return init_module();
+    } catch (const std::bad_alloc&) {
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+    } catch (...) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ImportError, "the module's init failed");
+    }
+    return nullptr;
+}
+
+namespace {
+
+PyObject* init_module()
 {
     if (fn_intern_static_ucso() < 0)
         return nullptr;
@@ -203,3 +228,5 @@ PyMODINIT_FUNC PyInit_polyra(void)
         return fail_release(root, nullptr);
     return root;
 }
+
+}  // namespace

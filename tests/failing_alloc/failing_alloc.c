@@ -7,9 +7,11 @@
  * allocator is glibc's exported __libc_* entry, so no lookup can recurse into us. */
 #define _GNU_SOURCE
 #include <errno.h>
+#include <link.h>
 #include <pthread.h>
 #include <stdatomic.h>
 #include <stddef.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -29,11 +31,17 @@ static atomic_long failed;     /* requests refused since the arming */
 static atomic_int one_thread;  /* set: only `counted_thread`'s requests are counted */
 static pthread_t counted_thread;
 static int report_fd = -1;     /* where the counts are written at the process's end */
+/* With VELMOR_FAILING_ALLOC_SPARE_LOADER set, the dynamic loader's own requests (its code's
+ * calls: loading a library, making a thread's block of one) are neither counted nor refused:
+ * how it meets the end of memory is its own. */
+static uintptr_t loader_start, loader_end;
+static int find_loader(struct dl_phdr_info* info, size_t size, void* data);
 
-/* Counts one request; true when it must fail. */
-static int must_fail(void) {
+/* Counts one request (made from `caller`); true when it must fail. */
+static int must_fail_from(void* caller) {
   long at = atomic_load_explicit(&armed_at, memory_order_relaxed);
   if (at == 0) return 0;
+  if ((uintptr_t)caller >= loader_start && (uintptr_t)caller < loader_end) return 0;
   if (atomic_load_explicit(&one_thread, memory_order_acquire) && !pthread_equal(pthread_self(), counted_thread))
     return 0;
   long n = atomic_fetch_add_explicit(&seen, 1, memory_order_relaxed) + 1;
@@ -105,6 +113,8 @@ __attribute__((destructor)) static void report_at_exit(void) {
 }
 
 __attribute__((constructor)) static void arm_from_environment(void) {
+  const char* spare = getenv("VELMOR_FAILING_ALLOC_SPARE_LOADER");
+  if (spare != NULL && *spare != '\0' && strcmp(spare, "0") != 0) dl_iterate_phdr(find_loader, NULL);
   const char* report = getenv("VELMOR_FAILING_ALLOC_REPORT");
   if (report != NULL && *report != '\0') report_fd = (int)strtol(report, NULL, 10);
   const char* spec = getenv("VELMOR_FAILING_ALLOC");
@@ -115,9 +125,27 @@ __attribute__((constructor)) static void arm_from_environment(void) {
   if (n >= 1) velmor_failing_alloc_arm(n, mode);
 }
 
-void* malloc(size_t size) { return must_fail() ? NULL : __libc_malloc(size); }
-void* calloc(size_t count, size_t size) { return must_fail() ? NULL : __libc_calloc(count, size); }
-void* realloc(void* block, size_t size) {
+#define must_fail() must_fail_from(__builtin_return_address(0))
+
+/* The loader's own code, found once at the start: the object whose name is the loader's. */
+static int find_loader(struct dl_phdr_info* info, size_t size, void* data) {
+  (void)size;
+  (void)data;
+  if (info->dlpi_name == NULL || strstr(info->dlpi_name, "/ld-linux") == NULL) return 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)* segment = &info->dlpi_phdr[i];
+    if (segment->p_type != PT_LOAD || (segment->p_flags & PF_X) == 0) continue;
+    loader_start = info->dlpi_addr + segment->p_vaddr;
+    loader_end = loader_start + segment->p_memsz;
+  }
+  return 1;
+}
+
+__attribute__((noinline)) void* malloc(size_t size) { return must_fail() ? NULL : __libc_malloc(size); }
+__attribute__((noinline)) void* calloc(size_t count, size_t size) {
+  return must_fail() ? NULL : __libc_calloc(count, size);
+}
+__attribute__((noinline)) void* realloc(void* block, size_t size) {
   /* A release (size 0) is no request: it cannot fail. */
   if (block != NULL && size == 0) return __libc_realloc(block, size);
   return must_fail() ? NULL : __libc_realloc(block, size);
