@@ -153,7 +153,10 @@ IMPORT_ENDS = {"ImportError", "RuntimeError: can't allocate lock", "OSError: [Er
 ONE_RUN = {
     "import polyra": (IMPORT_ENDS, False),
     "import tivorn": (IMPORT_ENDS, False),
-    "first bind": (set(), True),
+    # A kind whose first binding had no memory is left unbound, its error naming the runtime's
+    # status for out of memory (E_OUTOFMEMORY), or "out of memory" where there was no memory for
+    # the message; the other kinds go on working.
+    "first bind": ({"unbound for want of memory"}, True),
     # The call's own error, with memory enough to make it. The interpreter's own objects are
     # left out: their failures are the interpreter's.
     "thread first call": ({"ArgumentOutOfRangeException"}, False),
@@ -191,10 +194,13 @@ def one_run_wrong(operation, mode, at):
     def judged(ended):
         if ended.startswith("ImportError"):
             return "ImportError"
+        if ended == "TypeError: out of memory" or (ended.startswith("TypeError: While initializing the host")
+                                                   and ended.endswith("(error=-2147024882)")):
+            return "unbound for want of memory"
         return next((end for end in others if ended.startswith(end)), ended)
 
     good = judged(outcome["first"]) in ends and outcome["works"] and \
-        judged(outcome.get("second", "done")) in ({"done"} | (others if operation.startswith("import") else set()))
+        judged(outcome.get("second", "done")) in {"done"} | others - {"ArgumentOutOfRangeException"}
     return None if good else outcome
 
 
