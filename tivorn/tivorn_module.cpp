@@ -1,7 +1,8 @@
 // velmor.tivorn: module initialisation.
 #define PY_SSIZE_T_CLEAN
-#include <new>
 #include <Python.h>
+
+#include <new>
 
 #include "addon_ids.h"
 #include "bytes_as_stream.h"
@@ -9,6 +10,7 @@
 #include "clr_host.h"
 #include "dependency_import.h"
 #include "error_raisers.h"
+#include "thread_exit.h"
 #include "interned_ids.h"
 #include "module_support.h"
 #include "object_marshal.h"
@@ -141,6 +143,8 @@ PyMODINIT_FUNC PyInit_tivorn(void)
         if (!PyErr_Occurred())
             PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_ImportError, "the module's init failed");
     }

@@ -1,8 +1,8 @@
 // velmor.polyra: module initialisation.
 #define PY_SSIZE_T_CLEAN
-#include <new>
 #include <Python.h>
 
+#include <new>
 #include <string>
 
 #include "callback_tables.h"
@@ -11,6 +11,7 @@
 #include "dependency_import.h"
 #include "descriptor_types.h"
 #include "error_raisers.h"
+#include "thread_exit.h"
 #include "interned_ids.h"
 #include "interop_registration.h"
 #include "module_support.h"
@@ -162,6 +163,8 @@ PyMODINIT_FUNC PyInit_polyra(void)
         if (!PyErr_Occurred())
             PyErr_NoMemory();
     } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_ImportError, "the module's init failed");
     }

@@ -190,5 +190,6 @@ HostEnvironment::~HostEnvironment()
     // than ending the process from an exit handler.
     try {
         shutdown_if_owner();
-    } catch (...) { }
+    } catch (const std::exception&) {
+    }
 }

@@ -9,6 +9,7 @@
 #include "managed_streams.h"
 #include "managed_types.h"
 #include "protocol_lists.h"
+#include "thread_unwind.h"
 
 #ifdef VELMOR_STANDIN_MODULE_ENTRIES
 #include "module_entries.h"
@@ -18,6 +19,8 @@ const char* standin::assembly_name()
 {
     return VELMOR_STANDIN_ASSEMBLY_NAME;
 }
+
+using standin::thread_exit_caught;
 
 extern "C" __attribute__((visibility("default"))) const StandinEntry*
 velmor_standin_register_assembly(const StandinServices* services, size_t* count)
@@ -44,6 +47,8 @@ velmor_standin_register_assembly(const StandinServices* services, size_t* count)
 #endif
             table.swap(made);
         } catch (...) {
+            if (thread_exit_caught())
+                throw;
             *count = 0;
             return nullptr;
         }

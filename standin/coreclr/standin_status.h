@@ -28,7 +28,7 @@ int guarded(Body body) noexcept
         return body();
     } catch (const std::bad_alloc&) {
         return kOutOfMemory;
-    } catch (...) {
+    } catch (const std::exception&) {
         return kFailed;
     }
 }

@@ -112,7 +112,7 @@ PyMODINIT_FUNC PyInit_brenlow()
     } catch (const std::bad_alloc&) {
         if (!PyErr_Occurred())
             PyErr_NoMemory();
-    } catch (...) {
+    } catch (const std::exception&) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_ImportError, "the module's init failed");
     }
