@@ -465,6 +465,14 @@ def process_exit():
     node.create_child_node("x")
     print("ENDED " + json.dumps({"first": "exit"}), flush=True)
     sys.stdout.flush()
+    # The suites' stack dump file (gc_control) is closed first: the interpreter's warning for a
+    # file left open at its end cannot be made without memory (its own failure, not ours).
+    import faulthandler
+    import signal
+    site = sys.modules.get("sitecustomize")
+    if getattr(site, "_stacks", None) is not None:
+        faulthandler.unregister(signal.SIGUSR1)
+        site._stacks.close()
     failing_alloc.arm(AT, MODE)
     globals()["kept"] = (scene, node)
 

@@ -160,9 +160,7 @@ ONE_RUN = {
     # The call's own error, with memory enough to make it. The interpreter's own objects are
     # left out: their failures are the interpreter's.
     "thread first call": ({"ArgumentOutOfRangeException"}, False),
-    # The interpreter's own objects are left out here too: its finalization has failures of its
-    # own (a warning that cannot be made ends it).
-    "exit": (set(), False),
+    "exit": (set(), True),
 }
 
 
