@@ -26,9 +26,12 @@ def available(build_dir):
     return library_path(build_dir).exists() and "libasan" not in os.environ.get("LD_PRELOAD", "")
 
 
-def preloaded(env, build_dir, arm_at=None, mode="once"):
-    """`env` with the allocator preloaded (armed from the child's start at `arm_at` if given)."""
+def preloaded(env, build_dir, arm_at=None, mode="once", report_fd=None):
+    """`env` with the allocator preloaded (armed from the child's start at `arm_at` if given;
+    with `report_fd`, the child writes "<requests seen> <refused>" there at its very end)."""
     env = dict(env)
+    if report_fd is not None:
+        env["VELMOR_FAILING_ALLOC_REPORT"] = str(report_fd)
     env["LD_PRELOAD"] = " ".join(p for p in (str(library_path(build_dir)), env.get("LD_PRELOAD", "")) if p)
     if arm_at is not None:
         env["VELMOR_FAILING_ALLOC"] = "%d%s" % (arm_at, ":from" if mode == "from" else "")
@@ -46,6 +49,8 @@ def _library():
             raise RuntimeError("the failing allocator is not preloaded")
         lib.velmor_failing_alloc_arm.argtypes = (ctypes.c_long, ctypes.c_int)
         lib.velmor_failing_alloc_arm.restype = None
+        lib.velmor_failing_alloc_arm_thread.argtypes = (ctypes.c_long, ctypes.c_int, ctypes.c_ulong)
+        lib.velmor_failing_alloc_arm_thread.restype = None
         for name in ("disarm", "seen", "failed"):
             getattr(lib, "velmor_failing_alloc_" + name).restype = ctypes.c_long
         _lib = lib
@@ -54,6 +59,11 @@ def _library():
 
 def arm(n, mode=ONCE):
     _library().velmor_failing_alloc_arm(n, mode)
+
+
+def arm_thread(n, mode, ident):
+    """Arms it for the requests of one thread only (`ident`, as threading.get_ident gives it)."""
+    _library().velmor_failing_alloc_arm_thread(n, mode, ident)
 
 
 def disarm():

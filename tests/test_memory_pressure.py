@@ -7,12 +7,15 @@ or as after it."""
 import concurrent.futures
 import json
 import os
+import re
 import subprocess
 import sys
 
 import pytest
 
-from isolated import HERE, clean_environment
+import failing_alloc
+from conftest import BUILD_DIR
+from isolated import HERE, clean_environment, run_child
 
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 pytestmark = pytest.mark.skipif(
@@ -76,3 +79,135 @@ def test_running_out_of_memory_is_an_error(operation, tmp_path):
     assert wrong == {}
     if margins is GROWING:  # the range reaches from too little for the operation to enough
         assert (outcomes[margins[0]]["ended"] in FAILED, outcomes[margins[-1]]["ended"]) == (True, "done"), outcomes
+
+
+# ---- The failing allocator: every request of an operation refused in turn ----
+# Each operation runs with its 1st, 2nd, ... allocation failing, once or from then on
+# (failing_alloc_child.py; a range of more than a few hundred requests is stepped through with a
+# stride, its ends always included). The sanitizer's allocator takes malloc's place, so these run
+# on the normal build only; under the sanitizer the address-space sweep above is skipped as well,
+# and its pass covers these paths' memory errors with the allocator working.
+
+requires_failing_alloc = pytest.mark.skipif(not failing_alloc.available(BUILD_DIR),
+                                            reason="the failing allocator is not preloaded under the sanitizer")
+
+# Operations made of steps inside a running process: one child sweeps each in both modes.
+SWEPT = ["value-list extend", "value-list fill and undo", "value-list slice", "value-list delete",
+         "polygon-list extend", "polygon-list slice", "string-list fill and undo", "string-list slice",
+         "string-list sort", "child-list fill and undo", "child-list slice", "scene save", "texture encode",
+         "PLY encode", "Draco decode", "BytesAsStream readlines", "BytesAsStream next line", "render"]
+MODES = ["once", "from"]
+# What no run may write: the end of the process by the C++ runtime, glibc or the interpreter.
+FATAL = re.compile(r"terminate called|cannot allocate memory for thread-local data|Fatal Python error|"
+                   r"Segmentation fault|Aborted")
+# The runs a one-run operation makes at most; a longer range is stepped through with a stride.
+MOST_CHILDREN = 300
+
+
+def failing_child(operation, mode, at=None, malloc=True, **controls):
+    if operation.startswith("import"):
+        controls["VELMOR_FAILING_ALLOC_SPARE_LOADER"] = 1
+    env = failing_alloc.preloaded(clean_environment(PYTHONMALLOC="malloc" if malloc else None, **controls), BUILD_DIR)
+    args = [sys.executable, str(HERE / "failing_alloc_child.py"), operation, mode] + ([] if at is None else [str(at)])
+    return run_child(args, env=env, cwd=str(HERE))
+
+
+def child_end(done):
+    """None for a child that ended well, else how it ended."""
+    if done.returncode != 0 or FATAL.search(done.stderr):
+        runs = [line for line in done.stdout.splitlines() if line.startswith("at ")]
+        return "ended with %d %s: %s" % (done.returncode, runs[-1:] or "", done.stderr[-3000:])
+    return None
+
+
+def reported(done, tag):
+    lines = [line for line in done.stdout.splitlines() if line.startswith(tag + " ")]
+    return json.loads(lines[-1][len(tag) + 1:]) if lines else None
+
+
+@pytest.fixture(scope="module")
+def sweeps():
+    """Every swept operation in both modes, four children at a time."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        runs = {(o, m): pool.submit(failing_child, o, m) for o in SWEPT for m in MODES}
+        return {key: run.result() for key, run in runs.items()}
+
+
+@requires_failing_alloc
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("operation", SWEPT)
+def test_every_refused_request_of_an_operation_is_an_error(sweeps, operation, mode):
+    done = sweeps[operation, mode]
+    assert child_end(done) is None
+    report = reported(done, "WRONG")
+    assert report is not None, done.stdout[-2000:]
+    assert report["requests"] > 0 and report["wrong"] == {}
+
+
+# The operations that are a process's start or end, one child per refused request: each one's
+# outcomes besides done and failing for memory, and whether Python's own objects meet the
+# allocator too. An import spares the dynamic loader's own requests (loading a library, making a
+# thread's block of one, which ends the process when it fails: the C library's, not ours); the
+# interpreter's import machinery fails its own ways.
+IMPORT_ENDS = {"ImportError", "RuntimeError: can't allocate lock", "OSError: [Errno 12] Cannot allocate memory"}
+ONE_RUN = {
+    "import polyra": (IMPORT_ENDS, False),
+    "import tivorn": (IMPORT_ENDS, False),
+    # A kind whose first binding had no memory is left unbound, its error naming the runtime's
+    # status for out of memory (E_OUTOFMEMORY), or "out of memory" where there was no memory for
+    # the message; the other kinds go on working.
+    "first bind": ({"unbound for want of memory"}, True),
+    # The call's own error, with memory enough to make it. The interpreter's own objects are
+    # left out: their failures are the interpreter's.
+    "thread first call": ({"ArgumentOutOfRangeException"}, False),
+    "exit": (set(), True),
+}
+
+
+def one_run_points(operation, mode):
+    """The refused requests swept: all of the range, or a stride through it, its ends included."""
+    counting = failing_child(operation, mode, at=1 << 60, malloc=ONE_RUN[operation][1],
+                             VELMOR_FAILING_ALLOC_REPORT=1 if operation == "exit" else None)
+    assert child_end(counting) is None
+    if operation == "exit":
+        requests = int(counting.stdout.splitlines()[-1].split()[0])
+    else:
+        requests = reported(counting, "ENDED")["requests"]
+    stride = max(1, requests // MOST_CHILDREN)
+    return sorted(set(range(1, requests + 1, stride)) | {requests, requests + 1})
+
+
+def one_run_wrong(operation, mode, at):
+    """None for a run that ended well, else how it ended."""
+    others, malloc = ONE_RUN[operation]
+    done = failing_child(operation, mode, at=at, malloc=malloc)
+    end = child_end(done)
+    if end is not None:
+        return end
+    outcome = reported(done, "ENDED")
+    if operation == "exit":
+        return None if outcome == {"first": "exit"} else outcome
+    ends = FAILED | {"done", "MemoryError in a Python callback"} | others
+
+    def judged(ended):
+        if ended.startswith("ImportError"):
+            return "ImportError"
+        if ended == "TypeError: out of memory" or (ended.startswith("TypeError: While initializing the host")
+                                                   and ended.endswith("(error=-2147024882)")):
+            return "unbound for want of memory"
+        return next((end for end in others if ended.startswith(end)), ended)
+
+    good = judged(outcome["first"]) in ends and outcome["works"] and \
+        judged(outcome.get("second", "done")) in {"done"} | others - {"ArgumentOutOfRangeException"}
+    return None if good else outcome
+
+
+@requires_failing_alloc
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("operation", sorted(ONE_RUN))
+def test_every_refused_request_of_a_start_or_an_end_is_an_error(operation, mode):
+    points = one_run_points(operation, mode)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        runs = {n: pool.submit(one_run_wrong, operation, mode, n) for n in points}
+        wrong = {n: run.result() for n, run in runs.items()}
+    assert {n: w for n, w in wrong.items() if w is not None} == {}

@@ -263,12 +263,15 @@ PyObject* bas_readlines(PyObject* obj, PyObject* args)
     Py_ssize_t hint = -1;
     if (!fn_parse_optional_size(args, "readlines", &hint) || !check_readable(self))
         return nullptr;
+    // A read that fails (no memory for a line or the list) leaves the position where it was.
+    const Py_ssize_t start = self->pos;
     PyObject* lines = PyList_New(0);
     if (!lines)
         return nullptr;
     if (hint < 1) {
         PyObject* done = PyObject_CallMethod(lines, "extend", "O", obj);
         if (!done) {
+            self->pos = start;
             Py_DECREF(lines);
             return nullptr;
         }
@@ -281,6 +284,7 @@ PyObject* bas_readlines(PyObject* obj, PyObject* args)
         int failed = PyList_Append(lines, line);
         Py_DECREF(line);
         if (failed) {
+            self->pos = start;
             Py_DECREF(lines);
             return nullptr;
         }
@@ -288,6 +292,7 @@ PyObject* bas_readlines(PyObject* obj, PyObject* args)
             break;
     }
     if (PyErr_Occurred()) {
+        self->pos = start;
         Py_DECREF(lines);
         return nullptr;
     }

@@ -287,6 +287,8 @@ struct ListTraits : GenericHostOps<typename Tag::Host>, list_ops::RemoveRunFromL
                     list_ops::OwnHostLength<ListTraits<Tag>> {
     typedef GnElem<typename Tag::Cat> Elem;
     static constexpr bool kFixed = false;
+    // A slice assignment stores nothing when an item cannot be made (no memory for it).
+    static constexpr bool kOffersWholeSlices = true;
 
     // Room for the items an extension knows it will add, before the first of them.
     static bool reserve(PyObject* self, Py_ssize_t count)
@@ -347,6 +349,7 @@ template <class Tag>
 struct ArrayTraits : GenericHostOps<typename Tag::Host>, GenericFailures, list_ops::OwnHostLength<ArrayTraits<Tag>> {
     typedef GnElem<typename Tag::Cat> Elem;
     static constexpr bool kFixed = true;
+    static constexpr bool kOffersWholeSlices = true;
 };
 
 template <class Tag>

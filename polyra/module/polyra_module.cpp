@@ -2,6 +2,7 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <new>
 #include <string>
 
 #include "callback_tables.h"
@@ -10,6 +11,7 @@
 #include "dependency_import.h"
 #include "descriptor_types.h"
 #include "error_raisers.h"
+#include "thread_exit.h"
 #include "interned_ids.h"
 #include "interop_registration.h"
 #include "module_support.h"
@@ -144,7 +146,33 @@ int wrpPyj_mlof_FFFFFF_rslv_stll()
     return fn_register_brenlow_classes();
 }
 
+namespace {
+
+PyObject* init_module();
+
+}  // namespace
+
+// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
+// failure an ImportError.
 PyMODINIT_FUNC PyInit_polyra(void)
+{
+    try {
+        return init_module();
+    } catch (const std::bad_alloc&) {
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+    } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ImportError, "the module's init failed");
+    }
+    return nullptr;
+}
+
+namespace {
+
+PyObject* init_module()
 {
     if (fn_intern_static_ucso() < 0)
         return nullptr;
@@ -202,3 +230,5 @@ PyMODINIT_FUNC PyInit_polyra(void)
         return fail_release(root, nullptr);
     return root;
 }
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "entry_binder.h"
 
+#include <new>
+
 #include "host_environment.h"
 #include "missing_method_error.h"
 
@@ -12,7 +14,13 @@ bool EntryBinder::bind_one(const char* entry, void** slot, std::string& error) c
     int status
         = host ? host->try_create_delegate(assembly, managed_type, entry, &function) : HostEnvironment::kNotStarted;
     if (status != 0) {
-        error = missing_method_error_message(assembly, managed_type, entry, status);
+        // Binding runs where no exception may leave (a host made on first use): with no memory
+        // for the message, a short one that needs none.
+        try {
+            error = missing_method_error_message(assembly, managed_type, entry, status);
+        } catch (const std::bad_alloc&) {
+            error.assign("out of memory");
+        }
         return false;
     }
     *slot = function;

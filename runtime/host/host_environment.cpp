@@ -186,5 +186,10 @@ int HostEnvironment::try_shutdown_default_app_domain()
 
 HostEnvironment::~HostEnvironment()
 {
-    shutdown_if_owner();
+    // Run at exit: a shutdown that cannot finish (no memory for its trace) is left undone rather
+    // than ending the process from an exit handler.
+    try {
+        shutdown_if_owner();
+    } catch (const std::exception&) {
+    }
 }

@@ -7,15 +7,39 @@
 // that may need them (PyShThread_Ready before the `try`, or before the touch); where they cannot
 // be made, that call raises MemoryError.
 //
-// The module's thread-locals are plain values that need no destructor: registering one at the
-// first touch takes memory too. None is in static TLS (the modules load where none is left).
+// The module's per-thread state is no thread-local: it is a block this module allocates and
+// checks itself, reached through a thread key (a key's first values need no memory to be set),
+// so that no allocation the module cannot check comes after the check. What is left to the C
+// library is the C++ runtime's own block, touched after a check of room for it. None is in static
+// TLS (the modules load where none is left).
 #pragma once
 
 #include <pthread.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "module_internal.h"
 
+struct _object;
+
 VELMOR_INTERNAL_BEGIN
+// The owners a thread's handle keeps hold, oldest first (handle_readers.cpp).
+struct PyShKeptOwner {
+    _object* owner;
+    uint64_t number;
+};
+struct PyShKeptOwners {
+    PyShKeptOwner* items;
+    size_t size, capacity;
+};
+
+// A thread's state: plain values, zero when made.
+struct PyShThreadState {
+    PyShKeptOwners kept;
+    _object* deferred;  // the error waiting to end this thread's call (error_raisers.cpp)
+};
+
 // Makes this thread's state; false, with nothing made and no error set, when there is no memory
 // for it.
 bool PyShThread_Prepare() noexcept;
@@ -36,5 +60,16 @@ inline bool PyShThread_Made() noexcept
 inline bool PyShThread_Ready() noexcept
 {
     return PyShThread_Made() || PyShThread_Prepare();
+}
+
+// The state of a process that had no key left: a thread-local, as the C library makes it.
+PyShThreadState& PyShThread_KeylessState() noexcept;
+
+// This thread's state, once PyShThread_Ready() said it is made.
+inline PyShThreadState& PyShThread_Own() noexcept
+{
+    if (PyShThread_Key.made)
+        return *static_cast<PyShThreadState*>(pthread_getspecific(PyShThread_Key.key));
+    return PyShThread_KeylessState();
 }
 VELMOR_INTERNAL_END

@@ -16,13 +16,16 @@
 //   raise_no_item()               the error of an element read that gave none
 //   removal_run(start, step, n)   the run one "MpRemoveItems" call is given (resizable types only)
 //   reserve(self, n)              before `extend` appends n items; false with an error set
-//   kOffersWholeRuns              optional, false when absent: `extend` and a slice assignment
-//                                 from Python items convert every item, then offer the managed
-//                                 side the whole run ("SqInplaceConcat", "MpSetItems" with the
-//                                 items as a Python sequence) before they store item by item, so
-//                                 that a list whose owner keeps rules over its items changes in
-//                                 one operation (a node's children permute, and a refusal
-//                                 changes nothing)
+//   kOffersWholeRuns              optional, false when absent: `extend` from Python items
+//                                 converts every item, then offers the managed side the whole
+//                                 run ("SqInplaceConcat" with the items as a Python sequence)
+//                                 before it appends item by item, so that a list whose owner
+//                                 keeps rules over its items changes in one operation (a node's
+//                                 children permute, and a refusal changes nothing); a slice
+//                                 assignment offers its run whole ("MpSetItems") as well
+//   kOffersWholeSlices            optional, false when absent: a slice assignment alone does, so
+//                                 that a managed side that makes every item before it stores one
+//                                 changes nothing when one cannot be made
 //
 // An element policy `Elem` has:
 //   Arg                an argument record, fresh per element: `convert(obj)` (false with the
@@ -164,6 +167,12 @@ struct RemoveRunFromLowest {
 struct NoReserve {
     static bool reserve(PyObject*, Py_ssize_t) { return true; }
 };
+
+template <class Traits, class = void>
+struct OffersWholeSlices : std::false_type { };
+template <class Traits>
+struct OffersWholeSlices<Traits, std::void_t<decltype(Traits::kOffersWholeSlices)>>
+    : std::integral_constant<bool, Traits::kOffersWholeSlices> { };
 
 template <class Traits, class = void>
 struct OffersWholeRuns : std::false_type { };
@@ -463,7 +472,9 @@ struct ListOps {
         if (run.count != PyTuple_GET_SIZE(items))
             return raise_size_mismatch(PyTuple_GET_SIZE(items), run.count);
         const Py_ssize_t step = run.run_step();
-        if constexpr (OffersWholeRuns<Traits>::value) {
+        // Offered whole where the type offers it, so that a run the managed side stores at once
+        // (every item made before the first is stored) changes nothing when it fails.
+        if constexpr (OffersWholeRuns<Traits>::value || OffersWholeSlices<Traits>::value) {
             if (run.count > 0) {
                 VariantArg whole = python_run(items);
                 int done = Traits::set_items(handle(self), &whole, static_cast<int>(run.start),

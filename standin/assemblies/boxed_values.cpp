@@ -72,21 +72,14 @@ void py_incref(PyObjectOpaque* obj)
 
 namespace {
 
-// The references dropped during a call, released when the outermost call ends: plain memory,
-// so that the thread-local needs no destructor (see thread_state.h).
-struct Dropped {
-    PyObjectOpaque** items;
-    size_t size, capacity;
-};
-
-thread_local int t_call_depth = 0;
-thread_local Dropped t_dropped = {};
-thread_local bool t_thread_ending = false;  // this thread releases nothing more
+// The references dropped during a call, released when the outermost call ends: plain memory in
+// the thread's state (thread_state.h), reached once thread_ready() said it is made; each
+// function looks the state up once.
+typedef ThreadState::Dropped Dropped;
 
 // Keeps `obj` for the end of the outermost call; false when the list cannot grow.
-bool keep_dropped(PyObjectOpaque* obj) noexcept
+bool keep_dropped(Dropped& list, PyObjectOpaque* obj) noexcept
 {
-    Dropped& list = t_dropped;
     if (list.size == list.capacity) {
         const size_t capacity = list.capacity != 0 ? list.capacity * 2 : 16;
         void* grown = std::realloc(list.items, capacity * sizeof(PyObjectOpaque*));
@@ -103,31 +96,33 @@ bool keep_dropped(PyObjectOpaque* obj) noexcept
 
 void enter_managed_call() noexcept
 {
-    ++t_call_depth;
+    ++own_thread_state().call_depth;
 }
 
 void leave_managed_call()
 {
-    if (--t_call_depth > 0 || t_dropped.size == 0)
+    ThreadState& state = own_thread_state();
+    if (--state.call_depth > 0 || state.dropped.size == 0)
         return;
     // Taken out first: a finalizer run by one of these releases may make managed calls of its
     // own, which drop and release theirs.
     struct Taken {
         Dropped list;
         ~Taken() { std::free(list.items); }
-    } taken {t_dropped};
-    t_dropped = Dropped {};
+    } taken {state.dropped};
+    state.dropped = Dropped {};
     for (size_t i = 0; i < taken.list.size; ++i)
         py_release(taken.list.items[i]);
 }
 
 void abandon_managed_call(bool leave) noexcept
 {
+    ThreadState& state = own_thread_state();
     if (leave)
-        --t_call_depth;
-    t_thread_ending = true;
-    std::free(t_dropped.items);
-    t_dropped = Dropped {};
+        --state.call_depth;
+    state.thread_ending = true;
+    std::free(state.dropped.items);
+    state.dropped = Dropped {};
 }
 
 void py_release(PyObjectOpaque* obj)
@@ -141,9 +136,10 @@ void py_release(PyObjectOpaque* obj)
         reinterpret_cast<RefFn>(api[2])(obj);
         return;
     }
-    if (t_thread_ending)
+    ThreadState& state = own_thread_state();
+    if (state.thread_ending)
         return;
-    if (t_call_depth > 0 && keep_dropped(obj))
+    if (state.call_depth > 0 && keep_dropped(state.dropped, obj))
         return;  // else no room to keep it: released at once
     reinterpret_cast<RefFn>(api[2])(obj);
 }
@@ -151,7 +147,7 @@ void py_release(PyObjectOpaque* obj)
 void py_release_now(PyObjectOpaque* obj)
 {
     void** api = registrations().obj_api;
-    if (obj && api && api[2] && (!thread_ready() || !t_thread_ending))
+    if (obj && api && api[2] && (!thread_ready() || !own_thread_state().thread_ending))
         reinterpret_cast<RefFn>(api[2])(obj);
 }
 

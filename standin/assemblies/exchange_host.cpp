@@ -21,9 +21,13 @@ PyObjectOpaque* GetTypeName(void* handle)
         });
 }
 
+// A registration is stored before its call is made: storing needs no memory, and a call that
+// fails for want of it (its thread's state cannot be made) may have no one yet to tell, as the
+// exception callback's own registration has not.
 template <typename Fn>
 void store_callback(const char* member, void* function, Fn& slot)
 {
+    slot = reinterpret_cast<Fn>(function);
     managed_entry_void(
         kType, member, [&] { return std::string("fn=") + presence(function); },
         [&]() { slot = reinterpret_cast<Fn>(function); });
@@ -39,6 +43,7 @@ void store_table(const char* member, Table table, Table& slot)
             text += std::string(" first=") + presence(reinterpret_cast<void*>(table[0]));
         return text;
     };
+    slot = table;  // as store_callback does
     managed_entry_void(kType, member, summary, [&]() { slot = table; });
 }
 

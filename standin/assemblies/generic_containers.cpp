@@ -382,9 +382,13 @@ std::string DerivableCat::describe(In v)
 
 namespace {
 
+// The value kinds registered, in a table of its own: they register from static initializers,
+// which must take no memory (a failure there could only end the process).
 struct ValueKinds {
+    static constexpr size_t kMost = 32;
     SpinLock lock;
-    std::map<std::string, const ValueKind*, std::less<>> by_name;
+    const ValueKind* kinds[kMost] = {};
+    size_t count = 0;
 };
 
 ValueKinds& value_kinds()
@@ -408,15 +412,24 @@ void register_value_kind(const ValueKind& kind)
 {
     ValueKinds& kinds = value_kinds();
     std::lock_guard<SpinLock> hold(kinds.lock);
-    kinds.by_name[kind.info->managed_name] = &kind;
+    for (size_t i = 0; i < kinds.count; ++i) {
+        if (std::strcmp(kinds.kinds[i]->info->managed_name, kind.info->managed_name) == 0) {
+            kinds.kinds[i] = &kind;
+            return;
+        }
+    }
+    if (kinds.count < ValueKinds::kMost)
+        kinds.kinds[kinds.count++] = &kind;
 }
 
 const ValueKind* find_value_kind(const char* managed_name)
 {
     ValueKinds& kinds = value_kinds();
     std::lock_guard<SpinLock> hold(kinds.lock);
-    auto found = kinds.by_name.find(managed_name);
-    return found == kinds.by_name.end() ? nullptr : found->second;
+    for (size_t i = 0; i < kinds.count; ++i)
+        if (std::strcmp(kinds.kinds[i]->info->managed_name, managed_name) == 0)
+            return kinds.kinds[i];
+    return nullptr;
 }
 
 template <>

@@ -65,6 +65,9 @@ struct ListRules {
     virtual long admit(std::vector<ClassPtr>& list, const ClassPtr& item) = 0;
     virtual void placed(const ClassPtr& item) = 0;
     virtual void left(const ClassPtr& item) = 0;
+    // `item` left a list that held it once: it is in it no more. Takes no memory (a removal must
+    // work with none left).
+    virtual void gone(const ClassPtr& item) = 0;
     // Throws where admit would refuse `item`; changes nothing.
     virtual void check(const ClassPtr& item) = 0;
     [[noreturn]] virtual void refuse_twice(const ClassPtr& item) = 0;
@@ -455,15 +458,14 @@ inline void left_items(ContainerBase& c, const std::vector<ClassPtr>& gone)
     if (ListRules* rules = c.rules())
         rules->left_all(gone);
 }
-// Whether the items that leave a list are told to its owner's rules (left_items).
+// One item off a list under its owner's rules that held it once (ListRules::gone).
 template <class Item>
-bool heard_leaving(ContainerBase&, const std::vector<Item>&)
+void left_alone(ContainerBase&, const Item&)
+{ }
+inline void left_alone(ContainerBase& c, const ClassPtr& item)
 {
-    return false;
-}
-inline bool heard_leaving(ContainerBase& c, const std::vector<ClassPtr>&)
-{
-    return c.rules() != nullptr;
+    if (ListRules* rules = c.rules())
+        rules->gone(item);
 }
 
 // Under the owner's rules a list changed in one operation becomes `result` at once. Every object
@@ -784,51 +786,45 @@ struct Entries {
     }
 
     // Removes the `count` items at lowest, lowest + stride, ... in one pass over the list (the
-    // items after each close up once), then tells the owner's rules they left, highest first as
-    // the callers name them.
+    // items after each close up once, the removed ones gathered at the end), then tells the
+    // owner's rules they left. No memory is taken: a removal must work with none left (an append
+    // run refused for want of it is undone so).
     static void take_run(C& c, int64_t lowest, int64_t stride, int32_t count)
     {
         auto& list = items(c);
         const size_t first = static_cast<size_t>(lowest), gap = static_cast<size_t>(stride);
         const size_t last = first + static_cast<size_t>(count - 1) * gap;
-        std::vector<typename Cat::Item> gone;
-        gone.reserve(static_cast<size_t>(count));
         size_t kept = first;
         for (size_t at = first; at < list.size(); ++at) {
             if (at <= last && (at - first) % gap == 0)
-                gone.push_back(std::move(list[at]));
-            else if (kept++ != at)
-                list[kept - 1] = std::move(list[at]);
+                continue;
+            if (kept != at)
+                std::swap(list[kept], list[at]);
+            ++kept;
         }
         count_list_steps(list.size() - first);
-        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
-        std::reverse(gone.begin(), gone.end());
-        c.changed();
-        left_items(c, gone);
+        drop_tail(c, list, list.size() - kept);
     }
 
-    // Removes the items [from, to), then tells the owner's rules they left.
+    // Removes the items [from, to), then tells the owner's rules they left; no memory is taken.
     static void take_out(C& c, int64_t from, int64_t to)
     {
         auto& list = items(c);
         count_list_steps(list.size() - static_cast<size_t>(from));
-        if (!heard_leaving(c, list)) {
-            // Removed in place, with no memory taken: a removal must work with none left (an
-            // append run refused for want of it is undone so). Each item is off the list
-            // before it goes.
-            std::rotate(list.begin() + from, list.begin() + to, list.end());
-            for (int64_t n = to - from; n > 0; --n) {
-                [[maybe_unused]] typename Cat::Item gone = std::move(list.back());
-                list.pop_back();
-            }
-            c.changed();
-            return;
-        }
-        std::vector<typename Cat::Item> gone(std::make_move_iterator(list.begin() + from),
-                                             std::make_move_iterator(list.begin() + to));
-        list.erase(list.begin() + from, list.begin() + to);
+        std::rotate(list.begin() + from, list.begin() + to, list.end());
+        drop_tail(c, list, static_cast<size_t>(to - from));
+    }
+
+    // The last `n` items off the list, each off it before it goes and, under the owner's rules,
+    // told it left (a list under rules holds an object once, so it is in the list no more).
+    static void drop_tail(C& c, std::vector<typename Cat::Item>& list, size_t n)
+    {
         c.changed();
-        left_items(c, gone);
+        for (; n > 0; --n) {
+            typename Cat::Item gone = std::move(list.back());
+            list.pop_back();
+            left_alone(c, gone);
+        }
     }
 
     static int32_t SqContains(const TagInfo& tag, const char* type, void* h, In v)
@@ -962,13 +958,19 @@ struct Entries {
     // Whether a bulk operation from `source` is done here: always under the owner's rules;
     // otherwise unless the fixture control leaves the work to the caller, from another managed
     // container, and into a list of values from Python items too.
-    static bool takes_whole(const C& c, const VariantValue* source)
+    // Python items are taken whole by a list of values, and by a slice assignment on the kinds
+    // read from Python here (bytes and objects are not): every item is made before the list
+    // changes, so that a failure (no memory for an item) stores nothing.
+    static bool takes_whole(const C& c, const VariantValue* source, bool slice = false)
     {
         if (c.rules())
             return true;
         if (c.bulk_status != 1 || source == nullptr)
             return false;
-        return source->kind == 0 || (std::is_same<Cat, ValueCat>::value && (source->kind == 2 || source->kind == 3));
+        constexpr bool kReadsPython = !std::is_same<Cat, BytesCat>::value && !std::is_same<Cat, ObjectCat>::value;
+        const bool python = source->kind == 2 || source->kind == 3;
+        return source->kind == 0
+            || (python && (std::is_same<Cat, ValueCat>::value || (slice && kReadsPython && reads_python(c.tag))));
     }
 
     // The items of a bulk source: another container of the tag (copied: it may be this very
@@ -1001,7 +1003,7 @@ struct Entries {
             // Under the owner's rules a slice assignment is one operation, from Python items too:
             // the list becomes what a Python list would, the objects in it permuted. A list of
             // values takes Python items whole as well.
-            if (!takes_whole(c, source))
+            if (!takes_whole(c, source, true))
                 return int32_t(0);
             std::vector<typename Cat::Item> copy;
             if (!bulk_items(tag, source, &copy))
@@ -1023,7 +1025,7 @@ struct Entries {
                 return int32_t(1);
             }
             for (int32_t i = 0; i < count; ++i)
-                items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = copy[i];
+                items(c)[static_cast<int64_t>(start) + static_cast<int64_t>(i) * step] = std::move(copy[i]);
             c.changed();
             return int32_t(1);
         });
@@ -1139,6 +1141,12 @@ struct TablePositions {
     int iterator;
 };
 TablePositions table_positions(const TagInfo& tag);
+// Whether Python lists and sequences of the tag's elements are read here (python_items).
+inline bool reads_python(const TagInfo& tag)
+{
+    const TablePositions tables = table_positions(tag);
+    return tables.list >= 0 && tables.sequence >= 0;
+}
 
 // Calls `each(native)` for each item of a Python list (kind 2) or sequence (kind 3), or, with
 // `iterate`, of any iterable (kind 2), read through the element's callback tables; the native

@@ -125,10 +125,13 @@ const AssemblyRegistry::Assembly* AssemblyRegistry::load(const std::string& name
         }
         size_t count = 0;
         const StandinEntry* table = registrar(&runtime_services(), &count);
+        // No table is a registration that could not be made (no memory): the assembly is not
+        // taken as loaded, so that the next binding registers it again.
+        if (!table)
+            throw std::bad_alloc();
         Assembly assembly;
         assembly.library = library;
-        if (table)
-            assembly.entries.assign(table, table + count);
+        assembly.entries.assign(table, table + count);
         return &loaded_.emplace(name, std::move(assembly)).first->second;
     }
     return nullptr;

@@ -6,6 +6,11 @@
 
 namespace standin {
 
+bool log_on()
+{
+    return !controls().call_log.empty();
+}
+
 void log_line(const std::string& line)
 {
     const std::string& path = controls().call_log;

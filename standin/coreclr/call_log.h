@@ -11,5 +11,7 @@
 namespace standin {
 
 void log_line(const std::string& line);
+// Whether lines are written: a caller builds a line only then.
+bool log_on();
 
 }  // namespace standin

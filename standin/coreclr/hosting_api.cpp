@@ -50,60 +50,72 @@ __attribute__((visibility("default"))) int coreclr_initialize(const char* exe_pa
                                                               const char** values, void** host_handle,
                                                               unsigned int* domain_id)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    const standin::Controls& controls = standin::controls();
-    if (controls.initialize_forced && controls.initialize_result != 0) {
-        standin::log_line("note runtime coreclr_initialize forced to fail: "
-                          + std::to_string(controls.initialize_result));
-        return controls.initialize_result;
-    }
-    if (!exe_path || !domain_name || !host_handle || !domain_id || property_count < 0
-        || (property_count > 0 && (!keys || !values)))
-        return standin_status::kInvalidArgument;
-    if (g_domain)
-        return standin_status::kAlreadyInitialized;
-    const char* app_paths = nullptr;
-    for (int i = 0; i < property_count; ++i) {
-        if (keys[i] && std::strcmp(keys[i], "APP_PATHS") == 0)
-            app_paths = values[i];
-    }
-    g_domain = new Domain();
-    g_domain->name = domain_name;
-    g_domain->assemblies.reset(new standin::AssemblyRegistry(split_paths(app_paths)));
-    g_domain->id = 1;
-    *host_handle = &g_host_token;
-    *domain_id = g_domain->id;
-    standin::log_line(std::string("note runtime domain created: ") + domain_name);
-    return 0;
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        const standin::Controls& controls = standin::controls();
+        if (controls.initialize_forced && controls.initialize_result != 0) {
+            standin::log_line("note runtime coreclr_initialize forced to fail: "
+                              + std::to_string(controls.initialize_result));
+            return controls.initialize_result;
+        }
+        if (!exe_path || !domain_name || !host_handle || !domain_id || property_count < 0
+            || (property_count > 0 && (!keys || !values)))
+            return standin_status::kInvalidArgument;
+        if (g_domain)
+            return standin_status::kAlreadyInitialized;
+        const char* app_paths = nullptr;
+        for (int i = 0; i < property_count; ++i) {
+            if (keys[i] && std::strcmp(keys[i], "APP_PATHS") == 0)
+                app_paths = values[i];
+        }
+        // Made whole before it is the domain: a failure leaves none.
+        std::unique_ptr<Domain> domain(new Domain());
+        domain->name = domain_name;
+        domain->assemblies.reset(new standin::AssemblyRegistry(split_paths(app_paths)));
+        domain->id = 1;
+        g_domain = domain.release();
+        *host_handle = &g_host_token;
+        *domain_id = g_domain->id;
+        if (standin::log_on())
+            standin::log_line(std::string("note runtime domain created: ") + domain_name);
+        return 0;
+    });
 }
 
 __attribute__((visibility("default"))) int coreclr_create_delegate(void* host_handle, unsigned int domain_id,
                                                                    const char* assembly, const char* type_name,
                                                                    const char* method_name, void** delegate)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!assembly || !type_name || !method_name || !delegate)
-        return standin_status::kInvalidArgument;
-    int status;
-    if (!g_domain || host_handle != &g_host_token || domain_id != g_domain->id)
-        status = standin_status::kNoDomain;
-    else
-        status = g_domain->assemblies->find_entry(assembly, type_name, method_name, delegate);
-    standin::log_line(std::string("bind ") + assembly + " " + type_name + "." + method_name + " "
-                      + std::to_string(status));
-    return status;
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!assembly || !type_name || !method_name || !delegate)
+            return standin_status::kInvalidArgument;
+        int status;
+        if (!g_domain || host_handle != &g_host_token || domain_id != g_domain->id)
+            status = standin_status::kNoDomain;
+        else
+            status = g_domain->assemblies->find_entry(assembly, type_name, method_name, delegate);
+        if (standin::log_on())
+            standin::log_line(std::string("bind ") + assembly + " " + type_name + "." + method_name + " "
+                              + std::to_string(status));
+        return status;
+    });
 }
 
 __attribute__((visibility("default"))) int coreclr_shutdown(void* host_handle, unsigned int domain_id)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_domain || host_handle != &g_host_token || domain_id != g_domain->id)
-        return standin_status::kNoDomain;
-    StandinLedgerCounts counts = standin::HandleLedger::instance().counts();
-    standin::log_line("note runtime shutdown live=" + std::to_string(counts.live));
-    // The domain object stays: native code may still hold entry points of its assemblies.
-    g_domain->id = 0;
-    return 0;
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_domain || host_handle != &g_host_token || domain_id != g_domain->id)
+            return standin_status::kNoDomain;
+        // The domain object stays: native code may still hold entry points of its assemblies.
+        g_domain->id = 0;
+        if (standin::log_on()) {
+            StandinLedgerCounts counts = standin::HandleLedger::instance().counts();
+            standin::log_line("note runtime shutdown live=" + std::to_string(counts.live));
+        }
+        return 0;
+    });
 }
 
 __attribute__((visibility("default"))) void velmor_standin_ledger_snapshot(StandinLedgerCounts* out)

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,10 @@ struct Runtime {
 
 std::mutex g_mutex;
 // Never destroyed: hosts shut the runtime down from their own static destructors at exit,
-// which may run after this library's.
-Runtime& g_runtime = *new Runtime();
+// which may run after this library's. Made in place, so that loading the library allocates
+// nothing (a static initializer that throws leaves the library loaded and this unmade).
+alignas(Runtime) unsigned char g_runtime_storage[sizeof(Runtime)];
+Runtime& g_runtime = *new (g_runtime_storage) Runtime();
 
 // The runtime folder's assemblies, used when the host hands over no trusted-platform list.
 [[maybe_unused]] std::string list_platform_assemblies(const std::string& folder)
@@ -64,32 +67,36 @@ Runtime& g_runtime = *new Runtime();
 // Non-zero when the runtime is loaded and ready for coreclr_wrap_initialize.
 WRAP_EXPORT int coreclr_wrap_load(const char* libcoreclr_path)
 {
-    int forced = 0;
-    if (standin::forced_result("VELMOR_STANDIN_LOAD_RESULT", forced))
-        return forced;
-    if (!libcoreclr_path)
-        return 0;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_runtime.initialize)
+    // 0, not loaded, on any failure.
+    const int status = standin_status::guarded([&] {
+        int forced = 0;
+        if (standin::forced_result("VELMOR_STANDIN_LOAD_RESULT", forced))
+            return forced;
+        if (!libcoreclr_path)
+            return 0;
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (g_runtime.initialize)
+            return 1;
+        void* library = dlopen(libcoreclr_path, RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return 0;
+        auto initialize = reinterpret_cast<InitializeFn>(dlsym(library, "coreclr_initialize"));
+        auto create_delegate = reinterpret_cast<CreateDelegateFn>(dlsym(library, "coreclr_create_delegate"));
+        auto shutdown = reinterpret_cast<ShutdownFn>(dlsym(library, "coreclr_shutdown"));
+        if (!initialize || !create_delegate || !shutdown) {
+            dlclose(library);
+            return 0;
+        }
+        std::string folder = libcoreclr_path;
+        size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
+        g_runtime.folder = folder;
+        g_runtime.initialize = initialize;
+        g_runtime.create_delegate = create_delegate;
+        g_runtime.shutdown = shutdown;
         return 1;
-    void* library = dlopen(libcoreclr_path, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        return 0;
-    auto initialize = reinterpret_cast<InitializeFn>(dlsym(library, "coreclr_initialize"));
-    auto create_delegate = reinterpret_cast<CreateDelegateFn>(dlsym(library, "coreclr_create_delegate"));
-    auto shutdown = reinterpret_cast<ShutdownFn>(dlsym(library, "coreclr_shutdown"));
-    if (!initialize || !create_delegate || !shutdown) {
-        dlclose(library);
-        return 0;
-    }
-    std::string folder = libcoreclr_path;
-    size_t slash = folder.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash);
-    g_runtime.folder = folder;
-    g_runtime.initialize = initialize;
-    g_runtime.create_delegate = create_delegate;
-    g_runtime.shutdown = shutdown;
-    return 1;
+    });
+    return status == standin_status::kOutOfMemory || status == standin_status::kFailed ? 0 : status;
 }
 #endif
 
@@ -97,26 +104,28 @@ WRAP_EXPORT int coreclr_wrap_load(const char* libcoreclr_path)
 WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain_name, int property_count,
                                         const char** keys, const char** values)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_runtime.initialize)
-        return standin_status::kNoDomain;
-    if (g_runtime.domain_ready)
-        return standin_status::kAlreadyInitialized;
-    if (property_count < 0 || (property_count > 0 && (!keys || !values)))
-        return standin_status::kInvalidArgument;
-    std::vector<const char*> own_values(values, values + property_count);
-    std::string platform_list;
-    for (int i = 0; i < property_count; ++i) {
-        if (keys[i] && std::strcmp(keys[i], "TRUSTED_PLATFORM_ASSEMBLIES") == 0 && (!values[i] || !*values[i])) {
-            platform_list = list_platform_assemblies(g_runtime.folder);
-            own_values[i] = platform_list.c_str();
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_runtime.initialize)
+            return standin_status::kNoDomain;
+        if (g_runtime.domain_ready)
+            return standin_status::kAlreadyInitialized;
+        if (property_count < 0 || (property_count > 0 && (!keys || !values)))
+            return standin_status::kInvalidArgument;
+        std::vector<const char*> own_values(values, values + property_count);
+        std::string platform_list;
+        for (int i = 0; i < property_count; ++i) {
+            if (keys[i] && std::strcmp(keys[i], "TRUSTED_PLATFORM_ASSEMBLIES") == 0 && (!values[i] || !*values[i])) {
+                platform_list = list_platform_assemblies(g_runtime.folder);
+                own_values[i] = platform_list.c_str();
+            }
         }
-    }
-    int result = g_runtime.initialize(exe_path, domain_name, property_count, keys, own_values.data(),
-                                      &g_runtime.host_handle, &g_runtime.domain_id);
-    if (result == 0)
-        g_runtime.domain_ready = true;
-    return result;
+        int result = g_runtime.initialize(exe_path, domain_name, property_count, keys, own_values.data(),
+                                          &g_runtime.host_handle, &g_runtime.domain_id);
+        if (result == 0)
+            g_runtime.domain_ready = true;
+        return result;
+    });
 }
 #endif
 
@@ -124,11 +133,13 @@ WRAP_EXPORT int coreclr_wrap_initialize(const char* exe_path, const char* domain
 WRAP_EXPORT int coreclr_wrap_create_delegate(const char* assembly, const char* type_name, const char* method_name,
                                              void** delegate)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_runtime.domain_ready)
-        return standin_status::kNoDomain;
-    return g_runtime.create_delegate(g_runtime.host_handle, g_runtime.domain_id, assembly, type_name, method_name,
-                                     delegate);
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_runtime.domain_ready)
+            return standin_status::kNoDomain;
+        return g_runtime.create_delegate(g_runtime.host_handle, g_runtime.domain_id, assembly, type_name, method_name,
+                                         delegate);
+    });
 }
 #endif
 
@@ -143,11 +154,13 @@ WRAP_EXPORT int coreclr_wrap_is_domain_initialized()
 #ifndef VELMOR_WRAP_OMIT_coreclr_wrap_shutdown
 WRAP_EXPORT int coreclr_wrap_shutdown()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    if (!g_runtime.domain_ready)
-        return standin_status::kNoDomain;
-    int result = g_runtime.shutdown(g_runtime.host_handle, g_runtime.domain_id);
-    g_runtime.domain_ready = false;
-    return result;
+    return standin_status::guarded([&] {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_runtime.domain_ready)
+            return standin_status::kNoDomain;
+        int result = g_runtime.shutdown(g_runtime.host_handle, g_runtime.domain_id);
+        g_runtime.domain_ready = false;
+        return result;
+    });
 }
 #endif

@@ -204,6 +204,13 @@ struct ChildNodeRules : gn::ListRules {
             child->parent.reset();
     }
 
+    void gone(const ClassPtr& child) override
+    {
+        ClassPtr parent = owner.lock();
+        if (child && parent && child->parent.lock() == parent)
+            child->parent.reset();
+    }
+
     // One pass over the list for all the nodes that left it.
     void left_all(const std::vector<ClassPtr>& gone) override
     {

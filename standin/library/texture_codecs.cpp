@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "behaviours.h"
+#include "thread_state.h"
 #include "class_entries.h"
 #include "generated_classes.h"
 #include "generic_containers.h"
@@ -185,16 +186,17 @@ std::vector<Part> parts_of(const VariantValue& array, const char* hash)
 // Registry operations a codec may start again from inside a call (on the thread of the call);
 // deeper than this they fail.
 constexpr int kMaxDepth = 16;
-thread_local int depth = 0;
 
+// The depth is in the thread's state (thread_state.h): a codec runs inside a managed call, which
+// made it.
 struct Depth {
     Depth()
     {
-        if (depth >= kMaxDepth)
+        if (own_thread_state().codec_depth >= kMaxDepth)
             throw_managed("System.InvalidOperationException", "The texture codecs are re-entered too deeply.");
-        ++depth;
+        ++own_thread_state().codec_depth;
     }
-    ~Depth() { --depth; }
+    ~Depth() { --own_thread_state().codec_depth; }
     Depth(const Depth&) = delete;
     Depth& operator=(const Depth&) = delete;
 };

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <deque>
+#include <cstddef>
 
 namespace sibling {
 
@@ -10,7 +10,10 @@ namespace {
 
 typedef int (*HandleFreeFn)(void* handle);
 
-std::deque<uintptr_t> g_released;
+// The last handles released, oldest first, in a ring of its own: no release or static
+// initializer allocates (none may fail for want of memory).
+uintptr_t g_released[kReleasedKept];
+size_t g_released_first = 0, g_released_count = 0;
 
 // Looked up on each release: the runtime may be loaded after the sibling module.
 HandleFreeFn runtime_handle_free()
@@ -29,20 +32,23 @@ void release_handle(void* handle)
 {
     if (handle == nullptr)
         return;
-    g_released.push_back(reinterpret_cast<uintptr_t>(handle));
-    if (g_released.size() > kReleasedKept)
-        g_released.pop_front();
+    g_released[(g_released_first + g_released_count) % kReleasedKept] = reinterpret_cast<uintptr_t>(handle);
+    if (g_released_count < kReleasedKept)
+        ++g_released_count;
+    else
+        g_released_first = (g_released_first + 1) % kReleasedKept;
     if (HandleFreeFn free_fn = runtime_handle_free())
         free_fn(handle);
 }
 
 PyObject* released_list(PyObject*, PyObject*)
 {
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(g_released.size()));
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(g_released_count));
     if (list == nullptr)
         return nullptr;
-    for (size_t i = 0; i < g_released.size(); ++i) {
-        PyObject* item = PyLong_FromVoidPtr(reinterpret_cast<void*>(g_released[i]));
+    for (size_t i = 0; i < g_released_count; ++i) {
+        PyObject* item
+            = PyLong_FromVoidPtr(reinterpret_cast<void*>(g_released[(g_released_first + i) % kReleasedKept]));
         if (item == nullptr) {
             Py_DECREF(list);
             return nullptr;

@@ -5,6 +5,7 @@
 //   2  PyObject* (void* handle, PyTypeObject* type)   new safe target handle, owning the handle
 //                                                     from then on (on failure the caller keeps it)
 //   3  int (PyObject* obj)                            non-zero for a safe target handle
+#include <new>
 #include <cstdint>
 
 #include "handle_release.h"
@@ -206,7 +207,31 @@ PyModuleDef quenda_module = {
 
 }  // namespace
 
+namespace {
+
+PyObject* init_module();
+
+}  // namespace
+
+// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
+// failure an ImportError.
 PyMODINIT_FUNC PyInit_quenda()
+{
+    try {
+        return init_module();
+    } catch (const std::bad_alloc&) {
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+    } catch (const std::exception&) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ImportError, "the module's init failed");
+    }
+    return nullptr;
+}
+
+namespace {
+
+PyObject* init_module()
 {
     sibling::Controls controls("QUENDA");
     if (controls.flag("FAIL_IMPORT")) {
@@ -234,3 +259,5 @@ PyMODINIT_FUNC PyInit_quenda()
     }
     return module;
 }
+
+}  // namespace

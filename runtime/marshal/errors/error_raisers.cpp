@@ -60,11 +60,8 @@ PyObject* PyShlErr_TakePending()
 #endif
 }
 
-namespace {
-
-thread_local PyObject* t_deferred = nullptr;
-
-}  // namespace
+// In the thread's state (thread_ready.h), reached once PyShThread_Ready() said it is made.
+#define t_deferred (PyShThread_Own().deferred)
 
 // How many threads have an error waiting (managed_call.h).
 std::atomic<int> g_pysh_deferred_waiting {0};

@@ -1,6 +1,7 @@
 #include "version_types.h"
 
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -10,16 +11,14 @@ PyShVersionObject* as_version(PyObject* self)
     return reinterpret_cast<PyShVersionObject*>(self);
 }
 
-std::string& version_type_name()
-{
-    static std::string name = "velmor.polyra._ModuleVersionType";
-    return name;
-}
+// The type's name, in storage of its own: it is made by a static initializer and at the
+// module's init, where no allocation may fail.
+char g_version_type_name[160] = "velmor.polyra._ModuleVersionType";
 
 PyTypeObject make_version_type()
 {
     PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = version_type_name().c_str();
+    type.tp_name = g_version_type_name;
     type.tp_basicsize = sizeof(PyShVersionObject);
     type.tp_dealloc = wrpPye_tpsb_version_tp_dealloc;
     type.tp_repr = wrpPye_tpsb_version_tp_repr;
@@ -66,8 +65,7 @@ PyTypeObject wrpPye_tyds_FFFFFFFF_ModuleVersion = make_version_type();
 
 void PyShVersionType_SetModuleName(const char* module_name)
 {
-    version_type_name() = std::string(module_name) + "._ModuleVersionType";
-    wrpPye_tyds_FFFFFFFF_ModuleVersion.tp_name = version_type_name().c_str();
+    std::snprintf(g_version_type_name, sizeof g_version_type_name, "%s._ModuleVersionType", module_name);
 }
 
 PyObject* PyShVersionAttr_Create(int32_t major, int32_t minor, int32_t patch, int32_t sub, const char* view)

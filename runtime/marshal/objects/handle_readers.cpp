@@ -15,17 +15,12 @@ std::atomic<uint64_t> PyShHandleKeep::kept_ {0};
 namespace {
 
 // The owners a thread's keeps hold, oldest first: a keep's own are the last, those numbered from
-// its start. Plain memory of the default TLS model, reached only where an owner is kept or given
-// back; the buffer is freed when the list empties, so a thread that ends leaves nothing behind.
-struct KeptOwner {
-    PyObject* owner;
-    uint64_t number;
-};
-struct KeptOwners {
-    KeptOwner* items;
-    size_t size, capacity;
-};
-thread_local KeptOwners t_kept;
+// its start. Plain memory in the thread's state (thread_ready.h), reached only where an owner is
+// kept or given back; the buffer is freed when the list empties, so a thread that ends leaves
+// nothing behind.
+typedef PyShKeptOwner KeptOwner;
+typedef PyShKeptOwners KeptOwners;
+#define t_kept (PyShThread_Own().kept)
 
 #ifdef VELMOR_SANITIZE
 thread_local int t_keeps;  // the keeps alive on this thread

@@ -1,6 +1,6 @@
 #include "descriptor_types.h"
 
-#include <string>
+#include <cstdio>
 
 namespace {
 
@@ -13,22 +13,15 @@ PyShMixMethodDescrObject* as_mixed(PyObject* self)
     return reinterpret_cast<PyShMixMethodDescrObject*>(self);
 }
 
-std::string& field_type_name()
-{
-    static std::string name = "velmor.polyra._FieldDescrType";
-    return name;
-}
-
-std::string& mixed_type_name()
-{
-    static std::string name = "velmor.polyra._MixMethodDescrType";
-    return name;
-}
+// The types' names, in storage of their own: they are made by static initializers and at the
+// module's init, where no allocation may fail.
+char g_field_type_name[160] = "velmor.polyra._FieldDescrType";
+char g_mixed_type_name[160] = "velmor.polyra._MixMethodDescrType";
 
 PyTypeObject make_field_type()
 {
     PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = field_type_name().c_str();
+    type.tp_name = g_field_type_name;
     type.tp_basicsize = sizeof(PyShFieldDescrObject);
     type.tp_dealloc = wrpPye_tpsb_field_descr_tp_dealloc;
     type.tp_repr = wrpPye_tpsb_field_descr_tp_repr;
@@ -45,7 +38,7 @@ PyTypeObject make_field_type()
 PyTypeObject make_mixed_type()
 {
     PyTypeObject type = {PyVarObject_HEAD_INIT(nullptr, 0)};
-    type.tp_name = mixed_type_name().c_str();
+    type.tp_name = g_mixed_type_name;
     type.tp_basicsize = sizeof(PyShMixMethodDescrObject);
     type.tp_dealloc = wrpPye_tpsb_mixed_method_descr_tp_dealloc;
     type.tp_repr = wrpPye_tpsb_mixed_method_descr_tp_repr;
@@ -108,10 +101,8 @@ PyTypeObject wrpPye_tyds_FFFFFFFF_MixMethodDescr = make_mixed_type();
 
 void PyShDescrTypes_SetModuleName(const char* module_name)
 {
-    field_type_name() = std::string(module_name) + "._FieldDescrType";
-    mixed_type_name() = std::string(module_name) + "._MixMethodDescrType";
-    wrpPye_tyds_FFFFFFFF_FieldDescr.tp_name = field_type_name().c_str();
-    wrpPye_tyds_FFFFFFFF_MixMethodDescr.tp_name = mixed_type_name().c_str();
+    std::snprintf(g_field_type_name, sizeof g_field_type_name, "%s._FieldDescrType", module_name);
+    std::snprintf(g_mixed_type_name, sizeof g_mixed_type_name, "%s._MixMethodDescrType", module_name);
 }
 
 // ---- static-field descriptor
