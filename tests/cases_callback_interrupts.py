@@ -81,14 +81,14 @@ def formatter_raising_interrupt():
 
 
 @contextlib.contextmanager
-def real_interrupt_in_formatter():
-    """A real SIGINT, delivered inside the formatter: its handler raises there."""
+def signal_in_formatter(signum=signal.SIGINT):
+    """A real signal, delivered inside the formatter: its handler runs there."""
     saved = traceback.format_exception
 
     def format_exception(*args, **kwargs):
         # To this thread, as signal.raise_signal (3.8+) does: a signal to the process may reach
         # another thread and run its handler only after the formatter has returned.
-        signal.pthread_kill(threading.get_ident(), signal.SIGINT)
+        signal.pthread_kill(threading.get_ident(), signum)
         return saved(*args, **kwargs)
 
     traceback.format_exception = format_exception
@@ -116,7 +116,7 @@ def import_of_traceback_interrupted():
         sys.modules["traceback"] = saved
 
 
-WHERE = {"formatter raises": formatter_raising_interrupt, "real SIGINT in the formatter": real_interrupt_in_formatter,
+WHERE = {"formatter raises": formatter_raising_interrupt, "real SIGINT in the formatter": signal_in_formatter,
          "import interrupted": import_of_traceback_interrupted}
 
 
@@ -177,17 +177,10 @@ def handler_raising_in_formatter():
         raise HandlerError("the handler's own")
 
     saved_handler = signal.signal(signal.SIGUSR2, handler)
-    saved = traceback.format_exception
-
-    def format_exception(*args, **kwargs):
-        signal.pthread_kill(threading.get_ident(), signal.SIGUSR2)
-        return saved(*args, **kwargs)
-
-    traceback.format_exception = format_exception
     try:
-        yield
+        with signal_in_formatter(signal.SIGUSR2):
+            yield
     finally:
-        traceback.format_exception = saved
         signal.signal(signal.SIGUSR2, saved_handler)
 
 

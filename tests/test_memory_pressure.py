@@ -88,8 +88,20 @@ def test_running_out_of_memory_is_an_error(operation, tmp_path):
 # on the normal build only; under the sanitizer the address-space sweep above is skipped as well,
 # and its pass covers these paths' memory errors with the allocator working.
 
-requires_failing_alloc = pytest.mark.skipif(not failing_alloc.available(BUILD_DIR),
-                                            reason="the failing allocator is not preloaded under the sanitizer")
+def _primary_interpreter():
+    """The executable of the build's primary interpreter (the first line of interpreters.txt)."""
+    manifest = BUILD_DIR / "interpreters.txt"
+    rows = manifest.read_text().splitlines() if manifest.exists() else []
+    return rows[0].split("\t")[2] if rows else None
+
+
+# The other interpreters do not outlive every refused request of their own: with Python's objects
+# on malloc, 3.12.1 and 3.13.0 crash in their own evaluation loop after a refused request (a
+# function made from a frame the failure left broken), and before 3.11 every frame is a request.
+requires_failing_alloc = pytest.mark.skipif(
+    not failing_alloc.available(BUILD_DIR) or os.path.realpath(sys.executable) != os.path.realpath(
+        _primary_interpreter() or sys.executable),
+    reason="the failing allocator is preloaded on the normal build of the primary interpreter alone")
 
 # Operations made of steps inside a running process: one child sweeps each in both modes.
 SWEPT = ["value-list extend", "value-list fill and undo", "value-list slice", "value-list delete",

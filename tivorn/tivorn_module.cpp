@@ -2,15 +2,12 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <new>
-
 #include "addon_ids.h"
 #include "bytes_as_stream.h"
 #include "casting_functions.h"
 #include "clr_host.h"
 #include "dependency_import.h"
 #include "error_raisers.h"
-#include "thread_exit.h"
 #include "interned_ids.h"
 #include "module_support.h"
 #include "object_marshal.h"
@@ -133,22 +130,9 @@ PyObject* init_module();
 
 }  // namespace
 
-// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
-// failure an ImportError.
 PyMODINIT_FUNC PyInit_tivorn(void)
 {
-    try {
-        return init_module();
-    } catch (const std::bad_alloc&) {
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-    } catch (...) {
-        if (PyShThreadExit_Caught())
-            throw;
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ImportError, "the module's init failed");
-    }
-    return nullptr;
+    return PyShModule_RunInit(init_module);
 }
 
 namespace {

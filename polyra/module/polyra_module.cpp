@@ -2,7 +2,6 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <new>
 #include <string>
 
 #include "callback_tables.h"
@@ -11,7 +10,6 @@
 #include "dependency_import.h"
 #include "descriptor_types.h"
 #include "error_raisers.h"
-#include "thread_exit.h"
 #include "interned_ids.h"
 #include "interop_registration.h"
 #include "module_support.h"
@@ -152,22 +150,9 @@ PyObject* init_module();
 
 }  // namespace
 
-// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
-// failure an ImportError.
 PyMODINIT_FUNC PyInit_polyra(void)
 {
-    try {
-        return init_module();
-    } catch (const std::bad_alloc&) {
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-    } catch (...) {
-        if (PyShThreadExit_Caught())
-            throw;
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ImportError, "the module's init failed");
-    }
-    return nullptr;
+    return PyShModule_RunInit(init_module);
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "module_support.h"
 
+#include <new>
+
 #include "error_raisers.h"
 #include "handle_readers.h"
 #include "interned_ids.h"
+#include "thread_exit.h"
 #include "wrapper_layout.h"
 
 namespace {
@@ -115,4 +118,20 @@ int PyShObject_LookupOptionalAttr(PyObject* obj, PyObject* name, PyObject** resu
     PyErr_Clear();
     return 0;
 #endif
+}
+
+PyObject* PyShModule_RunInit(PyObject* (*init)())
+{
+    try {
+        return init();
+    } catch (const std::bad_alloc&) {
+        if (!PyErr_Occurred())
+            PyErr_NoMemory();
+    } catch (...) {
+        if (PyShThreadExit_Caught())
+            throw;
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_ImportError, "the module's init failed");
+    }
+    return nullptr;
 }

@@ -6,6 +6,10 @@
 #endif
 #include <Python.h>
 
+// Runs a module's init so that no C++ exception leaves it: out of memory in it is MemoryError,
+// any other failure an ImportError (an error the init set stays). The module, or null.
+PyObject* PyShModule_RunInit(PyObject* (*init)());
+
 // Readies the type and adds it to the module under name. 0, or -1 with an ImportError
 // (-1015 when the type cannot be readied, -1014 when it cannot be added).
 int PyShModule_AddType(PyObject* module, PyTypeObject* type, const char* name);
