@@ -241,10 +241,18 @@ def texture_encode():
 
 
 def ply_encode():
+    """An encode into the caller's BytesIO, which holds bytes of its own: open afterwards, its bytes
+    and position as before, or the document written after them."""
     from velmor.polyra import FileFormat, entities as E
 
     def make():
-        return E.Box().to_mesh(), io.BytesIO()
+        out = io.BytesIO(b"old")
+        out.seek(3)
+        return E.Box().to_mesh(), out
+
+    reference = make()
+    FileFormat.PLY.encode(*reference)
+    whole = reference[1].getvalue()
 
     def run(state):
         FileFormat.PLY.encode(state[0], state[1])
@@ -253,8 +261,9 @@ def ply_encode():
         out = state[1]
         if out.closed:
             return "the caller's stream closed"
-        written = out.getvalue()
-        return "before" if written == b"" else "after" if written.startswith(b"ply") else "other"
+        written, at = out.getvalue(), out.tell()
+        return "before" if (written, at) == (b"old", 3) else "after" if (written, at) == (whole, len(whole)) else \
+            "other: %d bytes, at %d" % (len(written), at)
     return make, run, judge
 
 
