@@ -241,10 +241,18 @@ def texture_encode():
 
 
 def ply_encode():
+    """An encode into the caller's BytesIO, which holds bytes of its own: open afterwards, its bytes
+    and position as before, or the document written after them."""
     from velmor.polyra import FileFormat, entities as E
 
     def make():
-        return E.Box().to_mesh(), io.BytesIO()
+        out = io.BytesIO(b"old")
+        out.seek(3)
+        return E.Box().to_mesh(), out
+
+    reference = make()
+    FileFormat.PLY.encode(*reference)
+    whole = reference[1].getvalue()
 
     def run(state):
         FileFormat.PLY.encode(state[0], state[1])
@@ -253,8 +261,9 @@ def ply_encode():
         out = state[1]
         if out.closed:
             return "the caller's stream closed"
-        written = out.getvalue()
-        return "before" if written == b"" else "after" if written.startswith(b"ply") else "other"
+        written, at = out.getvalue(), out.tell()
+        return "before" if (written, at) == (b"old", 3) else "after" if (written, at) == (whole, len(whole)) else \
+            "other: %d bytes, at %d" % (len(written), at)
     return make, run, judge
 
 
@@ -301,26 +310,43 @@ def bytes_stream(kind):
 
 
 def render():
+    """A target with content of its own, drawn by two viewports over its two colour targets."""
     from velmor.polyra import render as R, utilities as U
-    parameters = R.RenderParameters(True, 32, 24, 8)
     r = R.Renderer.create_renderer()
+    halves = [(U.Vector3(1.0, 0.0, 0.0), U.RelativeRectangle.from_scale(0.0, 0.0, 0.5, 1.0)),
+              (U.Vector3(0.0, 0.0, 1.0), U.RelativeRectangle.from_scale(0.5, 0.0, 0.5, 1.0))]
+    grey = U.Vector3(0.5, 0.5, 0.5)
+
+    def texture(colours):
+        made = r.render_factory.create_render_texture(R.RenderParameters(True, 32, 24, 8), 2, 8, 5)
+        for colour, rect in halves:
+            made.create_viewport(None, colour if colours else grey, rect)
+        return made
+
+    def pixels(texture):
+        return [bytes(R.ITexture2D._cast_as(unit).value.to_bitmap().data) for unit in texture.targets]
+
+    drawn, old = texture(True), texture(False)
+    r.render(drawn)
+    r.render(old)
+    after, before = pixels(drawn), pixels(old)
 
     def make():
-        texture = r.render_factory.create_render_texture(parameters, 8, 4)
-        texture.create_viewport(None, U.Vector3(255.0, 0.0, 0.0), U.RelativeRectangle.from_scale(0.0, 0.0, 1.0, 1.0))
-        return texture
+        made = texture(False)
+        r.render(made)
+        for viewport, (colour, _) in zip(made.viewports, halves):
+            viewport.background_color = colour
+        return made
 
     def run(texture):
         r.render(texture)
 
-    def pixels(texture):
-        data = R.ITexture2D._cast_as(texture.targets[0]).value.to_bitmap()
-        return bytes(data.data)
-
     def judge(texture):
         got = pixels(texture)
-        return "before" if set(got) == {0} else "after" if got == bytes((255, 0, 0, 255)) * 32 else \
-            "partly drawn: %d of 32 pixels" % (len(got.replace(b"\0\0\0\0", b"")) // 4)
+        changed = sum(unit[at:at + 4] != was[at:at + 4] for unit, was in zip(got, before)
+                      for at in range(0, len(was), 4))
+        return "before" if got == before else "after" if got == after else \
+            "partly drawn: %d of %d pixels" % (changed, sum(len(unit) for unit in after) // 4)
     return make, run, judge
 
 

@@ -246,6 +246,84 @@ def texture_encode():
     return ended, state
 
 
+def big_mesh(count):
+    mesh = E.Mesh()
+    mesh.control_points.extend([U.Vector4(float(i), 1.0, 2.0, 1.0) for i in range(count)])
+    for i in range(0, count - 2, 3):
+        mesh.create_polygon([i, i + 1, i + 2])
+    return mesh
+
+
+def draco_decode():
+    """A decode from a bytearray: whatever its end, the bytearray is lent to nobody afterwards."""
+    draco = polyra.FileFormat.DRACO
+    encoded = draco.encode(big_mesh(60000), None)
+    draco.decode(bytearray(draco.encode(big_mesh(3), None)))
+    data, out = bytearray(encoded), []
+    ended = limited(lambda: out.append(draco.decode(data)))
+    try:
+        data.append(0)  # refused while a view of it is still exported
+        data.pop()
+    except BufferError as error:
+        return ended, "the source still exported: %s" % error
+    return ended, "after" if out and len(out[0].control_points) == 60000 else "before"
+
+
+def ply_encode():
+    """An encode into the caller's BytesIO: open afterwards, its bytes and position as before, or
+    the document written after them."""
+    ply = polyra.FileFormat.PLY
+    mesh = big_mesh(60000)
+    whole = io.BytesIO()
+    ply.encode(mesh, whole)
+    out = io.BytesIO(b"old")
+    out.seek(3)
+    ended = limited(lambda: ply.encode(mesh, out))
+    if out.closed:
+        return ended, "the caller's stream closed"
+    written, at = out.getvalue(), out.tell()
+    if written == b"old" and at == 3:
+        return ended, "before"
+    return ended, "after" if written == b"old" + whole.getvalue() and at == len(written) else \
+        "other: %d bytes, at %d" % (len(written), at)
+
+
+def render():
+    """A render of a target that has content, by two viewports over its two colour targets: its
+    pixels as before it or as after it, never partly drawn."""
+    R = polyra.render
+    # Large blocks come from the system and go back to it when freed, so that a block of pixels
+    # is a request of its own under the limit, as in a fresh process, not one that malloc serves
+    # from what the renders below gave back (M_MMAP_THRESHOLD, fixed).
+    ctypes.CDLL(None).mallopt(-3, 128 * 1024)
+    r = R.Renderer.create_renderer()
+    side = 1024
+
+    def texture():
+        made = r.render_factory.create_render_texture(R.RenderParameters(True, 32, 24, 8), 2, side, side)
+        made.create_viewport(None, U.Vector3(1.0, 0.0, 0.0), U.RelativeRectangle.from_scale(0.0, 0.0, 0.5, 1.0))
+        made.create_viewport(None, U.Vector3(0.0, 0.0, 1.0), U.RelativeRectangle.from_scale(0.5, 0.0, 0.5, 1.0))
+        return made
+
+    def pixels(made):
+        return [bytes(R.ITexture2D._cast_as(unit).value.to_bitmap().data) for unit in made.targets]
+
+    drawn = texture()
+    r.render(drawn)
+    after = pixels(drawn)
+    target = texture()
+    for viewport in target.viewports:  # content of its own: every pixel grey
+        viewport.background_color = U.Vector3(0.5, 0.5, 0.5)
+    r.render(target)
+    for viewport, colour in zip(target.viewports, [(1.0, 0.0, 0.0), (0.0, 0.0, 1.0)]):
+        viewport.background_color = U.Vector3(*colour)
+    before = pixels(target)
+    del drawn
+    ended = limited(lambda: r.render(target))
+    got = pixels(target)
+    return ended, "before" if got == before else "after" if got == after else "partly drawn"
+
+
 OPERATIONS = {
     "value-list fill": value_list,
     "string-list fill": string_list,
@@ -256,6 +334,9 @@ OPERATIONS = {
     "first error of a thread": lambda: first_error(True),
     "free a deep chain": free_deep_chain,
     "texture encode": texture_encode,
+    "Draco decode": draco_decode,
+    "PLY encode": ply_encode,
+    "render": render,
 }
 
 ended, state = OPERATIONS[OPERATION]()

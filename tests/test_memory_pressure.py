@@ -42,6 +42,9 @@ OPERATIONS = {
     "save": (GROWING, set()),
     "open": (GROWING, set()),
     "texture encode": (GROWING, set()),
+    "render": (GROWING, set()),
+    "Draco decode": (GROWING, set()),
+    "PLY encode": (GROWING, set()),
     # The error the call raises with memory enough to make it.
     "first error": (GIVEN_BACK, {"ArgumentOutOfRangeException"}),
     "first error of a thread": (GIVEN_BACK, {"ArgumentOutOfRangeException"}),

@@ -107,6 +107,14 @@ Stored Stored::of_bits(const void* data, size_t size)
     return s;
 }
 
+Stored Stored::of_bits(std::string&& bits) noexcept
+{
+    Stored s;
+    s.kind_ = Bits;
+    s.bits_ = std::move(bits);
+    return s;
+}
+
 Stored Stored::of_bytes(const BytesArg* v)
 {
     Stored s;

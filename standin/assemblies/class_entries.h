@@ -97,6 +97,8 @@ public:
     static Stored of(uint64_t v);
     // A record kept as its bytes (decimal, GUID and version values).
     static Stored of_bits(const void* data, size_t size);
+    // The same, taking the bytes over: no allocation.
+    static Stored of_bits(std::string&& bits) noexcept;
     // A byte array (a copy of the lent buffer; empty for a null array), handed back through the
     // bytes builder.
     static Stored of_bytes(const BytesArg* v);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "class_entries.h"
@@ -37,9 +38,23 @@ std::vector<ClassPtr>& target_viewports(ClassState& target);
 // none.
 bool viewport_pixels(const ClassState& viewport, int32_t width, int32_t height, int32_t* x, int32_t* y, int32_t* w,
                      int32_t* h);
-// Fills the viewport's area of every colour target of its render target with its background colour
-// (red, green and blue from its components in [0, 1], alpha 255); a window keeps no pixels.
-void clear_viewport(ClassState& target, const ClassState& viewport);
+// The pixels a render draws into: a copy of every colour target's, taken before the first pixel
+// changes, so that a render that fails half-way leaves its target as it was. A window keeps none.
+struct DrawnPixels {
+    struct Unit {
+        ClassPtr unit;
+        int32_t width, height;
+        std::string pixels;
+    };
+    std::vector<Unit> units;
+};
+DrawnPixels target_pixels(ClassState& target);
+// Fills the viewport's area of every colour target with its background colour (red, green and
+// blue from its components in [0, 1], alpha 255).
+void clear_viewport(DrawnPixels& drawn, const ClassState& viewport);
+// Hands the drawn pixels to their colour targets; nothing here allocates, so it cannot fail half
+// way. A target whose pixels changed size since they were taken keeps its own.
+void commit_pixels(DrawnPixels& drawn) noexcept;
 
 // A new buffer of the kind (IBuffer, IIndexBuffer or IVertexBuffer), empty; a new descriptor set
 // with nothing bound; a new pipeline, which keeps nothing.

@@ -227,30 +227,46 @@ bool viewport_pixels(const ClassState& viewport, int32_t width, int32_t height, 
     return true;
 }
 
-void clear_viewport(ClassState& target, const ClassState& viewport)
+DrawnPixels target_pixels(ClassState& target)
+{
+    DrawnPixels drawn;
+    const Stored* targets = target.find(kTargets);
+    if (targets == nullptr || targets->kind() != Stored::Many)
+        return drawn;
+    for (const ClassPtr& unit : const_cast<Stored*>(targets)->many()) {
+        if (unit == nullptr || stored_int(*unit, "type") != kTexture2D)
+            continue;
+        const int32_t width = stored_int(*unit, "width"), height = stored_int(*unit, "height");
+        const Stored* kept = unit->find(kPixels);
+        if (kept == nullptr || kept->bits().size() != pixel_bytes(kTexture2D, width, height))
+            continue;
+        drawn.units.push_back(DrawnPixels::Unit {unit, width, height, kept->bits()});
+    }
+    return drawn;
+}
+
+void clear_viewport(DrawnPixels& drawn, const ClassState& viewport)
 {
     const double neutral[3] = {0, 0, 0};
     double color[3];
     stored_components(viewport, "background_color", kVector3Shape, neutral, color);
     const uint8_t rgba[4] = {channel(color[0]), channel(color[1]), channel(color[2]), 255};
-    const Stored* targets = target.find(kTargets);
-    if (targets == nullptr || targets->kind() != Stored::Many)
-        return;
-    for (const ClassPtr& unit : const_cast<Stored*>(targets)->many()) {
-        if (unit == nullptr || stored_int(*unit, "type") != kTexture2D)
-            continue;
-        const int32_t width = stored_int(*unit, "width"), height = stored_int(*unit, "height");
+    for (DrawnPixels::Unit& unit : drawn.units) {
         int32_t x, y, w, h;
-        const Stored* kept = unit->find(kPixels);
-        if (kept == nullptr || !viewport_pixels(viewport, width, height, &x, &y, &w, &h))
-            continue;
-        std::string pixels = kept->bits();
-        if (pixels.size() != pixel_bytes(kTexture2D, width, height))
+        if (!viewport_pixels(viewport, unit.width, unit.height, &x, &y, &w, &h))
             continue;
         for (int32_t row = y; row < y + h; ++row)
             for (int32_t col = x; col < x + w; ++col)
-                std::memcpy(&pixels[(static_cast<size_t>(row) * width + col) * 4], rgba, 4);
-        unit->slot(kPixels) = Stored::of_bits(pixels.data(), pixels.size());
+                std::memcpy(&unit.pixels[(static_cast<size_t>(row) * unit.width + col) * 4], rgba, 4);
+    }
+}
+
+void commit_pixels(DrawnPixels& drawn) noexcept
+{
+    for (DrawnPixels::Unit& unit : drawn.units) {
+        Stored* kept = unit.unit->find(kPixels);
+        if (kept != nullptr && kept->kind() == Stored::Bits && kept->bits().size() == unit.pixels.size())
+            *kept = Stored::of_bits(std::move(unit.pixels));
     }
 }
 

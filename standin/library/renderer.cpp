@@ -536,6 +536,9 @@ void behaviour::Renderer_C0356501::call_000_Render(void* handle, const VariantVa
         const Frame frame{renderer, own_queue, VariantValue{0, commands_handle.handle},
                           variables != nullptr && variables->kind() == Stored::Object ? variables->object().get()
                                                                                       : nullptr};
+        // Drawn into a copy taken now and handed over once every viewport is drawn: a render
+        // that fails on the way leaves its target as it was.
+        DrawnPixels drawn = target_pixels(*target);
         for (const ClassPtr& viewport : viewports) {
             if (stored_int(*viewport, "enabled") == 0)
                 continue;
@@ -544,12 +547,13 @@ void behaviour::Renderer_C0356501::call_000_Render(void* handle, const VariantVa
                 && viewport_pixels(*viewport, static_cast<int32_t>(size[0]), static_cast<int32_t>(size[1]), &x, &y,
                                    &w, &h))
                 set_viewport_size(*frame.variables, w, h);
-            clear_viewport(*target, *viewport);
+            clear_viewport(drawn, *viewport);
             const Stored* camera = viewport->find("frustum");
             if (ClassPtr scene = scene_of(camera != nullptr && camera->kind() == Stored::Object ? camera->object()
                                                                                                 : nullptr))
                 draw_tree(frame, scene);
         }
+        commit_pixels(drawn);
         run_frame_hooks(renderer, own_queue, kFrameEnd);
     });
 }
