@@ -220,13 +220,13 @@ struct PyShGnCollection {
         const Col* col = host();
         if (col == nullptr)
             return nullptr;
-        int tracks = tracked(self);
-        if (tracks < 0)
-            return nullptr;
         col->add(handle(self), item.in());
-        if (tracks && !ended())
-            fn_fill_inserted(handle(self), 0, 1, true);
-        return none_unless_error();
+        if (ended())
+            return nullptr;
+        // An unfinished `extend` of this list hears of the item (fill_runs.h).
+        if (__builtin_expect(fn_fill_any_open(), 0) && fn_fill_appended_one(self, sq_length) < 0)
+            return nullptr;
+        Py_RETURN_NONE;
     }
     // Whether an unfinished `extend` of this list follows its changes (fill_runs.h): only a list
     // is extended so, and it hears of each change once made. -1 with an error.

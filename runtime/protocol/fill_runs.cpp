@@ -323,3 +323,31 @@ void fn_fill_grown(void* list, Py_ssize_t length)
             run.lose();
     });
 }
+
+int fn_fill_appended_one(PyObject* self, Py_ssize_t (*length)(PyObject* self))
+{
+    void* list = fn_inline_handle(self);
+    bool any = false;
+    for (PyShFillRun* run = t_fills; run != nullptr && !any; run = run->outer_)
+        any = run->list_ == list && !run->lost_;
+    if (!any)
+        return 0;
+    Py_ssize_t now = length(self);
+    if (now < 1) {
+        fn_fill_lost(list);
+        return now < 0 ? -1 : 0;
+    }
+    // A fill whose length was left for later has its items just before this one.
+    for (PyShFillRun* run = t_fills; run != nullptr; run = run->outer_) {
+        if (run->list_ != list || run->lost_ || run->known_ >= 0)
+            continue;
+        run->known_ = now - 1;
+        if (run->known_ < run->pending_) {
+            run->lose();
+        } else if (run->pending_ > 0 && run->split(0, run->known_ - run->pending_, 0)) {
+            run->spans_[0].end = run->known_;
+        }
+    }
+    fn_fill_inserted(list, 0, 1, true);
+    return 0;
+}

@@ -106,6 +106,9 @@ void fn_fill_replaced_run(void* list, Py_ssize_t start, Py_ssize_t step, Py_ssiz
 void fn_fill_reversed(void* list);
 void fn_fill_cleared(void* list);
 void fn_fill_lost(void* list);
+// One item appended at the end of the list `self` by a call that asked nothing first: its
+// length is read now. -1 with the error of that read (the open fills of the list then lost).
+__attribute__((noinline)) int fn_fill_appended_one(PyObject* self, Py_ssize_t (*length)(PyObject* self));
 // The list now `length` long after items were appended at its end (a managed run concatenated).
 void fn_fill_grown(void* list, Py_ssize_t length);
 

@@ -728,13 +728,11 @@ struct ListOps {
     {
         Arg arg;
         // An `extend` appends item by item through append_arg, and looks for signals itself.
-        if (!arg.convert(value))
+        if (!arg.convert(value) || append_arg(self, arg) < 0 || ended())
             return nullptr;
-        int tracks = tracked(self);
-        if (tracks < 0 || append_arg(self, arg) < 0 || ended())
+        // An unfinished `extend` of this list hears of the item (fill_runs.h).
+        if (__builtin_expect(fn_fill_any_open(), 0) && fn_fill_appended_one(self, Traits::length) < 0)
             return nullptr;
-        if (tracks)
-            fn_fill_inserted(handle(self), 0, 1, true);
         Py_RETURN_NONE;
     }
 
