@@ -232,7 +232,8 @@ PyObject* extend_streamed(PyObject* self, PyObject* other, const PyShExtendSteps
     }
     if (!PyErr_Occurred())
         Py_RETURN_NONE;
-    undo.remove(self, fill);
+    if (fill.holds_items())
+        undo.remove(self, fill);
     return nullptr;
 }
 
@@ -264,15 +265,15 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
         fill.close();
     for (Py_ssize_t i = 0; done == 0 && i < size; ++i) {
         if (undo != nullptr && i > 0 && fn_protocol_check_point(i) && PyErr_CheckSignals() != 0) {
-            undo->remove(self, fill);
+            if (fill.holds_items())
+                undo->remove(self, fill);
             return nullptr;
         }
         if (steps.append(self, converted.record(i)) != 0) {
             // A refused append (no memory for the item, say) leaves the list as it was, too.
-            if (undo != nullptr) {
-                fill.append_failed();
+            fill.append_failed();
+            if (undo != nullptr && fill.holds_items())
                 undo->remove(self, fill);
-            }
             return nullptr;
         }
         fill.appended();

@@ -69,6 +69,8 @@ public:
         return true;
     }
     void* list() const { return list_; }
+    // Whether it put any item in that it still tracks (one it lost counts as none).
+    bool holds_items() const { return !lost_ && (known_ < 0 ? pending_ > 0 : count_ > 0); }
 
     // What follows is for fill_runs.cpp alone, which applies the changes reported.
     friend struct PyShFillRuns;
