@@ -56,7 +56,8 @@ PyShFillRun::PyShFillRun(PyObject* self, Py_ssize_t (*length)(PyObject* self), P
 PyShFillRun::~PyShFillRun()
 {
     close();
-    std::free(spans_);
+    if (spans_ != inline_)
+        std::free(spans_);
 }
 
 void PyShFillRun::close()
@@ -106,12 +107,15 @@ bool PyShFillRun::resolve()
 bool PyShFillRun::split(size_t at, Py_ssize_t position, Py_ssize_t skip)
 {
     if (count_ == room_) {
-        size_t room = room_ ? room_ * 2 : 4;
-        void* grown = std::realloc(spans_, room * sizeof(PyShFillSpan));
+        size_t room = room_ * 2;
+        void* grown = spans_ == inline_ ? std::malloc(room * sizeof(PyShFillSpan))
+                                        : std::realloc(spans_, room * sizeof(PyShFillSpan));
         if (grown == nullptr) {
             lose();
             return false;
         }
+        if (spans_ == inline_)
+            std::memcpy(grown, inline_, count_ * sizeof(PyShFillSpan));
         spans_ = static_cast<PyShFillSpan*>(grown);
         room_ = room;
     }

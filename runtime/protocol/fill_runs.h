@@ -91,8 +91,11 @@ public:
     bool lost_ = false;
     bool append_failed_ = false;
     bool open_ = false;
-    PyShFillSpan* spans_ = nullptr;  // malloc'd, grown where a change splits a span
-    size_t count_ = 0, room_ = 0;
+    // The spans in place while they are few (a fill asks no memory to track its run), else
+    // malloc'd, grown where changes split them.
+    PyShFillSpan inline_[4];
+    PyShFillSpan* spans_ = inline_;
+    size_t count_ = 0, room_ = 4;
     PyShFillRun* outer_ = nullptr;
 };
 
