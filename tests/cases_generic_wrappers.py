@@ -1106,6 +1106,101 @@ def test_an_interrupted_extend_takes_out_its_own_items_not_what_the_handler_appe
     assert made[:] == values[:3] + [values[5]]
 
 
+# Changes that Python code makes to a list while an extend of it is under way, each given the list
+# and a value to put in; a Python list of the same items, the fill's own as markers, shows what
+# is left once the fill's items are taken out.
+MEANWHILE = {
+    "append": lambda l, v: l.append(v),
+    "insert at 0": lambda l, v: l.insert(0, v),
+    "insert inside the run": lambda l, v: l.insert(-1, v),
+    "del first": lambda l, v: l.__delitem__(0),
+    "del first, append": lambda l, v: (l.__delitem__(0), l.append(v)),
+    "del a slice over both": lambda l, v: l.__delitem__(slice(2, 4)),
+    "pop the last": lambda l, v: l.pop(),
+    "remove the first": lambda l, v: l.remove(l[0]),
+    "set the last": lambda l, v: l.__setitem__(-1, v),
+    "set a slice over both": lambda l, v: l.__setitem__(slice(1, 4), [v, v, v]),
+    "reverse": lambda l, v: l.reverse(),
+    "clear, append": lambda l, v: (l.clear(), l.append(v)),
+}
+
+
+class FillItem:
+    """An item of the fill in the Python model: equal to nothing else."""
+
+
+def left_by(change, originals, value, before=1, after=0):
+    model = originals + [FillItem() for _ in range(before)]
+    change(model, value)
+    model += [FillItem() for _ in range(after)]
+    return [item for item in model if not isinstance(item, FillItem)]
+
+
+# Every kind of list, by five values: three items it holds, what a change puts in, what the fill
+# appends.
+FILLED_LISTS = [
+    ("_IListWrapper_6FDAD6C7", [V.Vector4(float(i), 0.0, 0.0, 1.0) for i in (0, 1, 2, -1, 100)]),
+    ("_IListWrapper_F99DC78D", [V.FVector4(float(i), 0.0, 0.0, 1.0) for i in (0, 1, 2, -1, 100)]),
+    ("_IListWrapper_1C150A13", [0, 1, 2, -1, 100]),
+    ("_IListWrapper_23DE84C0", [0.5, 1.5, 2.5, -1.0, 100.5]),
+    ("_ListWrapper_B3A70401", ["a", "b", "c", "x", "fill"]),
+    ("_ListWrapper_BA8236A1", [node("a"), node("b"), node("c"), node("x"), node("fill")]),
+    ("_IListWrapper_BA8236A1", [node("a"), node("b"), node("c"), node("x"), node("fill")]),
+    ("_IListWrapper_E2EB6BB6", [int32_array([i]) for i in (0, 1, 2, -1, 100)]),
+]
+
+
+@pytest.mark.parametrize("change", list(MEANWHILE.values()), ids=list(MEANWHILE))
+@pytest.mark.parametrize("name, values", FILLED_LISTS, ids=[f[0] for f in FILLED_LISTS])
+def test_a_handler_that_changes_the_list_mid_extend_keeps_its_change_and_the_fill_goes(name, values, change):
+    made = probe.new(getattr(G, name))
+    made.extend(values[:3])
+    probe.set_faults(made, 0, 0)  # a list that leaves the items to be appended one by one
+    signals = []
+
+    def handler(signum, frame):
+        # The first changes the list and lets the fill go on; the second ends it.
+        signals.append(signum)
+        if len(signals) > 1:
+            raise KeyboardInterrupt
+        change(made, values[3])
+        gn_probe.signal_after_adds(made, 6000)
+
+    saved = signal.signal(signal.SIGINT, handler)
+    try:
+        gn_probe.signal_after_adds(made, 6000)
+        with pytest.raises(KeyboardInterrupt):
+            made.extend(iter([values[4]] * 20000))
+    finally:
+        signal.signal(signal.SIGINT, saved)
+    assert len(signals) == 2
+    assert norm(made[:]) == norm(left_by(change, values[:3], values[3], before=1, after=1))
+
+
+# The value lists take each item in as the source makes it: the source itself changes the list.
+VALUE_FILLS = [("_IListWrapper_6FDAD6C7", V.Vector4), ("_IListWrapper_F99DC78D", V.FVector4)]
+
+
+@pytest.mark.parametrize("change", list(MEANWHILE.values()), ids=list(MEANWHILE))
+@pytest.mark.parametrize("name, vector", VALUE_FILLS, ids=[f[0] for f in VALUE_FILLS])
+def test_a_source_that_changes_the_list_then_fails_leaves_its_change_and_none_of_its_items(name, vector, change):
+    made = probe.new(getattr(G, name))
+    originals = [vector(float(i), 0.0, 0.0, 1.0) for i in range(3)]
+    made.extend(originals)
+    put_in = vector(-1.0, 0.0, 0.0, 1.0)
+
+    def source():
+        for i in range(4):
+            if i == 2:
+                change(made, put_in)
+            yield vector(100.0 + i, 0.0, 0.0, 1.0)
+        raise ValueError("source failed")
+
+    with pytest.raises(ValueError, match="source failed"):
+        made.extend(source())
+    assert made[:] == left_by(change, originals, put_in, before=2, after=2)
+
+
 @pytest.mark.parametrize("reading", [lambda l, s: l.extend(s), lambda l, s: l.__setitem__(slice(None), s)],
                          ids=["extend", "set slice"])
 def test_an_interrupt_while_a_long_sequence_is_read_ends_it_within_a_few_thousand_items(interrupts_raise, reading):

@@ -221,8 +221,16 @@ struct PyShGnCollection {
         if (col == nullptr)
             return nullptr;
         col->add(handle(self), item.in());
-        return none_unless_error();
+        if (ended())
+            return nullptr;
+        // An unfinished `extend` of this list hears of the item (fill_runs.h).
+        if (__builtin_expect(fn_fill_any_open(), 0) && fn_fill_appended_one(self, sq_length) < 0)
+            return nullptr;
+        Py_RETURN_NONE;
     }
+    // Whether an unfinished `extend` of this list follows its changes (fill_runs.h): only a list
+    // is extended so, and it hears of each change once made. -1 with an error.
+    static int tracked(PyObject* self) { return fn_fill_any_open() ? fn_fill_tracks(handle(self)) : 0; }
     static PyObject* remove(PyObject* self, PyObject* value)
     {
         PyShGnElement<Cat> item(value);
@@ -231,9 +239,25 @@ struct PyShGnCollection {
         const Col* col = host();
         if (col == nullptr)
             return nullptr;
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
+        // Where the item is, for an open fill of the list (its own `index`): a call it alone costs.
+        Py_ssize_t found = -1;
+        if (tracks) {
+            PyOwned at(PyObject_CallMethod(self, "index", "O", value));
+            if (!at && !PyErr_ExceptionMatches(PyExc_ValueError))
+                return nullptr;
+            PyErr_Clear();  // not there: the removal says so below
+            found = at ? PyLong_AsSsize_t(at.get()) : -1;
+            if (found < 0 && PyErr_Occurred())
+                return nullptr;
+        }
         int32_t removed = col->remove(handle(self), item.in());
         if (ended())
             return nullptr;
+        if (tracks && removed != 0)
+            found >= 0 ? fn_fill_removed(handle(self), found) : fn_fill_lost(handle(self));
         if (removed == 0) {
             PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
             return nullptr;
@@ -245,7 +269,12 @@ struct PyShGnCollection {
         const Col* col = host();
         if (col == nullptr)
             return nullptr;
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         col->clear(handle(self));
+        if (tracks && !ended())
+            fn_fill_cleared(handle(self));
         return none_unless_error();
     }
     static int sq_contains(PyObject* self, PyObject* value)

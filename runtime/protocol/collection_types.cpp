@@ -213,8 +213,8 @@ PyObject* extend_streamed(PyObject* self, PyObject* other, const PyShExtendSteps
     std::unique_ptr<std::max_align_t[]> record(new (std::nothrow) std::max_align_t[slots]);
     if (!record)
         return PyErr_NoMemory();
-    Py_ssize_t appended = 0;
-    for (; size < 0 || appended < size; ++appended) {
+    PyShFillRun fill(self, undo.length, first);
+    for (Py_ssize_t appended = 0; size < 0 || appended < size; ++appended) {
         if (fn_protocol_interrupted(appended))
             break;
         PyOwned item(size >= 0 ? PySequence_GetItem(other, appended) : PyIter_Next(iterator.get()));
@@ -222,14 +222,18 @@ PyObject* extend_streamed(PyObject* self, PyObject* other, const PyShExtendSteps
             break;
         bool converted = steps.convert(record.get(), item.get());
         int status = converted ? steps.append(self, record.get()) : -1;
+        if (status == 0)
+            fill.appended();
+        else if (converted)
+            fill.append_failed();
         steps.end(record.get());
         if (status != 0)
             break;
     }
     if (!PyErr_Occurred())
         Py_RETURN_NONE;
-    if (appended > 0)
-        undo.remove(self, first, appended);
+    if (fill.holds_items())
+        undo.remove(self, fill);
     return nullptr;
 }
 
@@ -254,38 +258,25 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
     int done = whole && size > 0 ? whole(self, items.get()) : 0;
     if (done < 0)
         return nullptr;
-    // Where the first item went, read before the first look for Ctrl-C: the handler may change
-    // the list too.
-    Py_ssize_t first = -1;
+    // The length is read only once Python code is about to change the list (a signal's handler
+    // at a check point or in a managed call's prologue), or for the undo.
+    PyShFillRun fill(self, undo != nullptr ? undo->length : nullptr, -1);
+    if (undo == nullptr)
+        fill.close();
     for (Py_ssize_t i = 0; done == 0 && i < size; ++i) {
-        if (undo != nullptr && i > 0 && fn_protocol_check_point(i)) {
-            if (first < 0) {
-                Py_ssize_t length = undo->length(self);
-                if (length < 0)
-                    return nullptr;
-                first = length >= i ? length - i : 0;
-            }
-            if (PyErr_CheckSignals() != 0) {
-                undo->remove(self, first, i);
-                return nullptr;
-            }
+        if (undo != nullptr && i > 0 && fn_protocol_check_point(i) && PyErr_CheckSignals() != 0) {
+            if (fill.holds_items())
+                undo->remove(self, fill);
+            return nullptr;
         }
         if (steps.append(self, converted.record(i)) != 0) {
             // A refused append (no memory for the item, say) leaves the list as it was, too.
-            if (undo != nullptr && i > 0) {
-                if (first < 0) {
-                    PyObject *type, *value, *traceback;
-                    PyErr_Fetch(&type, &value, &traceback);
-                    Py_ssize_t length = undo->length(self);
-                    first = length >= i ? length - i : 0;
-                    PyErr_Restore(type, value, traceback);
-                    if (length < 0)
-                        return nullptr;
-                }
-                undo->remove(self, first, i);
-            }
+            fill.append_failed();
+            if (undo != nullptr && fill.holds_items())
+                undo->remove(self, fill);
             return nullptr;
         }
+        fill.appended();
     }
     Py_RETURN_NONE;
 }

@@ -14,6 +14,7 @@
 #endif
 #include <Python.h>
 
+#include "fill_runs.h"
 #include "module_internal.h"
 #include "variant_arg.h"
 
@@ -130,15 +131,14 @@ private:
     Py_ssize_t made_ = 0;
 };
 
-// How `extend` takes out again what it appended when it cannot finish: `length` is read before
-// any Python code can run between its appends (where the first went is the length then, less the
-// items appended so far), and `remove` takes out the `count` items from position `first` (the
-// run this extend placed at the end), with the error that ended it kept. Only that run is taken
-// out, so that an item that Python code run meanwhile appended after it (a signal handler's)
-// stays.
+// How `extend` takes out again what it appended when it cannot finish: `length` reads the list's
+// length, and `remove` takes out the items `fill` tracked as its own (fill_runs.h), wherever the
+// list's other users moved them meanwhile, with the error that ended the extend kept. Only those
+// are taken out, so that what Python code run meanwhile put in the list (a signal handler's
+// append, the source's own changes) stays.
 struct PyShExtendUndo {
     Py_ssize_t (*length)(PyObject* self);
-    void (*remove)(PyObject* self, Py_ssize_t first, Py_ssize_t count);
+    void (*remove)(PyObject* self, PyShFillRun& fill);
 };
 
 // The item-by-item part of `extend`: the items of an exact list or tuple, another sized sequence

@@ -52,6 +52,7 @@
 #include "arg_checks.h"
 #include "collection_types.h"
 #include "error_raisers.h"
+#include "fill_runs.h"
 #include "module_internal.h"
 #include "object_marshal.h"
 #include "protocol_converters.h"
@@ -193,6 +194,10 @@ struct ListOps {
 
     static void* handle(PyObject* self) { return fn_inline_handle(self); }
 
+    // Whether an unfinished `extend` of this list follows its changes (fill_runs.h), asked before
+    // a change: 1 where one does (each change it then reports once made), -1 with an error.
+    static int tracked(PyObject* self) { return fn_fill_any_open() ? fn_fill_tracks(handle(self)) : 0; }
+
     // Whether a managed call ends with an error: its own, one its prologue's look for signals
     // raised (it was not made), or one kept for its return (managed_call.h).
     static bool ended() { return PyErr_Occurred() != nullptr; }
@@ -295,8 +300,15 @@ struct ListOps {
     {
         if constexpr (Traits::kFixed)
             return refuse_removal();
-        else
-            return status_result(Traits::remove_at(handle(self), static_cast<int>(index)));
+        else {
+            int tracks = tracked(self);
+            if (tracks < 0)
+                return -1;
+            int done = status_result(Traits::remove_at(handle(self), static_cast<int>(index)));
+            if (tracks && done == 0)
+                fn_fill_removed(handle(self), index);
+            return done;
+        }
     }
 
     static int sq_ssitem(PyObject* self, Py_ssize_t index, PyObject* value)
@@ -311,7 +323,13 @@ struct ListOps {
         Arg arg;
         if (!arg.convert(value))
             return -1;
-        return status_result(Traits::set_item(handle(self), static_cast<int>(index), arg.pass()));
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return -1;
+        int done = status_result(Traits::set_item(handle(self), static_cast<int>(index), arg.pass()));
+        if (tracks && done == 0)
+            fn_fill_replaced_run(handle(self), index, 1, 1);
+        return done;
     }
 
     static int sq_contains(PyObject* self, PyObject* value)
@@ -471,6 +489,24 @@ struct ListOps {
             return -1;
         if (run.count != PyTuple_GET_SIZE(items))
             return raise_size_mismatch(PyTuple_GET_SIZE(items), run.count);
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return -1;
+        if (tracks)
+            return stored_run(self, run, store_items(self, run, converted, items));
+        return store_items(self, run, converted, items);
+    }
+
+    // A slice assignment's items stored over the run, which an open fill hears of once stored.
+    static int stored_run(PyObject* self, const SliceRun& run, int done)
+    {
+        if (done == 0)
+            fn_fill_replaced_run(handle(self), run.start, run.run_step(), run.count);
+        return done;
+    }
+
+    static int store_items(PyObject* self, const SliceRun& run, PyShConvertedItems& converted, PyObject* items)
+    {
         const Py_ssize_t step = run.run_step();
         // Offered whole where the type offers it, so that a run the managed side stores at once
         // (every item made before the first is stored) changes nothing when it fails.
@@ -549,12 +585,15 @@ struct ListOps {
                 return -1;
             if (given != run.count)
                 return raise_size_mismatch(given, run.count);
+            int tracks = tracked(self);
+            if (tracks < 0)
+                return -1;
             int done = Traits::set_items(handle(self), &managed, static_cast<int>(run.start),
                                          static_cast<int>(run.count), static_cast<int>(run.run_step()));
             if (PyErr_Occurred())
                 return -1;
             if (done == 1)
-                return 0;
+                return tracks ? stored_run(self, run, 0) : 0;
         }
         // All items are read before any is stored: the source may be a view of this very list.
         // Its __getitem__ may change an item it gave before, so a value is copied as it is taken.
@@ -580,10 +619,17 @@ struct ListOps {
             if (run.adjust(self) < 0)
                 return -1;
             Py_ssize_t start = run.start, step = run.run_step(), count = run.count;
+            int tracks = tracked(self);
+            if (tracks < 0)
+                return -1;
             Traits::removal_run(start, step, count);
             Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
                                  static_cast<int>(step));
-            return PyErr_Occurred() ? -1 : 0;
+            if (PyErr_Occurred())
+                return -1;
+            if (tracks && count > 0)
+                fn_fill_removed_run(handle(self), run.start, run.run_step(), run.count);
+            return 0;
         }
     }
 
@@ -619,7 +665,12 @@ struct ListOps {
 
     static PyObject* reverse(PyObject* self, PyObject*)
     {
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         Traits::reverse(handle(self));
+        if (tracks && !ended())
+            fn_fill_reversed(handle(self));
         return none_unless_error();
     }
 
@@ -634,7 +685,12 @@ struct ListOps {
             PyErr_SetString(PyExc_ValueError, "custom sorting key is not supported");
             return nullptr;
         }
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         Traits::sort(handle(self), reverse ? 1 : 0);
+        if (tracks)
+            fn_fill_lost(handle(self));  // the fill's items are among the others now
         return none_unless_error();
     }
 
@@ -674,6 +730,9 @@ struct ListOps {
         // An `extend` appends item by item through append_arg, and looks for signals itself.
         if (!arg.convert(value) || append_arg(self, arg) < 0 || ended())
             return nullptr;
+        // An unfinished `extend` of this list hears of the item (fill_runs.h).
+        if (__builtin_expect(fn_fill_any_open(), 0) && fn_fill_appended_one(self, Traits::length) < 0)
+            return nullptr;
         Py_RETURN_NONE;
     }
 
@@ -685,7 +744,12 @@ struct ListOps {
             return nullptr;
         if (fn_protocol_index_out_of_int32(index))
             return nullptr;
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         Traits::insert(handle(self), static_cast<int>(index), value.pass());
+        if (tracks && !ended())
+            fn_fill_inserted(handle(self), index, 1, false);
         return none_unless_error();
     }
 
@@ -696,33 +760,46 @@ struct ListOps {
         int read = fn_protocol_handle_of(other, &managed);
         if (read < 0)
             return nullptr;
+        // An open fill of this list reads its length now, before this extend changes the list.
+        if (tracked(self) < 0)
+            return nullptr;
         if (read > 0) {
             int done = Traits::inplace_concat(handle(self), &managed);
             if (ended())
                 return nullptr;
             if (done == 1)
-                Py_RETURN_NONE;
+                return grown(self);
         }
         return fn_protocol_extend_items(self, other, PyShExtendStepsOf<Arg, append_arg>::steps, Traits::reserve,
                                         OffersWholeRuns<Traits>::value ? concat_whole : nullptr, &kUndoAppends);
     }
 
-    // The items an unfinished `extend` appended, removed again: the `appended` items from
-    // `first`, where the first of them went, in one "MpRemoveItems" call, so that what Python
-    // code run meanwhile appended after them stays. A list left shorter than that run (its items
-    // taken out meanwhile) is left as it is. The error that ended the extend is kept: a failure of
-    // the removal itself can only be reported as unraisable.
-    static void undo_appends(PyObject* self, Py_ssize_t first, Py_ssize_t appended)
+    // The items an unfinished `extend` appended, removed again wherever they are now (each span
+    // of them in one "MpRemoveItems" call, the highest first), so that what Python code run
+    // meanwhile put in the list stays. Where the fill could not follow the list's changes, nothing
+    // is taken out. The error that ended the extend is kept: a failure of the removal itself can
+    // only be reported as unraisable.
+    static void undo_appends(PyObject* self, PyShFillRun& fill)
     {
         PyObject *type, *value, *traceback;
         PyErr_Fetch(&type, &value, &traceback);
-        Py_ssize_t length = Traits::length(self);
-        if (length >= 0 && length - first >= appended) {
-            Py_ssize_t start = first, step = 1;
-            Traits::removal_run(start, step, appended);
-            Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(appended),
-                                 static_cast<int>(step));
+        PyShFillSpan span;
+        if (fill.check()) {
+            // The fill stays open: its own removals take its spans off, and so does a change
+            // that a removed item's finalizer makes.
+            while (!PyErr_Occurred() && fill.last(&span)) {
+                Py_ssize_t start = span.start, step = 1, count = span.end - span.start;
+                if (fn_fill_tracks(handle(self)) < 0)
+                    break;
+                Traits::removal_run(start, step, count);
+                Traits::remove_items(handle(self), static_cast<int>(start), static_cast<int>(count),
+                                     static_cast<int>(step));
+                if (PyErr_Occurred())
+                    break;
+                fn_fill_removed_run(handle(self), span.start, 1, count);
+            }
         }
+        fill.close();
         if (PyErr_Occurred())
             PyErr_WriteUnraisable(self);
         PyErr_Restore(type, value, traceback);
@@ -736,7 +813,24 @@ struct ListOps {
         int done = Traits::inplace_concat(handle(self), &whole);
         if (ended())
             return -1;
-        return done == 1 ? 1 : 0;
+        if (done != 1)
+            return 0;
+        return grown(self) ? 1 : -1;
+    }
+
+    // An open fill of this list told of items appended at its end by one call: None, or null
+    // with the error of reading the length.
+    static PyObject* grown(PyObject* self)
+    {
+        if (fn_fill_any_open() && fn_fill_tracks(handle(self)) > 0) {
+            Py_ssize_t length = Traits::length(self);
+            if (length < 0) {
+                fn_fill_lost(handle(self));
+                return nullptr;
+            }
+            fn_fill_grown(handle(self), length);
+        }
+        Py_RETURN_NONE;
     }
 
     static PyObject* remove(PyObject* self, PyObject* value)
@@ -744,9 +838,18 @@ struct ListOps {
         Arg arg;
         if (!arg.convert(value))
             return nullptr;
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
+        // Where the item is, for an open fill of this list: a call it alone costs.
+        int found = tracks ? Traits::index_by(handle(self), 0, 0, 0, 0, arg.pass()) : -1;
+        if (ended())
+            return nullptr;
         int removed = Traits::remove(handle(self), arg.pass());
         if (ended())
             return nullptr;
+        if (tracks && removed)
+            found >= 0 ? fn_fill_removed(handle(self), found) : fn_fill_lost(handle(self));
         if (!removed) {
             PyErr_SetString(PyExc_ValueError, "list.remove(x): x not in list");
             return nullptr;
@@ -767,8 +870,13 @@ struct ListOps {
                 return nullptr;
             argc = 1;
         }
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         typename Elem::Out out {};
         int status = Traits::pop(handle(self), argc, static_cast<int>(index), &out);
+        if (status == 0 && tracks)
+            fn_fill_removed(handle(self), argc ? index : -1);
         if (status == 0 && !PyErr_Occurred())
             return own_or_fail(Elem::take(out));
         Elem::drop(out);
@@ -782,7 +890,12 @@ struct ListOps {
 
     static PyObject* clear(PyObject* self, PyObject*)
     {
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         Traits::clear(handle(self));
+        if (tracks && !ended())
+            fn_fill_cleared(handle(self));
         return none_unless_error();
     }
 
@@ -795,8 +908,15 @@ struct ListOps {
     {
         if (fn_protocol_repeat_count_out_of_int32(count))
             return nullptr;
+        int tracks = tracked(self);
+        if (tracks < 0)
+            return nullptr;
         Traits::inplace_repeat(handle(self), static_cast<int>(count));
-        return fn_protocol_inplace_result(self, none_unless_error());
+        if (ended())
+            return nullptr;
+        if (tracks && count <= 0)
+            fn_fill_cleared(handle(self));
+        return fn_protocol_inplace_result(self, grown(self));
     }
 };
 

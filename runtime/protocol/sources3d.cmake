@@ -8,6 +8,7 @@ set(SOURCES
   disposable_types.cpp
   iterator_types.cpp
   collection_types.cpp
+  fill_runs.cpp
   list_types.cpp
   interop_registration.cpp
   array_types.cpp
