@@ -34,10 +34,13 @@ struct PyShKeptOwners {
     size_t size, capacity;
 };
 
+class PyShFillRun;
+
 // A thread's state: plain values, zero when made.
 struct PyShThreadState {
     PyShKeptOwners kept;
     _object* deferred;  // the error waiting to end this thread's call (error_raisers.cpp)
+    PyShFillRun* fills;  // the thread's open fills of lists, innermost first (fill_runs.cpp)
 };
 
 // Makes this thread's state; false, with nothing made and no error set, when there is no memory

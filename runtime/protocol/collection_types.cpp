@@ -8,6 +8,7 @@
 #include "protocol_slots.h"
 #include "protocol_type_template.h"
 #include "py_owned.h"
+#include "thread_ready.h"
 
 namespace {
 
@@ -211,7 +212,8 @@ PyObject* extend_streamed(PyObject* self, PyObject* other, const PyShExtendSteps
         return nullptr;
     const size_t slots = (steps.size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
     std::unique_ptr<std::max_align_t[]> record(new (std::nothrow) std::max_align_t[slots]);
-    if (!record)
+    // The fill follows its items in the thread's state, made before the list changes.
+    if (!record || !PyShThread_Ready())
         return PyErr_NoMemory();
     PyShFillRun fill(self, undo.length, first);
     for (Py_ssize_t appended = 0; size < 0 || appended < size; ++appended) {
@@ -252,9 +254,12 @@ PyObject* fn_protocol_extend_items(PyObject* self, PyObject* other, const PyShEx
     PyShConvertedItems converted(steps);
     if (!converted.convert(items.get()))
         return nullptr;
-    // The last look for Ctrl-C before the list changes.
+    // The last look for Ctrl-C before the list changes, and the thread's state that the fill
+    // follows its items in.
     if (PyErr_CheckSignals() != 0)
         return nullptr;
+    if (undo != nullptr && !PyShThread_Ready())
+        return PyErr_NoMemory();
     int done = whole && size > 0 ? whole(self, items.get()) : 0;
     if (done < 0)
         return nullptr;

@@ -3,15 +3,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "thread_ready.h"
 #include "wrapper_layout.h"
 
 std::atomic<int> g_fn_fill_open {0};
 
 namespace {
 
-// The open fills of this thread, innermost first. Python code that changes a list runs on the
-// thread of the fill it interrupts (a generator, a signal handler, a finalizer).
-thread_local PyShFillRun* t_fills = nullptr;
+// The open fills of this thread, innermost first, in the thread's state (no thread-local: its
+// block would be made by the C library on the first touch, unchecked). Python code that changes
+// a list runs on the thread of the fill it interrupts (a generator, a signal handler, a
+// finalizer). A thread whose state is not made has none.
+PyShFillRun* open_fills()
+{
+    if (!PyShThread_Key.made)
+        return PyShThread_KeylessState().fills;
+    void* state = pthread_getspecific(PyShThread_Key.key);
+    return state != nullptr ? static_cast<PyShThreadState*>(state)->fills : nullptr;
+}
 
 // A Python index as the list operations take it, made a position in a list of `length`.
 Py_ssize_t position_of(Py_ssize_t index, Py_ssize_t length, bool clamp)
@@ -34,7 +43,7 @@ struct PyShFillRuns {
     template <class F>
     static void each(void* list, F apply, PyShFillRun* except = nullptr)
     {
-        for (PyShFillRun* run = t_fills; run != nullptr; run = run->outer_) {
+        for (PyShFillRun* run = open_fills(); run != nullptr; run = run->outer_) {
             if (run->list_ != list || run == except || run->lost_)
                 continue;
             if (run->known_ < 0)
@@ -46,9 +55,17 @@ struct PyShFillRuns {
 };
 
 PyShFillRun::PyShFillRun(PyObject* self, Py_ssize_t (*length)(PyObject* self), Py_ssize_t known)
-    : self_(self), list_(fn_inline_handle(self)), length_(length), known_(known), outer_(t_fills)
+    : self_(self), list_(fn_inline_handle(self)), length_(length), known_(known)
 {
-    t_fills = this;
+    // The callers made the thread's state before the list changes (fn_fill_can_open); without
+    // it the fill follows nothing and its undo takes nothing out.
+    if (!PyShThread_Ready()) {
+        lost_ = true;
+        return;
+    }
+    PyShFillRun*& fills = PyShThread_Own().fills;
+    outer_ = fills;
+    fills = this;
     open_ = true;
     g_fn_fill_open.fetch_add(1, std::memory_order_relaxed);
 }
@@ -65,7 +82,7 @@ void PyShFillRun::close()
     if (!open_)
         return;
     // Fills close innermost first; unlinking by search keeps the list whole should one not.
-    for (PyShFillRun** at = &t_fills; *at != nullptr; at = &(*at)->outer_) {
+    for (PyShFillRun** at = &PyShThread_Own().fills; *at != nullptr; at = &(*at)->outer_) {
         if (*at == this) {
             *at = outer_;
             break;
@@ -255,7 +272,7 @@ bool PyShFillRun::check()
 int fn_fill_tracks(void* list)
 {
     int any = 0;
-    for (PyShFillRun* run = t_fills; run != nullptr; run = run->outer_) {
+    for (PyShFillRun* run = open_fills(); run != nullptr; run = run->outer_) {
         if (run->list_ != list || run->lost_)
             continue;
         if (!run->resolve())
@@ -332,7 +349,7 @@ int fn_fill_appended_one(PyObject* self, Py_ssize_t (*length)(PyObject* self))
 {
     void* list = fn_inline_handle(self);
     bool any = false;
-    for (PyShFillRun* run = t_fills; run != nullptr && !any; run = run->outer_)
+    for (PyShFillRun* run = open_fills(); run != nullptr && !any; run = run->outer_)
         any = run->list_ == list && !run->lost_;
     if (!any)
         return 0;
@@ -342,7 +359,7 @@ int fn_fill_appended_one(PyObject* self, Py_ssize_t (*length)(PyObject* self))
         return now < 0 ? -1 : 0;
     }
     // A fill whose length was left for later has its items just before this one.
-    for (PyShFillRun* run = t_fills; run != nullptr; run = run->outer_) {
+    for (PyShFillRun* run = open_fills(); run != nullptr; run = run->outer_) {
         if (run->list_ != list || run->lost_ || run->known_ >= 0)
             continue;
         run->known_ = now - 1;
