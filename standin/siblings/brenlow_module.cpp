@@ -1,6 +1,5 @@
 // Stand-in for velmor.brenlow: the version objects and the wrapper classes Type, Object and
 // Enum, whose instances own a managed handle kept in the first field after the object header.
-#include <new>
 #include <cstdint>
 
 #include "handle_release.h"
@@ -103,20 +102,9 @@ PyObject* init_module();
 
 }  // namespace
 
-// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
-// failure an ImportError.
 PyMODINIT_FUNC PyInit_brenlow()
 {
-    try {
-        return init_module();
-    } catch (const std::bad_alloc&) {
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-    } catch (const std::exception&) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ImportError, "the module's init failed");
-    }
-    return nullptr;
+    return sibling::run_init(init_module);
 }
 
 namespace {

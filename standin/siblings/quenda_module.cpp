@@ -5,7 +5,6 @@
 //   2  PyObject* (void* handle, PyTypeObject* type)   new safe target handle, owning the handle
 //                                                     from then on (on failure the caller keeps it)
 //   3  int (PyObject* obj)                            non-zero for a safe target handle
-#include <new>
 #include <cstdint>
 
 #include "handle_release.h"
@@ -213,20 +212,9 @@ PyObject* init_module();
 
 }  // namespace
 
-// No C++ exception leaves the module's init: out of memory in it is MemoryError, any other
-// failure an ImportError.
 PyMODINIT_FUNC PyInit_quenda()
 {
-    try {
-        return init_module();
-    } catch (const std::bad_alloc&) {
-        if (!PyErr_Occurred())
-            PyErr_NoMemory();
-    } catch (const std::exception&) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_ImportError, "the module's init failed");
-    }
-    return nullptr;
+    return sibling::run_init(init_module);
 }
 
 namespace {
